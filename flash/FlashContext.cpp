@@ -7,7 +7,6 @@
 #include "flash/FlashObject.h"
 #include "flash/FlashObjectArray.h"
 #include "flash/FlashObjectDate.h"
-#include "flash/FlashObjectFunction.h"
 #include "flash/FlashObjectNumber.h"
 #include "flash/FlashObjectString.h"
 
@@ -158,21 +157,56 @@ FlashRef<FlashObject> FlashContext::createObject(const char *name,
                    name);
         return FlashRef<FlashObject>();
     }
-    FlashRef<FlashActionList> actions =
-        static_cast<FlashObjectFunction *>(constructor.get())->getActions();
-    FlashRef<FlashObject> instance(movie->getVersion() < 7
-                                       ? new FlashObjectFunction(movie, actions)
-                                       : new FlashObject(movie));
-    instance->setPrototype(constructor->getPrototype());
-    if (actions) {
-        FlashVariable dropped;
-        callActions(dropped, actions, instance, arguments);
-    }
-    return instance;
+    FlashInterpreter *interpreter = movie->getInterpreter();
+    return interpreter ? interpreter->construct(this, constructor, arguments)
+                       : FlashRef<FlashObject>();
 }
 
+int FlashContext::isFunction(const char *name, int count) const {
+    if (strcmp(name, "Object") == 0 || strcmp(name, "clearTimeout") == 0 ||
+        strcmp(name, "clearInterval") == 0)
+        return count == 1;
+    if (strcmp(name, "setTimeout") == 0 || strcmp(name, "setInterval") == 0)
+        return count >= 2;
+    if (strcmp(name, "ASSetPropFlags") == 0)
+        return count == 3 || count == 4;
+    return 0;
+}
+
+void FlashContext::runFunction(FlashVariable &result, const char *name,
+                               const Vector<FlashVariable> &arguments) {
+    result = FlashVariable();
+    if (!isFunction(name, arguments.size())) {
+        Log::error("FlashContext::runFunction(): can't run \"%s\" function\n", name);
+        return;
+    }
+    if (strcmp(name, "Object") == 0)
+        result = FlashVariable(arguments[0].getObjectSafe(movie));
+    else if (strcmp(name, "ASSetPropFlags") != 0)
+        object->runFunction(result, name, this, arguments);
+}
+
+// Both run with an explicit `this`, whose prototype is `super`; the outer pair comes back after.
 void FlashContext::runActions(FlashVariable &result, const FlashRef<FlashActionList> &actions,
                               const FlashRef<FlashObject> &self_object) {
+    runWith(result, actions, self_object, nullptr);
+}
+
+void FlashContext::callActions(FlashVariable &result, const FlashRef<FlashActionList> &actions,
+                               const FlashRef<FlashObject> &self_object,
+                               const Vector<FlashVariable> &arguments) {
+    runWith(result, actions, self_object, &arguments);
+}
+
+void FlashContext::callActions(FlashVariable &result, const FlashRef<FlashActionList> &actions,
+                               const FlashRef<FlashObject> &self_object) {
+    Vector<FlashVariable> arguments;
+    runWith(result, actions, self_object, &arguments);
+}
+
+void FlashContext::runWith(FlashVariable &result, const FlashRef<FlashActionList> &actions,
+                           const FlashRef<FlashObject> &self_object,
+                           const Vector<FlashVariable> *arguments) {
     result = FlashVariable();
     FlashInterpreter *interpreter = movie->getInterpreter();
     if (!actions || interpreter == nullptr)
@@ -181,13 +215,10 @@ void FlashContext::runActions(FlashVariable &result, const FlashRef<FlashActionL
     FlashRef<FlashObject> saved_super = super;
     self = self_object;
     super = self_object ? self_object->getPrototype() : FlashRef<FlashObject>();
-    interpreter->runEntry(result, this, actions);
+    if (arguments)
+        interpreter->runFunctionEntry(result, this, actions, *arguments);
+    else
+        interpreter->runEntry(result, this, actions);
     self = saved_this;
     super = saved_super;
-}
-
-void FlashContext::callActions(FlashVariable &result, const FlashRef<FlashActionList> &actions,
-                               const FlashRef<FlashObject> &self_object,
-                               const Vector<FlashVariable> &) {
-    runActions(result, actions, self_object);
 }

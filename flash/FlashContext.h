@@ -55,12 +55,22 @@ public:
     // A built-in class's new object, or a user constructor's instance; empty on failure.
     FlashRef<FlashObject> createObject(const char *name, const Vector<FlashVariable> &arguments);
 
+    // The global functions: Object (one argument), setTimeout and setInterval (two or more),
+    // clearTimeout and clearInterval (one), ASSetPropFlags (three or four, does nothing).
+    int isFunction(const char *name, int count) const;
+    void runFunction(FlashVariable &result, const char *name,
+                     const Vector<FlashVariable> &arguments);
+
     void runActions(FlashVariable &result, const FlashRef<FlashActionList> &actions,
                     const FlashRef<FlashObject> &self);
     void callActions(FlashVariable &result, const FlashRef<FlashActionList> &actions,
                      const FlashRef<FlashObject> &self, const Vector<FlashVariable> &arguments);
+    void callActions(FlashVariable &result, const FlashRef<FlashActionList> &actions,
+                     const FlashRef<FlashObject> &self);
 
 private:
+    void runWith(FlashVariable &result, const FlashRef<FlashActionList> &actions,
+                 const FlashRef<FlashObject> &self, const Vector<FlashVariable> *arguments);
     // The context of the object a name's part before ':' leads to, and the rest of the name;
     // null when there is no such object or context.
     FlashContext *splitName(const char *name, const char *&rest);

@@ -58,10 +58,12 @@ int FlashInterpreter::popCount() {
     return count > stack_top ? stack_top : count;
 }
 
-void FlashInterpreter::popArguments(int count) {
-    arguments.clear();
+// Pops the count and that many values (the first popped is argument 0).
+void FlashInterpreter::popArguments(Vector<FlashVariable> &values) {
+    int count = popCount();
+    values.clear();
     for (int i = 0; i < count; i++)
-        arguments.append(pop());
+        values.append(pop());
 }
 
 void FlashInterpreter::runEntry(FlashVariable &result, FlashContext *context,
@@ -162,6 +164,266 @@ void FlashInterpreter::extend(FlashObject *subclass, FlashObject *superclass) {
     }
     if (subclass)
         subclass->setPrototype(prototype);
+}
+
+/******************************************************************************\
+*
+* Functions
+*
+\******************************************************************************/
+
+FlashRef<FlashActionList> FlashInterpreter::defineBody(FlashContext *context, FlashActionList *list,
+                                                       int &position, const char *error) {
+    const FlashAction &header = list->getRecord(position - 1);
+    FlashRef<FlashActionList> body(new FlashActionList());
+    body->setHeader(header);
+    body->setOwner(context->getObject()->getSelf());
+    body->getPool() = list->getPool();
+    int size = header.getArgument(header.getNumArguments() - 1).getIntSafe();
+    while (size > 0 && position < list->getNumRecords()) {
+        const FlashAction &record = list->getRecord(position++);
+        body->getRecords().append(record);
+        size -= record.getSize();
+    }
+    if (size != 0)
+        Log::error(error, size);
+    return body;
+}
+
+void FlashInterpreter::defineFunction(FlashContext *context,
+                                      const FlashRef<FlashActionList> &body) {
+    FlashVariable function(FlashRef<FlashObject>(new FlashObjectFunction(movie, body)));
+    StringStack<256> name = body->getHeader().getArgument(0).getStringSafe();
+    if (name.empty())
+        push(function);
+    else
+        context->setVariable(name.get(), function);
+}
+
+int FlashInterpreter::do_define_function(FlashContext *context, FlashActionList *list,
+                                         int position) {
+    FlashRef<FlashActionList> body = defineBody(
+        context, list, position, "FlashInterpreter::do_define_function(): bad function size %d\n");
+    defineFunction(context, body);
+    return position;
+}
+
+int FlashInterpreter::do_define_function2(FlashContext *context, FlashActionList *list,
+                                          int position) {
+    FlashRef<FlashActionList> body = defineBody(
+        context, list, position, "FlashInterpreter::do_define_function2(): bad function size %d\n");
+    const FlashAction &header = body->getHeader();
+    int count = header.getArgument(2).getIntSafe();
+    int flags = header.getArgument(3).getIntSafe();
+    int flags2 = header.getArgument(4).getIntSafe();
+    Vector<FlashVariable> &registers = body->getRegisters();
+    registers.resize(count);
+    // _root, _parent and _global are read now, in the defining context.
+    int i = (flags & 0x01) && count > 1 ? 2 : 1;
+    if ((flags & 0x04) && i < count)
+        i++;
+    if ((flags & 0x10) && i < count)
+        i++;
+    if ((flags & 0x40) && i < count)
+        context->getVariable("_root", registers[i++]);
+    if ((flags & 0x80) && i < count)
+        context->getVariable("_parent", registers[i++]);
+    if ((flags2 & 0x01) && i < count)
+        context->getVariable("_global", registers[i]);
+    defineFunction(context, body);
+    return position;
+}
+
+void FlashInterpreter::bindArguments(FlashContext *context, FlashActionList *list,
+                                     const Vector<FlashVariable> &values) {
+    const FlashAction &header = list->getHeader();
+    auto argument = [&](int i) { return i < values.size() ? values[i] : FlashVariable(); };
+    if (header.getCode() == FlashAction::DEFINE_FUNCTION) {
+        int count = header.getArgument(1).getIntSafe();
+        for (int i = 0; i < count; i++)
+            context->setVariable(header.getArgument(2 + i).getStringSafe().get(), argument(i));
+    } else if (header.getCode() == FlashAction::DEFINE_FUNCTION2) {
+        Vector<FlashVariable> &registers = list->getRegisters();
+        int count = header.getArgument(1).getIntSafe();
+        for (int i = 0; i < count; i++) {
+            int r = header.getArgument(5 + 2 * i).getIntSafe();
+            if (r > 0 && r < registers.size())
+                registers[r] = argument(i);
+            else
+                context->setVariable(header.getArgument(6 + 2 * i).getStringSafe().get(),
+                                     argument(i));
+        }
+        int flags = header.getArgument(3).getIntSafe();
+        int i = 1;
+        if ((flags & 0x01) && registers.size() > 1) {
+            registers[1] = FlashVariable(context->getThis());
+            i = 2;
+        }
+        if ((flags & 0x04) && i < registers.size())
+            i++;
+        if ((flags & 0x10) && i < registers.size())
+            registers[i] = FlashVariable(context->getSuper());
+    }
+}
+
+void FlashInterpreter::runFunction(FlashVariable &result, FlashContext *context,
+                                   const FlashRef<FlashActionList> &actions,
+                                   const Vector<FlashVariable> &values) {
+    result = FlashVariable();
+    if (context == nullptr) {
+        Log::error("FlashInterpreter::runFunction(): context is NULL\n");
+        return;
+    }
+    if (!actions || stopped)
+        return;
+    if (depth >= MAX_DEPTH) {
+        Log::error("FlashInterpreter::runActions(): recursion is too deep\n");
+        return;
+    }
+    FlashRef<FlashActionList> list = actions;
+    bindArguments(context, list.get(), values);
+    runActions(result, context, list);
+}
+
+void FlashInterpreter::runFunctionEntry(FlashVariable &result, FlashContext *context,
+                                        const FlashRef<FlashActionList> &actions,
+                                        const Vector<FlashVariable> &values) {
+    int entry_top = stack_top;
+    bool outermost = depth == 0;
+    if (outermost) {
+        records_left = MAX_RECORDS;
+        stopped = false;
+    }
+    runFunction(result, context, actions, values);
+    while (stack_top > entry_top)
+        stack[--stack_top] = FlashVariable();
+    if (outermost)
+        stopped = false;
+}
+
+void FlashInterpreter::callIn(FlashVariable &result, const FlashRef<FlashActionList> &actions,
+                              const FlashRef<FlashObject> &self,
+                              const FlashRef<FlashObject> &super,
+                              const Vector<FlashVariable> &values) {
+    FlashContext *target = actions->getContext();
+    if (target == nullptr) {
+        result = FlashVariable();
+        Log::error("FlashInterpreter::runFunction(): context is NULL\n");
+        return;
+    }
+    // The clip that owns the context stays alive through the call.
+    FlashRef<FlashObject> owner = actions->getOwner();
+    FlashRef<FlashObject> saved_this = target->getThis();
+    FlashRef<FlashObject> saved_super = target->getSuper();
+    target->setThis(self);
+    target->setSuper(super);
+    runFunction(result, target, actions, values);
+    target->setThis(saved_this);
+    target->setSuper(saved_super);
+}
+
+void FlashInterpreter::do_call_function(FlashContext *context) {
+    StringStack<256> name = pop().getStringSafe();
+    Vector<FlashVariable> values;
+    popArguments(values);
+    FlashVariable result;
+    FlashVariable function;
+    if (context->isFunction(name.get(), values.size())) {
+        context->runFunction(result, name.get(), values);
+    } else if (context->getVariable(name.get(), function) && function.isObject() &&
+               function.getObject()->getType() == FlashObject::TYPE_FUNCTION) {
+        FlashRef<FlashActionList> actions = function.getActionsSafe();
+        if (actions)
+            callIn(result, actions, context->getObject()->getSelf(), FlashRef<FlashObject>(),
+                   values);
+    } else {
+        Log::error("FlashInterpreter::do_call_function(): can't run \"%s\" function\n", name.get());
+    }
+    pushSlot() = std::move(result);
+}
+
+void FlashInterpreter::do_call_method(FlashContext *context) {
+    FlashVariable name = pop();
+    FlashRef<FlashObject> object = pop().getObjectSafe(movie);
+    Vector<FlashVariable> values;
+    popArguments(values);
+    FlashVariable result;
+    StringStack<256> text = name.getStringSafe();
+    if (!object) {
+        Log::error("FlashInterpreter::do_call_method(): can't run \"%s\" function, object is NULL\n",
+                   text.get());
+    } else if (!name.isUndefined() && !text.empty()) {
+        FlashVariable method;
+        // The nearest prototype holding the name decides, whatever the value.
+        object->findPrototype([&](FlashObject *link) {
+            return link->isMember(text.get()) && link->getMember(text.get(), method);
+        });
+        if (!method.isObject() && object->isMember(text.get()))
+            object->getMember(text.get(), method);
+        if (!method.isObject()) {
+            object->runFunction(result, text.get(), context, values);
+        } else if (FlashRef<FlashActionList> actions = method.getActionsSafe()) {
+            const FlashRef<FlashObject> &self = context->getThis();
+            bool through_super = self && self->isPrototypeAncestor(object.get());
+            callIn(result, actions, through_super ? self : object, object->getPrototype(), values);
+        } else {
+            Log::error("FlashInterpreter::do_call_method(): can't run \"%s\" function, actions is NULL\n",
+                       text.get());
+        }
+    } else if (object->getType() == FlashObject::TYPE_FUNCTION) {
+        FlashRef<FlashActionList> actions = static_cast<FlashObjectFunction *>(object.get())->getActions();
+        if (actions) {
+            const FlashRef<FlashObject> &super = context->getSuper();
+            callIn(result, actions, context->getThis(),
+                   super ? super->getPrototype() : FlashRef<FlashObject>(), values);
+        } else {
+            Log::error("FlashInterpreter::do_call_method(): can't run function, actions is NULL\n");
+        }
+    } else if (object->getType() == FlashObject::TYPE_SPRITE) {
+        result = FlashVariable(object);
+    } else {
+        Log::error("FlashInterpreter::do_call_method(): can't run function, bad object\n");
+    }
+    pushSlot() = std::move(result);
+}
+
+FlashRef<FlashObject> FlashInterpreter::construct(FlashContext *context,
+                                                  const FlashRef<FlashObject> &constructor,
+                                                  const Vector<FlashVariable> &values) {
+    FlashRef<FlashActionList> actions =
+        static_cast<FlashObjectFunction *>(constructor.get())->getActions();
+    FlashRef<FlashObject> instance(movie->getVersion() < 7
+                                       ? new FlashObjectFunction(movie, actions)
+                                       : new FlashObject(movie));
+    instance->setPrototype(constructor->getPrototype());
+    if (actions) {
+        FlashVariable dropped;
+        context->callActions(dropped, actions, instance, values);
+    }
+    return instance;
+}
+
+void FlashInterpreter::do_new_method(FlashContext *context) {
+    StringStack<256> name = pop().getStringSafe();
+    FlashRef<FlashObject> object = pop().getObjectSafe(movie);
+    Vector<FlashVariable> values;
+    popArguments(values);
+    FlashVariable result;
+    FlashRef<FlashObject> constructor = object;
+    if (object && !name.empty()) {
+        FlashVariable member;
+        object->getMember(name.get(), member);
+        constructor = member.isObject() ? member.getObject() : FlashRef<FlashObject>();
+    }
+    if (!object)
+        Log::error("FlashInterpreter::do_new_method(): can't create \"%s\" object, object is NULL\n",
+                   name.get());
+    else if (!constructor || constructor->getType() != FlashObject::TYPE_FUNCTION)
+        Log::error("FlashInterpreter::do_new_method(): can't create \"%s\" object, bad constructor\n",
+                   name.get());
+    else
+        result = FlashVariable(construct(context, constructor, values));
+    pushSlot() = std::move(result);
 }
 
 namespace {
@@ -408,6 +670,21 @@ void FlashInterpreter::run(FlashVariable &result, FlashContext *context, FlashAc
         case 0x3b:
             top() = FlashVariable(context->deleteVariable(top().getStringSafe().get()) != 0);
             break;
+        case 0x3d:
+            do_call_function(context);
+            break;
+        case 0x52:
+            do_call_method(context);
+            break;
+        case 0x53:
+            do_new_method(context);
+            break;
+        case 0x9b:
+            position = do_define_function(context, list, position);
+            break;
+        case 0x8e:
+            position = do_define_function2(context, list, position);
+            break;
         case 0x3e:
             result = pop();
             return;
@@ -419,9 +696,8 @@ void FlashInterpreter::run(FlashVariable &result, FlashContext *context, FlashAc
         }
         case 0x40: {
             FlashVariable name = pop();
-            popArguments(popCount());
-            Vector<FlashVariable> values = std::move(arguments);
-            arguments = Vector<FlashVariable>();
+            Vector<FlashVariable> values;
+            popArguments(values);
             pushSlot() = FlashVariable(context->createObject(name.getStringSafe().get(), values));
             break;
         }
@@ -432,10 +708,8 @@ void FlashInterpreter::run(FlashVariable &result, FlashContext *context, FlashAc
             break;
         }
         case 0x42: {
-            popArguments(popCount());
-            Vector<FlashVariable> values = std::move(arguments);
-            arguments = Vector<FlashVariable>();
-            pushSlot() = FlashVariable(context->createObject("Array", values));
+            popArguments(arguments);
+            pushSlot() = FlashVariable(context->createObject("Array", arguments));
             break;
         }
         case 0x43: {

@@ -16,6 +16,7 @@
 #pragma once
 
 #include "corelib/Vector.h"
+#include "corelib/VectorStack.h"
 #include "flash/FlashRef.h"
 #include "flash/FlashVariable.h"
 
@@ -44,6 +45,19 @@ public:
     // The list's result (a Return's value), or undefined.
     void runActions(FlashVariable &result, FlashContext *context,
                     const FlashRef<FlashActionList> &actions);
+    // Binds the arguments to the parameters of the list's defining record (parameters in the
+    // context, DefineFunction2's in its registers too), then runs the list in the context.
+    void runFunction(FlashVariable &result, FlashContext *context,
+                     const FlashRef<FlashActionList> &actions,
+                     const Vector<FlashVariable> &arguments);
+    // runFunction for one of the player's own entries, as runEntry.
+    void runFunctionEntry(FlashVariable &result, FlashContext *context,
+                          const FlashRef<FlashActionList> &actions,
+                          const Vector<FlashVariable> &arguments);
+    // A new instance of a function constructor (a function object for movies before version 7):
+    // its prototype is the constructor's, and the constructor's list runs on it in the context.
+    FlashRef<FlashObject> construct(FlashContext *context, const FlashRef<FlashObject> &constructor,
+                                    const Vector<FlashVariable> &values);
     // runActions for one of the player's own entries: the stack top and the record budget are
     // restored when the run ends.
     void runEntry(FlashVariable &result, FlashContext *context,
@@ -56,7 +70,24 @@ private:
     FlashVariable &top();
     // Pops a count and cuts it to the values on the stack.
     int popCount();
-    void popArguments(int count);
+    void popArguments(Vector<FlashVariable> &values);
+
+    // The function whose defining record is the one before position; the position after its
+    // body.
+    int do_define_function(FlashContext *context, FlashActionList *list, int position);
+    int do_define_function2(FlashContext *context, FlashActionList *list, int position);
+    FlashRef<FlashActionList> defineBody(FlashContext *context, FlashActionList *list,
+                                         int &position, const char *error);
+    void defineFunction(FlashContext *context, const FlashRef<FlashActionList> &body);
+    void do_call_function(FlashContext *context);
+    void do_call_method(FlashContext *context);
+    void do_new_method(FlashContext *context);
+    // runFunction in the list's defining context with the given this and super, restored after.
+    void callIn(FlashVariable &result, const FlashRef<FlashActionList> &actions,
+                const FlashRef<FlashObject> &self, const FlashRef<FlashObject> &super,
+                const Vector<FlashVariable> &values);
+    void bindArguments(FlashContext *context, FlashActionList *list,
+                       const Vector<FlashVariable> &values);
 
     void run(FlashVariable &result, FlashContext *context, FlashActionList *list);
     int branch(FlashActionList *list, int position, int offset, const char *error);
@@ -69,7 +100,7 @@ private:
     Flash *movie;
     int stack_top = 0;
     FlashVariable *stack;
-    Vector<FlashVariable> arguments;
+    VectorStack<FlashVariable, 32> arguments;
     int depth = 0;
     long long records_left = MAX_RECORDS;
     bool stopped = false;

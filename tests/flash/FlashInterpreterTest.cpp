@@ -117,6 +117,62 @@ const std::vector<ListCase> &machineCases() {
                   ".op('GetVariable', 'Trace')", {"5"}},
         {"InstanceOf", "a.push(w.UNDEFINED, 'o', 0).op('InitObject', 'InstanceOf', 'Trace')",
          {"false"}},
+        // The body's size ends inside its Push, which is copied whole; the Push leaves its
+        // value on the shared stack under the call's result.
+        {"function size inside a record",
+         "a.raw(0x9b, w.string('f') + w.u16(0) + w.u16(2)).push('in')"
+         ".push(0, 'f').op('CallFunction', 'Pop', 'Trace')",
+         {"FlashInterpreter::do_define_function(): bad function size -5", "in"}},
+        {"anonymous pushed, named stored",
+         "a.define_function('', [], w.Actions()).op('TypeOf', 'Trace')"
+         ".define_function('g', [], w.Actions()).push('g').op('GetVariable', 'TypeOf', 'Trace')",
+         {"object", "object"}},
+        {"missing arguments undefined, extra ignored",
+         "a.define_function('f', ['p', 'q'], w.Actions().push('p').op('GetVariable', 'Trace')"
+         ".push('q').op('GetVariable', 'Trace'))"
+         ".push(1, 1, 'f').op('CallFunction', 'Pop').push(3, 2, 1, 3, 'f')"
+         ".op('CallFunction', 'Pop')", {"1", "undefined", "1", "2"}},
+        {"preloads this and _root",
+         "a.define_function2('f', [], w.Actions().push(w.Register(1)).op('TypeOf', 'Trace')"
+         ".push(w.Register(2), '_root').op('GetVariable', 'Equals2', 'Trace'), registers=3,"
+         " flags=0x41).push(0, 'f').op('CallFunction', 'Pop')", {"object", "true"}},
+        {"registers shared by recursion",
+         "b = w.Actions().push('n').op('GetVariable').if_('deep').push(5).store_register(1)"
+         ".op('Pop').push('n', True).op('SetVariable').push(0, 'f').op('CallFunction', 'Pop')"
+         ".label('deep').push(6).store_register(1).op('Pop').push(w.Register(1))"
+         ".op('Return')\n"
+         "a.define_function2('f', [], b, registers=2).push(0, 'f').op('CallFunction', 'Trace')",
+         {"6"}},
+        {"return value", "a.define_function('f', ['x'], w.Actions().push('x')"
+                         ".op('GetVariable', 'Increment', 'Return')).push(41, 1, 'f')"
+                         ".op('CallFunction', 'Trace')", {"42"}},
+        {"unknown function", "a.push(0, 'nothing').op('CallFunction', 'Trace')",
+         {"FlashInterpreter::do_call_function(): can't run \"nothing\" function", "undefined"}},
+        {"method of the prototype first",
+         "a.define_function('C', [], w.Actions()).push('C').op('GetVariable').push('prototype')"
+         ".op('GetMember').push('m').define_function('', [], w.Actions().push('proto')"
+         ".op('Return')).op('SetMember').push(0, 'C').op('NewObject').store_register(0)"
+         ".push('m').define_function('', [], w.Actions().push('own').op('Return'))"
+         ".op('SetMember').push(0).push(w.Register(0)).push('m').op('CallMethod', 'Trace')",
+         {"proto"}},
+        {"clip with an empty method", "a.push(0, '_root').op('GetVariable').push('')"
+                                      ".op('CallMethod', 'TypeOf', 'Trace')", {"object"}},
+        {"this in a method",
+         "a.push('o', 'who', 'me', 1).op('InitObject', 'SetVariable')"
+         ".push('o').op('GetVariable').push('f').define_function('', [], w.Actions()"
+         ".push('this').op('GetVariable').push('who').op('GetMember', 'Return'))"
+         ".op('SetMember').push(0, 'o').op('GetVariable').push('f').op('CallMethod', 'Trace')",
+         {"me"}},
+        {"NewMethod in version 8 makes an object",
+         "a.define_function('C', [], w.Actions().push('this').op('GetVariable').push('k', 3)"
+         ".op('SetMember')).push(0, '_root').op('GetVariable').push('C').op('NewMethod')"
+         ".op('PushDuplicate').op('TypeOf', 'Trace').push('k').op('GetMember', 'Trace')",
+         {"object", "3"}},
+        {"Extends and InstanceOf",
+         "a.define_function('A', [], w.Actions()).define_function('B', [], w.Actions())"
+         ".push('B').op('GetVariable').push('A').op('GetVariable', 'Extends')"
+         ".push(0, 'B').op('NewObject').push('A').op('GetVariable', 'InstanceOf', 'Trace')",
+         {"true"}},
     };
     return cases;
 }
