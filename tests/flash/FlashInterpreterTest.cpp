@@ -194,3 +194,37 @@ TEST(FlashInterpreter, ListsWriteTheirLines) {
         EXPECT_EQ(lines[i], machineCases()[i].lines) << machineCases()[i].name;
     EXPECT_EQ(movie.getInterpreter()->getStackTop(), 0);
 }
+
+// Budgets: an endless loop stops with its error and the next list still runs; recursion stops
+// at its depth; pushes past the stack are dropped; registers past a DoAction's four store
+// nothing; every entry leaves the stack as it found it.
+TEST(FlashInterpreter, BudgetsStopRunawayLists) {
+    SwfFolder folder("flash_budgets");
+    writeLists(folder, "budgets.swf",
+               {"a.label('top').jump('top')",
+                "a.push('after').op('Trace')",
+                "a.define_function('f', [], w.Actions().push('depth').op('GetVariable', "
+                "'Increment').push('depth').op('StackSwap', 'SetVariable').push(0, 'f')"
+                ".op('CallFunction', 'Return')).push('depth', 0).op('SetVariable').push(0, 'f')"
+                ".op('CallFunction', 'Trace').push('depth').op('GetVariable', 'Trace')",
+                "for i in range(2000):\n    a.push(i)\na.push('x').op('Trace')",
+                "a.push(1).store_register(255).push(w.Register(255)).op('Trace')"});
+    RecordingMovie movie;
+    LogRecorder log;
+    ASSERT_TRUE(movie.load(folder.path("budgets.swf").c_str())) << log.errors;
+    std::vector<std::vector<std::string>> lines = runLists(movie);
+    ASSERT_EQ(lines.size(), 5u);
+    EXPECT_EQ(lines[0], std::vector<std::string>{"FlashInterpreter::runActions(): too many actions"});
+    EXPECT_EQ(lines[1], std::vector<std::string>{"after"});
+    // The root list is one level; 255 calls run and the 256th is refused.
+    EXPECT_EQ(lines[2], (std::vector<std::string>{
+                            "FlashInterpreter::runActions(): recursion is too deep", "undefined",
+                            "255"}));
+    ASSERT_EQ(lines[3].size(), 2000u - 1024u + 1u + 1u);
+    EXPECT_EQ(lines[3].front(), "FlashInterpreter::runActions(): stack overflow");
+    // The Trace pops the last value that fit, 1023.
+    EXPECT_EQ(lines[3].back(), "1023");
+    EXPECT_EQ(lines[4], (std::vector<std::string>{"FlashInterpreter::runActions(): bad register 255",
+                                                  "undefined"}));
+    EXPECT_EQ(movie.getInterpreter()->getStackTop(), 0);
+}
