@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -227,4 +229,67 @@ TEST(FlashInterpreter, BudgetsStopRunawayLists) {
     EXPECT_EQ(lines[4], (std::vector<std::string>{"FlashInterpreter::runActions(): bad register 255",
                                                   "undefined"}));
     EXPECT_EQ(movie.getInterpreter()->getStackTop(), 0);
+}
+
+// The same lists played by Ruffle 0.6.0, one DoAction each after a marker: every case traces as
+// Ruffle does (the player's error lines aside), except the cases listed here, where the player
+// keeps its own rule on purpose and the first test checks that rule.
+TEST(FlashInterpreter, ListsTraceAsInRuffleOrDifferOnPurpose) {
+    const std::map<std::string, std::string> own = {
+        {"TypeOf int", "kind names are the value's own (int)"},
+        {"StrictEquals 1 '1'", "StrictEquals is Equals2"},
+        {"Enumerate in map order", "names in the byte order of the member map"},
+        {"registers shared by recursion", "registers belong to the list"},
+        {"preloads this and _root", "preloads read when the function is defined"},
+        {"unknown action", "Throw is not run"},
+        {"if before the list", "a branch before the list goes on at its start"},
+        {"jump inside a record", "a branch inside a record goes on after it"},
+        {"if on NaN", "NaN is true"},
+        {"TypeOf clip", "a clip's kind is object"},
+        {"count above the stack", "counts are cut to the values on the stack"},
+        {"StringExtract", "indexes count from 0"},
+        {"MBStringExtract", "indexes count from 0"},
+        {"function size inside a record", "a body ending inside a record takes it whole"},
+        {"anonymous pushed, named stored", "a function's kind is object"},
+        {"method of the prototype first", "the prototype's method comes first"},
+        {"clip with an empty method", "calling a clip gives the clip"},
+    };
+    SwfFolder folder("flash_interpreter_ruffle");
+    std::vector<std::string> lists;
+    for (size_t i = 0; i < machineCases().size(); i++) {
+        // Ruffle's stack outlives a list, so a case it stops early would feed the next one.
+        if (!own.count(machineCases()[i].name))
+            lists.push_back("a.push('#case " + std::to_string(i) + "').op('Trace')\n" +
+                            machineCases()[i].actions);
+    }
+    lists.push_back("a.push('#end').op('Trace')");
+    writeLists(folder, "ruffle.swf", lists);
+    std::string traces = folder.ruffleTraces("ruffle.swf");
+    std::map<int, std::vector<std::string>> ruffle;
+    int current = -1;
+    bool ended = false;
+    std::istringstream lines(traces);
+    for (std::string line; std::getline(lines, line);) {
+        if (line.rfind("#case ", 0) == 0)
+            current = std::stoi(line.substr(6));
+        else if (line == "#end")
+            ended = true;
+        else if (current >= 0)
+            ruffle[current].push_back(line);
+    }
+    ASSERT_TRUE(ended) << traces;
+    int compared = 0;
+    for (size_t i = 0; i < machineCases().size(); i++) {
+        const ListCase &c = machineCases()[i];
+        if (own.count(c.name))
+            continue;
+        std::vector<std::string> ours;
+        for (const std::string &line : c.lines) {
+            if (line.rfind("Flash", 0) != 0)
+                ours.push_back(line);
+        }
+        EXPECT_EQ(ours, ruffle[int(i)]) << c.name;
+        compared++;
+    }
+    EXPECT_GE(compared, 25);
 }
