@@ -7,12 +7,53 @@
 #include "flash/FlashObject.h"
 #include "flash/FlashObjectArray.h"
 #include "flash/FlashObjectDate.h"
+#include "flash/FlashObjectEngine.h"
+#include "flash/FlashObjectKey.h"
+#include "flash/FlashObjectMath.h"
+#include "flash/FlashObjectMouse.h"
 #include "flash/FlashObjectNumber.h"
+#include "flash/FlashObjectStage.h"
 #include "flash/FlashObjectString.h"
 
 #include <cstring>
 
-FlashContext::FlashContext(Flash *movie, FlashObject *object) : movie(movie), object(object) {}
+FlashContext::FlashContext(Flash *movie, FlashObject *object) : movie(movie), object(object) {
+    FlashContext *root = movie->getRootObject() ? movie->getRootObject()->getContext() : nullptr;
+    if (object->getInstance() == movie->getRootInstance() || root == nullptr) {
+        math_object = FlashRef<FlashObject>(new FlashObjectMath(movie));
+        stage_object = FlashRef<FlashObject>(new FlashObjectStage(movie));
+        number_object = FlashRef<FlashObject>(new FlashObjectNumber(movie, Vector<FlashVariable>()));
+        string_object = FlashRef<FlashObject>(new FlashObjectString(movie, Vector<FlashVariable>()));
+        object_object = FlashRef<FlashObject>(new FlashObject(movie));
+        engine_object = FlashRef<FlashObject>(new FlashObjectEngine(movie));
+    } else {
+        math_object = root->math_object;
+        stage_object = root->stage_object;
+        number_object = root->number_object;
+        string_object = root->string_object;
+        object_object = root->object_object;
+        engine_object = root->engine_object;
+    }
+    key_object = FlashRef<FlashObject>(new FlashObjectKey(movie));
+    mouse_object = FlashRef<FlashObject>(new FlashObjectMouse(movie));
+    const struct {
+        const char *lower;
+        const char *name;
+        FlashRef<FlashObject> value;
+    } names[] = {
+        {"key", "Key", key_object},          {"math", "Math", math_object},
+        {"mouse", "Mouse", mouse_object},    {"stage", "Stage", stage_object},
+        {"number", "Number", number_object}, {"string", "String", string_object},
+        {"object", "Object", object_object}, {"movieclip", "MovieClip", object->getSelf()},
+        {"engine", "Engine", engine_object},
+    };
+    for (const auto &entry : names) {
+        setVariable(entry.lower, FlashVariable(entry.value));
+        setVariable(entry.name, FlashVariable(entry.value));
+    }
+}
+
+FlashContext::~FlashContext() = default;
 
 FlashRef<FlashObject> FlashContext::getObject(const char *path) {
     FlashRef<FlashObject> current(object);

@@ -2,7 +2,12 @@
  * is its base (whose members are the variables and locals of the scripts run here), the `this`
  * and `super` of the running list, and the target path that tell-target actions set.
  *
- * The movie makes one for every clip object. Rules of use:
+ * The movie makes one for every clip object. The root clip's context makes the shared built-in
+ * objects (Math, Stage, Number, String, Object, Engine), which every other context copies;
+ * each context has a Key and a Mouse object of its own. All of them, and the clip itself as
+ * "movieclip", are variables of the clip, under their lower-case and capitalised names.
+ *
+ * Rules of use:
  * - Paths: an empty path is the base object; "/" starts at the root, a leading "_level0" is
  *   skipped, ".." is the display parent, other segments are children by name; a ':' ends the
  *   path. A name holding ':' reads or writes the variable after it in the context of the
@@ -28,6 +33,7 @@ class FlashContext {
 public:
     // object: the clip the context serves (not owned: the clip owns its context).
     FlashContext(Flash *movie, FlashObject *object);
+    ~FlashContext();
     FlashContext(const FlashContext &) = delete;
     FlashContext &operator=(const FlashContext &) = delete;
 
@@ -80,4 +86,12 @@ private:
     FlashRef<FlashObject> self;
     FlashRef<FlashObject> super;
     String target;
+    FlashRef<FlashObject> key_object;
+    FlashRef<FlashObject> math_object;
+    FlashRef<FlashObject> mouse_object;
+    FlashRef<FlashObject> stage_object;
+    FlashRef<FlashObject> number_object;
+    FlashRef<FlashObject> string_object;
+    FlashRef<FlashObject> object_object;
+    FlashRef<FlashObject> engine_object;
 };

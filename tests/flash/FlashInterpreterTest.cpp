@@ -117,6 +117,11 @@ const std::vector<ListCase> &machineCases() {
                                  ".op('AsciiToChar', 'Trace')", {"65", "B"}},
         {"paths", "a.push('/:v', 5).op('SetVariable').push('_level0:v')"
                   ".op('GetVariable', 'Trace')", {"5"}},
+        {"built-in names", "a.push('Math').op('GetVariable', 'TypeOf', 'Trace').push('math')"
+                           ".op('GetVariable').push('PI').op('GetMember', 'Trace')",
+         {"object", "3.14159"}},
+        {"MovieClip is the clip", "a.push('MovieClip').op('GetVariable').push('_root')"
+                                  ".op('GetVariable', 'Equals2', 'Trace')", {"true"}},
         {"InstanceOf", "a.push(w.UNDEFINED, 'o', 0).op('InitObject', 'InstanceOf', 'Trace')",
          {"false"}},
         // The body's size ends inside its Push, which is copied whole; the Push leaves its
@@ -248,6 +253,8 @@ TEST(FlashInterpreter, ListsTraceAsInRuffleOrDifferOnPurpose) {
         {"TypeOf clip", "a clip's kind is object"},
         {"count above the stack", "counts are cut to the values on the stack"},
         {"StringExtract", "indexes count from 0"},
+        {"MovieClip is the clip", "the clip is its context's MovieClip"},
+        {"built-in names", "numbers by %g"},
         {"MBStringExtract", "indexes count from 0"},
         {"function size inside a record", "a body ending inside a record takes it whole"},
         {"anonymous pushed, named stored", "a function's kind is object"},
