@@ -51,6 +51,18 @@ FlashVariable &FlashInterpreter::top() {
     return stack[stack_top - 1];
 }
 
+// A binary action on fewer than two values: the missing deeper ones are undefined, each logged
+// as the pop that finds nothing.
+void FlashInterpreter::fillOperands() {
+    while (stack_top < 2) {
+        Log::error("FlashInterpreter::runActions(): stack underflow\n");
+        for (int i = stack_top; i > 0; i--)
+            stack[i] = std::move(stack[i - 1]);
+        stack[0] = FlashVariable();
+        stack_top++;
+    }
+}
+
 int FlashInterpreter::popCount() {
     int count = pop().getIntSafe();
     if (count < 0)
@@ -748,12 +760,18 @@ void FlashInterpreter::run(FlashVariable &result, FlashContext *context, FlashAc
         case 0x49:
         case 0x66:
         case 0x67: {
-            FlashVariable b = pop();
-            FlashVariable a = pop();
-            pushSlot() = code == 0x47   ? FlashVariable::add(a, b)
-                         : code == 0x48 ? FlashVariable::less(a, b)
-                         : code == 0x67 ? FlashVariable::greater(a, b)
-                                        : FlashVariable::equals(a, b);
+            if (stack_top < 2)
+                fillOperands();
+            // In place: a takes the result, b's slot is released.
+            FlashVariable &a = stack[stack_top - 2];
+            FlashVariable &b = stack[stack_top - 1];
+            a = code == 0x47   ? FlashVariable::add(a, b)
+                : code == 0x48 ? FlashVariable::less(a, b)
+                : code == 0x67 ? FlashVariable::greater(a, b)
+                               : FlashVariable::equals(a, b);
+            if (b.isObject() || b.isString())
+                b = FlashVariable();
+            stack_top--;
             break;
         }
         case 0x4a:
@@ -872,12 +890,17 @@ void FlashInterpreter::run(FlashVariable &result, FlashContext *context, FlashAc
             const Vector<FlashVariable> &pool = list->getPool();
             for (int i = 0; i < action.getNumArguments(); i++) {
                 const FlashVariable &value = action.getArgument(i);
+                int n = value.getInt();
                 if (value.getType() == FlashVariable::TYPE_REGISTER) {
-                    int n = value.getInt();
-                    push(n >= 0 && n < registers.size() ? registers[n] : FlashVariable());
+                    if (n >= 0 && n < registers.size())
+                        push(registers[n]);
+                    else
+                        pushSlot() = FlashVariable();
                 } else if (value.getType() == FlashVariable::TYPE_CONSTANT) {
-                    int n = value.getInt();
-                    push(n >= 0 && n < pool.size() ? pool[n] : FlashVariable());
+                    if (n >= 0 && n < pool.size())
+                        push(pool[n]);
+                    else
+                        pushSlot() = FlashVariable();
                 } else {
                     push(value);
                 }

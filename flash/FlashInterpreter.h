@@ -68,6 +68,7 @@ private:
     FlashVariable &pushSlot();
     FlashVariable pop();
     FlashVariable &top();
+    void fillOperands();
     // Pops a count and cuts it to the values on the stack.
     int popCount();
     void popArguments(Vector<FlashVariable> &values);

@@ -100,6 +100,10 @@ const std::vector<ListCase> &machineCases() {
          {"FlashInterpreter::runActions(): unknown action 0x2a", "on"}},
         {"underflow gives undefined", "a.op('Trace')",
          {"FlashInterpreter::runActions(): stack underflow", "undefined"}},
+        {"underflow of an operand", "a.push('b').op('Add2', 'Trace').op('Less2', 'Trace')",
+         {"FlashInterpreter::runActions(): stack underflow", "undefinedb",
+          "FlashInterpreter::runActions(): stack underflow",
+          "FlashInterpreter::runActions(): stack underflow", "undefined"}},
         {"bad register", "a.push(1).store_register(4).store_register(255).push(w.Register(0))"
                          ".op('Trace')",
          {"FlashInterpreter::runActions(): bad register 4",
