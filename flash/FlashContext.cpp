@@ -256,10 +256,7 @@ void FlashContext::runWith(FlashVariable &result, const FlashRef<FlashActionList
     FlashRef<FlashObject> saved_super = super;
     self = self_object;
     super = self_object ? self_object->getPrototype() : FlashRef<FlashObject>();
-    if (arguments)
-        interpreter->runFunctionEntry(result, this, actions, *arguments);
-    else
-        interpreter->runEntry(result, this, actions);
+    interpreter->runEntry(result, this, actions, arguments);
     self = saved_this;
     super = saved_super;
 }

@@ -79,14 +79,18 @@ void FlashInterpreter::popArguments(Vector<FlashVariable> &values) {
 }
 
 void FlashInterpreter::runEntry(FlashVariable &result, FlashContext *context,
-                                const FlashRef<FlashActionList> &actions) {
+                                const FlashRef<FlashActionList> &actions,
+                                const Vector<FlashVariable> *values) {
     int entry_top = stack_top;
     bool outermost = depth == 0;
     if (outermost) {
         records_left = MAX_RECORDS;
         stopped = false;
     }
-    runActions(result, context, actions);
+    if (values)
+        runFunction(result, context, actions, *values);
+    else
+        runActions(result, context, actions);
     // A list that popped below the values it found cannot give them back.
     while (stack_top > entry_top)
         stack[--stack_top] = FlashVariable();
@@ -295,22 +299,6 @@ void FlashInterpreter::runFunction(FlashVariable &result, FlashContext *context,
     FlashRef<FlashActionList> list = actions;
     bindArguments(context, list.get(), values);
     runActions(result, context, list);
-}
-
-void FlashInterpreter::runFunctionEntry(FlashVariable &result, FlashContext *context,
-                                        const FlashRef<FlashActionList> &actions,
-                                        const Vector<FlashVariable> &values) {
-    int entry_top = stack_top;
-    bool outermost = depth == 0;
-    if (outermost) {
-        records_left = MAX_RECORDS;
-        stopped = false;
-    }
-    runFunction(result, context, actions, values);
-    while (stack_top > entry_top)
-        stack[--stack_top] = FlashVariable();
-    if (outermost)
-        stopped = false;
 }
 
 void FlashInterpreter::callIn(FlashVariable &result, const FlashRef<FlashActionList> &actions,

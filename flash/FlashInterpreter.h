@@ -50,18 +50,15 @@ public:
     void runFunction(FlashVariable &result, FlashContext *context,
                      const FlashRef<FlashActionList> &actions,
                      const Vector<FlashVariable> &arguments);
-    // runFunction for one of the player's own entries, as runEntry.
-    void runFunctionEntry(FlashVariable &result, FlashContext *context,
-                          const FlashRef<FlashActionList> &actions,
-                          const Vector<FlashVariable> &arguments);
     // A new instance of a function constructor (a function object for movies before version 7):
     // its prototype is the constructor's, and the constructor's list runs on it in the context.
     FlashRef<FlashObject> construct(FlashContext *context, const FlashRef<FlashObject> &constructor,
                                     const Vector<FlashVariable> &values);
-    // runActions for one of the player's own entries: the stack top and the record budget are
-    // restored when the run ends.
+    // runActions (runFunction with arguments) for one of the player's own entries: the stack
+    // top and the record budget are restored when the run ends.
     void runEntry(FlashVariable &result, FlashContext *context,
-                  const FlashRef<FlashActionList> &actions);
+                  const FlashRef<FlashActionList> &actions,
+                  const Vector<FlashVariable> *arguments = nullptr);
 
 private:
     void push(const FlashVariable &value);

@@ -304,3 +304,30 @@ TEST(FlashInterpreter, ListsTraceAsInRuffleOrDifferOnPurpose) {
     }
     EXPECT_GE(compared, 25);
 }
+
+// A function reaches its defining context through the clip it holds: once that clip has no
+// context (removed or cleared), calls run nothing, log it and give undefined.
+TEST(FlashInterpreter, FunctionsWithoutTheirClipRunNothing) {
+    SwfFolder folder("flash_functions_owner");
+    writeLists(folder, "owner.swf",
+               {"a.define_function('f', [], w.Actions().push('ran').op('Trace'))",
+                "a.push(0, 'f').op('CallFunction', 'Trace')"});
+    RecordingMovie movie;
+    LogRecorder log;
+    ASSERT_TRUE(movie.load(folder.path("owner.swf").c_str())) << log.errors;
+    FlashFrame *frame = movie.getRootSprite()->getFrame(0);
+    FlashRef<FlashObject> root = movie.getRootObject();
+    FlashVariable result;
+    root->getContext()->runActions(result, frame->getActions(0), root);
+    FlashVariable function;
+    ASSERT_TRUE(root->getMember("f", function));
+    FlashRef<FlashActionList> body = function.getActionsSafe();
+    ASSERT_TRUE(body);
+    EXPECT_EQ(body->getContext(), root->getContext());
+    body->setOwner(FlashRef<FlashObject>());
+    LogRecorder calls;
+    root->getContext()->runActions(result, frame->getActions(1), root);
+    EXPECT_EQ(calls.texts("e"), (std::vector<std::string>{
+                                    "FlashInterpreter::runFunction(): context is NULL\n",
+                                    "undefined\n"}));
+}
