@@ -32,8 +32,9 @@ void addBoxClasses(Interpreter *interpreter, ExternClassBase *widget);
 // (after the canvas).
 void addLabelClass(Interpreter *interpreter, ExternClassBase *widget);
 void addButtonClasses(Interpreter *interpreter, ExternClassBase *widget);
-// SpriteClasses.cpp: WidgetSprite (41 rows) and WidgetCanvas (73 rows).
-void addSpriteClasses(Interpreter *interpreter, ExternClassBase *widget);
+// SpriteClasses.cpp: WidgetSprite (41 rows) and WidgetCanvas (73 rows); returns WidgetSprite's
+// table, the base of the sprites that draw a source of their own.
+ExternClassBase *addSpriteClasses(Interpreter *interpreter, ExternClassBase *widget);
 // ManipulatorClasses.cpp: WidgetManipulator and its translator, rotator and scaler, after the
 // mask constants.
 void addManipulatorClasses(Interpreter *interpreter, ExternClassBase *widget);

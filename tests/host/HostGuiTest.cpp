@@ -37,6 +37,7 @@ namespace {
 const int HOST_GUI_LIMIT_MS = 120000;
 
 #define HOST_GUI_EDIT_LINE_PIXELS VELORIN_SOURCE_DIR "/tests/gui/scripts/edit_line_pixels.py"
+#define HOST_GUI_SPRITE_PIXELS VELORIN_SOURCE_DIR "/tests/gui/scripts/sprite_canvas_pixels.py"
 
 // The fixture widgets of the plugin and the pointer's places.
 constexpr int HOST_GUI_A[2] = {60, 55};
@@ -739,6 +740,54 @@ constexpr int HOST_LISTS_LEFT_OF_TREE = 100;
 constexpr int HOST_LISTS_EDIT[2] = {250, 40};
 
 } // namespace
+
+/* A script's sprite of six layers and canvas of polygons and lines at orders -2 to 5, both made
+ * by tests/gui/scripts/sprite_canvas_pixels.py (the layer textures by ImageMagick), in the grab
+ * of the first frame: the sprite equals the script's numpy model of the layer loop (texture
+ * windows, repeat and clamp, transforms, tints, blend functions, write masks, a transparent and
+ * a disabled layer left out) within 2/255 wherever the model is sure of a pixel; the canvas
+ * differs from python3-cairo's drawing of the same items in fewer than 0.5 % of its pixels.
+ */
+TEST_F(HostGui, SpriteLayersAndCanvasItemsAsDrawn) {
+    ProcessResult scene = runProgram({"/usr/bin/python3", HOST_GUI_SPRITE_PIXELS, "scene",
+                                      folder.path},
+                                     {.errors_too = true});
+    ASSERT_EQ(scene.status, 0) << scene.output;
+    OpenGLRunOptions options;
+    const std::string grab = "video_grab sprites.png && quit";
+    ProcessResult run = folder.run({"-video_app", "opengl", "-sound_app", "null", "-video_mode",
+                                    "-1", "-video_width", "320", "-video_height", "200",
+                                    "-system_script", "scripts/gui_sprites.cpp",
+                                    "-console_command", grab});
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_EQ(openGLRunProblems(folder.logEntries(), {grab}), std::vector<std::string>{});
+    const std::string shot = folder.path + "screenshots/sprites.png";
+
+    ProcessResult sprite =
+        runProgram({"/usr/bin/python3", HOST_GUI_SPRITE_PIXELS, "sprite", shot, folder.path},
+                   {.errors_too = true});
+    ASSERT_EQ(sprite.status, 0) << sprite.output;
+    int checked = 0, differing = -1, worst = -1;
+    ASSERT_EQ(std::sscanf(sprite.output.c_str(), "checked %d differing %d worst %d", &checked,
+                          &differing, &worst),
+              3)
+        << sprite.output;
+    // Of the 64 x 64 pixels, those away from every layer's edges and texel borders.
+    EXPECT_GT(checked, 1500);
+    EXPECT_EQ(differing, 0) << "worst " << worst;
+
+    const std::string model = folder.path + "canvas.png";
+    ProcessResult drawn = runProgram({"/usr/bin/python3", HOST_GUI_SPRITE_PIXELS, "canvas", model},
+                                     {.errors_too = true});
+    ASSERT_EQ(drawn.status, 0) << drawn.output;
+    const std::string place = drawn.output.substr(0, drawn.output.find('\n'));
+    int w = 0, h = 0;
+    ASSERT_EQ(std::sscanf(place.c_str(), "%dx%d", &w, &h), 2) << place;
+    ProcessResult compared = hostGuiTool(
+        {"compare", "-metric", "AE", "-fuzz", "2%", shot + "[" + place + "]", model, "null:"});
+    ASSERT_TRUE(compared.status == 0 || compared.status == 1) << compared.output;
+    EXPECT_LT(std::stod(compared.output), 0.005 * w * h) << compared.output;
+}
 
 /* The list box, the tree box and the edit text under the real keyboard, mouse and clipboard: a
  * click, a Shift-click and a Ctrl-click on list rows give the selections of the list's rules;
