@@ -120,6 +120,18 @@ protected:
         xdotool({"click", "1"});
         ASSERT_TRUE(folder.waitForEntry(entry, HOST_GUI_LIMIT_MS)) << entry;
     }
+    // A press held over a few frames at the place, with the key (if any) held around it: the
+    // widgets take the keys' state while the button is down.
+    void pressWith(const int (&at)[2], const char *key) {
+        moveTo(at);
+        if (*key)
+            xdotool({"keydown", key});
+        xdotool({"mousedown", "1"});
+        std::this_thread::sleep_for(std::chrono::milliseconds(150));
+        xdotool({"mouseup", "1"});
+        if (*key)
+            xdotool({"keyup", key});
+    }
     void moveTo(const int (&at)[2]) {
         xdotool({"mousemove", "--window", window, "--sync", std::to_string(at[0]),
                  std::to_string(at[1])});
@@ -684,6 +696,88 @@ TEST_F(HostGui, ScriptWidgetsUnderMouseAndKeys) {
     EXPECT_EQ(openGLRunProblems(folder.logEntries(), {}), std::vector<std::string>{});
 }
 
+/* Script choice widgets (tests/host/scripts/gui_leaf_clicks.cpp, in the buttons plugin's
+ * places) under the real mouse: of three attached check boxes one stays checked, the old one's
+ * events first; a combo box's third row gives GUI_CLICKED, then GUI_CHANGED with the new current
+ * item and text; the bar's title opens its menu box in the bar's parent, an enabled row raises
+ * GUI_CLICKED with getCurrentItem while a disabled row and a separator's gap choose nothing; the
+ * title whose menu box the script deleted names none and does nothing when clicked; list rows
+ * clicked plainly, with Shift and with Ctrl select as the list's rules say; the run ends clean.
+ */
+TEST_F(HostGui, ScriptChoicesUnderTheMouse) {
+    startScript("gui_leaf_clicks", "=m script: ready 1");
+    const std::string prefix = "m script: ";
+    std::vector<std::string> expected;
+    auto clickExpecting = [&](const int(&at)[2], std::vector<std::string> more) {
+        expected.insert(expected.end(), more.begin(), more.end());
+        click(at, "=" + prefix + expected.back());
+        expectEvents(expected, prefix);
+    };
+    constexpr int C3[2] = {12, 94};
+    clickExpecting(HOST_BUTTONS_R1, {"C1 CLICKED 1", "C1 CHANGED 1"});
+    clickExpecting(C3, {"C1 CLICKED 0", "C1 CHANGED 0", "C3 CLICKED 1", "C3 CHANGED 1"});
+    clickExpecting(HOST_BUTTONS_R2,
+                   {"C3 CLICKED 0", "C3 CHANGED 0", "C2 CLICKED 1", "C2 CHANGED 1"});
+    clickExpecting(HOST_BUTTONS_K, {"K CLICKED 0 Alpha"});
+    clickExpecting(HOST_BUTTONS_K_THIRD, {"K CLICKED 2 Gamma", "K CHANGED 2 Gamma"});
+
+    // Shown under its title; where, logged at each show.
+    auto openMenu = [&]() {
+        moveTo(HOST_BUTTONS_FILE);
+        xdotool({"click", "1"});
+        int shows = 0;
+        for (const std::string &event : expected)
+            shows += event.rfind("M at ", 0) == 0;
+        std::vector<int> at;
+        for (int attempt = 0; attempt < 1000 && int(at.size()) <= 2 * shows; attempt++) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            at.clear();
+            for (const std::string &entry : folder.logEntries()) {
+                int x = 0, y = 0, inside = 0;
+                if (std::sscanf(entry.c_str(), "m script: M at %d %d in the bar's parent %d",
+                                &x, &y, &inside) == 3) {
+                    EXPECT_EQ(inside, 1);
+                    at.insert(at.end(), {x, y});
+                }
+            }
+        }
+        EXPECT_EQ(int(at.size()), 2 * (shows + 1));
+        at.resize(2 * (shows + 1));
+        std::vector<int> last(at.end() - 2, at.end());
+        expected.push_back("M at " + std::to_string(last[0]) + " " + std::to_string(last[1]) +
+                           " in the bar's parent 1");
+        return last;
+    };
+    std::vector<int> menu = openMenu();
+    EXPECT_EQ(menu[0], 200);
+    clickExpecting({menu[0] + 10, menu[1] + HOST_MENU_OPEN}, {"M CLICKED 0 Open"});
+    menu = openMenu();
+    for (int row : {HOST_MENU_SAVE, HOST_MENU_GAP}) {
+        moveTo({menu[0] + 10, menu[1] + row});
+        xdotool({"click", "1"});
+    }
+    clickExpecting({menu[0] + 10, menu[1] + HOST_MENU_QUIT}, {"M CLICKED 3 Quit"});
+
+    const int gone[2] = {265, 15};
+    moveTo(gone);
+    xdotool({"click", "1"});
+    // Rows of 14 from the list's top.
+    auto pressRow = [&](int row, const char *key, const std::string &event) {
+        pressWith({110, 110 + 14 * row + 7}, key);
+        expected.push_back(event);
+        ASSERT_TRUE(folder.waitForEntry("=" + prefix + event, HOST_GUI_LIMIT_MS)) << event;
+        expectEvents(expected, prefix);
+    };
+    pressRow(1, "", "L 1 current 1");
+    pressRow(3, "shift", "L 1,2,3 current 1");
+    pressRow(2, "ctrl", "L 1,3 current 2");
+
+    host->signal(SIGTERM);
+    std::string output = host->readAll(HOST_GUI_LIMIT_MS);
+    EXPECT_EQ(host->wait(HOST_GUI_LIMIT_MS), 0) << output;
+    EXPECT_EQ(openGLRunProblems(folder.logEntries(), {}), std::vector<std::string>{});
+}
+
 /* Console commands and key-press functions (tests/host/scripts/gui_console_keys.cpp) under the
  * real keyboard: the console key opens the console, the typed "greet a b" runs the script's
  * handler with the two words; then the system's key function is asked before the world's and
@@ -798,16 +892,9 @@ TEST_F(HostGui, SpriteLayersAndCanvasItemsAsDrawn) {
  */
 TEST_F(HostGui, ListsTreesAndEditText) {
     startHost(LISTS_PLUGIN);
-    // A press held over a few frames: the range of a Shift press is taken while it is held.
+    // The range of a Shift press is taken while it is held.
     auto pressRow = [&](int row, const char *key, const std::string &entry) {
-        moveTo({20, hostListRow(row)});
-        if (*key)
-            xdotool({"keydown", key});
-        xdotool({"mousedown", "1"});
-        std::this_thread::sleep_for(std::chrono::milliseconds(150));
-        xdotool({"mouseup", "1"});
-        if (*key)
-            xdotool({"keyup", key});
+        pressWith({20, hostListRow(row)}, key);
         ASSERT_TRUE(folder.waitForEntry(entry, HOST_GUI_LIMIT_MS)) << entry;
     };
     pressRow(2, "", "=m lists: L 2 current 2");

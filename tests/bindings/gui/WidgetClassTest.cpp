@@ -536,6 +536,40 @@ TEST_F(LeafWidgets, TreeIdsAreLookedUpAndListedIntoArrays) {
               "error: UserArray::getVector(): is not a vector array\n");
 }
 
+/* 2000 random operations on a list box and on a tree box per seed (adding, removing, texts,
+ * colours, icons, selection, current items, clearing; for the tree also parents, children,
+ * folding and layouts), made by a script that tests/gui/scripts/list_tree_ops.py writes and
+ * mirrored by its model of the boxes' rules: every 50 operations the rows, the tree's ids, the
+ * selections and the current items and texts the script logs equal the model's.
+ */
+TEST_F(LeafWidgets, RandomOperationsOnListsAndTreesFollowTheModel) {
+    for (const char *seed : {"3", "17"}) {
+        ProcessResult made = runProgram({"/usr/bin/python3",
+                                         VELORIN_SOURCE_DIR "/tests/gui/scripts/list_tree_ops.py",
+                                         seed, "2000", GUI_SKIN "gui.rc"});
+        ASSERT_EQ(made.status, 0) << made.output;
+        const size_t split = made.output.find("\n----\n");
+        ASSERT_NE(split, std::string::npos);
+        load(made.output.substr(0, split + 1));
+        WidgetListBox list(gui.get());
+        WidgetTreeBox tree(gui.get());
+        log.clear();
+        Variable ret;
+        script->getInterpreter()->runFunction(ret, "run", 2, "WidgetListBox,WidgetTreeBox", &list,
+                                              &tree);
+        EXPECT_EQ(log.errors, "") << "seed " << seed;
+        std::istringstream want(made.output.substr(split + 6));
+        std::vector<std::string> logged = log.texts("m");
+        size_t checks = 0;
+        for (std::string line; std::getline(want, line); checks++) {
+            ASSERT_LT(checks, logged.size()) << "seed " << seed;
+            ASSERT_EQ(logged[checks], line + "\n") << "seed " << seed << ", check " << checks;
+        }
+        EXPECT_EQ(checks, logged.size());
+        EXPECT_EQ(checks, 2u * 40u);
+    }
+}
+
 // The pictures of icons, buttons and combo boxes: none until one is given, a file's pixels as
 // ImageMagick reads them, one texture for one file however many widgets name it, and the GUI's
 // 2 x 2 red placeholder for a file that does not load.
