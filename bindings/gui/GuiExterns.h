@@ -35,6 +35,10 @@ void addButtonClasses(Interpreter *interpreter, ExternClassBase *widget);
 // SpriteClasses.cpp: WidgetSprite (41 rows) and WidgetCanvas (73 rows); returns WidgetSprite's
 // table, the base of the sprites that draw a source of their own.
 ExternClassBase *addSpriteClasses(Interpreter *interpreter, ExternClassBase *widget);
+// SpriteSourceClasses.cpp: WidgetSpriteVideo (14 rows), WidgetSpriteShader (2), the material
+// primitive constants, WidgetSpriteMaterial (13), WidgetSpriteViewport (19), WidgetSpriteNode
+// (21), each based on WidgetSprite's table.
+void addSpriteSourceClasses(Interpreter *interpreter, ExternClassBase *sprite);
 // ManipulatorClasses.cpp: WidgetManipulator and its translator, rotator and scaler, after the
 // mask constants.
 void addManipulatorClasses(Interpreter *interpreter, ExternClassBase *widget);

@@ -205,9 +205,9 @@ void GuiInterpreter::add_externs(ScreenExterns screens) {
     ExternClassBase *widget = addWidgetClass(interpreter);
     addBoxClasses(interpreter, widget);
     addLabelClass(interpreter, widget);
-    addSpriteClasses(interpreter, widget);
+    ExternClassBase *sprite = addSpriteClasses(interpreter, widget);
     addButtonClasses(interpreter, widget);
-    addSpriteMaterialConstants(interpreter);
+    addSpriteSourceClasses(interpreter, sprite);
     addManipulatorMaskConstants(interpreter);
     addManipulatorClasses(interpreter, widget);
 }

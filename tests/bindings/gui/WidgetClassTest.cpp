@@ -18,6 +18,9 @@
 #include "gui/WidgetLabel.h"
 #include "gui/WidgetListBox.h"
 #include "gui/WidgetMenuBox.h"
+#include "gui/WidgetSpriteMaterial.h"
+#include "gui/WidgetSpriteNode.h"
+#include "gui/WidgetSpriteVideo.h"
 #include "gui/WidgetTreeBox.h"
 #include "gui/WidgetVBox.h"
 #include "gui/WidgetVPaned.h"
@@ -210,6 +213,21 @@ TEST_F(WidgetClasses, EverySetGetPairTheRowsListReachesTheMember) {
         WIDGET_PAIR_READER(WidgetTreeBox, MultiSelection, isMultiSelection),
         WIDGET_PAIR_READER(WidgetTreeBox, Texture, getTexture),
         WIDGET_PAIR_READER(WidgetTreeBox, CurrentItem, getCurrentItem),
+        WIDGET_PAIR_READER(WidgetSpriteVideo, Loop, getLoop),
+        WIDGET_PAIR_READER(WidgetSpriteVideo, YUV, getYUV),
+        WIDGET_PAIR_READER(WidgetSpriteMaterial, TextureWidth, getTextureWidth),
+        WIDGET_PAIR_READER(WidgetSpriteMaterial, TextureHeight, getTextureHeight),
+        WIDGET_PAIR_READER(WidgetSpriteMaterial, Primitive, getPrimitive),
+#define WIDGET_VIEWPORT_READERS(CLASS)                                                             \
+    WIDGET_PAIR_READER(CLASS, TextureWidth, getTextureWidth),                                      \
+        WIDGET_PAIR_READER(CLASS, TextureHeight, getTextureHeight),                                \
+        WIDGET_PAIR_READER(CLASS, ViewportMask, getViewportMask),                                  \
+        WIDGET_PAIR_READER(CLASS, ReflectionMask, getReflectionMask),                              \
+        WIDGET_PAIR_READER(CLASS, Materials, getMaterials),                                        \
+        WIDGET_PAIR_READER(CLASS, Shadows, getShadows)
+        WIDGET_VIEWPORT_READERS(WidgetSpriteViewport),
+        WIDGET_VIEWPORT_READERS(WidgetSpriteNode),
+#undef WIDGET_VIEWPORT_READERS
 #undef WIDGET_PAIR_READER
     };
     // A widget of each class the pairs name; the rows of Widget and the boxes run on a box.
@@ -226,6 +244,12 @@ TEST_F(WidgetClasses, EverySetGetPairTheRowsListReachesTheMember) {
         {"WidgetMenuBox", [](Gui *g) { return std::make_unique<WidgetMenuBox>(g); }},
         {"WidgetListBox", [](Gui *g) { return std::make_unique<WidgetListBox>(g); }},
         {"WidgetTreeBox", [](Gui *g) { return std::make_unique<WidgetTreeBox>(g); }},
+        {"WidgetSpriteVideo", [](Gui *g) { return std::make_unique<WidgetSpriteVideo>(g, nullptr); }},
+        {"WidgetSpriteMaterial",
+         [](Gui *g) { return std::make_unique<WidgetSpriteMaterial>(g, 8, 8); }},
+        {"WidgetSpriteViewport",
+         [](Gui *g) { return std::make_unique<WidgetSpriteViewport>(g, 8, 8); }},
+        {"WidgetSpriteNode", [](Gui *g) { return std::make_unique<WidgetSpriteNode>(g, 8, 8); }},
     };
     // The mask keeps three bits: values that differ there.
     const std::map<std::string, std::vector<std::string>> field_values = {
