@@ -3,17 +3,22 @@
 // sizes the material sprite needs), the objects they take (a Node subclass accepted, another
 // class refused, the sources, materials and nodes given back as values the script does not own,
 // and null once deleted), renderImage refusing 0; and a Theora file that ffmpeg makes from
-// ImageMagick's solid colours, played from script: after setVideoTime and one update the layer
-// shows the frame of that time, the loop restarts at the end, stop keeps the time.
+// ImageMagick's solid colours, played from script: after setVideoTime and play the layer shows
+// the frame of the clock, the loop restarts at the end, stop keeps the time.
 
 #include "gui/WidgetSpriteVideo.h"
 #include "image/Image.h"
+#include "platform/EngineGlobals.h"
 #include "render/core/Material.h"
+#include "render/core/RenderHost.h"
 #include "sound/VideoFile.h"
 #include "tests/bindings/gui/GuiFixture.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
+#include <cmath>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -135,6 +140,86 @@ TEST_F(SpriteSources, ObjectsTheyTakeAndGiveBack) {
     Variable ret;
     script->getInterpreter()->runFunction(ret, "gone");
     EXPECT_EQ(typeInfo(ret), "int: 1") << log.errors;
+}
+
+// Ten frames at 10 a second, each of one colour, played from script: after setVideoTime(t)
+// and play, updates in new engine frames (the game's 0.04 s each) show the frame of their clock
+// within 6 of 255 (the YUV round trip); stop keeps the time; past the end the video stops, or
+// with the loop set starts again from 0.
+TEST_F(SpriteSources, AVideoShowsTheFrameOfItsClock) {
+    std::vector<std::array<int, 3>> colours;
+    for (int i = 0; i < 10; i++) {
+        colours.push_back({20 + 22 * i, 230 - 21 * i, (60 + 70 * i) % 200 + 30});
+        const std::string name = "sprite_source_" + std::to_string(10 + i) + ".png";
+        ProcessResult made = runProgram(
+            {"convert", "-size", "32x32",
+             "xc:rgb(" + std::to_string(colours[i][0]) + "," + std::to_string(colours[i][1]) +
+                 "," + std::to_string(colours[i][2]) + ")",
+             name});
+        ASSERT_EQ(made.status, 0) << made.output;
+    }
+    ProcessResult encoded =
+        runProgram({"ffmpeg", "-loglevel", "error", "-y", "-framerate", "10", "-start_number",
+                    "10", "-i", "sprite_source_%02d.png", "-pix_fmt", "yuv420p", "-c:v",
+                    "libtheora", "-q:v", "10", "sprite_source.ogv"},
+                   {.errors_too = true});
+    ASSERT_EQ(encoded.status, 0) << encoded.output;
+    WidgetSpriteVideo::setLoader(&VideoFile::load);
+    // The game's frame time, which each update adds to the video's clock.
+    struct GameClock : RenderHost {
+        float getGameIFps() const override { return 0.04f; }
+    } clock;
+    RenderHost::set(&clock);
+    {
+        WidgetSpriteVideo sprite(gui.get(), "sprite_source.ogv", 0);
+        auto run = [&](const std::string &body) {
+            load("int run(WidgetSpriteVideo v) { " + body + " }\n");
+            return callWith("run", "WidgetSpriteVideo", &sprite);
+        };
+        auto frame = [&] {
+            engine_globals.frame++;
+            sprite.update(0.0f);
+        };
+        auto shows = [&](int index) {
+            const Image &image = sprite.getLayerImage(0);
+            Image::Pixel p = image.get2D(16, 16);
+            int worst = 0;
+            for (int c = 0; c < 3; c++)
+                worst = std::max(worst, std::abs(p.i[c] - colours[size_t(index)][size_t(c)]));
+            return worst;
+        };
+        // A seek of two frames or more leaves the reader after the frame that holds t: from the
+        // first update whose clock has passed the next frame's start on, the picture is the
+        // frame of the clock the update read.
+        for (float t : {0.05f, 0.35f, 0.71f, 0.42f, 0.83f}) {
+            SCOPED_TRACE(t);
+            EXPECT_EQ(run("v.setVideoTime(" + std::to_string(t) + "); v.play(); return "
+                          "v.isPlaying();"),
+                      "int: 1");
+            const float next = std::ceil(t * 10.0f) / 10.0f;
+            float clock = sprite.getVideoTime();
+            for (int updates = 0; clock < next && updates < 10; updates++) {
+                frame();
+                clock = sprite.getVideoTime();
+            }
+            clock = sprite.getVideoTime();
+            frame();
+            EXPECT_LE(shows(int(clock * 10.0f)), 6) << clock;
+            EXPECT_EQ(run("float t = v.getVideoTime(); v.stop(); return v.isStopped() * 10 + "
+                          "(v.getVideoTime() == t);"),
+                      "int: 11");
+        }
+        EXPECT_EQ(run("v.setVideoTime(1.2f); v.play(); return v.isPlaying();"), "int: 1");
+        frame();
+        EXPECT_EQ(run("return v.isPlaying();"), "int: 0") << "past the end, without the loop";
+        EXPECT_EQ(run("v.setLoop(1); v.setVideoTime(1.2f); v.play(); return v.getLoop();"),
+                  "int: 1");
+        frame();
+        EXPECT_EQ(run("return v.isPlaying() * 10 + (v.getVideoTime() < 0.5f);"), "int: 11")
+            << "started again";
+    }
+    RenderHost::set(nullptr);
+    WidgetSpriteVideo::setLoader(nullptr);
 }
 
 } // namespace
