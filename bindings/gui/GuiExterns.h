@@ -23,6 +23,8 @@ void addManipulatorMaskConstants(Interpreter *interpreter);
 void addGuiLibraryRows(Interpreter *interpreter, Gui *gui);
 void addGuiClass(Interpreter *interpreter);
 
+// GuiUserInterfaces.cpp: the class UserInterface with its 5 rows, after Gui.
+void addUserInterfaceClass(Interpreter *interpreter);
 // WidgetClass.cpp: the class Widget with its 66 rows; its table, the base of the others.
 ExternClassBase *addWidgetClass(Interpreter *interpreter);
 // BoxClasses.cpp: WidgetVBox, WidgetHBox, WidgetVPaned, WidgetHPaned.

@@ -62,14 +62,15 @@ TEST_F(GuiModule, ItsBlockIsGoldenInTheOrderOfTheInterface) {
             count += line.find(library) != std::string::npos && line.find('(') != std::string::npos;
         functions += count;
     }
-    EXPECT_EQ(functions, 23 + 13 + 6 + 37);
+    EXPECT_EQ(functions, 23 + 13 + 6 + 39);
     std::vector<std::string> classes;
     for (const std::string &line : block) {
         if (line.rfind("class ", 0) == 0 && line.back() == '{')
             classes.push_back(line);
     }
     EXPECT_EQ(classes, (std::vector<std::string>{
-                           "class Gui {", "class Widget {", "class WidgetVBox : Widget {",
+                           "class Gui {", "class UserInterface {", "class Widget {",
+                           "class WidgetVBox : Widget {",
                            "class WidgetHBox : WidgetVBox {", "class WidgetVPaned : Widget {",
                            "class WidgetHPaned : WidgetVPaned {", "class WidgetLabel : Widget {",
                            "class WidgetSprite : Widget {", "class WidgetCanvas : Widget {",
@@ -87,6 +88,7 @@ TEST_F(GuiModule, ItsBlockIsGoldenInTheOrderOfTheInterface) {
                            "class WidgetManipulatorRotator : WidgetManipulator {",
                            "class WidgetManipulatorScaler : WidgetManipulator {"}));
     const std::pair<const char *, int> counts[] = {{"Gui", 78},
+                                                   {"UserInterface", 5},
                                                    {"Widget", 66},
                                                    {"WidgetVBox", 12},
                                                    {"WidgetHBox", 0},
