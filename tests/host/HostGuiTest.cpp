@@ -778,6 +778,41 @@ TEST_F(HostGui, ScriptChoicesUnderTheMouse) {
     EXPECT_EQ(openGLRunProblems(folder.logEntries(), {}), std::vector<std::string>{});
 }
 
+/* A user-interface file loaded by a script (tests/host/scripts/gui_user_interface.cpp, .ui)
+ * under the real mouse: a click on the file's exported button runs the prefixed function at
+ * the next update, with the panel, the file's string and the variable's value at load time;
+ * the run ends clean, the script removing the file's widgets at shutdown.
+ */
+TEST_F(HostGui, ScriptUserInterfaceUnderTheMouse) {
+    std::filesystem::create_directories(folder.path + "data/scripts");
+    std::filesystem::copy_file(std::string(SCRIPTS_DIR) + "/gui_user_interface.ui",
+                               folder.path + "data/scripts/gui_user_interface.ui");
+    startScript("gui_user_interface", "=m script: ready Press");
+    const int button[2] = {28, 28};
+    moveTo(button);
+    xdotool({"click", "1"});
+    std::string pressed;
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (pressed.empty() && std::chrono::steady_clock::now() < deadline) {
+        for (const std::string &entry : folder.logEntries()) {
+            if (entry.rfind("m script: pressed ", 0) == 0)
+                pressed = entry;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    int frame = 0;
+    ASSERT_EQ(std::sscanf(pressed.c_str(), "m script: pressed WidgetVBox pressed 5 frame %d",
+                          &frame),
+              1)
+        << pressed;
+    EXPECT_GT(frame, 3);
+
+    host->signal(SIGTERM);
+    std::string output = host->readAll(HOST_GUI_LIMIT_MS);
+    EXPECT_EQ(host->wait(HOST_GUI_LIMIT_MS), 0) << output;
+    EXPECT_EQ(openGLRunProblems(folder.logEntries(), {}), std::vector<std::string>{});
+}
+
 /* Console commands and key-press functions (tests/host/scripts/gui_console_keys.cpp) under the
  * real keyboard: the console key opens the console, the typed "greet a b" runs the script's
  * handler with the two words; then the system's key function is asked before the world's and
