@@ -3,9 +3,11 @@
 // "main_": the variables of the exported widgets, the callbacks' functions with their values in
 // the file's order (the variable's value at load time), removal resetting only its own
 // variables and taking its callbacks away, handles of removed widgets and user interfaces
-// reading null, the records through the class UserInterface, a null Gui refused, and the
-// module's clearing deleting what it loaded.
+// reading null, one the module did not make left alone, the records through the class
+// UserInterface, a null Gui refused, the module's clearing deleting what it loaded; and
+// updateWidgets after a dictionary, against ElementTree's reading of the file and dictionary.
 
+#include "gui/UserInterface.h"
 #include "tests/bindings/gui/GuiFixture.h"
 
 #include <gtest/gtest.h>
@@ -71,6 +73,7 @@ string removeB() { WidgetLabel held = main_caption; engine.gui.removeUserInterfa
 int nulls() { return (main_root == 0) * 100 + (main_caption == 0) * 10 + (main_sound == 0) + (root != 0) * 1000; }
 void fireA() { fire(a); }
 int removedCount() { return b.getNumWidgets(); }
+int removeOther(UserInterface u) { engine.gui.removeUserInterface(u); return u.getNumWidgets(); }
 int removeAgain() { engine.gui.removeUserInterface(b, "main_"); return 1; }
 string badName() { return a.getWidgetName(5); }
 Widget badWidget() { return a.getWidget(-1); }
@@ -119,6 +122,12 @@ TEST_F(UserInterfaces, ExportsAndCallbacksFollowTheFileUnderThePrefix) {
                                     "\"class UserInterface *\" class\n");
     EXPECT_EQ(step("removeAgain"), "int: 1");
 
+    // A user interface the module did not make stays.
+    {
+        UserInterface foreign(gui.get(), "gui_script_case.ui");
+        EXPECT_EQ(callWith("removeOther", "UserInterface", &foreign), "int: 5");
+    }
+
     // Records out of range are refused; a null Gui before anything is read.
     EXPECT_EQ(step("badName"), "error: UserInterface::getWidgetName(): bad widget 5\n");
     EXPECT_EQ(step("badWidget"), "error: UserInterface::getWidget(): bad widget -1\n");
@@ -128,6 +137,104 @@ TEST_F(UserInterfaces, ExportsAndCallbacksFollowTheFileUnderThePrefix) {
     // Clearing the interpreter clears its module, which deletes what it loaded.
     script->clear();
     EXPECT_EQ(gui->getNumWidgets(), widgets);
+}
+
+const char *const UI_TEXTS = R"(<?xml version="1.0" encoding="utf-8"?>
+<ui version="1.00">
+	<vbox name="root" export="1">
+		<label name="caption" export="1"><tooltip>Loudness</tooltip>Volume</label>
+		<button name="apply" export="1"><tooltip>Now</tooltip>Apply</button>
+		<checkbox name="sound" export="1"><text>Sound</text></checkbox>
+		<combobox name="quality" export="1"><text>Low</text><text>Medium</text><text>Kept</text></combobox>
+		<listbox name="rows" export="1"><text>Low</text><text>High</text></listbox>
+	</vbox>
+</ui>
+)";
+
+const char *const UI_DICTIONARY = R"(<?xml version="1.0" encoding="utf-8"?>
+<dictionary version="1.00">
+	<msg><src>Loudness</src><tr>Laut</tr></msg>
+	<msg><src>Volume</src><tr>Lautstaerke</tr></msg>
+	<msg><src>Now</src><tr>Jetzt</tr></msg>
+	<msg><src>Apply</src><tr>Anwenden</tr></msg>
+	<msg><src>Sound</src><tr>Ton</tr></msg>
+	<msg><src>Low</src><tr>Niedrig</tr></msg>
+	<msg><src>Medium</src><tr>Mittel</tr></msg>
+	<msg><src>High</src><tr>Hoch</tr></msg>
+</dictionary>
+)";
+
+// What ElementTree reads of the file, each text mapped through the dictionary: per exported
+// widget its text (the element's own or its first "text" child), tool tip and item texts.
+const char *const UI_TEXTS_ORACLE = R"(
+import sys, xml.etree.ElementTree as tree
+words = {m.find('src').text: m.find('tr').text for m in tree.parse(sys.argv[2]).getroot().iter('msg')}
+tr = lambda t: words.get(t, t)
+for el in tree.parse(sys.argv[1]).getroot().iter():
+    if el.get('export') != '1' or el.tag == 'vbox':
+        continue
+    texts = [t.text for t in el.findall('text')]
+    tip = el.find('tooltip')
+    own = (el.text or '').strip() or ''.join((t.tail or '').strip() for t in el)
+    if el.tag in ('combobox', 'listbox'):
+        print(el.get('name'), '|'.join(tr(t) for t in texts), tr(tip.text) if tip is not None else '')
+    else:
+        print(el.get('name'), tr(own or (texts[0] if texts else '')), tr(tip.text) if tip is not None else '')
+)";
+
+// A dictionary loaded after the file: updateWidgets gives every text, tool tip and item its
+// translation, as ElementTree's reading of the two files says.
+TEST_F(UserInterfaces, UpdateWidgetsTranslatesWhatTheFileGave) {
+    std::ofstream("gui_script_texts.ui") << UI_TEXTS;
+    std::ofstream("gui_script_texts.xml") << UI_DICTIONARY;
+    load(R"(
+WidgetVBox root; WidgetLabel caption; WidgetButton apply; WidgetCheckBox sound;
+WidgetComboBox quality; WidgetListBox rows; UserInterface ui;
+string items(Widget w, int count, int list) {
+	string r = "";
+	for(int i = 0; i < count; i++) {
+		if(i) r += "|";
+		if(list) { WidgetListBox l = class_cast("WidgetListBox", w); r += l.getItemText(i); }
+		else { WidgetComboBox c = class_cast("WidgetComboBox", w); r += c.getItemText(i); }
+	}
+	return r;
+}
+string texts() {
+	string r = "caption " + caption.getText() + " " + caption.getToolTip() + "
+";
+	r += "apply " + apply.getText() + " " + apply.getToolTip() + "
+";
+	r += "sound " + sound.getText() + " " + sound.getToolTip() + "
+";
+	r += "quality " + items(quality, quality.getNumItems(), 0) + " " + quality.getToolTip() + "
+";
+	r += "rows " + items(rows, rows.getNumItems(), 1) + " " + rows.getToolTip() + "
+";
+	return r;
+}
+string translated() {
+	ui = engine.gui.addUserInterface(engine.getGui(), "gui_script_texts.ui");
+	string before = texts();
+	engine.gui.loadDictionary("gui_script_texts.xml");
+	ui.updateWidgets();
+	string after = texts();
+	engine.gui.removeUserInterface(ui);
+	return before + "--
+" + after;
+}
+)");
+    log.clear();
+    Variable ret;
+    script->getInterpreter()->runFunction(ret, "translated");
+    ASSERT_EQ(log.errors, "");
+    const std::string shown = ret.getString().get();
+    const std::string empty = "<dictionary version=\"1.00\"/>\n";
+    std::ofstream("gui_script_none.xml") << empty;
+    const std::string before = python(UI_TEXTS_ORACLE, {"gui_script_texts.ui", "gui_script_none.xml"});
+    const std::string after = python(UI_TEXTS_ORACLE, {"gui_script_texts.ui", "gui_script_texts.xml"});
+    EXPECT_EQ(shown, before + "--\n" + after);
+    EXPECT_NE(after.find("quality Niedrig|Mittel|Kept"), std::string::npos) << after;
+    EXPECT_NE(after.find("caption Lautstaerke Laut"), std::string::npos) << after;
 }
 
 } // namespace
