@@ -212,9 +212,12 @@ void GuiInterpreter::add_externs(ScreenExterns screens) {
     addWidgetTypeConstants(interpreter);
     ExternClassBase *widget = addWidgetClass(interpreter);
     addBoxClasses(interpreter, widget);
+    addWindowClasses(interpreter, widget);
     addLabelClass(interpreter, widget);
     ExternClassBase *sprite = addSpriteClasses(interpreter, widget);
     addButtonClasses(interpreter, widget);
+    addValueClasses(interpreter, widget);
+    addDialogClasses(interpreter);
     addSpriteSourceClasses(interpreter, sprite);
     addManipulatorMaskConstants(interpreter);
     addManipulatorClasses(interpreter, widget);
