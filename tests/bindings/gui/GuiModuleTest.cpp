@@ -157,6 +157,16 @@ TEST_F(GuiModule, ItsBlockIsGoldenInTheOrderOfTheInterface) {
                                                      cls != "WidgetManipulator";
         EXPECT_EQ(classRows(block, name, true), constructors) << name;
     }
+    // The whole interface but WidgetFlash, whose 32 methods and constructor wait for it.
+    int methods = 0, constructors = 0;
+    for (const std::string &line : classes) {
+        const std::string name = line.substr(6, line.find_first_of(" {", 6) - 6);
+        methods += classRows(block, name);
+        constructors += classRows(block, name, true);
+    }
+    EXPECT_EQ(classes.size(), 43u);
+    EXPECT_EQ(methods, 704);
+    EXPECT_EQ(constructors, 40);
 
     // The rows that take widgets let a script leave out the flags, in the library and the class.
     Interpreter *interpreter = script->getInterpreter();
