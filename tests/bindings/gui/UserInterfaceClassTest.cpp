@@ -4,10 +4,13 @@
 // the file's order (the variable's value at load time), removal resetting only its own
 // variables and taking its callbacks away, handles of removed widgets and user interfaces
 // reading null, one the module did not make left alone, the records through the class
-// UserInterface, a null Gui refused, the module's clearing deleting what it loaded; and
-// updateWidgets after a dictionary, against ElementTree's reading of the file and dictionary.
+// UserInterface, a null Gui refused, the module's clearing deleting what it loaded, a world's
+// user interfaces going with the world while the system script's stay; and updateWidgets
+// after a dictionary, against ElementTree's reading of the file and dictionary.
 
+#include "engine/World.h"
 #include "gui/UserInterface.h"
+#include "platform/EngineGlobals.h"
 #include "tests/bindings/gui/GuiFixture.h"
 
 #include <gtest/gtest.h>
@@ -181,6 +184,36 @@ for el in tree.parse(sys.argv[1]).getroot().iter():
     else:
         print(el.get('name'), tr(own or (texts[0] if texts else '')), tr(tip.text) if tip is not None else '')
 )";
+
+// A world's user interfaces go when the world is cleared; the system script's stay.
+TEST_F(UserInterfaces, AWorldsUserInterfacesGoWithTheWorld) {
+    std::ofstream("gui_script_case.ui") << UI_FIXTURE;
+    const int widgets = gui->getNumWidgets();
+    load("WidgetVBox root; WidgetLabel caption; WidgetCheckBox sound; int level = 1;\n"
+         "UserInterface a;\n"
+         "int open() { a = engine.gui.addUserInterface(engine.getGui(), "
+         "\"gui_script_case.ui\"); return a.getNumWidgets(); }\n"
+         "string text() { return caption.getText(); }\n");
+    Variable ret;
+    script->getInterpreter()->runFunction(ret, "open");
+    EXPECT_EQ(typeInfo(ret), "int: 5") << log.errors;
+    std::ofstream(folder + "bindings/gui_ui_world.world")
+        << "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<world version=\"1.17\"/>\n";
+    std::ofstream(folder + "bindings/gui_ui_world.cpp")
+        << "WidgetVBox w_root; WidgetLabel w_caption; WidgetCheckBox w_sound; int w_level = 2;\n"
+           "UserInterface ui;\n"
+           "int init() { ui = engine.gui.addUserInterface(engine.getGui(), "
+           "\"gui_script_case.ui\", \"w_\"); return 1; }\n"
+           "int update() { return 1; }\n";
+    World *world = engine_globals.world;
+    ASSERT_EQ(world->loadWorld("bindings/gui_ui_world", nullptr), 1) << log.errors;
+    EXPECT_EQ(gui->getNumWidgets(), widgets + 10);
+    world->clear();
+    EXPECT_EQ(gui->getNumWidgets(), widgets + 5);
+    log.clear();
+    script->getInterpreter()->runFunction(ret, "text");
+    EXPECT_EQ(typeInfo(ret), "string: \"Volume\"") << log.errors;
+}
 
 // A dictionary loaded after the file: updateWidgets gives every text, tool tip and item its
 // translation, as ElementTree's reading of the two files says.
