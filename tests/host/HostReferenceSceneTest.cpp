@@ -199,7 +199,7 @@ TEST_F(HostReferenceScene, TheEditorsPlayerTakesTheCameraAndGivesItBack) {
 /* The reference camera (ReferenceCamera, as the camera plugin builds it: a square-view
  * projection, which the render corrects for the target's aspect) rendered off screen by the
  * world's script at frame 20: by the render's function, then by a viewport sprite's
- * renderImage into a texture of the same size.
+ * renderImage into a texture of the same size (and once more after a width change).
  */
 const char *const RENDER_IMAGE_SCRIPT = R"(
 int frame = 0;
@@ -218,6 +218,9 @@ int update() {
 	Image shown = new Image();
 	sprite.renderImage(shown);
 	shown.save("viewport.png");
+	sprite.setTextureWidth(80);
+	sprite.renderImage(shown);
+	log.message("viewport image %d %d\n", shown.getWidth(), shown.getHeight());
 	delete shown;
 	delete sprite;
 	log.message("render api %d\n", engine.render.getAPI());
@@ -239,6 +242,10 @@ TEST_F(HostReferenceScene, ScriptRenderImage2DEqualsTheModelOfTheScene) {
     }));
     std::string model = folder.path + "model.ppm";
     ASSERT_EQ(referenceModel(folder, REFERENCE_WIDTH, REFERENCE_HEIGHT, model).status, 0);
+    // The viewport sprite's next image after a width change takes the new width.
+    EXPECT_TRUE(std::any_of(entries.begin(), entries.end(), [](const std::string &entry) {
+        return entry.find("viewport image 80 120") != std::string::npos;
+    }));
     // The render function's image, then the viewport sprite's of the same camera.
     for (const char *name : {"script.png", "viewport.png"}) {
         SCOPED_TRACE(name);
