@@ -98,7 +98,7 @@ TEST(ClientPackage, TheEngineReadsTheApplicationsFiles) {
     EXPECT_EQ(Velorin::FileSystem::reloadPackage("client"), 0);
 
     ASSERT_NE(folder.start("client/system.cpp"), nullptr);
-    EXPECT_GE(package.reads.load(), 2);
+    EXPECT_GE(package.reads.load(), 3);
     int lists = package.lists.load();
     package.show_late = true;
     EXPECT_EQ(Velorin::FileSystem::reloadPackage("client"), 1);
