@@ -4,6 +4,7 @@
 // misuses, the graphics bindings this library does not have, and App::get before any window.
 
 #include "ClientEngine.h"
+#include "ClientWindowBase.h"
 
 #include "Velorin/App.h"
 #include "Velorin/Engine.h"
@@ -15,9 +16,9 @@
 
 namespace {
 
-// A window that answers its size and flags, records the input the engine forwards to it, and
-// keeps the default clipboard and dialogs.
-class PlainWindow : public Velorin::App {
+// A window that answers its size and flags, keeps the button and key states, and keeps the
+// default clipboard and dialogs.
+class PlainWindow : public ClientWindowBase {
 public:
     PlainWindow(int width, int height, int flags) : width(width), height(height), flags(flags) {}
 
@@ -46,17 +47,6 @@ public:
     int getMouseY() override { return 4; }
     int getMouseGrab() override { return 0; }
     int getMouseShow() override { return 1; }
-    void setMouseButton(int button) override { buttons = button; }
-    int getMouseButton() override { return buttons; }
-    int getMouseButtonState(int button) override { return (buttons & button) != 0; }
-    int clearMouseButtonState(int button) override {
-        int was = (buttons & button) != 0;
-        buttons &= ~button;
-        return was;
-    }
-    void setKeyState(int key, int state) override { keys.push_back(key * 10 + state); }
-    int getKeyState(int) override { return 0; }
-    int clearKeyState(int) override { return 0; }
     int isDone() override { return 0; }
     void doUpdate() override {}
     void doRender() override {}
@@ -64,8 +54,7 @@ public:
     void exit() override {}
 
     int width, height, flags;
-    int buttons = 0;
-    std::vector<int> keys;
+    using ClientWindowBase::buttons;
 };
 
 TEST(ClientApp, MultisampleAndVideoModeNamesFollowTheFlags) {
@@ -144,7 +133,11 @@ TEST(ClientApp, TheEngineWindowKeepsTheClipboardAndForwardsInput) {
     EXPECT_EQ(current->clearMouseButtonState(4), 1);
     EXPECT_EQ(current->getMouseButtonState(4), 0);
     current->setKeyState('k', 1);
-    EXPECT_EQ(window.keys, std::vector<int>{'k' * 10 + 1});
+    EXPECT_EQ(window.getKeyState('k'), 1);
+    EXPECT_EQ(current->clearKeyState('k'), 1);
+    EXPECT_EQ(window.getKeyState('k'), 0);
+    current->setKeyState(100000, 1);
+    EXPECT_EQ(current->getKeyState(100000), 0);
     // The frame timer before the first measured step, then after one step, filtered by 0.9.
     EXPECT_FLOAT_EQ(window.getFps(), 60.0f);
     EXPECT_FLOAT_EQ(window.getIFps(), 1.0f / 60.0f);

@@ -10,6 +10,7 @@
 
 #include "ClientEngine.h"
 #include "ClientOracle.h"
+#include "ClientWindowBase.h"
 
 #include "Velorin/App.h"
 #include "Velorin/Console.h"
@@ -100,11 +101,9 @@ int engineButton(Uint8 button) {
     }
 }
 
-const int NUM_KEYS = 512;
-
 // The application's window over SDL2. The engine's calls of its video mode and title are
 // recorded; SDL's events become the window's key and button states and the engine's input.
-class SdlWindow : public Velorin::App {
+class SdlWindow : public ClientWindowBase {
 public:
     explicit SdlWindow(SDL_Window *window) : window(window) {}
 
@@ -158,24 +157,6 @@ public:
     }
     int getMouseGrab() override { return mouse_grab; }
     int getMouseShow() override { return mouse_show; }
-    void setMouseButton(int value) override { buttons = value; }
-    int getMouseButton() override { return buttons; }
-    int getMouseButtonState(int button) override { return (buttons & button) != 0; }
-    int clearMouseButtonState(int button) override {
-        int was = (buttons & button) != 0;
-        buttons &= ~button;
-        return was;
-    }
-    void setKeyState(int key, int state) override {
-        if (key >= 0 && key < NUM_KEYS)
-            keys[key] = state;
-    }
-    int getKeyState(int key) override { return key >= 0 && key < NUM_KEYS ? keys[key] : 0; }
-    int clearKeyState(int key) override {
-        int was = getKeyState(key);
-        setKeyState(key, 0);
-        return was;
-    }
     int isDone() override { return done; }
     // The events of the frame, as the window's states and the engine's input.
     void doUpdate() override {
@@ -220,9 +201,7 @@ private:
     int update_flag = 0;
     int mouse_grab = 0;
     int mouse_show = 1;
-    int buttons = 0;
     int done = 0;
-    int keys[NUM_KEYS] = {};
 };
 
 // The few OpenGL calls of the application's own, from SDL.
