@@ -207,6 +207,14 @@ TEST(ClientApp, MisusesEndTheProcess) {
              Velorin::App::set(&window);
          },
          "Velorin::App::set\\(\\): App is not NULL"},
+        {"init with a window that went",
+         [] {
+             auto *window = new PlainWindow(1, 1, 0);
+             PlainWindow copy(*window);
+             delete window;
+             Velorin::Engine::init(Velorin::Engine::VERSION, &copy, 0, nullptr);
+         },
+         "Velorin::Engine::init\\(\\): App is not initialized"},
     };
     for (const auto &c : cases)
         EXPECT_EXIT(c.run(), testing::ExitedWithCode(1), c.message) << c.what;
