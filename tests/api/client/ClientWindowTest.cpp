@@ -22,6 +22,7 @@
 #include <SDL2/SDL_syswm.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/prctl.h>
 
 #if defined(__SANITIZE_ADDRESS__)
 #include <sanitizer/lsan_interface.h>
@@ -39,21 +40,30 @@ namespace {
 const int WINDOW_WIDTH = 160;
 const int WINDOW_HEIGHT = 120;
 
-// A private X server on a display it chooses; DISPLAY names it while the object lives.
+/* A private X server on a display it chooses; DISPLAY names it while the object lives. The
+ * server ends with the test program even when that ends through a fatal error, and holds none
+ * of its output streams, which the test runner waits on.
+ */
 class ClientXvfb {
 public:
     ClientXvfb() {
         int fds[2];
         if (pipe(fds) != 0)
             return;
-        std::vector<std::string> words = {"Xvfb",       "-displayfd", std::to_string(fds[1]),
-                                          "-screen",    "0",          "320x240x24",
-                                          "-nolisten",  "tcp",        "-noreset"};
-        std::vector<char *> argv;
-        for (std::string &word : words)
-            argv.push_back(word.data());
-        argv.push_back(nullptr);
-        if (posix_spawnp(&pid, "Xvfb", nullptr, nullptr, argv.data(), environ) != 0)
+        std::string fd = std::to_string(fds[1]);
+        pid = fork();
+        if (pid == 0) {
+            prctl(PR_SET_PDEATHSIG, SIGTERM);
+            int null = open("/dev/null", O_RDWR);
+            dup2(null, 0);
+            dup2(null, 1);
+            dup2(null, 2);
+            close(fds[0]);
+            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "320x240x24",
+                   "-nolisten", "tcp", "-noreset", static_cast<char *>(nullptr));
+            _exit(127);
+        }
+        if (pid < 0)
             pid = 0;
         close(fds[1]);
         char c;
@@ -341,12 +351,21 @@ TEST(ClientWindow, AnSdlWindowShowsTheEngine) {
         ASSERT_EQ(window->getWidth(), WINDOW_WIDTH);
         ASSERT_EQ(window->initGL(), 1);
         EXPECT_EQ(window->isGLInitialized(), 1);
-        std::vector<std::string> words = {
-            "client",        "-sound_app",         "null",
-            "-video_mode",   "-1",                 "-video_multisample",
-            "0",             "-video_width",       std::to_string(WINDOW_WIDTH),
-            "-video_height", std::to_string(WINDOW_HEIGHT), "-console_command",
-            REFERENCE_LOAD};
+        std::vector<std::string> words = {"client",
+                                          "-sound_app",
+                                          "null",
+                                          "-system_script",
+                                          "core/velorin.cpp",
+                                          "-video_mode",
+                                          "-1",
+                                          "-video_multisample",
+                                          "0",
+                                          "-video_width",
+                                          std::to_string(WINDOW_WIDTH),
+                                          "-video_height",
+                                          std::to_string(WINDOW_HEIGHT),
+                                          "-console_command",
+                                          REFERENCE_LOAD};
         std::vector<char *> argv;
         for (std::string &word : words)
             argv.push_back(word.data());

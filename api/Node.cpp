@@ -1,0 +1,258 @@
+/* The node and object handles over the engine's world nodes: NodeInterface (the Node slots, one
+ * implementation for every family), ObjectInterface and ObjectMeshInterface, and their creation
+ * and conversion statics. Conversions check the engine node's type; handles made over a node the
+ * engine already has never own it.
+ */
+
+#include "api/MathTypes.h"
+#include "api/NodeInterface.h"
+#include "api/StreamInterface.h"
+#include "objects/Object.h"
+#include "objects/ObjectMesh.h"
+
+#include "Velorin/ObjectMesh.h"
+
+#include <new>
+
+namespace Velorin {
+
+namespace {
+
+// The node types of objects.
+bool isObjectType(int type) {
+    return type >= ::Node::OBJECT_DUMMY && type <= ::Node::OBJECT_SKY;
+}
+
+::Stream *nodeStateStream(const Ptr<Buffer> &buffer) {
+    return StreamInterface::get(buffer.get());
+}
+
+} // namespace
+
+/* Node.
+ */
+
+NodeInterface::~NodeInterface() {
+    if (owned && internal)
+        delete internal;
+}
+
+Velorin::Node *NodeInterface::wrapNode(::Node *node) {
+    return node ? new (std::nothrow) NodeInterface(node) : nullptr;
+}
+
+Velorin::Node *NodeInterface::getChild(int num) {
+    return num >= 0 && num < internal->getNumChilds() ? wrapNode(internal->getChild(num))
+                                                      : nullptr;
+}
+
+void NodeInterface::setParent(const Ptr<Velorin::Node> &parent) {
+    internal->setParent(getEngineNode(parent));
+}
+
+void NodeInterface::setWorldParent(const Ptr<Velorin::Node> &parent) {
+    internal->setWorldParent(getEngineNode(parent));
+}
+
+void NodeInterface::addChild(const Ptr<Velorin::Node> &node) {
+    internal->addChild(getEngineNode(node));
+}
+
+void NodeInterface::removeChild(const Ptr<Velorin::Node> &node) {
+    internal->removeChild(getEngineNode(node));
+}
+
+void NodeInterface::addWorldChild(const Ptr<Velorin::Node> &node) {
+    internal->addWorldChild(getEngineNode(node));
+}
+
+void NodeInterface::removeWorldChild(const Ptr<Velorin::Node> &node) {
+    internal->removeWorldChild(getEngineNode(node));
+}
+
+int NodeInterface::isChild(const Ptr<Velorin::Node> &node) {
+    return internal->isChild(getEngineNode(node));
+}
+
+void NodeInterface::setTransform(const mat4 &transform) {
+    internal->setTransform(engineOf(transform));
+}
+
+mat4 NodeInterface::getTransform() {
+    return exportedOf(internal->getTransform());
+}
+
+void NodeInterface::setWorldTransform(const mat4 &transform) {
+    internal->setWorldTransform(engineOf(transform));
+}
+
+mat4 NodeInterface::getWorldTransform() {
+    return exportedOf(internal->getWorldTransform());
+}
+
+mat4 NodeInterface::getIWorldTransform() {
+    return exportedOf(internal->getIWorldTransform());
+}
+
+int NodeInterface::saveState(Ptr<Buffer> buffer) {
+    ::Stream *stream = nodeStateStream(buffer);
+    return stream ? internal->saveState(*stream) : 0;
+}
+
+int NodeInterface::restoreState(Ptr<Buffer> buffer) {
+    ::Stream *stream = nodeStateStream(buffer);
+    return stream ? internal->restoreState(*stream) : 0;
+}
+
+Node::~Node() = default;
+
+void Node::release(Node *node) {
+    delete node;
+}
+
+int operator==(const Node &n0, const Node &n1) {
+    return NodeInterface::getEngineNode(&n0) == NodeInterface::getEngineNode(&n1);
+}
+
+int operator!=(const Node &n0, const Node &n1) {
+    return !(n0 == n1);
+}
+
+/* Object.
+ */
+
+ObjectInterface::ObjectInterface(::Object *object, int owned)
+    : NodeInterface(object, owned), object(object) {}
+
+Velorin::Object *ObjectInterface::getObject() {
+    return new (std::nothrow) ObjectInterface(object, 0);
+}
+
+int ObjectInterface::getNumSurfaces() {
+    return object->getNumSurfaces();
+}
+
+int ObjectInterface::findSurface(const char *name) {
+    return object->findSurface(name);
+}
+
+const char *ObjectInterface::getSurfaceName(int surface) {
+    return object->getSurfaceName(surface);
+}
+
+void ObjectInterface::setEnabled(int enable, int surface) {
+    object->setEnabled(enable, surface);
+}
+
+int ObjectInterface::isEnabled(int surface) {
+    return object->isEnabled(surface);
+}
+
+void ObjectInterface::setMaterial(const char *name, int surface) {
+    object->setMaterial(name, surface);
+}
+
+const char *ObjectInterface::getMaterialName(int surface) {
+    return object->getMaterialName(surface);
+}
+
+void ObjectInterface::setProperty(const char *name, int surface) {
+    object->setProperty(name, surface);
+}
+
+const char *ObjectInterface::getPropertyName(int surface) {
+    return object->getPropertyName(surface);
+}
+
+Object::~Object() = default;
+
+Object *Object::create_object(Node *node) {
+    ::Node *engine = NodeInterface::getEngineNode(node);
+    if (engine == nullptr || !isObjectType(engine->getType()))
+        return nullptr;
+    return new (std::nothrow) ObjectInterface(static_cast<::Object *>(engine), 0);
+}
+
+void Object::release(Object *object) {
+    delete object;
+}
+
+/* ObjectMesh.
+ */
+
+class ObjectMeshInterface : public ObjectInterface, public virtual Velorin::ObjectMesh {
+public:
+    ObjectMeshInterface(::ObjectMesh *mesh, int owned) : ObjectInterface(mesh, owned), mesh(mesh) {}
+
+    static ::ObjectMesh *getEngineMesh(const Ptr<Velorin::ObjectMesh> &handle) {
+        ::Node *node = getEngineNode(handle.get());
+        return node && node->getType() == ::Node::OBJECT_MESH ? static_cast<::ObjectMesh *>(node)
+                                                              : nullptr;
+    }
+
+    int save(const char *name) override { return mesh->save(name); }
+    void addMeshSurface(int surface, Ptr<Velorin::ObjectMesh> source,
+                        int source_surface) override {
+        mesh->addMeshSurface(surface, getEngineMesh(source), source_surface);
+    }
+    void addMeshSurface(const char *name, Ptr<Velorin::ObjectMesh> source,
+                        int source_surface) override {
+        mesh->addMeshSurface(name, getEngineMesh(source), source_surface);
+    }
+    int getNumVertex(int surface) override { return mesh->getNumVertex(surface); }
+    void setVertex(int num, const vec3 &vertex, int surface) override {
+        mesh->setVertex(num, engineOf(vertex), surface);
+    }
+    vec3 getVertex(int num, int surface) override {
+        return exportedOf(mesh->getVertex(num, surface));
+    }
+    void setNormal(int num, const vec3 &normal, int surface) override {
+        mesh->setNormal(num, engineOf(normal), surface);
+    }
+    vec3 getNormal(int num, int surface) override {
+        return exportedOf(mesh->getNormal(num, surface));
+    }
+    void setTangent(int num, const vec4 &tangent, int surface) override {
+        mesh->setTangent(num, engineOf(tangent), surface);
+    }
+    vec4 getTangent(int num, int surface) override {
+        return exportedOf(mesh->getTangent(num, surface));
+    }
+    void setTexCoord(int num, const vec4 &texcoord, int surface) override {
+        mesh->setTexCoord(num, engineOf(texcoord), surface);
+    }
+    vec4 getTexCoord(int num, int surface) override {
+        return exportedOf(mesh->getTexCoord(num, surface));
+    }
+    int getNumIndices(int surface) override { return mesh->getNumIndices(surface); }
+    void setIndex(int num, int index, int surface) override {
+        mesh->setIndex(num, index, surface);
+    }
+    int getIndex(int num, int surface) override { return mesh->getIndex(num, surface); }
+
+private:
+    ::ObjectMesh *mesh;
+};
+
+ObjectMesh::~ObjectMesh() = default;
+
+ObjectMesh *ObjectMesh::create_object(Node *node) {
+    ::Node *engine = NodeInterface::getEngineNode(node);
+    if (engine == nullptr || engine->getType() != ::Node::OBJECT_MESH)
+        return nullptr;
+    return new (std::nothrow) ObjectMeshInterface(static_cast<::ObjectMesh *>(engine), 0);
+}
+
+ObjectMesh *ObjectMesh::create_object(const char *name) {
+    auto *mesh = new ::ObjectMesh(name);
+    auto *handle = new (std::nothrow) ObjectMeshInterface(mesh, 1);
+    if (handle == nullptr)
+        delete mesh;
+    return handle;
+}
+
+void ObjectMesh::release(ObjectMesh *mesh) {
+    delete mesh;
+}
+
+} // namespace Velorin

@@ -1,0 +1,357 @@
+// Node and mesh object handles from the application's side, over one engine run on the null
+// back end: identity and equality of handles, navigation, ownership through every public
+// pointer of a handle, conversions and casts, transforms of parented, rotated and scaled nodes
+// against GLM, node states through a buffer, and the vertex and index accessors of a mesh
+// object over the engine's unit box.
+
+#include "ClientEngine.h"
+
+#include "Velorin/Buffer.h"
+#include "Velorin/Engine.h"
+#include "Velorin/Gui.h"
+#include "Velorin/Node.h"
+#include "Velorin/Object.h"
+#include "Velorin/ObjectMesh.h"
+
+#include <glm/glm.hpp>
+#include <glm/gtc/matrix_transform.hpp>
+#include <glm/gtc/type_ptr.hpp>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+const char *const BOX = "core_render/box.mesh";
+// A copy of the box for the case that changes it: objects of one file share its mesh.
+const char *const EDITED_BOX = "core_render/edited.mesh";
+
+class ClientNodes : public testing::Test {
+public:
+    static void SetUpTestSuite() {
+        folder = new ClientEngineFolder();
+        std::filesystem::create_directories(folder->path + "data/core_render");
+        std::filesystem::copy_file(std::string(VELORIN_SOURCE_DIR) + "/data/" + BOX,
+                                   folder->path + "data/" + BOX);
+        std::filesystem::copy_file(folder->path + "data/" + BOX,
+                                   folder->path + "data/" + EDITED_BOX);
+        ASSERT_NE(folder->start(), nullptr);
+    }
+    static void TearDownTestSuite() {
+        Velorin::Engine::shutdown();
+        delete folder;
+        folder = nullptr;
+    }
+
+protected:
+    static ClientEngineFolder *folder;
+};
+
+ClientEngineFolder *ClientNodes::folder = nullptr;
+
+// A Ptr over a new non-owning handle of the node, for the handle arguments.
+Velorin::Ptr<Velorin::Node> nodeOf(Velorin::Node *node) {
+    return Velorin::Ptr<Velorin::Node>(node->getNode());
+}
+
+Velorin::mat4 nodeMatrixOf(const glm::mat4 &m) {
+    return Velorin::mat4(glm::value_ptr(m));
+}
+
+float largestDifference(const Velorin::mat4 &a, const glm::mat4 &b) {
+    const float *values = glm::value_ptr(b);
+    float largest = 0.0f;
+    for (int i = 0; i < 16; i++)
+        largest = std::max(largest, std::abs(a.mat[i] - values[i]));
+    return largest;
+}
+
+TEST_F(ClientNodes, HandlesOfOneNodeAreEqualAndNavigate) {
+    Velorin::ObjectMesh *root = Velorin::ObjectMesh::create_object(BOX);
+    Velorin::ObjectMesh *first = Velorin::ObjectMesh::create_object(BOX);
+    Velorin::ObjectMesh *second = Velorin::ObjectMesh::create_object(BOX);
+    ASSERT_NE(root, nullptr);
+    EXPECT_EQ(root->getType(), 28);
+    EXPECT_STREQ(root->getTypeName(), "ObjectMesh");
+    first->setName("first");
+    root->addChild(nodeOf(first));
+    root->addChild(nodeOf(second));
+    EXPECT_EQ(root->getNumChilds(), 2);
+    EXPECT_EQ(root->findChild("first"), 0);
+    EXPECT_EQ(root->isChild(nodeOf(second)), 1);
+
+    Velorin::Node *a = root->getChild(0);
+    Velorin::Node *b = root->getChild(0);
+    Velorin::Node *c = a->getNode();
+    Velorin::Node *other = root->getChild(1);
+    ASSERT_NE(a, nullptr);
+    EXPECT_NE(a, b);
+    EXPECT_TRUE(*a == *b);
+    EXPECT_TRUE(*a == *c);
+    EXPECT_TRUE(*a == *first);
+    EXPECT_TRUE(*a != *other);
+    EXPECT_EQ(a->getID(), first->getID());
+    EXPECT_STREQ(a->getName(), "first");
+    Velorin::Node *parent = a->getParent();
+    EXPECT_TRUE(*parent == *root);
+    const struct {
+        const char *what;
+        Velorin::Node *node;
+    } nulls[] = {{"parent of the root", root->getParent()},
+                 {"child beyond", root->getChild(2)},
+                 {"child -1", root->getChild(-1)}};
+    for (const auto &n : nulls)
+        EXPECT_EQ(n.node, nullptr) << n.what;
+    // Handles that do not own leave the nodes and their children as they were.
+    for (Velorin::Node *handle : {a, b, c, other, parent})
+        Velorin::Node::release(handle);
+    EXPECT_EQ(root->getNumChilds(), 2);
+    EXPECT_STREQ(first->getName(), "first");
+
+    root->removeChild(nodeOf(second));
+    EXPECT_EQ(root->getNumChilds(), 1);
+    EXPECT_EQ(root->isChild(nodeOf(second)), 0);
+    Velorin::ObjectMesh::release(second);
+    Velorin::ObjectMesh::release(first);
+    EXPECT_EQ(root->getNumChilds(), 0);
+    Velorin::ObjectMesh::release(root);
+}
+
+// The handle of a mesh object is a Node, an Object and an ObjectMesh at once: whichever public
+// pointer releases it, it goes once, with the node it owns (ASan sees a second delete or a
+// leak).
+TEST_F(ClientNodes, OwnershipAndConversionsAcrossThePublicClasses) {
+    const struct {
+        const char *what;
+        std::function<void(Velorin::ObjectMesh *)> release;
+    } releases[] = {
+        {"as Node", [](Velorin::ObjectMesh *m) { Velorin::Node::release(m); }},
+        {"as Object", [](Velorin::ObjectMesh *m) { Velorin::Object::release(m); }},
+        {"as ObjectMesh", [](Velorin::ObjectMesh *m) { Velorin::ObjectMesh::release(m); }},
+        {"by the last Ptr<Node>",
+         [](Velorin::ObjectMesh *m) { Velorin::Ptr<Velorin::Node> last(m); }},
+    };
+    for (const auto &r : releases) {
+        SCOPED_TRACE(r.what);
+        Velorin::ObjectMesh *mesh = Velorin::ObjectMesh::create_object(BOX);
+        ASSERT_NE(mesh, nullptr);
+        Velorin::Node *as_node = mesh;
+        EXPECT_EQ(dynamic_cast<Velorin::ObjectMesh *>(as_node), mesh);
+        EXPECT_NE(dynamic_cast<Velorin::Object *>(as_node), nullptr);
+
+        // Conversions: new handles that never own.
+        Velorin::Node *node = mesh->getNode();
+        EXPECT_EQ(dynamic_cast<Velorin::ObjectMesh *>(node), nullptr);
+        Velorin::Object *object = Velorin::Object::create_object(node);
+        Velorin::ObjectMesh *again = Velorin::ObjectMesh::create_object(node);
+        Velorin::Object *object_again = object->getObject();
+        ASSERT_NE(object, nullptr);
+        ASSERT_NE(again, nullptr);
+        EXPECT_TRUE(*object == *mesh);
+        EXPECT_TRUE(*again == *mesh);
+        EXPECT_TRUE(*object_again == *node);
+        EXPECT_EQ(object->getNumSurfaces(), 1);
+        EXPECT_STREQ(object->getSurfaceName(0), "box");
+        EXPECT_EQ(object->findSurface("box"), 0);
+        Velorin::Node::release(node);
+        Velorin::Object::release(object);
+        Velorin::Object::release(object_again);
+        Velorin::ObjectMesh::release(again);
+        EXPECT_EQ(mesh->getNumVertex(0), 24);
+        r.release(mesh);
+    }
+    EXPECT_EQ(Velorin::Object::create_object(nullptr), nullptr);
+    EXPECT_EQ(Velorin::ObjectMesh::create_object(static_cast<Velorin::Node *>(nullptr)),
+              nullptr);
+
+    // Ownership moves between handles: the one that holds it at the end deletes the node.
+    Velorin::ObjectMesh *mesh = Velorin::ObjectMesh::create_object(BOX);
+    Velorin::Node *taker = mesh->getNode();
+    mesh->releaseOwnership();
+    taker->grabOwnership();
+    Velorin::ObjectMesh::release(mesh);
+    EXPECT_EQ(taker->getType(), 28);
+    Velorin::Node::release(taker);
+}
+
+// Transforms of a child under a rotated, scaled, moved parent: its world transform is the
+// parent's times its own, the inverse is GLM's inverse, and setting the world transform sets
+// the local one the parent's inverse gives.
+TEST_F(ClientNodes, TransformsOfParentedNodesMatchGlm) {
+    Velorin::ObjectMesh *parent = Velorin::ObjectMesh::create_object(BOX);
+    Velorin::ObjectMesh *child = Velorin::ObjectMesh::create_object(BOX);
+    parent->addChild(nodeOf(child));
+
+    Velorin::mat4 moved;
+    moved.setTranslate(Velorin::vec3(1.0f, 2.0f, 3.0f));
+    child->setTransform(moved);
+    Velorin::mat4 local = child->getTransform();
+    EXPECT_EQ(local.mat[12], 1.0f);
+    EXPECT_EQ(local.mat[13], 2.0f);
+    EXPECT_EQ(local.mat[14], 3.0f);
+
+    const struct {
+        glm::vec3 move, axis;
+        float degrees;
+        glm::vec3 scale;
+    } parents[] = {
+        {{0, 0, 0}, {0, 0, 1}, 0.0f, {1, 1, 1}},
+        {{4, -2, 1}, {0, 0, 1}, 90.0f, {1, 1, 1}},
+        {{-3, 5, 2}, {1, 1, 0}, 33.0f, {2, 2, 2}},
+        {{0.5f, 0, -7}, {0.3f, -1, 0.2f}, 250.0f, {1, 3, 0.5f}},
+    };
+    const glm::mat4 child_local = glm::rotate(
+        glm::scale(glm::translate(glm::mat4(1.0f), {1, -1, 2}), {0.5f, 1, 2}),
+        glm::radians(40.0f), glm::normalize(glm::vec3(1, 0, 1)));
+    for (const auto &p : parents) {
+        SCOPED_TRACE(p.degrees);
+        glm::mat4 parent_world =
+            glm::scale(glm::rotate(glm::translate(glm::mat4(1.0f), p.move),
+                                   glm::radians(p.degrees), glm::normalize(p.axis)),
+                       p.scale);
+        parent->setWorldTransform(nodeMatrixOf(parent_world));
+        child->setTransform(nodeMatrixOf(child_local));
+        glm::mat4 world = parent_world * child_local;
+        EXPECT_LT(largestDifference(parent->getWorldTransform(), parent_world), 1e-5f);
+        EXPECT_LT(largestDifference(child->getWorldTransform(), world), 1e-5f);
+        EXPECT_LT(largestDifference(child->getIWorldTransform(), glm::inverse(world)), 1e-5f);
+        EXPECT_LT(largestDifference(parent->getIWorldTransform(), glm::inverse(parent_world)),
+                  1e-5f);
+        glm::mat4 target = glm::translate(glm::mat4(1.0f), {7, 8, 9});
+        child->setWorldTransform(nodeMatrixOf(target));
+        EXPECT_LT(largestDifference(child->getWorldTransform(), target), 1e-5f);
+        EXPECT_LT(largestDifference(child->getTransform(), glm::inverse(parent_world) * target),
+                  1e-5f);
+    }
+    Velorin::ObjectMesh::release(child);
+    Velorin::ObjectMesh::release(parent);
+}
+
+// A node's state, saved into a buffer, brings the node back to it.
+TEST_F(ClientNodes, StatesGoThroughABuffer) {
+    Velorin::ObjectMesh *node = Velorin::ObjectMesh::create_object(BOX);
+    Velorin::mat4 moved;
+    moved.setTranslate(Velorin::vec3(-4.0f, 0.25f, 9.0f));
+    node->setTransform(moved);
+    node->setEnabled(0);
+    Velorin::Ptr<Velorin::Buffer> buffer(Velorin::Buffer::create_buffer());
+    EXPECT_EQ(node->saveState(buffer), 1);
+    EXPECT_GT(buffer->getSize(), 0);
+    node->setTransform(Velorin::mat4());
+    node->setEnabled(1);
+    buffer->seekSet(0);
+    EXPECT_EQ(node->restoreState(buffer), 1);
+    EXPECT_EQ(node->isEnabled(), 0);
+    EXPECT_EQ(node->getTransform().mat[12], -4.0f);
+    EXPECT_EQ(node->getTransform().mat[13], 0.25f);
+    EXPECT_EQ(node->getTransform().mat[14], 9.0f);
+    // Without a buffer nothing is written or read.
+    EXPECT_EQ(node->saveState(Velorin::Ptr<Velorin::Buffer>()), 0);
+    EXPECT_EQ(node->restoreState(Velorin::Ptr<Velorin::Buffer>()), 0);
+    Velorin::ObjectMesh::release(node);
+}
+
+TEST_F(ClientNodes, MeshObjectAccessorsWorkOnTheObjectsCopy) {
+    Velorin::ObjectMesh *mesh = Velorin::ObjectMesh::create_object(EDITED_BOX);
+    ASSERT_EQ(mesh->getNumVertex(0), 24);
+    int indices = mesh->getNumIndices(0);
+    ASSERT_EQ(indices, 36);
+    std::vector<int> before;
+    for (int i = 0; i < indices; i++)
+        before.push_back(mesh->getIndex(i, 0));
+
+    // A copy: changing the returned vector changes nothing.
+    Velorin::vec3 vertex = mesh->getVertex(3, 0);
+    float x = vertex.x;
+    vertex.x += 10.0f;
+    EXPECT_EQ(mesh->getVertex(3, 0).x, x);
+    const struct {
+        const char *what;
+        std::function<void()> set;
+        std::function<Velorin::vec4()> get;
+        Velorin::vec4 expected;
+    } accessors[] = {
+        {"vertex", [=] { mesh->setVertex(5, Velorin::vec3(1.5f, -2.0f, 0.25f), 0); },
+         [=] {
+             Velorin::vec3 v = mesh->getVertex(5, 0);
+             return Velorin::vec4(v.x, v.y, v.z, 0.0f);
+         },
+         Velorin::vec4(1.5f, -2.0f, 0.25f, 0.0f)},
+        {"normal", [=] { mesh->setNormal(5, Velorin::vec3(0.0f, 1.0f, 0.0f), 0); },
+         [=] {
+             Velorin::vec3 v = mesh->getNormal(5, 0);
+             return Velorin::vec4(v.x, v.y, v.z, 0.0f);
+         },
+         Velorin::vec4(0.0f, 1.0f, 0.0f, 0.0f)},
+        {"texcoord", [=] { mesh->setTexCoord(5, Velorin::vec4(0.25f, 0.75f, 0.5f, 1.0f), 0); },
+         [=] { return mesh->getTexCoord(5, 0); }, Velorin::vec4(0.25f, 0.75f, 0.5f, 1.0f)},
+        {"index", [=] { mesh->setIndex(7, 23, 0); },
+         [=] { return Velorin::vec4(float(mesh->getIndex(7, 0)), 0.0f, 0.0f, 0.0f); },
+         Velorin::vec4(23.0f, 0.0f, 0.0f, 0.0f)},
+    };
+    for (const auto &a : accessors) {
+        a.set();
+        Velorin::vec4 got = a.get();
+        EXPECT_NEAR(got.x, a.expected.x, 1e-3f) << a.what;
+        EXPECT_NEAR(got.y, a.expected.y, 1e-3f) << a.what;
+        EXPECT_NEAR(got.z, a.expected.z, 1e-3f) << a.what;
+        EXPECT_NEAR(got.w, a.expected.w, 1e-3f) << a.what;
+    }
+    mesh->setIndex(7, before[7], 0);
+
+    // A source's surface appended: its vertices after the 24 there, its indices raised by 24.
+    Velorin::ObjectMesh *source = Velorin::ObjectMesh::create_object(EDITED_BOX);
+    mesh->addMeshSurface(0, Velorin::Ptr<Velorin::ObjectMesh>(
+                                Velorin::ObjectMesh::create_object(EDITED_BOX)), 0);
+    EXPECT_EQ(mesh->getNumVertex(0), 48);
+    ASSERT_EQ(mesh->getNumIndices(0), 72);
+    for (int i = 0; i < indices; i++) {
+        EXPECT_EQ(mesh->getIndex(i, 0), before[size_t(i)]);
+        EXPECT_EQ(mesh->getIndex(indices + i, 0), source->getIndex(i, 0) + 24);
+    }
+    // As a new surface of its own name, copied from the shared mesh of the file as it is now.
+    mesh->addMeshSurface("copy", Velorin::Ptr<Velorin::ObjectMesh>(
+                                     Velorin::ObjectMesh::create_object(EDITED_BOX)), 0);
+    EXPECT_EQ(mesh->getNumSurfaces(), 2);
+    EXPECT_STREQ(mesh->getSurfaceName(1), "copy");
+    EXPECT_EQ(mesh->getNumVertex(1), source->getNumVertex(0));
+    EXPECT_EQ(mesh->getNumIndices(1), source->getNumIndices(0));
+
+    // Saved and loaded by a second handle.
+    ASSERT_EQ(mesh->save((folder->path + "data/saved.mesh").c_str()), 1);
+    Velorin::ObjectMesh *loaded = Velorin::ObjectMesh::create_object("saved.mesh");
+    EXPECT_EQ(loaded->getNumSurfaces(), 2);
+    EXPECT_EQ(loaded->getNumVertex(0), 48);
+    EXPECT_EQ(loaded->getNumIndices(1), mesh->getNumIndices(1));
+    Velorin::vec3 saved = loaded->getVertex(5, 0);
+    EXPECT_NEAR(saved.x, 1.5f, 1e-6f);
+    EXPECT_NEAR(saved.y, -2.0f, 1e-6f);
+    Velorin::ObjectMesh::release(loaded);
+    Velorin::ObjectMesh::release(source);
+    Velorin::ObjectMesh::release(mesh);
+}
+
+TEST_F(ClientNodes, AGuiOfTheApplicationsOwnRunsAFrame) {
+    Velorin::Gui *gui = Velorin::Gui::create_gui("core/gui/");
+    Velorin::Gui *other = Velorin::Gui::create_gui("core/gui/");
+    ASSERT_NE(gui, nullptr);
+    EXPECT_TRUE(*gui == *gui);
+    EXPECT_TRUE(*gui != *other);
+    gui->enable(320, 240);
+    gui->update(0.02f);
+    gui->render(10, 20, 0, 1);
+    gui->disable();
+    gui->setMouseCursor(2);
+    EXPECT_EQ(gui->getMouseCursor(), 2);
+    EXPECT_EQ(gui->hasFocus(), 0);
+    gui->removeFocus();
+    gui->destroy();
+    Velorin::Gui::release(other);
+    Velorin::Gui::release(gui);
+}
+
+} // namespace
