@@ -237,18 +237,11 @@ private:
 ObjectMesh::~ObjectMesh() = default;
 
 ObjectMesh *ObjectMesh::create_object(Node *node) {
-    ::Node *engine = NodeInterface::getEngineNode(node);
-    if (engine == nullptr || engine->getType() != ::Node::OBJECT_MESH)
-        return nullptr;
-    return new (std::nothrow) ObjectMeshInterface(static_cast<::ObjectMesh *>(engine), 0);
+    return convertNode<ObjectMeshInterface, ::ObjectMesh>(node, ::Node::OBJECT_MESH);
 }
 
 ObjectMesh *ObjectMesh::create_object(const char *name) {
-    auto *mesh = new ::ObjectMesh(name);
-    auto *handle = new (std::nothrow) ObjectMeshInterface(mesh, 1);
-    if (handle == nullptr)
-        delete mesh;
-    return handle;
+    return ownNewObject<ObjectMeshInterface>(new ::ObjectMesh(name));
 }
 
 void ObjectMesh::release(ObjectMesh *mesh) {

@@ -9,7 +9,9 @@
  * Rules of use:
  * - A family's hidden class is made through wrapNode (never owning) or over a node it made
  *   itself (owning); every call makes a new handle object.
- * - getEngineNode unwraps a handle argument (null for null). Main thread only.
+ * - getEngineNode unwraps a handle argument (null for null); convertNode makes a family's
+ *   handle over the node of another handle when its type fits, ownNewObject one that owns a
+ *   new engine object. Main thread only.
  */
 
 #pragma once
@@ -18,6 +20,8 @@
 
 #include "Velorin/Node.h"
 #include "Velorin/Object.h"
+
+#include <new>
 
 class Object;
 
@@ -98,5 +102,23 @@ public:
 protected:
     ::Object *object;
 };
+
+// A non-owning handle of a family over the node of a handle when the node has that type.
+template <class Interface, class Engine>
+Interface *convertNode(Velorin::Node *node, int type) {
+    ::Node *engine = NodeInterface::getEngineNode(node);
+    if (engine == nullptr || engine->getType() != type)
+        return nullptr;
+    return new (std::nothrow) Interface(static_cast<Engine *>(engine), 0);
+}
+
+// A new engine object in a handle that owns it; without a handle the object goes again.
+template <class Interface, class Engine>
+Interface *ownNewObject(Engine *object) {
+    auto *handle = new (std::nothrow) Interface(object, 1);
+    if (handle == nullptr)
+        delete object;
+    return handle;
+}
 
 } // namespace Velorin

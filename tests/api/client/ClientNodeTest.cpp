@@ -1,8 +1,8 @@
-// Node and mesh object handles from the application's side, over one engine run on the null
-// back end: identity and equality of handles, navigation, ownership through every public
-// pointer of a handle, conversions and casts, transforms of parented, rotated and scaled nodes
-// against GLM, node states through a buffer, and the vertex and index accessors of a mesh
-// object over the engine's unit box.
+// Node and object handles from the application's side, over one engine run on the null back
+// end: identity and equality of handles, navigation, ownership through every public pointer of
+// a handle, conversions and casts, transforms of parented, rotated and scaled nodes against
+// GLM, node states through a buffer, the vertex and index accessors of a mesh object over the
+// engine's unit box, dynamic meshes built by the application and billboards.
 
 #include "ClientEngine.h"
 
@@ -11,7 +11,9 @@
 #include "Velorin/Gui.h"
 #include "Velorin/Node.h"
 #include "Velorin/Object.h"
+#include "Velorin/ObjectBillboards.h"
 #include "Velorin/ObjectMesh.h"
+#include "Velorin/ObjectMeshDynamic.h"
 
 #include <glm/glm.hpp>
 #include <glm/gtc/matrix_transform.hpp>
@@ -352,6 +354,126 @@ TEST_F(ClientNodes, AGuiOfTheApplicationsOwnRunsAFrame) {
     gui->destroy();
     Velorin::Gui::release(other);
     Velorin::Gui::release(gui);
+}
+
+std::vector<int> dynamicIndices(Velorin::ObjectMeshDynamic *mesh) {
+    std::vector<int> indices;
+    for (int i = 0; i < mesh->getNumIndices(); i++)
+        indices.push_back(mesh->getIndex(i));
+    return indices;
+}
+
+// Index patterns numbered from the vertex count, surfaces whose ranges meet, and the geometry
+// saved as a mesh file that a mesh object loads.
+TEST_F(ClientNodes, DynamicMeshesTakeTheApplicationsGeometry) {
+    Velorin::ObjectMeshDynamic *mesh = Velorin::ObjectMeshDynamic::create_object(0);
+    ASSERT_NE(mesh, nullptr);
+    EXPECT_EQ(mesh->getType(), 32);
+    const struct {
+        const char *what;
+        int vertices_before;
+        std::function<void()> add;
+        std::vector<int> indices;
+    } patterns[] = {
+        {"quad from 0", 0, [=] { mesh->addQuads(1); }, {0, 1, 2, 2, 3, 0}},
+        {"quad after 4", 4, [=] { mesh->addQuads(1); }, {4, 5, 6, 6, 7, 4}},
+        {"two quads", 0, [=] { mesh->addQuads(2); }, {0, 1, 2, 2, 3, 0, 4, 5, 6, 6, 7, 4}},
+        {"fan of 5 after 4", 4, [=] { mesh->addTriangleFan(5); }, {4, 5, 6, 4, 6, 7, 4, 7, 8}},
+        {"index", 0, [=] { mesh->addIndex(65535); }, {65535}},
+    };
+    for (const auto &p : patterns) {
+        mesh->clearVertex();
+        mesh->clearIndices();
+        for (int i = 0; i < p.vertices_before; i++)
+            mesh->addVertex(Velorin::vec3(float(i), 0.0f, 0.0f));
+        p.add();
+        EXPECT_EQ(dynamicIndices(mesh), p.indices) << p.what;
+    }
+
+    mesh->clearVertex();
+    mesh->clearIndices();
+    mesh->clearSurfaces();
+    mesh->addQuads(1);
+    const float corners[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+    for (const auto &c : corners) {
+        mesh->addVertex(Velorin::vec3(c[0], c[1], 0.0f));
+        mesh->addTexCoord(Velorin::vec4(c[0], c[1], 0.0f, 0.0f));
+        mesh->addNormal(Velorin::vec3(0.0f, 0.0f, 1.0f));
+    }
+    mesh->addSurface("first");
+    mesh->addTriangles(1);
+    for (int i = 0; i < 3; i++)
+        mesh->addVertex(Velorin::vec3(float(i), 2.0f, 0.0f));
+    mesh->addSurface("second");
+    mesh->updateBounds();
+    mesh->flush();
+    EXPECT_EQ(mesh->getSurfaceBegin(0), 0);
+    EXPECT_EQ(mesh->getSurfaceEnd(0), 6);
+    EXPECT_EQ(mesh->getSurfaceBegin(1), 6);
+    EXPECT_EQ(mesh->getSurfaceEnd(1), 9);
+    EXPECT_EQ(mesh->getSurfaceMode(0), 2);
+    EXPECT_EQ(mesh->getNumSurfaces(), 2);
+    EXPECT_STREQ(mesh->getSurfaceName(1), "second");
+    Velorin::vec4 texcoord = mesh->getTexCoord(2);
+    EXPECT_EQ(texcoord.x, 1.0f);
+    EXPECT_EQ(texcoord.y, 1.0f);
+    EXPECT_EQ(mesh->getVertex(5).y, 2.0f);
+
+    ASSERT_EQ(mesh->save((folder->path + "data/dynamic.mesh").c_str()), 1);
+    Velorin::ObjectMesh *loaded = Velorin::ObjectMesh::create_object("dynamic.mesh");
+    EXPECT_EQ(loaded->getNumSurfaces(), 2);
+    EXPECT_STREQ(loaded->getSurfaceName(0), "first");
+    EXPECT_EQ(loaded->getNumIndices(1), 3);
+    EXPECT_EQ(loaded->getVertex(2, 0).x, 1.0f);
+
+    // Conversions by type, each way.
+    const struct {
+        const char *what;
+        Velorin::Node *node;
+        bool dynamic, billboards, mesh;
+    } kinds[] = {
+        {"dynamic", mesh, true, false, false},
+        {"mesh", loaded, false, false, true},
+    };
+    for (const auto &k : kinds) {
+        Velorin::ObjectMeshDynamic *as_dynamic = Velorin::ObjectMeshDynamic::create_object(k.node);
+        Velorin::ObjectBillboards *as_billboards =
+            Velorin::ObjectBillboards::create_object(k.node);
+        Velorin::ObjectMesh *as_mesh = Velorin::ObjectMesh::create_object(k.node);
+        EXPECT_EQ(as_dynamic != nullptr, k.dynamic) << k.what;
+        EXPECT_EQ(as_billboards != nullptr, k.billboards) << k.what;
+        EXPECT_EQ(as_mesh != nullptr, k.mesh) << k.what;
+        Velorin::ObjectMeshDynamic::release(as_dynamic);
+        Velorin::ObjectBillboards::release(as_billboards);
+        Velorin::ObjectMesh::release(as_mesh);
+    }
+    Velorin::ObjectMesh::release(loaded);
+    Velorin::ObjectMeshDynamic::release(mesh);
+}
+
+TEST_F(ClientNodes, BillboardsAreNumberedInOrder) {
+    Velorin::ObjectBillboards *billboards = Velorin::ObjectBillboards::create_object();
+    ASSERT_NE(billboards, nullptr);
+    EXPECT_EQ(billboards->getType(), 37);
+    for (int i = 0; i < 3; i++)
+        EXPECT_EQ(billboards->addBillboard(1.0f + float(i), 2.0f), i);
+    EXPECT_EQ(billboards->getNumBillboards(), 3);
+    billboards->setPosition(1, Velorin::vec3(1.0f, 2.0f, 3.0f));
+    billboards->setTexCoord(1, Velorin::vec4(0.0f, 0.0f, 0.5f, 0.5f));
+    billboards->setAngle(2, 45.0f);
+    billboards->setDepthSort(1);
+    EXPECT_EQ(billboards->getPosition(1).z, 3.0f);
+    EXPECT_EQ(billboards->getTexCoord(1).z, 0.5f);
+    EXPECT_EQ(billboards->getWidth(2), 3.0f);
+    EXPECT_EQ(billboards->getHeight(0), 2.0f);
+    EXPECT_EQ(billboards->getAngle(2), 45.0f);
+    EXPECT_EQ(billboards->getDepthSort(), 1);
+    billboards->removeBillboard(0);
+    EXPECT_EQ(billboards->getNumBillboards(), 2);
+    billboards->clearBillboards();
+    EXPECT_EQ(billboards->getNumBillboards(), 0);
+    EXPECT_EQ(billboards->addBillboard(1.0f, 1.0f), 0);
+    Velorin::Node::release(billboards);
 }
 
 } // namespace
