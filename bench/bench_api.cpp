@@ -14,7 +14,9 @@
 #include "image/Image.h"
 #include "api/NodeInterface.h"
 #include "objects/ObjectMesh.h"
+#include "platform/EngineGlobals.h"
 #include "platform/Ffp.h"
+#include "render/core/NULLRenderManager.h"
 #include "render/resources/Mesh.h"
 
 #include "Velorin/Buffer.h"
@@ -304,7 +306,10 @@ BENCHMARK(EngineImageGet2D)->Unit(benchmark::kMillisecond);
 // through the engine object.
 constexpr int VERTEX_CALLS = 1000000;
 
+// The null back end's render manager keeps the objects' meshes, as in a running engine.
 ::Mesh *benchBoxMesh() {
+    static NULLRenderManager manager;
+    engine_globals.render_manager = &manager;
     auto *mesh = new ::Mesh();
     mesh->addBoxSurface(::vec3(1.0f, 1.0f, 1.0f));
     return mesh;
@@ -349,12 +354,12 @@ constexpr int SURFACE_VERTICES = 1000000;
 std::vector<int> benchSurfaceIndices() {
     std::vector<int> indices(SURFACE_VERTICES);
     for (int i = 0; i < SURFACE_VERTICES; i++)
-        indices[size_t(i)] = (i * 7919) % SURFACE_VERTICES;
+        indices[size_t(i)] = int((i * 7919LL) % SURFACE_VERTICES);
     return indices;
 }
 
 void MeshAddSurface(benchmark::State &state) {
-    std::vector<float> packed(size_t(SURFACE_VERTICES) * 14);
+    std::vector<float> packed(static_cast<size_t>(SURFACE_VERTICES) * 14);
     for (size_t i = 0; i < packed.size(); i++)
         packed[i] = float(i % 97) * 0.01f;
     std::vector<int> indices = benchSurfaceIndices();
@@ -369,7 +374,7 @@ void MeshAddSurface(benchmark::State &state) {
 BENCHMARK(MeshAddSurface)->Unit(benchmark::kMillisecond);
 
 void EngineMeshAddSurface(benchmark::State &state) {
-    std::vector<MeshVertex> vertices(size_t(SURFACE_VERTICES));
+    std::vector<MeshVertex> vertices(static_cast<size_t>(SURFACE_VERTICES));
     for (size_t i = 0; i < vertices.size(); i++) {
         float f = float(i % 97) * 0.01f;
         vertices[i].position = ::vec3(f, f, f);
