@@ -1,16 +1,188 @@
-/* The dynamic mesh and billboards object handles: ObjectInterface with the engine object of
- * their class, each slot forwarding to the engine method of the same name.
+/* The skinned mesh, dynamic mesh and billboards object handles: ObjectInterface with the engine
+ * object of their class, each slot forwarding to the engine method of the same name.
  */
 
 #include "api/MathTypes.h"
 #include "api/NodeInterface.h"
 #include "objects/ObjectBillboards.h"
 #include "objects/ObjectMeshDynamic.h"
+#include "objects/ObjectMeshSkinned.h"
 
 #include "Velorin/ObjectBillboards.h"
 #include "Velorin/ObjectMeshDynamic.h"
+#include "Velorin/ObjectMeshSkinned.h"
+
+#include <array>
 
 namespace Velorin {
+
+class ObjectMeshSkinnedInterface : public ObjectInterface,
+                                   public virtual Velorin::ObjectMeshSkinned {
+public:
+    ObjectMeshSkinnedInterface(::ObjectMeshSkinned *mesh, int owned)
+        : ObjectInterface(mesh, owned), mesh(mesh) {}
+
+    static ::ObjectMeshSkinned *getEngineMesh(const Ptr<Velorin::ObjectMeshSkinned> &handle) {
+        ::Node *node = getEngineNode(handle.get());
+        return node && node->getType() == ::Node::OBJECT_MESH_SKINNED
+                   ? static_cast<::ObjectMeshSkinned *>(node)
+                   : nullptr;
+    }
+
+    int save(const char *name) override { return mesh->save(name); }
+    void addMeshSurface(int surface, Ptr<Velorin::ObjectMeshSkinned> source,
+                        int source_surface) override {
+        mesh->addMeshSurface(surface, getEngineMesh(source), source_surface);
+    }
+    void addMeshSurface(const char *name, Ptr<Velorin::ObjectMeshSkinned> source,
+                        int source_surface) override {
+        mesh->addMeshSurface(name, getEngineMesh(source), source_surface);
+    }
+    int getNumVertex(int surface) override { return mesh->getNumVertex(surface); }
+    void setVertex(int num, const vec3 &vertex, int surface) override {
+        mesh->setVertex(num, engineOf(vertex), surface);
+    }
+    vec3 getVertex(int num, int surface) override {
+        return exportedOf(mesh->getVertex(num, surface));
+    }
+    void setNormal(int num, const vec3 &normal, int surface) override {
+        mesh->setNormal(num, engineOf(normal), surface);
+    }
+    vec3 getNormal(int num, int surface) override {
+        return exportedOf(mesh->getNormal(num, surface));
+    }
+    void setTangent(int num, const vec4 &tangent, int surface) override {
+        mesh->setTangent(num, engineOf(tangent), surface);
+    }
+    vec4 getTangent(int num, int surface) override {
+        return exportedOf(mesh->getTangent(num, surface));
+    }
+    void setTexCoord(int num, const vec4 &texcoord, int surface) override {
+        mesh->setTexCoord(num, engineOf(texcoord), surface);
+    }
+    vec4 getTexCoord(int num, int surface) override {
+        return exportedOf(mesh->getTexCoord(num, surface));
+    }
+    void setNumWeights(int num, int weights, int surface) override {
+        mesh->setNumWeights(num, weights, surface);
+    }
+    int getNumWeights(int num, int surface) override { return mesh->getNumWeights(num, surface); }
+    void setWeights(int num, const vec4 &weights, int surface) override {
+        mesh->setWeights(num, engineOf(weights), surface);
+    }
+    vec4 getWeights(int num, int surface) override {
+        return exportedOf(mesh->getWeights(num, surface));
+    }
+    void setBones(int num, const ivec4 &bones, int surface) override {
+        mesh->setBones(num, std::array<int, 4>{bones.x, bones.y, bones.z, bones.w}, surface);
+    }
+    ivec4 getBones(int num, int surface) override {
+        std::array<int, 4> bones = mesh->getBones(num, surface);
+        return ivec4(bones[0], bones[1], bones[2], bones[3]);
+    }
+    int getNumIndices(int surface) override { return mesh->getNumIndices(surface); }
+    void setIndex(int num, int index, int surface) override {
+        mesh->setIndex(num, index, surface);
+    }
+    int getIndex(int num, int surface) override { return mesh->getIndex(num, surface); }
+
+    int addLayer() override { return mesh->addLayer(); }
+    void removeLayer(int layer) override { mesh->removeLayer(layer); }
+    void setNumLayers(int num) override { mesh->setNumLayers(num); }
+    int getNumLayers() override { return mesh->getNumLayers(); }
+    void setLayer(int layer) override { mesh->setLayer(layer); }
+    int getLayer() override { return mesh->getLayer(); }
+    void setWeight(float weight) override { mesh->setWeight(weight); }
+    float getWeight() override { return mesh->getWeight(); }
+
+    int addBuffer() override { return mesh->addBuffer(); }
+    void removeBuffer(int buffer) override { mesh->removeBuffer(buffer); }
+    void setNumBuffers(int num) override { mesh->setNumBuffers(num); }
+    int getNumBuffers() override { return mesh->getNumBuffers(); }
+    void setBuffer(int buffer, int layer) override { mesh->setBuffer(buffer, layer); }
+    void getBuffer(int buffer, int layer) override { mesh->getBuffer(buffer, layer); }
+    void clearBuffer(int buffer) override { mesh->clearBuffer(buffer); }
+    void copyBuffer(int destination, int source) override {
+        mesh->copyBuffer(destination, source);
+    }
+    void inverseBuffer(int destination, int source) override {
+        mesh->inverseBuffer(destination, source);
+    }
+    void lerpBuffer(int destination, int source0, int source1, float weight) override {
+        mesh->lerpBuffer(destination, source0, source1, weight);
+    }
+    void mulBuffer(int destination, int source0, int source1, float weight) override {
+        mesh->mulBuffer(destination, source0, source1, weight);
+    }
+
+    int setAnimation(const char *name) override { return mesh->setAnimation(name); }
+    const char *getAnimation() override { return mesh->getAnimation(); }
+    void setAnimationID(int id) override { mesh->setAnimationID(id); }
+    int getAnimationID() override { return mesh->getAnimationID(); }
+    int getNumFrames() override { return mesh->getNumFrames(); }
+    float setFrame(float time, int from, int to) override {
+        return mesh->setFrame(time, from, to);
+    }
+    float getFrameTime() override { return mesh->getFrameTime(); }
+    int getFrameFrom() override { return mesh->getFrameFrom(); }
+    int getFrameTo() override { return mesh->getFrameTo(); }
+    void getFrame() override { mesh->getFrame(); }
+    void clearFrame() override { mesh->clearFrame(); }
+
+    int getNumBones() override { return mesh->getNumBones(); }
+    int findBone(const char *name) override { return mesh->findBone(name); }
+    const char *getBoneName(int bone) override { return mesh->getBoneName(bone); }
+    int getBoneParent(int bone) override { return mesh->getBoneParent(bone); }
+    int getNumBoneChilds(int bone) override { return mesh->getNumBoneChilds(bone); }
+    int getBoneChild(int bone, int child) override { return mesh->getBoneChild(bone, child); }
+
+    void setBoneTransform(int bone, const mat4 &transform) override {
+        mesh->setBoneTransform(bone, engineOf(transform));
+    }
+    mat4 getBoneTransform(int bone) override {
+        return exportedOf(mesh->getBoneTransform(bone));
+    }
+    void setWorldBoneTransform(int bone, const mat4 &transform) override {
+        mesh->setWorldBoneTransform(bone, engineOf(transform));
+    }
+    mat4 getWorldBoneTransform(int bone) override {
+        return exportedOf(mesh->getWorldBoneTransform(bone));
+    }
+    void setFrameBoneTransform(int bone, const mat4 &transform) override {
+        mesh->setFrameBoneTransform(bone, engineOf(transform));
+    }
+    mat4 getFrameBoneTransform(int bone) override {
+        return exportedOf(mesh->getFrameBoneTransform(bone));
+    }
+    int isFrameBoneTransform(int bone) override { return mesh->isFrameBoneTransform(bone); }
+    void setBufferBoneTransform(int buffer, int bone, const mat4 &transform) override {
+        mesh->setBufferBoneTransform(buffer, bone, engineOf(transform));
+    }
+    mat4 getBufferBoneTransform(int buffer, int bone) override {
+        return exportedOf(mesh->getBufferBoneTransform(buffer, bone));
+    }
+    int isBufferBoneTransform(int buffer, int bone) override {
+        return mesh->isBufferBoneTransform(buffer, bone);
+    }
+
+private:
+    ::ObjectMeshSkinned *mesh;
+};
+
+ObjectMeshSkinned::~ObjectMeshSkinned() = default;
+
+ObjectMeshSkinned *ObjectMeshSkinned::create_object(Node *node) {
+    return convertNode<ObjectMeshSkinnedInterface, ::ObjectMeshSkinned>(
+        node, ::Node::OBJECT_MESH_SKINNED);
+}
+
+ObjectMeshSkinned *ObjectMeshSkinned::create_object(const char *name) {
+    return ownNewObject<ObjectMeshSkinnedInterface>(new ::ObjectMeshSkinned(name));
+}
+
+void ObjectMeshSkinned::release(ObjectMeshSkinned *mesh) {
+    delete mesh;
+}
 
 class ObjectMeshDynamicInterface : public ObjectInterface,
                                    public virtual Velorin::ObjectMeshDynamic {

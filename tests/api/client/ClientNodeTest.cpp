@@ -14,6 +14,7 @@
 #include "Velorin/ObjectBillboards.h"
 #include "Velorin/ObjectMesh.h"
 #include "Velorin/ObjectMeshDynamic.h"
+#include "Velorin/ObjectMeshSkinned.h"
 
 #include <glm/glm.hpp>
 #include <glm/gtc/matrix_transform.hpp>
@@ -31,6 +32,8 @@ namespace {
 const char *const BOX = "core_render/box.mesh";
 // A copy of the box for the case that changes it: objects of one file share its mesh.
 const char *const EDITED_BOX = "core_render/edited.mesh";
+// Two one-triangle surfaces on a root bone and its child, with two frames.
+const char *const TWO_BONES = "client/two_bones.smesh";
 
 class ClientNodes : public testing::Test {
 public:
@@ -41,6 +44,10 @@ public:
                                    folder->path + "data/" + BOX);
         std::filesystem::copy_file(folder->path + "data/" + BOX,
                                    folder->path + "data/" + EDITED_BOX);
+        std::filesystem::create_directories(folder->path + "data/client");
+        std::filesystem::copy_file(std::string(VELORIN_SOURCE_DIR) +
+                                       "/tests/data/bindings/two_bones.smesh",
+                                   folder->path + "data/" + TWO_BONES);
         ASSERT_NE(folder->start(), nullptr);
     }
     static void TearDownTestSuite() {
@@ -474,6 +481,85 @@ TEST_F(ClientNodes, BillboardsAreNumberedInOrder) {
     EXPECT_EQ(billboards->getNumBillboards(), 0);
     EXPECT_EQ(billboards->addBillboard(1.0f, 1.0f), 0);
     Velorin::Node::release(billboards);
+}
+
+// A skinned object from its file: bones, conversions by type, weights and bone indices apart
+// from each other, layers, buffers and bone transforms through the handle.
+TEST_F(ClientNodes, SkinnedMeshObjectsForwardTheirAnimationState) {
+    Velorin::ObjectMeshSkinned *skinned = Velorin::ObjectMeshSkinned::create_object(TWO_BONES);
+    ASSERT_NE(skinned, nullptr);
+    EXPECT_EQ(skinned->getType(), 31);
+    ASSERT_EQ(skinned->getNumBones(), 2);
+    EXPECT_EQ(skinned->getBoneParent(0), -1);
+    EXPECT_EQ(skinned->getBoneParent(1), 0);
+    EXPECT_EQ(skinned->getNumBoneChilds(0), 1);
+    EXPECT_EQ(skinned->getBoneChild(0, 0), 1);
+    EXPECT_EQ(skinned->findBone(skinned->getBoneName(1)), 1);
+    EXPECT_EQ(skinned->findBone("none"), -1);
+    EXPECT_EQ(skinned->getNumSurfaces(), 2);
+    EXPECT_EQ(skinned->getNumVertex(0), 3);
+
+    Velorin::ObjectMesh *box = Velorin::ObjectMesh::create_object(BOX);
+    const struct {
+        const char *what;
+        Velorin::Node *node;
+        bool object, mesh, skinned;
+    } kinds[] = {{"skinned", skinned, true, false, true}, {"mesh", box, true, true, false}};
+    for (const auto &k : kinds) {
+        Velorin::Object *as_object = Velorin::Object::create_object(k.node);
+        Velorin::ObjectMesh *as_mesh = Velorin::ObjectMesh::create_object(k.node);
+        Velorin::ObjectMeshSkinned *as_skinned = Velorin::ObjectMeshSkinned::create_object(k.node);
+        EXPECT_EQ(as_object != nullptr, k.object) << k.what;
+        EXPECT_EQ(as_mesh != nullptr, k.mesh) << k.what;
+        EXPECT_EQ(as_skinned != nullptr, k.skinned) << k.what;
+        Velorin::Object::release(as_object);
+        Velorin::ObjectMesh::release(as_mesh);
+        Velorin::ObjectMeshSkinned::release(as_skinned);
+    }
+    Velorin::ObjectMesh::release(box);
+
+    skinned->setBones(1, Velorin::ivec4(1, 0, 1, 0), 0);
+    skinned->setWeights(1, Velorin::vec4(0.25f, 0.75f, 0.0f, 0.0f), 0);
+    skinned->setNumWeights(1, 2, 0);
+    Velorin::ivec4 bones = skinned->getBones(1, 0);
+    Velorin::vec4 weights = skinned->getWeights(1, 0);
+    EXPECT_EQ(bones.x, 1);
+    EXPECT_EQ(bones.z, 1);
+    EXPECT_EQ(weights.x, 0.25f);
+    EXPECT_EQ(weights.y, 0.75f);
+    EXPECT_EQ(skinned->getNumWeights(1, 0), 2);
+    skinned->setNumWeights(1, 9, 0);
+    EXPECT_EQ(skinned->getNumWeights(1, 0), 4);
+
+    int layers = skinned->getNumLayers();
+    EXPECT_EQ(skinned->addLayer(), layers);
+    EXPECT_EQ(skinned->getNumLayers(), layers + 1);
+    skinned->setLayer(layers);
+    EXPECT_EQ(skinned->getLayer(), layers);
+    skinned->setWeight(0.5f);
+    EXPECT_EQ(skinned->getWeight(), 0.5f);
+    skinned->removeLayer(layers);
+    EXPECT_EQ(skinned->getNumLayers(), layers);
+
+    EXPECT_EQ(skinned->addBuffer(), 0);
+    EXPECT_EQ(skinned->getNumBuffers(), 1);
+    Velorin::mat4 turned;
+    turned.setRotateZ(30.0f);
+    turned.setColumn3(3, Velorin::vec3(0.5f, 0.0f, 1.0f));
+    EXPECT_EQ(skinned->isBufferBoneTransform(0, 1), 0);
+    skinned->setBufferBoneTransform(0, 1, turned);
+    EXPECT_EQ(skinned->isBufferBoneTransform(0, 1), 1);
+    Velorin::mat4 kept = skinned->getBufferBoneTransform(0, 1);
+    for (int i = 0; i < 16; i++)
+        EXPECT_NEAR(kept.mat[i], turned.mat[i], 1e-5f) << i;
+    skinned->clearBuffer(0);
+    EXPECT_EQ(skinned->isBufferBoneTransform(0, 1), 0);
+    skinned->setBoneTransform(0, turned);
+    Velorin::mat4 local = skinned->getBoneTransform(0);
+    for (int i = 0; i < 16; i++)
+        EXPECT_NEAR(local.mat[i], turned.mat[i], 1e-5f) << i;
+    EXPECT_GE(skinned->getNumFrames(), 1);
+    Velorin::Node::release(skinned);
 }
 
 } // namespace
