@@ -6,6 +6,7 @@
 
 #include "api/MathTypes.h"
 #include "api/NodeInterface.h"
+#include "api/ObjectGeometry.h"
 #include "api/StreamInterface.h"
 #include "objects/Object.h"
 #include "objects/ObjectMesh.h"
@@ -180,58 +181,11 @@ void Object::release(Object *object) {
 /* ObjectMesh.
  */
 
-class ObjectMeshInterface : public ObjectInterface, public virtual Velorin::ObjectMesh {
+// Every slot of its own is a geometry slot.
+class ObjectMeshInterface
+    : public ObjectGeometryInterface<Velorin::ObjectMesh, ::ObjectMesh, ::Node::OBJECT_MESH> {
 public:
-    ObjectMeshInterface(::ObjectMesh *mesh, int owned) : ObjectInterface(mesh, owned), mesh(mesh) {}
-
-    static ::ObjectMesh *getEngineMesh(const Ptr<Velorin::ObjectMesh> &handle) {
-        ::Node *node = getEngineNode(handle.get());
-        return node && node->getType() == ::Node::OBJECT_MESH ? static_cast<::ObjectMesh *>(node)
-                                                              : nullptr;
-    }
-
-    int save(const char *name) override { return mesh->save(name); }
-    void addMeshSurface(int surface, Ptr<Velorin::ObjectMesh> source,
-                        int source_surface) override {
-        mesh->addMeshSurface(surface, getEngineMesh(source), source_surface);
-    }
-    void addMeshSurface(const char *name, Ptr<Velorin::ObjectMesh> source,
-                        int source_surface) override {
-        mesh->addMeshSurface(name, getEngineMesh(source), source_surface);
-    }
-    int getNumVertex(int surface) override { return mesh->getNumVertex(surface); }
-    void setVertex(int num, const vec3 &vertex, int surface) override {
-        mesh->setVertex(num, engineOf(vertex), surface);
-    }
-    vec3 getVertex(int num, int surface) override {
-        return exportedOf(mesh->getVertex(num, surface));
-    }
-    void setNormal(int num, const vec3 &normal, int surface) override {
-        mesh->setNormal(num, engineOf(normal), surface);
-    }
-    vec3 getNormal(int num, int surface) override {
-        return exportedOf(mesh->getNormal(num, surface));
-    }
-    void setTangent(int num, const vec4 &tangent, int surface) override {
-        mesh->setTangent(num, engineOf(tangent), surface);
-    }
-    vec4 getTangent(int num, int surface) override {
-        return exportedOf(mesh->getTangent(num, surface));
-    }
-    void setTexCoord(int num, const vec4 &texcoord, int surface) override {
-        mesh->setTexCoord(num, engineOf(texcoord), surface);
-    }
-    vec4 getTexCoord(int num, int surface) override {
-        return exportedOf(mesh->getTexCoord(num, surface));
-    }
-    int getNumIndices(int surface) override { return mesh->getNumIndices(surface); }
-    void setIndex(int num, int index, int surface) override {
-        mesh->setIndex(num, index, surface);
-    }
-    int getIndex(int num, int surface) override { return mesh->getIndex(num, surface); }
-
-private:
-    ::ObjectMesh *mesh;
+    using ObjectGeometryInterface::ObjectGeometryInterface;
 };
 
 ObjectMesh::~ObjectMesh() = default;

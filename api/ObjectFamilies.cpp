@@ -4,6 +4,7 @@
 
 #include "api/MathTypes.h"
 #include "api/NodeInterface.h"
+#include "api/ObjectGeometry.h"
 #include "objects/ObjectBillboards.h"
 #include "objects/ObjectMeshDynamic.h"
 #include "objects/ObjectMeshSkinned.h"
@@ -16,53 +17,12 @@
 
 namespace Velorin {
 
-class ObjectMeshSkinnedInterface : public ObjectInterface,
-                                   public virtual Velorin::ObjectMeshSkinned {
+class ObjectMeshSkinnedInterface
+    : public ObjectGeometryInterface<Velorin::ObjectMeshSkinned, ::ObjectMeshSkinned,
+                                     ::Node::OBJECT_MESH_SKINNED> {
 public:
-    ObjectMeshSkinnedInterface(::ObjectMeshSkinned *mesh, int owned)
-        : ObjectInterface(mesh, owned), mesh(mesh) {}
+    using ObjectGeometryInterface::ObjectGeometryInterface;
 
-    static ::ObjectMeshSkinned *getEngineMesh(const Ptr<Velorin::ObjectMeshSkinned> &handle) {
-        ::Node *node = getEngineNode(handle.get());
-        return node && node->getType() == ::Node::OBJECT_MESH_SKINNED
-                   ? static_cast<::ObjectMeshSkinned *>(node)
-                   : nullptr;
-    }
-
-    int save(const char *name) override { return mesh->save(name); }
-    void addMeshSurface(int surface, Ptr<Velorin::ObjectMeshSkinned> source,
-                        int source_surface) override {
-        mesh->addMeshSurface(surface, getEngineMesh(source), source_surface);
-    }
-    void addMeshSurface(const char *name, Ptr<Velorin::ObjectMeshSkinned> source,
-                        int source_surface) override {
-        mesh->addMeshSurface(name, getEngineMesh(source), source_surface);
-    }
-    int getNumVertex(int surface) override { return mesh->getNumVertex(surface); }
-    void setVertex(int num, const vec3 &vertex, int surface) override {
-        mesh->setVertex(num, engineOf(vertex), surface);
-    }
-    vec3 getVertex(int num, int surface) override {
-        return exportedOf(mesh->getVertex(num, surface));
-    }
-    void setNormal(int num, const vec3 &normal, int surface) override {
-        mesh->setNormal(num, engineOf(normal), surface);
-    }
-    vec3 getNormal(int num, int surface) override {
-        return exportedOf(mesh->getNormal(num, surface));
-    }
-    void setTangent(int num, const vec4 &tangent, int surface) override {
-        mesh->setTangent(num, engineOf(tangent), surface);
-    }
-    vec4 getTangent(int num, int surface) override {
-        return exportedOf(mesh->getTangent(num, surface));
-    }
-    void setTexCoord(int num, const vec4 &texcoord, int surface) override {
-        mesh->setTexCoord(num, engineOf(texcoord), surface);
-    }
-    vec4 getTexCoord(int num, int surface) override {
-        return exportedOf(mesh->getTexCoord(num, surface));
-    }
     void setNumWeights(int num, int weights, int surface) override {
         mesh->setNumWeights(num, weights, surface);
     }
@@ -80,12 +40,6 @@ public:
         std::array<int, 4> bones = mesh->getBones(num, surface);
         return ivec4(bones[0], bones[1], bones[2], bones[3]);
     }
-    int getNumIndices(int surface) override { return mesh->getNumIndices(surface); }
-    void setIndex(int num, int index, int surface) override {
-        mesh->setIndex(num, index, surface);
-    }
-    int getIndex(int num, int surface) override { return mesh->getIndex(num, surface); }
-
     int addLayer() override { return mesh->addLayer(); }
     void removeLayer(int layer) override { mesh->removeLayer(layer); }
     void setNumLayers(int num) override { mesh->setNumLayers(num); }
@@ -165,8 +119,6 @@ public:
         return mesh->isBufferBoneTransform(buffer, bone);
     }
 
-private:
-    ::ObjectMeshSkinned *mesh;
 };
 
 ObjectMeshSkinned::~ObjectMeshSkinned() = default;
