@@ -1,10 +1,12 @@
 // Meshes of the application's own against assimp: an OBJ fixture that Python writes, read by
 // assimp, packed into the 14-float vertices, added as surfaces, saved and loaded by a second
-// handle; surface transforms against GLM; and the numbers the handle refuses.
+// handle; surface transforms against GLM; a glTF skin that Python writes, its bones and
+// weights through a skinned mesh and its file; and the numbers the handles refuse.
 
 #include "ClientOracle.h"
 
 #include "Velorin/Mesh.h"
+#include "Velorin/MeshSkinned.h"
 
 #include <assimp/Importer.hpp>
 #include <assimp/postprocess.h>
@@ -14,8 +16,11 @@
 #include <glm/gtc/type_ptr.hpp>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -267,6 +272,188 @@ TEST(ClientMesh, BadNumbersAreRefused) {
     EXPECT_EQ(mesh->getIndex(0, 0), 0);
     EXPECT_EQ(mesh->getVertex(2, 0).x, 0.0f);
     Velorin::Mesh::release(mesh);
+}
+
+// A skinned surface as assimp reads it: the bones in its order with their parents (-1 for a
+// root), each vertex's (bone, weight) pairs sorted by bone, and the indices.
+struct ImportedSkin {
+    std::vector<std::string> bones;
+    std::vector<int> parents;
+    std::vector<std::vector<std::pair<int, float>>> weights;
+    std::vector<float> positions;
+    std::vector<int> indices;
+};
+
+ImportedSkin importSkin(const std::string &path) {
+    Assimp::Importer importer;
+    const aiScene *scene = importer.ReadFile(path, aiProcess_Triangulate);
+    ImportedSkin skin;
+    if (scene == nullptr || scene->mNumMeshes != 1)
+        return skin;
+    const aiMesh *mesh = scene->mMeshes[0];
+    std::map<std::string, int> number;
+    for (unsigned b = 0; b < mesh->mNumBones; b++) {
+        skin.bones.push_back(mesh->mBones[b]->mName.C_Str());
+        number[skin.bones.back()] = int(b);
+    }
+    for (const std::string &bone : skin.bones) {
+        const aiNode *node = scene->mRootNode->FindNode(bone.c_str());
+        auto parent = node && node->mParent ? number.find(node->mParent->mName.C_Str())
+                                            : number.end();
+        skin.parents.push_back(parent == number.end() ? -1 : parent->second);
+    }
+    skin.weights.resize(mesh->mNumVertices);
+    for (unsigned b = 0; b < mesh->mNumBones; b++) {
+        for (unsigned w = 0; w < mesh->mBones[b]->mNumWeights; w++) {
+            const aiVertexWeight &weight = mesh->mBones[b]->mWeights[w];
+            skin.weights[weight.mVertexId].push_back({int(b), weight.mWeight});
+        }
+    }
+    for (auto &pairs : skin.weights)
+        std::sort(pairs.begin(), pairs.end());
+    for (unsigned v = 0; v < mesh->mNumVertices; v++)
+        skin.positions.insert(skin.positions.end(),
+                              {mesh->mVertices[v].x, mesh->mVertices[v].y, mesh->mVertices[v].z});
+    for (unsigned f = 0; f < mesh->mNumFaces; f++) {
+        for (unsigned i = 0; i < mesh->mFaces[f].mNumIndices; i++)
+            skin.indices.push_back(int(mesh->mFaces[f].mIndices[i]));
+    }
+    return skin;
+}
+
+// The pairs of a vertex of a skinned mesh, sorted by bone.
+std::vector<std::pair<int, float>> meshWeights(Velorin::MeshSkinned *mesh, int num) {
+    Velorin::ivec4 bones = mesh->getBones(num, 0);
+    Velorin::vec4 weights = mesh->getWeights(num, 0);
+    const int b[4] = {bones.x, bones.y, bones.z, bones.w};
+    const float w[4] = {weights.x, weights.y, weights.z, weights.w};
+    std::vector<std::pair<int, float>> pairs;
+    for (int i = 0; i < mesh->getNumWeights(num, 0); i++)
+        pairs.push_back({b[i], w[i]});
+    std::sort(pairs.begin(), pairs.end());
+    return pairs;
+}
+
+void expectSkinHeld(Velorin::MeshSkinned *mesh, const ImportedSkin &skin) {
+    ASSERT_EQ(mesh->getNumBones(), int(skin.bones.size()));
+    for (int b = 0; b < int(skin.bones.size()); b++) {
+        EXPECT_STREQ(mesh->getBoneName(b), skin.bones[size_t(b)].c_str());
+        EXPECT_EQ(mesh->getBoneParent(b), skin.parents[size_t(b)]);
+        EXPECT_EQ(mesh->findBone(skin.bones[size_t(b)].c_str()), b);
+    }
+    ASSERT_EQ(mesh->getNumSurfaces(), 1);
+    ASSERT_EQ(mesh->getNumVertex(0), int(skin.weights.size()));
+    for (int v = 0; v < int(skin.weights.size()); v++) {
+        EXPECT_EQ(meshWeights(mesh, v), skin.weights[size_t(v)]) << "vertex " << v;
+        EXPECT_EQ(mesh->getVertex(v, 0).y, skin.positions[size_t(v) * 3 + 1]);
+    }
+    std::vector<int> indices;
+    for (int i = 0; i < mesh->getNumIndices(0); i++)
+        indices.push_back(mesh->getIndex(i, 0));
+    EXPECT_EQ(indices, skin.indices);
+}
+
+TEST(ClientMesh, SkinsFromAssimpRoundTripThroughTheirFile) {
+    std::string gltf = clientTempPath("skin.gltf"), saved = clientTempPath("skin.smesh");
+    ASSERT_EQ(askOracle("gltf", {gltf})[0], "ok");
+    ImportedSkin skin = importSkin(gltf);
+    ASSERT_EQ(skin.bones.size(), 2u);
+    ASSERT_EQ(skin.weights.size(), 3u);
+
+    Velorin::MeshSkinned *mesh = Velorin::MeshSkinned::create_mesh_skinned();
+    for (size_t b = 0; b < skin.bones.size(); b++)
+        EXPECT_EQ(mesh->addBone(skin.bones[b].c_str(), skin.parents[b]), 1);
+    // The bind pose: every bone at its parent's origin, unrotated.
+    std::vector<float> frame;
+    for (size_t b = 0; b < skin.bones.size(); b++)
+        frame.insert(frame.end(), {0, 0, 0, 1, 0, 0, 0, 1});
+    EXPECT_EQ(mesh->addFrame(frame.data()), 1);
+    EXPECT_EQ(mesh->getNumFrames(), 1);
+    std::vector<unsigned char> packed(skin.weights.size() * 23 * 4);
+    for (size_t v = 0; v < skin.weights.size(); v++) {
+        float floats[14] = {skin.positions[v * 3], skin.positions[v * 3 + 1],
+                            skin.positions[v * 3 + 2], 0, 0, 1, 1, 0, 0, 1, 0, 0, 0, 0};
+        int count = int(skin.weights[v].size());
+        unsigned char *out = &packed[v * 23 * 4];
+        std::memcpy(out, floats, sizeof(floats));
+        std::memcpy(out + 14 * 4, &count, 4);
+        for (int w = 0; w < count; w++) {
+            std::memcpy(out + (15 + 2 * w) * 4, &skin.weights[v][size_t(w)].first, 4);
+            std::memcpy(out + (16 + 2 * w) * 4, &skin.weights[v][size_t(w)].second, 4);
+        }
+    }
+    EXPECT_EQ(mesh->addSurface("body", packed.data(), int(skin.weights.size()),
+                               skin.indices.data(), int(skin.indices.size())),
+              1);
+    expectSkinHeld(mesh, skin);
+
+    ASSERT_EQ(mesh->save(saved.c_str()), 1);
+    Velorin::MeshSkinned *loaded = Velorin::MeshSkinned::create_mesh_skinned();
+    ASSERT_EQ(loaded->load(saved.c_str()), 1);
+    expectSkinHeld(loaded, skin);
+    EXPECT_EQ(loaded->getNumFrames(), 1);
+
+    // Bones and weights are set apart from each other.
+    mesh->setBones(1, Velorin::ivec4(1, 0, 0, 0), 0);
+    mesh->setWeights(1, Velorin::vec4(0.5f, 0.5f, 0.0f, 0.0f), 0);
+    EXPECT_EQ(mesh->getBones(1, 0).x, 1);
+    EXPECT_EQ(mesh->getWeights(1, 0).x, 0.5f);
+    // A frame of another mesh by bone names, and a surface copied from it.
+    Velorin::Ptr<Velorin::MeshSkinned> source(loaded);
+    EXPECT_EQ(mesh->addMeshFrame(source, 0), 1);
+    EXPECT_EQ(mesh->getNumFrames(), 2);
+    EXPECT_EQ(mesh->addMeshSurface("copy", source, 0), 1);
+    EXPECT_EQ(mesh->getNumSurfaces(), 2);
+    EXPECT_EQ(mesh->getNumVertex(1), 3);
+    Velorin::MeshSkinned::release(mesh);
+    unlink(gltf.c_str());
+    unlink(saved.c_str());
+}
+
+TEST(ClientMesh, BadSkinnedNumbersAreRefused) {
+    Velorin::MeshSkinned *mesh = Velorin::MeshSkinned::create_mesh_skinned();
+    mesh->addBone("root", -1);
+    std::vector<unsigned char> packed(3 * 23 * 4, 0);
+    const int indices[3] = {0, 1, 2};
+    ASSERT_EQ(mesh->addSurface("s", packed.data(), 3, indices, 3), 1);
+    std::vector<unsigned char> five = packed;
+    int count = 5;
+    std::memcpy(&five[14 * 4], &count, 4);
+    const struct {
+        const char *what;
+        std::function<int()> call;
+        int expected;
+        const char *message;
+    } cases[] = {
+        {"setNumWeights 5", [=] { mesh->setNumWeights(0, 5, 0); return mesh->getNumWeights(0, 0); },
+         1, "Velorin::MeshSkinned::setNumWeights(): bad number of weights 5"},
+        {"addSurface weights 5", [&] { return mesh->addSurface("t", five.data(), 3, indices, 3); },
+         0, "Velorin::MeshSkinned::addSurface(): bad number of weights 5"},
+        {"setBones 3", [=] { mesh->setBones(0, Velorin::ivec4(3, 0, 0, 0), 0); return mesh->getBones(0, 0).x; },
+         0, "Velorin::MeshSkinned::setBones(): bad bone number 3"},
+        {"getBoneName 1", [=] { return mesh->getBoneName(1) == nullptr; }, 1,
+         "Velorin::MeshSkinned::getBoneName(): bad bone number 1"},
+        {"getBoneParent -1", [=] { return mesh->getBoneParent(-1); }, -1,
+         "Velorin::MeshSkinned::getBoneParent(): bad bone number -1"},
+        {"getWeights surface 1", [=] { return int(mesh->getWeights(0, 1).x); }, 0,
+         "Velorin::MeshSkinned::getWeights(): bad surface number 1"},
+        {"getVertex 3", [=] { return int(mesh->getVertex(3, 0).x); }, 0,
+         "Velorin::MeshSkinned::getVertex(): bad vertex number 3"},
+        {"setIndex to 3", [=] { mesh->setIndex(0, 3, 0); return mesh->getIndex(0, 0); }, 0,
+         "Velorin::MeshSkinned::setIndex(): index 3 is out of 3 vertices"},
+        {"addMeshFrame of none",
+         [=] { return mesh->addMeshFrame(Velorin::Ptr<Velorin::MeshSkinned>(), 0); }, 0,
+         "Velorin::MeshSkinned::addMeshFrame(): mesh is NULL or has no bones"},
+    };
+    for (const auto &c : cases) {
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(c.call(), c.expected) << c.what;
+        std::string errors = testing::internal::GetCapturedStderr();
+        EXPECT_NE(errors.find(c.message), std::string::npos) << c.what << ": " << errors;
+    }
+    EXPECT_EQ(mesh->getNumSurfaces(), 1);
+    EXPECT_EQ(mesh->getNumBones(), 1);
+    Velorin::MeshSkinned::release(mesh);
 }
 
 } // namespace

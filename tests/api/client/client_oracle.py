@@ -40,6 +40,8 @@ line, by mode (the first argument).
           ((width - 1) u, (height - 1) v), edges repeated (float32)
   dmat4   24 numbers: two affine matrices a and b of 12 doubles, column-major 3 x 4: the 12
           of a * b and the 12 of inverse(a) the same way, in float64 (numpy), space separated
+  gltf    a path: writes there a glTF 2 file of one triangle skinned to two bones, "root" and
+          its child "tip" (weights 1 root; 0.25 root and 0.75 tip; 1 tip); answers "ok"
   raster  "path width height background primitives...": the largest difference, over every
           pixel and channel, between the binary PPM at the path ("P6\n<width> <height>\n255\n"
           first) and numpy's raster of the primitives, each "t x0 y0 x1 y1 x2 y2 r g b a" (a
@@ -50,6 +52,7 @@ line, by mode (the first argument).
           its alpha
 """
 
+import base64
 import json
 import os
 import struct
@@ -343,13 +346,56 @@ def raster(line):
     return str(int(numpy.max(difference[~uncertain])))
 
 
+def gltf(line):
+    """A glTF 2 file at the path: one triangle skinned to the bones "root" and its child "tip"."""
+    positions = struct.pack("<9f", 0, 0, 0, 1, 0, 0, 0, 2, 0)
+    joints = struct.pack("<12H", 0, 0, 0, 0, 0, 1, 0, 0, 1, 0, 0, 0)
+    weights = struct.pack("<12f", 1, 0, 0, 0, 0.25, 0.75, 0, 0, 1, 0, 0, 0)
+    indices = struct.pack("<3H2x", 0, 1, 2)
+    identity = [1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1]
+    tip_bind = [1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, -1, 0, 1]
+    binds = struct.pack("<32f", *identity, *tip_bind)
+    parts = [positions, joints, weights, indices, binds]
+    offsets, data = [], b""
+    for part in parts:
+        offsets.append(len(data))
+        data += part
+    views = [{"buffer": 0, "byteOffset": o, "byteLength": len(p)} for o, p in zip(offsets, parts)]
+    views[3]["byteLength"] = 6
+    document = {
+        "asset": {"version": "2.0"},
+        "scene": 0,
+        "scenes": [{"nodes": [0, 1]}],
+        "nodes": [{"name": "body", "mesh": 0, "skin": 0},
+                  {"name": "root", "children": [2]},
+                  {"name": "tip", "translation": [0, 1, 0]}],
+        "skins": [{"joints": [1, 2], "inverseBindMatrices": 4}],
+        "meshes": [{"name": "body", "primitives": [{
+            "attributes": {"POSITION": 0, "JOINTS_0": 1, "WEIGHTS_0": 2}, "indices": 3}]}],
+        "buffers": [{"byteLength": len(data),
+                     "uri": "data:application/octet-stream;base64," +
+                            base64.b64encode(data).decode()}],
+        "bufferViews": views,
+        "accessors": [
+            {"bufferView": 0, "componentType": 5126, "count": 3, "type": "VEC3",
+             "min": [0, 0, 0], "max": [1, 2, 0]},
+            {"bufferView": 1, "componentType": 5123, "count": 3, "type": "VEC4"},
+            {"bufferView": 2, "componentType": 5126, "count": 3, "type": "VEC4"},
+            {"bufferView": 3, "componentType": 5123, "count": 3, "type": "SCALAR"},
+            {"bufferView": 4, "componentType": 5126, "count": 2, "type": "MAT4"}],
+    }
+    with open(line, "w", encoding="utf-8") as file:
+        json.dump(document, file)
+    return "ok"
+
+
 def main():
     mode = {"html": html, "compare": compare, "printf": printf, "utf8": utf8, "config": config,
             "items": items, "file": write_file, "png": png, "dmat4": dmat4,
             "pack": pack, "inflate": inflate, "deflate": deflate,
             "c14n": c14n, "subtree": subtree, "number": number, "ints": ints,
             "decode": decode, "numpy": numpy_bytes, "turn": turn, "sample": sample,
-            "raster": raster}
+            "raster": raster, "gltf": gltf}
     if sys.argv[1] == "peer":
         peer()
         return
