@@ -22,8 +22,10 @@ FlashContext::FlashContext(Flash *movie, FlashObject *object) : movie(movie), ob
     if (object->getInstance() == movie->getRootInstance() || root == nullptr) {
         math_object = FlashRef<FlashObject>(new FlashObjectMath(movie));
         stage_object = FlashRef<FlashObject>(new FlashObjectStage(movie));
-        number_object = FlashRef<FlashObject>(new FlashObjectNumber(movie, Vector<FlashVariable>()));
-        string_object = FlashRef<FlashObject>(new FlashObjectString(movie, Vector<FlashVariable>()));
+        number_object =
+            FlashRef<FlashObject>(new FlashObjectNumber(movie, Vector<FlashVariable>()));
+        string_object =
+            FlashRef<FlashObject>(new FlashObjectString(movie, Vector<FlashVariable>()));
         object_object = FlashRef<FlashObject>(new FlashObject(movie));
         engine_object = FlashRef<FlashObject>(new FlashObjectEngine(movie));
     } else {
@@ -188,7 +190,8 @@ FlashRef<FlashObject> FlashContext::createObject(const char *name,
         if (isVariable(name))
             getVariable(name, value);
     }
-    FlashRef<FlashObject> constructor = value.isObject() ? value.getObject() : FlashRef<FlashObject>();
+    FlashRef<FlashObject> constructor =
+        value.isObject() ? value.getObject() : FlashRef<FlashObject>();
     if (!constructor) {
         Log::error("FlashContext::createObject(): can't create \"%s\" object\n", name);
         return FlashRef<FlashObject>();

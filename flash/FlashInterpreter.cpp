@@ -116,8 +116,7 @@ void FlashInterpreter::runActions(FlashVariable &result, FlashContext *context,
         result = FlashVariable();
 }
 
-int FlashInterpreter::branch(FlashActionList *list, int position, int offset,
-                             const char *error) {
+int FlashInterpreter::branch(FlashActionList *list, int position, int offset, const char *error) {
     int count = list->getNumRecords();
     while (offset < 0 && position > 0) {
         position--;
@@ -302,8 +301,7 @@ void FlashInterpreter::runFunction(FlashVariable &result, FlashContext *context,
 }
 
 void FlashInterpreter::callIn(FlashVariable &result, const FlashRef<FlashActionList> &actions,
-                              const FlashRef<FlashObject> &self,
-                              const FlashRef<FlashObject> &super,
+                              const FlashRef<FlashObject> &self, const FlashRef<FlashObject> &super,
                               const Vector<FlashVariable> &values) {
     FlashContext *target = actions->getContext();
     if (target == nullptr) {
@@ -350,8 +348,9 @@ void FlashInterpreter::do_call_method(FlashContext *context) {
     FlashVariable result;
     StringStack<256> text = name.getStringSafe();
     if (!object) {
-        Log::error("FlashInterpreter::do_call_method(): can't run \"%s\" function, object is NULL\n",
-                   text.get());
+        Log::error(
+            "FlashInterpreter::do_call_method(): can't run \"%s\" function, object is NULL\n",
+            text.get());
     } else if (!name.isUndefined() && !text.empty()) {
         FlashVariable method;
         // The nearest prototype holding the name decides, whatever the value.
@@ -367,11 +366,13 @@ void FlashInterpreter::do_call_method(FlashContext *context) {
             bool through_super = self && self->isPrototypeAncestor(object.get());
             callIn(result, actions, through_super ? self : object, object->getPrototype(), values);
         } else {
-            Log::error("FlashInterpreter::do_call_method(): can't run \"%s\" function, actions is NULL\n",
-                       text.get());
+            Log::error(
+                "FlashInterpreter::do_call_method(): can't run \"%s\" function, actions is NULL\n",
+                text.get());
         }
     } else if (object->getType() == FlashObject::TYPE_FUNCTION) {
-        FlashRef<FlashActionList> actions = static_cast<FlashObjectFunction *>(object.get())->getActions();
+        FlashRef<FlashActionList> actions =
+            static_cast<FlashObjectFunction *>(object.get())->getActions();
         if (actions) {
             const FlashRef<FlashObject> &super = context->getSuper();
             callIn(result, actions, context->getThis(),
@@ -392,9 +393,8 @@ FlashRef<FlashObject> FlashInterpreter::construct(FlashContext *context,
                                                   const Vector<FlashVariable> &values) {
     FlashRef<FlashActionList> actions =
         static_cast<FlashObjectFunction *>(constructor.get())->getActions();
-    FlashRef<FlashObject> instance(movie->getVersion() < 7
-                                       ? new FlashObjectFunction(movie, actions)
-                                       : new FlashObject(movie));
+    FlashRef<FlashObject> instance(movie->getVersion() < 7 ? new FlashObjectFunction(movie, actions)
+                                                           : new FlashObject(movie));
     instance->setPrototype(constructor->getPrototype());
     if (actions) {
         FlashVariable dropped;
@@ -416,11 +416,13 @@ void FlashInterpreter::do_new_method(FlashContext *context) {
         constructor = member.isObject() ? member.getObject() : FlashRef<FlashObject>();
     }
     if (!object)
-        Log::error("FlashInterpreter::do_new_method(): can't create \"%s\" object, object is NULL\n",
-                   name.get());
+        Log::error(
+            "FlashInterpreter::do_new_method(): can't create \"%s\" object, object is NULL\n",
+            name.get());
     else if (!constructor || constructor->getType() != FlashObject::TYPE_FUNCTION)
-        Log::error("FlashInterpreter::do_new_method(): can't create \"%s\" object, bad constructor\n",
-                   name.get());
+        Log::error(
+            "FlashInterpreter::do_new_method(): can't create \"%s\" object, bad constructor\n",
+            name.get());
     else
         result = FlashVariable(construct(context, constructor, values));
     pushSlot() = std::move(result);
@@ -494,7 +496,10 @@ void FlashInterpreter::run(FlashVariable &result, FlashContext *context, FlashAc
         case 0x0d: {
             long double b = pop().getFloatSafe();
             long double a = pop().getFloatSafe();
-            long double value = code == 0x0a ? a + b : code == 0x0b ? a - b : code == 0x0c ? a * b : a / b;
+            long double value = code == 0x0a   ? a + b
+                                : code == 0x0b ? a - b
+                                : code == 0x0c ? a * b
+                                               : a / b;
             pushSlot() = FlashVariable(float(value));
             break;
         }
@@ -521,7 +526,9 @@ void FlashInterpreter::run(FlashVariable &result, FlashContext *context, FlashAc
             FlashVariable b = pop();
             FlashVariable a = pop();
             int order = strcmp(a.getStringSafe().get(), b.getStringSafe().get());
-            pushSlot() = FlashVariable(code == 0x13 ? order == 0 : code == 0x29 ? order < 0 : order > 0);
+            pushSlot() = FlashVariable(code == 0x13   ? order == 0
+                                       : code == 0x29 ? order < 0
+                                                      : order > 0);
             break;
         }
         case 0x14:
@@ -535,7 +542,8 @@ void FlashInterpreter::run(FlashVariable &result, FlashContext *context, FlashAc
             int length = pop().getIntSafe();
             int index = pop().getIntSafe();
             FlashVariable text = pop();
-            pushSlot() = FlashVariable(flashSubstr(text.getStringSafe().get(), index, length, code == 0x35));
+            pushSlot() =
+                FlashVariable(flashSubstr(text.getStringSafe().get(), index, length, code == 0x35));
             break;
         }
         case 0x17:
@@ -593,11 +601,13 @@ void FlashInterpreter::run(FlashVariable &result, FlashContext *context, FlashAc
             FlashRef<FlashObject> source = context->getObject(pop().getStringSafe().get());
             FlashRef<FlashObject> parent = source ? source->getParent() : FlashRef<FlashObject>();
             if (!source)
-                Log::error("FlashInterpreter::runActions(): can't clone \"%s\" object, object is NULL\n",
-                           name.getStringSafe().get());
+                Log::error(
+                    "FlashInterpreter::runActions(): can't clone \"%s\" object, object is NULL\n",
+                    name.getStringSafe().get());
             else if (!parent || parent->getType() != FlashObject::TYPE_SPRITE)
-                Log::error("FlashInterpreter::runActions(): can't clone \"%s\" object, bad parent\n",
-                           name.getStringSafe().get());
+                Log::error(
+                    "FlashInterpreter::runActions(): can't clone \"%s\" object, bad parent\n",
+                    name.getStringSafe().get());
             else {
                 // The clip's own duplicateMovieClip makes the copy under its parent.
                 Vector<FlashVariable> clone;
@@ -664,7 +674,8 @@ void FlashInterpreter::run(FlashVariable &result, FlashContext *context, FlashAc
         case 0x3a: {
             FlashVariable name = pop();
             FlashRef<FlashObject> object = pop().getObjectSafe(movie);
-            pushSlot() = FlashVariable(object && object->removeMember(name.getStringSafe().get()) != 0);
+            pushSlot() =
+                FlashVariable(object && object->removeMember(name.getStringSafe().get()) != 0);
             break;
         }
         case 0x3b:
@@ -908,7 +919,8 @@ void FlashInterpreter::run(FlashVariable &result, FlashContext *context, FlashAc
             FlashVariable frame = pop();
             int flags = action.getArgument(0).getIntSafe();
             if (flags & 0x02)
-                frame = FlashVariable::add(frame, FlashVariable(action.getArgument(1).getIntSafe()));
+                frame =
+                    FlashVariable::add(frame, FlashVariable(action.getArgument(1).getIntSafe()));
             runClip(context, "setFrame", frame);
             runClip(context, flags & 0x01 ? "play" : "stop");
             break;

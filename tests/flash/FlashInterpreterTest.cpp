@@ -2,11 +2,11 @@
 // by tests/support/swf_writer.py and run through the root clip's context: each case names the
 // lines its list writes to the error log (traces and errors, in order).
 
+#include "flash/FlashInterpreter.h"
 #include "flash/Flash.h"
 #include "flash/FlashCharacterSprite.h"
 #include "flash/FlashContext.h"
 #include "flash/FlashFrame.h"
-#include "flash/FlashInterpreter.h"
 #include "flash/FlashObject.h"
 #include "tests/flash/RecordingMovie.h"
 #include "tests/flash/SwfFixtures.h"
@@ -34,7 +34,8 @@ void writeLists(const SwfFolder &folder, const std::string &file,
     for (const std::string &list : lists)
         code += "a = w.Actions()\n" + list + "\ntags.append(w.do_action(a))\n";
     code += "tags += [w.show_frame(), w.end()]\n"
-            "open('" + file + "', 'wb').write(w.movie(tags, version=8))\n";
+            "open('" +
+            file + "', 'wb').write(w.movie(tags, version=8))\n";
     folder.python(code);
 }
 
@@ -60,27 +61,40 @@ std::vector<std::vector<std::string>> runLists(Flash &movie) {
 const std::vector<ListCase> &machineCases() {
     static const std::vector<ListCase> cases = {
         {"end alone leaves the stack", "pass", {}},
-        {"constant past the pool", "a.constant_pool(['x', 'y']).push(w.Constant(1), w.Constant(3))"
-                                   ".op('Trace', 'Trace')", {"undefined", "y"}},
+        {"constant past the pool",
+         "a.constant_pool(['x', 'y']).push(w.Constant(1), w.Constant(3))"
+         ".op('Trace', 'Trace')",
+         {"undefined", "y"}},
         {"register past four", "a.push(w.Register(5)).op('Trace')", {"undefined"}},
         {"jump 0", "a.raw(0x99, w.s16(0)).push('next').op('Trace')", {"next"}},
         // Records A and B are one-byte Traces, then a five-byte If on the pushed flags.
-        {"if back to B", "a.push(False, 'b2', True, 'b1', 'a1').op('Trace', 'Trace')"
-                         ".raw(0x9d, w.s16(-6))", {"a1", "b1", "b2"}},
-        {"if back to A", "a.push(False, 'b2', 'a2', True, 'b1', 'a1').op('Trace', 'Trace')"
-                         ".raw(0x9d, w.s16(-7))", {"a1", "b1", "a2", "b2"}},
-        {"if before the list", "a.push(False, 'b2', 'a2', True, 'b1', 'a1').op('Trace', 'Trace')"
-                               ".raw(0x9d, w.s16(-8))",
+        {"if back to B",
+         "a.push(False, 'b2', True, 'b1', 'a1').op('Trace', 'Trace')"
+         ".raw(0x9d, w.s16(-6))",
+         {"a1", "b1", "b2"}},
+        {"if back to A",
+         "a.push(False, 'b2', 'a2', True, 'b1', 'a1').op('Trace', 'Trace')"
+         ".raw(0x9d, w.s16(-7))",
+         {"a1", "b1", "a2", "b2"}},
+        {"if before the list",
+         "a.push(False, 'b2', 'a2', True, 'b1', 'a1').op('Trace', 'Trace')"
+         ".raw(0x9d, w.s16(-8))",
          {"a1", "b1", "FlashInterpreter::runActions(): bad if offset -1", "a2", "b2"}},
-        {"jump inside a record", "a.push('kept').raw(0x99, w.s16(2)).push('x').push('after')"
-                                 ".op('Trace', 'Trace')",
+        {"jump inside a record",
+         "a.push('kept').raw(0x99, w.s16(2)).push('x').push('after')"
+         ".op('Trace', 'Trace')",
          {"FlashInterpreter::runActions(): bad jump offset -4", "after", "kept"}},
-        {"jump past the end", "a.raw(0x99, w.s16(100)).push('no').op('Trace')",
+        {"jump past the end",
+         "a.raw(0x99, w.s16(100)).push('no').op('Trace')",
          {"FlashInterpreter::runActions(): bad jump offset 91"}},
-        {"if on '0'", "a.push('0').if_('t').push('no').op('Trace').label('t')"
-                      ".push('yes').op('Trace')", {"yes"}},
-        {"if on NaN", "a.push(float('nan')).if_('t').push('no').op('Trace').label('t')"
-                      ".push('yes').op('Trace')", {"yes"}},
+        {"if on '0'",
+         "a.push('0').if_('t').push('no').op('Trace').label('t')"
+         ".push('yes').op('Trace')",
+         {"yes"}},
+        {"if on NaN",
+         "a.push(float('nan')).if_('t').push('no').op('Trace').label('t')"
+         ".push('yes').op('Trace')",
+         {"yes"}},
         {"Add of strings", "a.push('2', '3').op('Add', 'Trace')", {"5"}},
         {"Add2 of strings", "a.push('2', '3').op('Add2', 'Trace')", {"23"}},
         {"BitURShift", "a.push(-8, 1).op('BitURShift', 'Trace')", {"2147483644"}},
@@ -92,41 +106,59 @@ const std::vector<ListCase> &machineCases() {
         {"StrictEquals 1 '1'", "a.push(1, '1').op('StrictEquals', 'Trace')", {"true"}},
         {"Enumerate in map order",
          "a.push('o', 'b', 1, 'a', 2, 2).op('InitObject', 'SetVariable')"
-         ".push('o').op('Enumerate', 'Trace', 'Trace', 'Trace')", {"b", "a", "null"}},
-        {"DefineLocal2 keeps a value", "a.push('v', 7).op('SetVariable').push('v')"
-                                       ".op('DefineLocal2').push('v').op('GetVariable', 'Trace')",
+         ".push('o').op('Enumerate', 'Trace', 'Trace', 'Trace')",
+         {"b", "a", "null"}},
+        {"DefineLocal2 keeps a value",
+         "a.push('v', 7).op('SetVariable').push('v')"
+         ".op('DefineLocal2').push('v').op('GetVariable', 'Trace')",
          {"7"}},
-        {"unknown action", "a.raw(0x2a).push('on').op('Trace')",
+        {"unknown action",
+         "a.raw(0x2a).push('on').op('Trace')",
          {"FlashInterpreter::runActions(): unknown action 0x2a", "on"}},
-        {"underflow gives undefined", "a.op('Trace')",
+        {"underflow gives undefined",
+         "a.op('Trace')",
          {"FlashInterpreter::runActions(): stack underflow", "undefined"}},
-        {"underflow of an operand", "a.push('b').op('Add2', 'Trace').op('Less2', 'Trace')",
+        {"underflow of an operand",
+         "a.push('b').op('Add2', 'Trace').op('Less2', 'Trace')",
          {"FlashInterpreter::runActions(): stack underflow", "undefinedb",
           "FlashInterpreter::runActions(): stack underflow",
           "FlashInterpreter::runActions(): stack underflow", "undefined"}},
-        {"bad register", "a.push(1).store_register(4).store_register(255).push(w.Register(0))"
-                         ".op('Trace')",
+        {"bad register",
+         "a.push(1).store_register(4).store_register(255).push(w.Register(0))"
+         ".op('Trace')",
          {"FlashInterpreter::runActions(): bad register 4",
           "FlashInterpreter::runActions(): bad register 255", "undefined"}},
-        {"RandomNumber of 0", "a.push(0).op('RandomNumber', 'Trace').push(-5)"
-                              ".op('RandomNumber', 'Trace')", {"0", "0"}},
-        {"count above the stack", "a.push(1, 'x', 0x7fffffff).op('InitArray', 'Trace')",
-         {"x,1"}},
-        {"Delete2 of a local", "a.push('v', 1).op('SetVariable').push('v').op('Delete2', 'Trace')"
-                               ".push('v').op('Delete2', 'Trace')", {"true", "false"}},
+        {"RandomNumber of 0",
+         "a.push(0).op('RandomNumber', 'Trace').push(-5)"
+         ".op('RandomNumber', 'Trace')",
+         {"0", "0"}},
+        {"count above the stack", "a.push(1, 'x', 0x7fffffff).op('InitArray', 'Trace')", {"x,1"}},
+        {"Delete2 of a local",
+         "a.push('v', 1).op('SetVariable').push('v').op('Delete2', 'Trace')"
+         ".push('v').op('Delete2', 'Trace')",
+         {"true", "false"}},
         {"StringExtract", "a.push('abcdef', 1, 3).op('StringExtract', 'Trace')", {"bcd"}},
-        {"MBStringExtract", "a.push('h\\u00e9llo', 1, 2).op('MBStringExtract', 'Trace')",
+        {"MBStringExtract",
+         "a.push('h\\u00e9llo', 1, 2).op('MBStringExtract', 'Trace')",
          {"\xc3\xa9l"}},
-        {"CharToAscii and back", "a.push('A').op('CharToAscii', 'Trace').push(66)"
-                                 ".op('AsciiToChar', 'Trace')", {"65", "B"}},
-        {"paths", "a.push('/:v', 5).op('SetVariable').push('_level0:v')"
-                  ".op('GetVariable', 'Trace')", {"5"}},
-        {"built-in names", "a.push('Math').op('GetVariable', 'TypeOf', 'Trace').push('math')"
-                           ".op('GetVariable').push('PI').op('GetMember', 'Trace')",
+        {"CharToAscii and back",
+         "a.push('A').op('CharToAscii', 'Trace').push(66)"
+         ".op('AsciiToChar', 'Trace')",
+         {"65", "B"}},
+        {"paths",
+         "a.push('/:v', 5).op('SetVariable').push('_level0:v')"
+         ".op('GetVariable', 'Trace')",
+         {"5"}},
+        {"built-in names",
+         "a.push('Math').op('GetVariable', 'TypeOf', 'Trace').push('math')"
+         ".op('GetVariable').push('PI').op('GetMember', 'Trace')",
          {"object", "3.14159"}},
-        {"MovieClip is the clip", "a.push('MovieClip').op('GetVariable').push('_root')"
-                                  ".op('GetVariable', 'Equals2', 'Trace')", {"true"}},
-        {"InstanceOf", "a.push(w.UNDEFINED, 'o', 0).op('InitObject', 'InstanceOf', 'Trace')",
+        {"MovieClip is the clip",
+         "a.push('MovieClip').op('GetVariable').push('_root')"
+         ".op('GetVariable', 'Equals2', 'Trace')",
+         {"true"}},
+        {"InstanceOf",
+         "a.push(w.UNDEFINED, 'o', 0).op('InitObject', 'InstanceOf', 'Trace')",
          {"false"}},
         // The body's size ends inside its Push, which is copied whole; the Push leaves its
         // value on the shared stack under the call's result.
@@ -142,11 +174,13 @@ const std::vector<ListCase> &machineCases() {
          "a.define_function('f', ['p', 'q'], w.Actions().push('p').op('GetVariable', 'Trace')"
          ".push('q').op('GetVariable', 'Trace'))"
          ".push(1, 1, 'f').op('CallFunction', 'Pop').push(3, 2, 1, 3, 'f')"
-         ".op('CallFunction', 'Pop')", {"1", "undefined", "1", "2"}},
+         ".op('CallFunction', 'Pop')",
+         {"1", "undefined", "1", "2"}},
         {"preloads this and _root",
          "a.define_function2('f', [], w.Actions().push(w.Register(1)).op('TypeOf', 'Trace')"
          ".push(w.Register(2), '_root').op('GetVariable', 'Equals2', 'Trace'), registers=3,"
-         " flags=0x41).push(0, 'f').op('CallFunction', 'Pop')", {"object", "true"}},
+         " flags=0x41).push(0, 'f').op('CallFunction', 'Pop')",
+         {"object", "true"}},
         {"registers shared by recursion",
          "b = w.Actions().push('n').op('GetVariable').if_('deep').push(5).store_register(1)"
          ".op('Pop').push('n', True).op('SetVariable').push(0, 'f').op('CallFunction', 'Pop')"
@@ -154,10 +188,13 @@ const std::vector<ListCase> &machineCases() {
          ".op('Return')\n"
          "a.define_function2('f', [], b, registers=2).push(0, 'f').op('CallFunction', 'Trace')",
          {"6"}},
-        {"return value", "a.define_function('f', ['x'], w.Actions().push('x')"
-                         ".op('GetVariable', 'Increment', 'Return')).push(41, 1, 'f')"
-                         ".op('CallFunction', 'Trace')", {"42"}},
-        {"unknown function", "a.push(0, 'nothing').op('CallFunction', 'Trace')",
+        {"return value",
+         "a.define_function('f', ['x'], w.Actions().push('x')"
+         ".op('GetVariable', 'Increment', 'Return')).push(41, 1, 'f')"
+         ".op('CallFunction', 'Trace')",
+         {"42"}},
+        {"unknown function",
+         "a.push(0, 'nothing').op('CallFunction', 'Trace')",
          {"FlashInterpreter::do_call_function(): can't run \"nothing\" function", "undefined"}},
         {"method of the prototype first",
          "a.define_function('C', [], w.Actions()).push('C').op('GetVariable').push('prototype')"
@@ -166,8 +203,10 @@ const std::vector<ListCase> &machineCases() {
          ".push('m').define_function('', [], w.Actions().push('own').op('Return'))"
          ".op('SetMember').push(0).push(w.Register(0)).push('m').op('CallMethod', 'Trace')",
          {"proto"}},
-        {"clip with an empty method", "a.push(0, '_root').op('GetVariable').push('')"
-                                      ".op('CallMethod', 'TypeOf', 'Trace')", {"object"}},
+        {"clip with an empty method",
+         "a.push(0, '_root').op('GetVariable').push('')"
+         ".op('CallMethod', 'TypeOf', 'Trace')",
+         {"object"}},
         {"this in a method",
          "a.push('o', 'who', 'me', 1).op('InitObject', 'SetVariable')"
          ".push('o').op('GetVariable').push('f').define_function('', [], w.Actions()"
@@ -212,8 +251,7 @@ TEST(FlashInterpreter, ListsWriteTheirLines) {
 TEST(FlashInterpreter, BudgetsStopRunawayLists) {
     SwfFolder folder("flash_budgets");
     writeLists(folder, "budgets.swf",
-               {"a.label('top').jump('top')",
-                "a.push('after').op('Trace')",
+               {"a.label('top').jump('top')", "a.push('after').op('Trace')",
                 "a.define_function('f', [], w.Actions().push('depth').op('GetVariable', "
                 "'Increment').push('depth').op('StackSwap', 'SetVariable').push(0, 'f')"
                 ".op('CallFunction', 'Return')).push('depth', 0).op('SetVariable').push(0, 'f')"
@@ -225,18 +263,19 @@ TEST(FlashInterpreter, BudgetsStopRunawayLists) {
     ASSERT_TRUE(movie.load(folder.path("budgets.swf").c_str())) << log.errors;
     std::vector<std::vector<std::string>> lines = runLists(movie);
     ASSERT_EQ(lines.size(), 5u);
-    EXPECT_EQ(lines[0], std::vector<std::string>{"FlashInterpreter::runActions(): too many actions"});
+    EXPECT_EQ(lines[0],
+              std::vector<std::string>{"FlashInterpreter::runActions(): too many actions"});
     EXPECT_EQ(lines[1], std::vector<std::string>{"after"});
     // The root list is one level; 255 calls run and the 256th is refused.
-    EXPECT_EQ(lines[2], (std::vector<std::string>{
-                            "FlashInterpreter::runActions(): recursion is too deep", "undefined",
-                            "255"}));
+    EXPECT_EQ(lines[2],
+              (std::vector<std::string>{"FlashInterpreter::runActions(): recursion is too deep",
+                                        "undefined", "255"}));
     ASSERT_EQ(lines[3].size(), 2000u - 1024u + 1u + 1u);
     EXPECT_EQ(lines[3].front(), "FlashInterpreter::runActions(): stack overflow");
     // The Trace pops the last value that fit, 1023.
     EXPECT_EQ(lines[3].back(), "1023");
-    EXPECT_EQ(lines[4], (std::vector<std::string>{"FlashInterpreter::runActions(): bad register 255",
-                                                  "undefined"}));
+    EXPECT_EQ(lines[4], (std::vector<std::string>{
+                            "FlashInterpreter::runActions(): bad register 255", "undefined"}));
     EXPECT_EQ(movie.getInterpreter()->getStackTop(), 0);
 }
 
@@ -327,7 +366,7 @@ TEST(FlashInterpreter, FunctionsWithoutTheirClipRunNothing) {
     body->setOwner(FlashRef<FlashObject>());
     LogRecorder calls;
     root->getContext()->runActions(result, frame->getActions(1), root);
-    EXPECT_EQ(calls.texts("e"), (std::vector<std::string>{
-                                    "FlashInterpreter::runFunction(): context is NULL\n",
-                                    "undefined\n"}));
+    EXPECT_EQ(calls.texts("e"),
+              (std::vector<std::string>{"FlashInterpreter::runFunction(): context is NULL\n",
+                                        "undefined\n"}));
 }
