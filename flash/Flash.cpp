@@ -188,16 +188,12 @@ void Flash::clear() {
     for (auto &node : imported_movies)
         delete node.data;
     imported_movies.clear();
+    drop_textures(0);
     atlas_image.reset();
-    delete atlas_texture;
-    atlas_texture = nullptr;
     atlas_matrices.clear();
     for (auto &node : fonts)
         delete node.data;
     fonts.clear();
-    for (auto &node : bitmap_textures)
-        delete node.data;
-    bitmap_textures.clear();
     matrices.clear();
     matrices.append(identity());
     colors.clear();
@@ -206,19 +202,32 @@ void Flash::clear() {
     nesting_reported = 0;
 }
 
+// Every texture the renderer made; destroy first forgets the device's objects (the device is
+// being released), as a plain delete would free them.
+void Flash::drop_textures(int destroy) {
+    flush();
+    current_texture = nullptr;
+    auto drop = [destroy](Texture *&texture) {
+        if (texture && destroy)
+            texture->destroy();
+        delete texture;
+        texture = nullptr;
+    };
+    drop(atlas_texture);
+    drop(white_texture);
+    drop(morph_texture);
+    for (auto &node : bitmap_textures)
+        drop(node.data);
+    bitmap_textures.clear();
+    for (auto &node : gradient_textures)
+        drop(node.data);
+    gradient_textures.clear();
+}
+
 void Flash::clear_resources() {
     if (!root_object)
         return;
-    if (atlas_texture)
-        atlas_texture->destroy();
-    delete atlas_texture;
-    atlas_texture = nullptr;
-    for (auto &node : bitmap_textures) {
-        if (node.data)
-            node.data->destroy();
-        delete node.data;
-    }
-    bitmap_textures.clear();
+    drop_textures(1);
     for (auto &node : fonts) {
         if (node.data)
             node.data->clear();
@@ -252,6 +261,8 @@ void Flash::render(int x, int y, int buttons) {
     colors.clear();
     colors.append(FlashCXForm());
     mouse_object.release();
+    current_texture = nullptr;
+    batch = BATCH_NONE;
     clip_rect = FlashRect(-1000000, 1000000, -1000000, 1000000);
     tessellator->resetErrors();
     VectorStack<int, 128> path;
@@ -431,10 +442,16 @@ int Flash::removeCharacter(FlashCharacter *character) {
     if (character == nullptr || found == dictionary.end())
         return 0;
     int id = found->key;
+    flush();
+    current_texture = nullptr;
     if (auto *texture = bitmap_textures.remove(id)) {
         delete texture->data;
         bitmap_textures.release(texture);
     }
+    // Ramps are cached by the address of their records, which a later character may reuse.
+    for (auto &node : gradient_textures)
+        delete node.data;
+    gradient_textures.clear();
     dictionary.release(dictionary.remove(id));
     delete character;
     return 1;
@@ -670,8 +687,10 @@ void Flash::mulColor(const FlashCXForm &c) {
 
 int Flash::getThreshold() const {
     const mat4 &m = getMatrix();
+    // Clamped as a float: a zero column gives infinity (or NaN with a zero scale), which no
+    // int holds, and means no curve needs splitting.
     float threshold = threshold_scale * 20.0f / std::sqrt(m.m01 * m.m01 + m.m11 * m.m11);
-    return std::clamp(flashToInt(threshold), 1, 32768);
+    if (std::isnan(threshold))
+        return 32768;
+    return static_cast<int>(std::clamp(threshold, 1.0f, 32768.0f));
 }
-
-void Flash::flush() {}
