@@ -2,6 +2,10 @@
 
     flash_pixels.py write DIR     writes NAME.swf for every fixture and DIR/fixtures.txt, one line
                                   per fixture: "NAME W H" (pixels)
+    flash_pixels.py widget FILE   writes the widget's 550 x 400 movie to FILE
+    flash_pixels.py shown PNG     compares a 1100 x 800 screenshot of that movie in a widget
+                                  twice its size with cairo's picture at twice the scale:
+                                  "ok" or "fail: why"
     flash_pixels.py compare DIR   reads DIR/NAME.rgba (our pixels, rows from the top, RGBA) and
                                   DIR/NAME.stats ("draw calls lines triangles") and prints one
                                   line per fixture: "NAME ok" or "NAME fail: why"
@@ -457,9 +461,68 @@ def compare(folder):
         print(f.name, 'fail: ' + '; '.join(problems) if problems else 'ok')
 
 
+# The widget's movie: a white stage and solid shapes, 550 x 400 pixels.
+WIDGET_SHAPES = [((500, 400, 4500, 3000), (200, 40, 40)),
+                 ((5000, 1000, 10500, 7000), (40, 90, 200))]
+WIDGET_TRIANGLE = [(1000, 4000), (6000, 4000), (1000, 7600)]
+
+
+def widget_movie():
+    tags = [w.file_attributes(),
+            w.define_shape(1, (0, 11000, 0, 8000), [w.solid((255, 255, 255))], [],
+                           rect_records((0, 0, 11000, 8000)))]
+    for i, (r, col) in enumerate(WIDGET_SHAPES):
+        tags.append(w.define_shape(2 + i, (0, 11000, 0, 8000), [w.solid(col)], [],
+                                   rect_records(r)))
+    tags.append(w.define_shape(9, (0, 11000, 0, 8000), [w.solid((20, 160, 60))], [],
+                               polygon_records(WIDGET_TRIANGLE)))
+    tags += [w.place_object2(d + 1, c) for d, c in enumerate([1, 2, 3, 9])]
+    return w.movie(tags + [w.show_frame(), w.end()], version=8, frame=(0, 11000, 0, 8000))
+
+
+def widget_shown(png):
+    from PIL import Image
+    ours = np.asarray(Image.open(png).convert('RGB'), dtype=float)
+    if ours.shape[:2] != (800, 1100):
+        return 'fail: the screenshot is %dx%d' % (ours.shape[1], ours.shape[0])
+    surface = cairo.ImageSurface(cairo.FORMAT_RGB24, 1100, 800)
+    c = cairo.Context(surface)
+    c.set_antialias(cairo.ANTIALIAS_NONE)
+    c.scale(2 / 20, 2 / 20)
+    c.set_source_rgb(1, 1, 1)
+    c.paint()
+    for r, col in WIDGET_SHAPES:
+        fill_polygon(c, corners(r), col + (255,))
+    fill_polygon(c, WIDGET_TRIANGLE, (20, 160, 60, 255))
+    surface.flush()
+    data = np.frombuffer(surface.get_data(), dtype=np.uint8).reshape(800, surface.get_stride())
+    data = data[:, :1100 * 4].reshape(800, 1100, 4)
+    theirs = np.stack([data[..., 2], data[..., 1], data[..., 0]], axis=-1).astype(float)
+    # A one-pixel ring around the outlines, in the widget's pixels (10 twips each).
+    ys, xs = np.mgrid[0:800, 0:1100]
+    cx, cy = (xs + 0.5) * 10, (ys + 0.5) * 10
+    ring = np.zeros((800, 1100), dtype=bool)
+    for outline in [corners(r) for r, _ in WIDGET_SHAPES] + [WIDGET_TRIANGLE]:
+        for (x0, y0), (x1, y1) in zip(outline, outline[1:] + outline[:1]):
+            dx, dy = x1 - x0, y1 - y0
+            t = np.clip(((cx - x0) * dx + (cy - y0) * dy) / (dx * dx + dy * dy), 0, 1)
+            ring |= np.hypot(cx - (x0 + t * dx), cy - (y0 + t * dy)) <= 15
+    bad = np.any(np.abs(ours - theirs) > 0.04 * 255, axis=-1) & ~ring
+    if bad.any():
+        y, x = np.argwhere(bad)[0]
+        return 'fail: %d pixels differ, first (%d, %d): %s against %s' % (
+            int(bad.sum()), x, y, ours[y, x], theirs[y, x])
+    return 'ok'
+
+
 def main():
     folder = sys.argv[2]
-    if sys.argv[1] == 'write':
+    if sys.argv[1] == 'widget':
+        with open(folder, 'wb') as out:
+            out.write(widget_movie())
+    elif sys.argv[1] == 'shown':
+        print(widget_shown(folder))
+    elif sys.argv[1] == 'write':
         with open(os.path.join(folder, 'fixtures.txt'), 'w') as listing:
             for f in fixtures():
                 with open(os.path.join(folder, f.name + '.swf'), 'wb') as out:
