@@ -213,11 +213,7 @@ const Vector<FlashEdge> &FlashCharacterMorph::interpolate(const FlashMorphPath &
 void FlashCharacterMorph::render(Vector<int> &, FlashInstance *instance) {
     Flash *movie = getMovie();
     FlashTessellator *tessellator = movie->getTessellator();
-    pushMatrix();
-    mulMatrix(instance->matrix.getMat4());
-    int tolerance = getThreshold();
-    pushColor();
-    mulColor(instance->cxform);
+    int tolerance = pushInstance(instance);
     int ratio = instance->ratio & 0xffff;
     float factor = float(double(ratio) * 65537.0 / 4294967296.0);
     if (fill_styles.size() > 0) {
@@ -225,36 +221,30 @@ void FlashCharacterMorph::render(Vector<int> &, FlashInstance *instance) {
         for (const FlashMorphPath &path : paths)
             tessellator->addPath(interpolate(path, ratio), path.fill0, path.fill1, tolerance);
         tessellator->triangulate();
-        for (int i = 0; i < fill_styles.size(); i++) {
-            const FlashMorphFillStyle &style = fill_styles[i];
-            for (int b = 0; b < tessellator->getNumBatches(); b++) {
-                const FlashFillBatch &batch = tessellator->getBatch(b);
-                if (batch.fill != i || batch.indices.size() == 0)
-                    continue;
-                if (style.type == FlashFillStyle::TYPE_SOLID) {
-                    movie->beginTriangles();
-                    movie->renderTriangles(batch,
-                                           morphColor(style.startColor, style.endColor, ratio));
-                } else if (style.type & 0x10) {
-                    gradient.resize(style.gradient.size());
-                    for (int g = 0; g < style.gradient.size(); g++) {
-                        const FlashMorphGradientRecord &record = style.gradient[g];
-                        gradient[g].ratio = morphInt(record.startRatio, record.endRatio, ratio);
-                        gradient[g].color = morphColor(record.startColor, record.endColor, ratio);
-                    }
-                    movie->bindGradient(gradient, 0.0f, 1, style.type);
-                    movie->renderTexturedTriangles(
-                        batch, morphFillInverse(style.startMatrix, style.endMatrix, factor));
-                } else if (style.type & 0x40) {
-                    movie->bindBitmap(style.bitmapId, style.type);
-                    movie->renderTexturedTriangles(
-                        batch, morphFillInverse(style.startMatrix, style.endMatrix, factor));
-                } else {
-                    continue;
-                }
-                movie->checkTriangles();
+        renderTessellatorFills(fill_styles, [&](const FlashMorphFillStyle &style,
+                                                const FlashFillBatch &batch) {
+            if (style.type == FlashFillStyle::TYPE_SOLID) {
+                movie->beginTriangles();
+                movie->renderTriangles(batch, morphColor(style.startColor, style.endColor, ratio));
+                return true;
             }
-        }
+            if (style.type & 0x10) {
+                gradient.resize(style.gradient.size());
+                for (int g = 0; g < style.gradient.size(); g++) {
+                    const FlashMorphGradientRecord &record = style.gradient[g];
+                    gradient[g].ratio = morphInt(record.startRatio, record.endRatio, ratio);
+                    gradient[g].color = morphColor(record.startColor, record.endColor, ratio);
+                }
+                movie->bindGradient(gradient, 0.0f, 1, style.type);
+            } else if (style.type & 0x40) {
+                movie->bindBitmap(style.bitmapId, style.type);
+            } else {
+                return false;
+            }
+            movie->renderTexturedTriangles(
+                batch, morphFillInverse(style.startMatrix, style.endMatrix, factor));
+            return true;
+        });
     }
     for (int i = 0; i < line_styles.size(); i++) {
         tessellator->clear();
@@ -262,15 +252,10 @@ void FlashCharacterMorph::render(Vector<int> &, FlashInstance *instance) {
             if (path.lineStyle == i)
                 tessellator->addPath(interpolate(path, ratio), -1, -1, tolerance);
         }
-        if (tessellator->getNumEdges() == 0)
-            continue;
         const FlashMorphLineStyle &style = line_styles[i];
-        movie->beginLines();
-        movie->renderLines(*tessellator, morphColor(style.startColor, style.endColor, ratio));
-        movie->checkLines();
+        renderTessellatorLines(morphColor(style.startColor, style.endColor, ratio));
     }
-    popColor();
-    popMatrix();
+    popInstance();
 }
 
 FlashRect FlashCharacterMorph::getRatioBounds(int ratio) const {

@@ -118,46 +118,31 @@ int FlashCharacterShape::parse_shape(FlashParser &parser, int version) {
 
 // Drawing.
 
-// Every non-empty fill batch of the movie's tessellator with its style, in style order.
-static void flashRenderShapeFills(Flash *movie, const Vector<FlashFillStyle> &styles) {
-    FlashTessellator *tessellator = movie->getTessellator();
-    for (int i = 0; i < styles.size(); i++) {
-        const FlashFillStyle &style = styles[i];
-        for (int b = 0; b < tessellator->getNumBatches(); b++) {
-            const FlashFillBatch &batch = tessellator->getBatch(b);
-            if (batch.fill != i || batch.indices.size() == 0)
-                continue;
-            if (style.type == FlashFillStyle::TYPE_SOLID) {
-                movie->beginTriangles();
-                movie->renderTriangles(batch, style.color);
-            } else if (style.isBitmap() || style.isGradient()) {
-                if (style.isBitmap())
-                    movie->bindBitmap(style.bitmapId, style.type);
-                else
-                    movie->bindGradient(style.gradient, style.focalPoint, 0, style.type);
-                movie->renderTexturedTriangles(batch, inverse4(style.matrix.getMat4()));
-            } else {
-                continue;
-            }
-            movie->checkTriangles();
-        }
-    }
-}
-
 void FlashCharacterShape::render(Vector<int> &, FlashInstance *instance) {
     Flash *movie = getMovie();
     FlashTessellator *tessellator = movie->getTessellator();
-    pushMatrix();
-    mulMatrix(instance->matrix.getMat4());
-    int tolerance = getThreshold();
-    pushColor();
-    mulColor(instance->cxform);
+    int tolerance = pushInstance(instance);
     if (fill_styles.size() > 0) {
         tessellator->clear();
         for (const FlashPath &path : paths)
             tessellator->addPath(path.edges, path.fill0, path.fill1, tolerance);
         tessellator->triangulate();
-        flashRenderShapeFills(movie, fill_styles);
+        renderTessellatorFills(fill_styles, [movie](const FlashFillStyle &style,
+                                                    const FlashFillBatch &batch) {
+            if (style.type == FlashFillStyle::TYPE_SOLID) {
+                movie->beginTriangles();
+                movie->renderTriangles(batch, style.color);
+                return true;
+            }
+            if (!style.isBitmap() && !style.isGradient())
+                return false;
+            if (style.isBitmap())
+                movie->bindBitmap(style.bitmapId, style.type);
+            else
+                movie->bindGradient(style.gradient, style.focalPoint, 0, style.type);
+            movie->renderTexturedTriangles(batch, inverse4(style.matrix.getMat4()));
+            return true;
+        });
     }
     for (int i = 0; i < line_styles.size(); i++) {
         tessellator->clear();
@@ -165,14 +150,9 @@ void FlashCharacterShape::render(Vector<int> &, FlashInstance *instance) {
             if (path.lineStyle == i)
                 tessellator->addPath(path.edges, -1, -1, tolerance);
         }
-        if (tessellator->getNumEdges() == 0)
-            continue;
-        movie->beginLines();
-        movie->renderLines(*tessellator, line_styles[i].color);
-        movie->checkLines();
+        renderTessellatorLines(line_styles[i].color);
     }
-    popColor();
-    popMatrix();
+    popInstance();
 }
 
 // Nine slices serve one bitmap-filled rectangle without strokes: one path of straight edges
@@ -223,10 +203,7 @@ void FlashCharacterShape::render(Vector<int> &path, FlashInstance *instance,
         return;
     }
     Flash *movie = getMovie();
-    pushMatrix();
-    mulMatrix(instance->matrix.getMat4());
-    pushColor();
-    mulColor(instance->cxform);
+    pushInstance(instance);
     movie->bindBitmap(fill->bitmapId, fill->type);
 
     // The matrix as a rotation with translation times scales: the corners keep their size on
@@ -270,8 +247,7 @@ void FlashCharacterShape::render(Vector<int> &path, FlashInstance *instance,
         }
     }
     movie->checkTriangles();
-    popColor();
-    popMatrix();
+    popInstance();
 }
 
 int FlashCharacterShape::hitTest(FlashInstance *instance, int x, int y) {
