@@ -8,6 +8,7 @@
 #include "corelib/Vector.h"
 #include "flash/FlashCharacterSprite.h"
 #include "flash/FlashFrame.h"
+#include "flash/FlashFunction.h"
 #include "flash/FlashInstance.h"
 #include "flash/FlashVariable.h"
 #include "tests/flash/RecordingMovie.h"
@@ -173,3 +174,177 @@ TEST(FlashObjectModel, PropertiesAndPaths) {
 }
 
 } // namespace
+
+namespace {
+
+// What the engine functions of the adapter table saw.
+struct AdapterCalls {
+    int runs = 0;
+    int args = -1;
+    bool self = false;
+    bool context = false;
+};
+AdapterCalls adapter_calls;
+FlashContext *const ADAPTER_CONTEXT = reinterpret_cast<FlashContext *>(0x40);
+
+void adapted00() { adapter_calls.runs++; }
+void adapted01(FlashArgument a) {
+    adapter_calls.runs++;
+    adapter_calls.args = a.getInt();
+}
+void adapted12(FlashSelf s, FlashArgument a) {
+    adapter_calls.runs++;
+    adapter_calls.self = bool(s);
+    adapter_calls.args = a.getInt();
+}
+void adapted22(FlashContext *c, FlashArguments a) {
+    adapter_calls.runs++;
+    adapter_calls.context = c == ADAPTER_CONTEXT;
+    adapter_calls.args = a.size();
+}
+void adapted30(FlashSelf s, FlashContext *c) {
+    adapter_calls.runs++;
+    adapter_calls.self = bool(s);
+    adapter_calls.context = c == ADAPTER_CONTEXT;
+}
+FlashVariable adapted40() {
+    adapter_calls.runs++;
+    return FlashVariable(40);
+}
+FlashVariable adapted51(FlashSelf s, FlashArgument a) {
+    adapter_calls.runs++;
+    adapter_calls.self = bool(s);
+    return FlashVariable(a.getInt() + 1);
+}
+FlashVariable adapted62(FlashContext *c, FlashArguments a) {
+    adapter_calls.runs++;
+    adapter_calls.context = c == ADAPTER_CONTEXT;
+    return FlashVariable(a.size());
+}
+FlashVariable adapted71(FlashSelf s, FlashContext *c, FlashArgument a) {
+    adapter_calls.runs++;
+    adapter_calls.self = bool(s);
+    adapter_calls.context = c == ADAPTER_CONTEXT;
+    return a;
+}
+
+} // namespace
+
+// Adapters: the count rule of each shape with its class's message, what reaches the engine
+// function, and results; the plain objects' natives addProperty and registerClass; the shared
+// table goes with the last plain object.
+TEST(FlashObjectModel, NativeFunctions) {
+    LogRecorder log;
+    ASSERT_EQ(FlashObject::getNumPlainObjects(), 0);
+    {
+        FlashRef<FlashObject> object(new FlashObject(nullptr));
+        EXPECT_EQ(FlashObject::getNumPlainObjects(), 1);
+        EXPECT_TRUE(object->hasNative("addProperty"));
+        EXPECT_TRUE(object->hasNative("registerClass"));
+        struct Case {
+            const char *name;
+            FlashFunctionBase *function;
+            int count;       // the count the shape needs, -1 for any
+            int value;       // the int result, -1 for undefined
+            bool self, context;
+        };
+        const Case cases[] = {
+            {"FlashFunction00", flashFunction(adapted00), 0, -1, false, false},
+            {"FlashFunction01", flashFunction(adapted01), 1, -1, false, false},
+            {"FlashFunction12", flashFunction(adapted12), 1, -1, true, false},
+            {"FlashFunction22", flashFunction(adapted22), -1, -1, false, true},
+            {"FlashFunction30", flashFunction(adapted30), 0, -1, true, true},
+            {"FlashFunction40", flashFunction(adapted40), 0, 40, false, false},
+            {"FlashFunction51", flashFunction(adapted51), 1, 8, true, false},
+            {"FlashFunction62", flashFunction(adapted62), -1, 2, false, true},
+            {"FlashFunction71", flashFunction(adapted71), 1, 7, true, true},
+        };
+        for (const Case &c : cases) {
+            SCOPED_TRACE(c.name);
+            object->addNative(c.name, c.function);
+            Vector<FlashVariable> args;
+            for (int i = 0; i < (c.count < 0 ? 2 : c.count); i++)
+                args.append(FlashVariable(7));
+            adapter_calls = AdapterCalls();
+            FlashVariable result(123);
+            object->runFunction(result, c.name, ADAPTER_CONTEXT, args);
+            EXPECT_EQ(adapter_calls.runs, 1);
+            EXPECT_EQ(adapter_calls.self, c.self);
+            EXPECT_EQ(adapter_calls.context, c.context);
+            if (c.value < 0)
+                EXPECT_TRUE(result.isUndefined());
+            else
+                EXPECT_EQ(result.getIntSafe(), c.value);
+            EXPECT_EQ(log.errors, "");
+            if (c.count < 0)
+                continue;
+            args.append(FlashVariable(1));
+            adapter_calls = AdapterCalls();
+            object->runFunction(result, c.name, ADAPTER_CONTEXT, args);
+            EXPECT_EQ(adapter_calls.runs, 0);
+            EXPECT_TRUE(result.isUndefined());
+            EXPECT_EQ(log.errors, std::string(c.name) + "(): bad number of arguments\n");
+            log.clear();
+        }
+        FlashVariable result;
+        object->runFunction(result, "missing", nullptr);
+        EXPECT_TRUE(result.isUndefined());
+        EXPECT_EQ(log.errors, "FlashObject::runFunction(): can't find \"missing\" function\n");
+        log.clear();
+
+        // addProperty twice answers 1, then 0; other counts log and answer 0.
+        Vector<FlashVariable> property;
+        property.append(FlashVariable("size"));
+        property.append(FlashVariable());
+        property.append(FlashVariable());
+        object->runFunction(result, "addProperty", nullptr, property);
+        EXPECT_EQ(result.getIntSafe(), 1);
+        object->runFunction(result, "addProperty", nullptr, property);
+        EXPECT_EQ(result.getIntSafe(), 0);
+        object->runFunction(result, "addProperty", nullptr, FlashVariable("x"));
+        EXPECT_EQ(result.getIntSafe(), 0);
+        EXPECT_EQ(log.errors, "flash_object_add_property(): bad number of arguments\n");
+        log.clear();
+        FlashRef<FlashObject> second(new FlashObject(nullptr));
+        EXPECT_EQ(FlashObject::getNumPlainObjects(), 2);
+    }
+    EXPECT_EQ(FlashObject::getNumPlainObjects(), 0);
+
+    // registerClass: the exported sprite takes the class; other assets say why not.
+    SwfFolder folder("flash_natives");
+    folder.python("open('classes.swf', 'wb').write(w.movie([w.define_sprite(5, [w.show_frame(), "
+                  "w.end()]), w.define_shape(6, (0, 20, 0, 20), [w.solid((1, 2, 3))], [], "
+                  "w.rectangle_records(0, 0, 20, 20)), w.export_assets([(5, 'clip'), (6, 'box'),"
+                  " (9, 'ghost')]), w.show_frame(), w.end()], version=6))\n");
+    RecordingMovie movie;
+    ASSERT_TRUE(movie.load(folder.path("classes.swf").c_str()));
+    FlashRef<FlashObject> object(new FlashObject(&movie));
+    FlashRef<FlashObject> klass(new FlashObject(&movie));
+    struct Registration {
+        const char *asset;
+        const char *error;
+    };
+    const Registration registrations[] = {
+        {"clip", ""},
+        {"box", "flash_object_register_class(): bad character type 3\n"},
+        {"ghost", "flash_object_register_class(): character is NULL\n"},
+        {"nothing", "flash_object_register_class() can't find \"nothing\" asset\n"},
+    };
+    for (const Registration &r : registrations) {
+        Vector<FlashVariable> args;
+        args.append(FlashVariable(r.asset));
+        args.append(FlashVariable(klass));
+        FlashVariable result;
+        object->runFunction(result, "registerClass", nullptr, args);
+        EXPECT_TRUE(result.isUndefined());
+        EXPECT_EQ(log.errors, r.error) << r.asset;
+        log.clear();
+    }
+    auto *sprite = static_cast<FlashCharacterSprite *>(movie.getCharacter(5));
+    EXPECT_EQ(sprite->getClass().get(), klass.get());
+    FlashVariable result;
+    object->runFunction(result, "registerClass", nullptr, FlashVariable("clip"));
+    EXPECT_EQ(log.errors, "flash_object_register_class(): bad number of arguments\n");
+    log.clear();
+    sprite->setClass(FlashRef<FlashObject>());
+}
