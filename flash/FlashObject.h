@@ -166,7 +166,7 @@ public:
     void addNative(const char *name, FlashFunctionBase *function);
     int hasNative(const char *name) const;
     // Plain objects share one table, made with the first of them and freed with the last.
-    static int getNumPlainObjects() { return num_plain; }
+    static int getNumPlainObjects();
 
     int getType() const { return type; }
     Flash *getMovie() const { return movie; }
@@ -216,9 +216,7 @@ private:
     FlashRef<FlashObject> prototype;
     std::unique_ptr<FlashObjectMembers> members;
     FlashObjectNatives *natives = nullptr;
-
-    static FlashObjectNatives *plain_natives;
-    static int num_plain;
+    int plain = 0;
 };
 
 template <class Visit>
