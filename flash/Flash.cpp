@@ -200,6 +200,7 @@ void Flash::clear() {
     colors.append(FlashCXForm());
     instance_count = 0;
     nesting_reported = 0;
+    objects_reported = 0;
 }
 
 // Every texture the renderer made; destroy first forgets the device's objects (the device is
@@ -239,6 +240,7 @@ void Flash::clear_resources() {
 void Flash::update(float ifps) {
     if (!root_object)
         return;
+    visits = 0;
     VectorStack<int, 128> path;
     root_sprite->update(path, root_instance.get());
     float step = frame_rate > 0.0f ? std::min(1.0f / frame_rate, ifps) : ifps;
@@ -265,6 +267,7 @@ void Flash::render(int x, int y, int buttons) {
     batch = BATCH_NONE;
     clip_rect = FlashRect(-1000000, 1000000, -1000000, 1000000);
     tessellator->resetErrors();
+    visits = 0;
     VectorStack<int, 128> path;
     root_sprite->render(path, root_instance.get());
     flush();
@@ -482,6 +485,15 @@ int Flash::canDescend(int depth, const char *function) {
     return 0;
 }
 
+int Flash::canVisit(const char *function) {
+    if (visits++ < MAX_PATH_OBJECTS)
+        return 1;
+    if (!objects_reported)
+        Log::error("FlashCharacterSprite::%s(): too many instances\n", function);
+    objects_reported = 1;
+    return 0;
+}
+
 // The object registry.
 
 FlashRef<FlashObject> Flash::getObject(FlashInstance *instance) {
@@ -509,16 +521,24 @@ FlashRef<FlashObject> Flash::getPathObject(const Vector<int> &path, FlashInstanc
             bytes.append(static_cast<unsigned char>(static_cast<unsigned int>(id) >> (8 * i)));
     }
     unsigned int key = CRC32::calc(bytes.get(), bytes.size());
-    auto *node = path_objects.append(key);
-    for (PathObject *entry : node->data) {
-        bool same = entry->path.size() == path.size();
-        for (int i = 0; same && i < path.size(); i++)
-            same = entry->path[i] == path[i];
-        if (same) {
-            entry->object->attachInstance(instance);
-            return entry->object;
+    if (auto *found = path_objects.find(key)) {
+        for (PathObject *entry : found->data) {
+            bool same = entry->path.size() == path.size();
+            for (int i = 0; same && i < path.size(); i++)
+                same = entry->path[i] == path[i];
+            if (same) {
+                entry->object->attachInstance(instance);
+                return entry->object;
+            }
         }
     }
+    if (object_keys.size() >= MAX_PATH_OBJECTS) {
+        if (!objects_reported)
+            Log::error("Flash::getPathObject(): too many objects\n");
+        objects_reported = 1;
+        return FlashRef<FlashObject>();
+    }
+    auto *node = path_objects.append(key);
     FlashCharacter *character = getCharacter(instance->character);
     FlashObject *object = nullptr;
     if (character && character->getType() == FlashCharacter::TYPE_SPRITE)

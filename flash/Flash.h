@@ -52,6 +52,9 @@ public:
     static constexpr int MAX_IMPORT_DEPTH = 16;
     // The most instances a movie's frames may hold in all.
     static constexpr int MAX_INSTANCES = 1 << 22;
+    // The most instance paths that get an object: sprites that place themselves more than
+    // once would otherwise make objects without end.
+    static constexpr int MAX_PATH_OBJECTS = 1 << 16;
 
     Flash();
     virtual ~Flash();
@@ -204,6 +207,9 @@ public:
 
     // Whether a pass may walk one level deeper; reports the first refusal of the movie.
     int canDescend(int depth, const char *function);
+    // Whether a walk may visit one more sprite: the walks of one update or render visit at
+    // most MAX_PATH_OBJECTS in all; reports the first refusal of the movie.
+    int canVisit(const char *function);
 
     // A batch is flushed by the checks once it holds this many vertices.
     static constexpr int BATCH_VERTICES = 8192;
@@ -280,4 +286,6 @@ private:
     int num_triangles = 0;
     int instance_count = 0;
     int nesting_reported = 0;
+    int objects_reported = 0;
+    int visits = 0;
 };
