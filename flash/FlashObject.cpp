@@ -17,13 +17,14 @@
 #include <cstring>
 #include <string>
 
+struct FlashObjectAccessor {
+    FlashRef<FlashActionList> setter;
+    FlashRef<FlashActionList> getter;
+};
+
 struct FlashObjectMembers {
-    struct Accessor {
-        FlashRef<FlashActionList> setter;
-        FlashRef<FlashActionList> getter;
-    };
     Map<String, FlashVariable> map;
-    Map<String, Accessor> accessors;
+    Map<String, FlashObjectAccessor> accessors;
 };
 
 FlashObjectNatives::~FlashObjectNatives() {
@@ -348,25 +349,25 @@ int FlashObject::getMember(const char *key, FlashVariable &result) {
 // Accessors and natives.
 
 FlashRef<FlashActionList> FlashObject::getGetter(const char *key) const {
-    String text(key);
-    if (auto *node = members->accessors.find(text))
-        return node->data.getter;
-    if (prototype && prototype.get() != this) {
-        if (auto *node = prototype->members->accessors.find(text))
-            return node->data.getter;
-    }
-    return FlashRef<FlashActionList>();
+    const auto *accessor = find_accessor(key);
+    return accessor ? accessor->getter : FlashRef<FlashActionList>();
 }
 
 FlashRef<FlashActionList> FlashObject::getSetter(const char *key) const {
+    const auto *accessor = find_accessor(key);
+    return accessor ? accessor->setter : FlashRef<FlashActionList>();
+}
+
+// Own accessors first, then the prototype's (one level).
+const FlashObjectAccessor *FlashObject::find_accessor(const char *key) const {
     String text(key);
     if (auto *node = members->accessors.find(text))
-        return node->data.setter;
+        return &node->data;
     if (prototype && prototype.get() != this) {
         if (auto *node = prototype->members->accessors.find(text))
-            return node->data.setter;
+            return &node->data;
     }
-    return FlashRef<FlashActionList>();
+    return nullptr;
 }
 
 int FlashObject::addAccessor(const char *key, const FlashRef<FlashActionList> &getter,
@@ -374,7 +375,7 @@ int FlashObject::addAccessor(const char *key, const FlashRef<FlashActionList> &g
     String text(key);
     if (members->accessors.find(text))
         return 0;
-    FlashObjectMembers::Accessor &accessor = members->accessors.append(text)->data;
+    FlashObjectAccessor &accessor = members->accessors.append(text)->data;
     accessor.setter = setter;
     accessor.getter = getter;
     return 1;
