@@ -17,14 +17,13 @@
 #include <cstring>
 #include <string>
 
-struct FlashObjectAccessor {
-    FlashRef<FlashActionList> setter;
-    FlashRef<FlashActionList> getter;
-};
-
 struct FlashObjectMembers {
+    struct Accessor {
+        FlashRef<FlashActionList> setter;
+        FlashRef<FlashActionList> getter;
+    };
     Map<String, FlashVariable> map;
-    Map<String, FlashObjectAccessor> accessors;
+    Map<String, Accessor> accessors;
 };
 
 FlashObjectNatives::~FlashObjectNatives() {
@@ -349,25 +348,25 @@ int FlashObject::getMember(const char *key, FlashVariable &result) {
 // Accessors and natives.
 
 FlashRef<FlashActionList> FlashObject::getGetter(const char *key) const {
-    const auto *accessor = find_accessor(key);
-    return accessor ? accessor->getter : FlashRef<FlashActionList>();
+    String text(key);
+    if (auto *node = members->accessors.find(text))
+        return node->data.getter;
+    if (prototype && prototype.get() != this) {
+        if (auto *node = prototype->members->accessors.find(text))
+            return node->data.getter;
+    }
+    return FlashRef<FlashActionList>();
 }
 
 FlashRef<FlashActionList> FlashObject::getSetter(const char *key) const {
-    const auto *accessor = find_accessor(key);
-    return accessor ? accessor->setter : FlashRef<FlashActionList>();
-}
-
-// Own accessors first, then the prototype's (one level).
-const FlashObjectAccessor *FlashObject::find_accessor(const char *key) const {
     String text(key);
     if (auto *node = members->accessors.find(text))
-        return &node->data;
+        return node->data.setter;
     if (prototype && prototype.get() != this) {
         if (auto *node = prototype->members->accessors.find(text))
-            return &node->data;
+            return node->data.setter;
     }
-    return nullptr;
+    return FlashRef<FlashActionList>();
 }
 
 int FlashObject::addAccessor(const char *key, const FlashRef<FlashActionList> &getter,
@@ -375,7 +374,7 @@ int FlashObject::addAccessor(const char *key, const FlashRef<FlashActionList> &g
     String text(key);
     if (members->accessors.find(text))
         return 0;
-    FlashObjectAccessor &accessor = members->accessors.append(text)->data;
+    FlashObjectMembers::Accessor &accessor = members->accessors.append(text)->data;
     accessor.setter = setter;
     accessor.getter = getter;
     return 1;

@@ -37,7 +37,6 @@ class FlashActionList;
 class FlashFunctionBase;
 class FlashVariable;
 struct FlashMatrix;
-struct FlashObjectAccessor;
 struct FlashObjectMembers;
 struct FlashObjectNatives;
 template <class Type>
@@ -201,7 +200,6 @@ private:
     // MAX_PROTOTYPES); 0 when the chain does not reach the root clip.
     int getPath(Vector<String> &names) const;
     const FlashMatrix &getMatrix() const;
-    const FlashObjectAccessor *find_accessor(const char *name) const;
 
     int type;
     Flash *movie;
