@@ -17,8 +17,6 @@
 #pragma once
 
 #include "corelib/Log.h"
-#include "corelib/Map.h"
-#include "corelib/String.h"
 #include "corelib/Vector.h"
 #include "flash/FlashRef.h"
 #include "flash/FlashVariable.h"
@@ -133,32 +131,3 @@ using FlashFunction72Type = FlashVariable (*)(FlashSelf, FlashContext *, FlashAr
 FLASH_FUNCTION_ADAPTER(FlashFunction72, -1, s, c, a)
 
 #undef FLASH_FUNCTION_ADAPTER
-
-// A table of native functions by name; it owns its adapters.
-struct FlashObjectNatives {
-    FlashObjectNatives() = default;
-    ~FlashObjectNatives();
-    FlashObjectNatives(const FlashObjectNatives &) = delete;
-    FlashObjectNatives &operator=(const FlashObjectNatives &) = delete;
-
-    // Enters or replaces the function of the name.
-    void add(const char *name, FlashFunctionBase *function);
-    FlashFunctionBase *find(const char *name) const;
-
-    Map<String, FlashFunctionBase *> map;
-};
-
-// The one table that the objects of a kind share: made and filled by the first object,
-// freed with the last.
-class FlashSharedNatives {
-public:
-    explicit FlashSharedNatives(void (*fill)(FlashObjectNatives &table)) : fill(fill) {}
-    FlashObjectNatives *acquire();
-    void release();
-    int getCount() const { return count; }
-
-private:
-    void (*fill)(FlashObjectNatives &table);
-    FlashObjectNatives *table = nullptr;
-    int count = 0;
-};

@@ -26,40 +26,16 @@ struct FlashObjectMembers {
     Map<String, Accessor> accessors;
 };
 
-FlashObjectNatives::~FlashObjectNatives() {
-    for (auto &node : map)
-        delete node.data;
-}
-
-void FlashObjectNatives::add(const char *name, FlashFunctionBase *function) {
-    String text(name);
-    if (auto *node = map.find(text)) {
-        delete node->data;
-        node->data = function;
-    } else {
-        map.append(text)->data = function;
+struct FlashObjectNatives {
+    ~FlashObjectNatives() {
+        for (auto &node : map)
+            delete node.data;
     }
-}
+    Map<String, FlashFunctionBase *> map;
+};
 
-FlashFunctionBase *FlashObjectNatives::find(const char *name) const {
-    auto *node = map.find(String(name));
-    return node ? node->data : nullptr;
-}
-
-FlashObjectNatives *FlashSharedNatives::acquire() {
-    if (count++ == 0) {
-        table = new FlashObjectNatives;
-        fill(*table);
-    }
-    return table;
-}
-
-void FlashSharedNatives::release() {
-    if (count > 0 && --count == 0) {
-        delete table;
-        table = nullptr;
-    }
-}
+FlashObjectNatives *FlashObject::plain_natives = nullptr;
+int FlashObject::num_plain = 0;
 
 namespace {
 
@@ -99,22 +75,17 @@ void flashObjectRegisterClass(FlashSelf self, FlashArguments args) {
     static_cast<FlashCharacterSprite *>(character)->setClass(args[1].getObjectSafe(movie));
 }
 
-void flashObjectNatives(FlashObjectNatives &table) {
-    table.add("addProperty", flashFunction(flashObjectAddProperty));
-    table.add("registerClass", flashFunction(flashObjectRegisterClass));
-}
-
-FlashSharedNatives flash_plain_natives(flashObjectNatives);
-
 } // namespace
 
 FlashObject::FlashObject(Flash *movie) : FlashObject(TYPE_OBJECT, movie) {
-    natives = flash_plain_natives.acquire();
-    plain = 1;
-}
-
-int FlashObject::getNumPlainObjects() {
-    return flash_plain_natives.getCount();
+    if (num_plain++ == 0) {
+        plain_natives = new FlashObjectNatives;
+        plain_natives->map.append(String("addProperty"))->data =
+            flashFunction(flashObjectAddProperty);
+        plain_natives->map.append(String("registerClass"))->data =
+            flashFunction(flashObjectRegisterClass);
+    }
+    natives = plain_natives;
 }
 
 FlashObject::FlashObject(int type, Flash *movie)
@@ -132,8 +103,10 @@ FlashObject::~FlashObject() {
     matrix.reset();
     name.reset();
     transform.reset();
-    if (plain)
-        flash_plain_natives.release();
+    if (type == TYPE_OBJECT && natives == plain_natives && --num_plain == 0) {
+        delete plain_natives;
+        plain_natives = nullptr;
+    }
     natives = nullptr;
     members.reset();
     prototype.release();
@@ -382,15 +355,15 @@ int FlashObject::addAccessor(const char *key, const FlashRef<FlashActionList> &g
 
 void FlashObject::runFunction(FlashVariable &result, const char *key, FlashContext *context,
                               const Vector<FlashVariable> &args) {
-    FlashFunctionBase *function = natives ? natives->find(key) : nullptr;
-    if (function == nullptr) {
+    auto *node = natives ? natives->map.find(String(key)) : nullptr;
+    if (node == nullptr) {
         Log::error("FlashObject::runFunction(): can't find \"%s\" function\n", key);
         result = FlashVariable();
         return;
     }
     // The object stays alive through the call, whatever the function releases.
     FlashRef<FlashObject> keep = self;
-    function->call(result, keep, context, args);
+    node->data->call(result, keep, context, args);
 }
 
 void FlashObject::runFunction(FlashVariable &result, const char *key, FlashContext *context) {
@@ -410,11 +383,17 @@ void FlashObject::addNative(const char *key, FlashFunctionBase *function) {
         delete function;
         return;
     }
-    natives->add(key, function);
+    String text(key);
+    if (auto *node = natives->map.find(text)) {
+        delete node->data;
+        node->data = function;
+    } else {
+        natives->map.append(text)->data = function;
+    }
 }
 
 int FlashObject::hasNative(const char *key) const {
-    return natives && natives->find(key) != nullptr;
+    return natives && natives->map.find(String(key)) != nullptr;
 }
 
 // Properties.

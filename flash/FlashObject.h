@@ -166,7 +166,7 @@ public:
     void addNative(const char *name, FlashFunctionBase *function);
     int hasNative(const char *name) const;
     // Plain objects share one table, made with the first of them and freed with the last.
-    static int getNumPlainObjects();
+    static int getNumPlainObjects() { return num_plain; }
 
     int getType() const { return type; }
     Flash *getMovie() const { return movie; }
@@ -216,7 +216,9 @@ private:
     FlashRef<FlashObject> prototype;
     std::unique_ptr<FlashObjectMembers> members;
     FlashObjectNatives *natives = nullptr;
-    int plain = 0;
+
+    static FlashObjectNatives *plain_natives;
+    static int num_plain;
 };
 
 template <class Visit>

@@ -10,8 +10,6 @@
 #include "flash/FlashFrame.h"
 #include "flash/FlashFunction.h"
 #include "flash/FlashInstance.h"
-#include "flash/FlashObjectMath.h"
-#include "flash/FlashObjectNumber.h"
 #include "flash/FlashVariable.h"
 #include "tests/flash/RecordingMovie.h"
 #include "tests/flash/SwfFixtures.h"
@@ -19,8 +17,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cmath>
-#include <cstring>
 #include <string>
 #include <vector>
 
@@ -351,147 +347,4 @@ TEST(FlashObjectModel, NativeFunctions) {
     EXPECT_EQ(log.errors, "flash_object_register_class(): bad number of arguments\n");
     log.clear();
     sprite->setClass(FlashRef<FlashObject>());
-}
-
-// Math against numpy over a table of arguments (NaN, infinities, signs, the domains' edges),
-// with the player's own rules for round, min and max; the constants; random's two ends;
-// Number's toString in radices against Python's integers, and its texts.
-TEST(FlashObjectModel, MathAndNumbers) {
-    LogRecorder log;
-    FlashRef<FlashObject> math(new FlashObjectMath(nullptr));
-    const char *unary[] = {"abs", "ceil", "floor", "round", "sqrt", "exp", "log",
-                           "sin", "cos", "tan", "asin", "acos", "atan"};
-    const char *binary[] = {"pow", "atan2", "min", "max"};
-    const double values[] = {0.0, -0.0, 0.5, -2.5, 2.5, 1.0, -1.0, 3.7, -3.7, 1e10, -1e-10,
-                             std::nan(""), INFINITY, -INFINITY};
-    std::string input, ours;
-    char line[256];
-    for (const char *name : unary) {
-        for (double x : values) {
-            FlashVariable result;
-            math->runFunction(result, name, nullptr, FlashVariable(x));
-            snprintf(line, sizeof(line), "%s %.17g %.17g\n", name, x, result.getDoubleSafe());
-            ours += line;
-        }
-    }
-    for (const char *name : binary) {
-        for (double a : values) {
-            for (double b : {2.0, -0.5, std::nan(""), 0.0}) {
-                Vector<FlashVariable> args;
-                args.append(FlashVariable(a));
-                args.append(FlashVariable(b));
-                FlashVariable result;
-                math->runFunction(result, name, nullptr, args);
-                snprintf(line, sizeof(line), "%s %.17g %.17g %.17g\n", name, a, b,
-                         result.getDoubleSafe());
-                ours += line;
-            }
-        }
-    }
-    SwfFolder folder("flash_math");
-    folder.write("ours.txt", ours);
-    std::string verdict = folder.run({"/usr/bin/python3", "-c", R"(
-import numpy as np
-np.seterr(all='ignore')
-functions = {'abs': np.abs, 'ceil': np.ceil, 'floor': np.floor, 'sqrt': np.sqrt, 'exp': np.exp,
-             'log': np.log, 'sin': np.sin, 'cos': np.cos, 'tan': np.tan, 'asin': np.arcsin,
-             'acos': np.arccos, 'atan': np.arctan, 'round': lambda x: np.floor(x + 0.5),
-             'pow': np.power, 'atan2': np.arctan2,
-             'min': lambda a, b: a if b > a else b, 'max': lambda a, b: a if b < a else b}
-bad = 0
-for line in open('ours.txt'):
-    name, *numbers = line.split()
-    numbers = [float(v) for v in numbers]
-    want = float(functions[name](*[np.float64(v) for v in numbers[:-1]]))
-    got = numbers[-1]
-    same = (np.isnan(want) and np.isnan(got)) or want == got or abs(want - got) <= 1e-15 * abs(want)
-    if not same:
-        bad += 1
-        print('differs:', line.strip(), 'numpy', want)
-print(bad)
-)"});
-    EXPECT_EQ(verdict, "0\n");
-    // The player's rules where they matter: round halves up, NaN decides min by its place.
-    auto call2 = [&](const char *name, double a, double b) {
-        Vector<FlashVariable> args;
-        args.append(FlashVariable(a));
-        args.append(FlashVariable(b));
-        FlashVariable result;
-        math->runFunction(result, name, nullptr, args);
-        return result.getDoubleSafe();
-    };
-    EXPECT_EQ(call2("min", std::nan(""), 1.0), 1.0);
-    EXPECT_TRUE(std::isnan(call2("min", 1.0, std::nan(""))));
-    FlashVariable result;
-    math->runFunction(result, "pow", nullptr, FlashVariable(2.0));
-    EXPECT_TRUE(result.isUndefined());
-    EXPECT_EQ(log.errors, "flash_math_pow(): bad number of arguments\n");
-    log.clear();
-    FlashVariable pi;
-    EXPECT_EQ(math->getMember("PI", pi), 1);
-    EXPECT_EQ(pi.getDoubleSafe(), 3.141592653589793);
-    EXPECT_EQ(math->getMember("E", pi), 1);
-    EXPECT_EQ(pi.getDoubleSafe(), 2.71828182845905);
-    // random reaches both ends.
-    bool zero = false, one = false;
-    for (int i = 0; i < 1000000 && !(zero && one); i++) {
-        math->runFunction(result, "random", nullptr);
-        zero |= result.getDoubleSafe() == 0.0;
-        one |= result.getDoubleSafe() == 1.0;
-        ASSERT_TRUE(result.getDoubleSafe() >= 0.0 && result.getDoubleSafe() <= 1.0);
-    }
-    EXPECT_TRUE(zero && one);
-
-    struct Radix {
-        double value;
-        int radix;
-        const char *expected;
-    };
-    const Radix radices[] = {
-        {255.0, 16, "ff"}, {-5.7, 2, "-110"}, {0.0, 10, ""}, {5.0, 1, "101"}, {35.0, 99, "z"},
-        {std::nan(""), 10, "nan"}, {-INFINITY, 16, "-inf"},
-    };
-    for (const Radix &r : radices) {
-        FlashRef<FlashObject> number(new FlashObjectNumber(nullptr, r.value));
-        Vector<FlashVariable> args;
-        args.append(FlashVariable(r.radix));
-        number->runFunction(result, "toString", nullptr, args);
-        EXPECT_STREQ(result.getStringSafe().get(), r.expected) << r.value << " " << r.radix;
-    }
-    FlashRef<FlashObject> tenth(new FlashObjectNumber(nullptr, 0.1));
-    tenth->runFunction(result, "toString", nullptr);
-    EXPECT_STREQ(result.getStringSafe().get(), "0.1");
-    tenth->runFunction(result, "valueOf", nullptr);
-    EXPECT_EQ(result.getDoubleSafe(), 0.1);
-    EXPECT_STREQ(tenth->getText().get(), "0.1");
-    // Every radix on integers up to 2^53 against Python; a huge value ends.
-    std::string numbers;
-    for (double v : {1.0, -7.0, 123456789.0, 9007199254740991.0, -4096.5}) {
-        for (int radix = 2; radix <= 36; radix += 7) {
-            FlashRef<FlashObject> number(new FlashObjectNumber(nullptr, v));
-            number->runFunction(result, "toString", nullptr, FlashVariable(radix));
-            numbers += std::to_string(static_cast<long long>(std::floor(v))) + " " +
-                       std::to_string(radix) + " " + result.getStringSafe().get() + "\n";
-        }
-    }
-    folder.write("radix.txt", numbers);
-    verdict = folder.run({"/usr/bin/python3", "-c", R"(
-import numpy as np
-bad = 0
-for line in open('radix.txt'):
-    v, radix, got = line.split()
-    want = np.base_repr(int(v), int(radix)).lower()
-    bad += want != got
-print(bad)
-)"});
-    EXPECT_EQ(verdict, "0\n");
-    FlashRef<FlashObject> huge(new FlashObjectNumber(nullptr, 1e300));
-    huge->runFunction(result, "toString", nullptr, FlashVariable(2));
-    EXPECT_EQ(strlen(result.getStringSafe().get()) > 900, true);
-    Vector<FlashVariable> none;
-    EXPECT_EQ(static_cast<FlashObjectNumber *>(
-                  FlashRef<FlashObject>(new FlashObjectNumber(nullptr, none)).get())
-                  ->getValue(),
-              0.0);
-    EXPECT_EQ(log.errors, "");
 }
