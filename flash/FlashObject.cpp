@@ -5,10 +5,7 @@
 #include "corelib/Vector.h"
 #include "corelib/VectorStack.h"
 #include "flash/Flash.h"
-#include "flash/FlashAction.h"
 #include "flash/FlashCharacter.h"
-#include "flash/FlashCharacterSprite.h"
-#include "flash/FlashFunction.h"
 #include "flash/FlashInstance.h"
 #include "flash/FlashParser.h"
 #include "flash/FlashVariable.h"
@@ -18,75 +15,10 @@
 #include <string>
 
 struct FlashObjectMembers {
-    struct Accessor {
-        FlashRef<FlashActionList> setter;
-        FlashRef<FlashActionList> getter;
-    };
     Map<String, FlashVariable> map;
-    Map<String, Accessor> accessors;
 };
 
-struct FlashObjectNatives {
-    ~FlashObjectNatives() {
-        for (auto &node : map)
-            delete node.data;
-    }
-    Map<String, FlashFunctionBase *> map;
-};
-
-FlashObjectNatives *FlashObject::plain_natives = nullptr;
-int FlashObject::num_plain = 0;
-
-namespace {
-
-// addProperty(name, getter, setter).
-FlashVariable flashObjectAddProperty(FlashSelf self, FlashArguments args) {
-    if (args.size() != 3) {
-        Log::error("flash_object_add_property(): bad number of arguments\n");
-        return FlashVariable(0);
-    }
-    return FlashVariable(self->addAccessor(args[0].getStringSafe().get(),
-                                           args[1].getActionsSafe(), args[2].getActionsSafe()));
-}
-
-// registerClass(asset name, class): the exported sprite's class.
-void flashObjectRegisterClass(FlashSelf self, FlashArguments args) {
-    if (args.size() != 2) {
-        Log::error("flash_object_register_class(): bad number of arguments\n");
-        return;
-    }
-    Flash *movie = self->getMovie();
-    StringStack<256> name = args[0].getStringSafe();
-    int id = movie ? movie->getExportID(name.get()) : -1;
-    if (id == -1) {
-        Log::error("flash_object_register_class() can't find \"%s\" asset\n", name.get());
-        return;
-    }
-    FlashCharacter *character = movie->getCharacter(id);
-    if (character == nullptr) {
-        Log::error("flash_object_register_class(): character is NULL\n");
-        return;
-    }
-    if (character->getType() != FlashCharacter::TYPE_SPRITE) {
-        Log::error("flash_object_register_class(): bad character type %d\n",
-                   character->getType());
-        return;
-    }
-    static_cast<FlashCharacterSprite *>(character)->setClass(args[1].getObjectSafe(movie));
-}
-
-} // namespace
-
-FlashObject::FlashObject(Flash *movie) : FlashObject(TYPE_OBJECT, movie) {
-    if (num_plain++ == 0) {
-        plain_natives = new FlashObjectNatives;
-        plain_natives->map.append(String("addProperty"))->data =
-            flashFunction(flashObjectAddProperty);
-        plain_natives->map.append(String("registerClass"))->data =
-            flashFunction(flashObjectRegisterClass);
-    }
-    natives = plain_natives;
-}
+FlashObject::FlashObject(Flash *movie) : FlashObject(TYPE_OBJECT, movie) {}
 
 FlashObject::FlashObject(int type, Flash *movie)
     : type(type), movie(movie), self(FlashRef<FlashObject>::makeSelf(this)),
@@ -103,11 +35,6 @@ FlashObject::~FlashObject() {
     matrix.reset();
     name.reset();
     transform.reset();
-    if (type == TYPE_OBJECT && natives == plain_natives && --num_plain == 0) {
-        delete plain_natives;
-        plain_natives = nullptr;
-    }
-    natives = nullptr;
     members.reset();
     prototype.release();
     self.releaseSelf();
@@ -142,7 +69,6 @@ void FlashObject::clear() {
     for (auto &node : members->map)
         values.append(node.data);
     members->map.clear();
-    members->accessors.clear();
     FlashRef<FlashObject> old = prototype;
     prototype.release();
     values.clear();
@@ -316,84 +242,6 @@ int FlashObject::getMember(const char *key, FlashVariable &result) {
     }
     result = FlashVariable();
     return 0;
-}
-
-// Accessors and natives.
-
-FlashRef<FlashActionList> FlashObject::getGetter(const char *key) const {
-    String text(key);
-    if (auto *node = members->accessors.find(text))
-        return node->data.getter;
-    if (prototype && prototype.get() != this) {
-        if (auto *node = prototype->members->accessors.find(text))
-            return node->data.getter;
-    }
-    return FlashRef<FlashActionList>();
-}
-
-FlashRef<FlashActionList> FlashObject::getSetter(const char *key) const {
-    String text(key);
-    if (auto *node = members->accessors.find(text))
-        return node->data.setter;
-    if (prototype && prototype.get() != this) {
-        if (auto *node = prototype->members->accessors.find(text))
-            return node->data.setter;
-    }
-    return FlashRef<FlashActionList>();
-}
-
-int FlashObject::addAccessor(const char *key, const FlashRef<FlashActionList> &getter,
-                             const FlashRef<FlashActionList> &setter) {
-    String text(key);
-    if (members->accessors.find(text))
-        return 0;
-    FlashObjectMembers::Accessor &accessor = members->accessors.append(text)->data;
-    accessor.setter = setter;
-    accessor.getter = getter;
-    return 1;
-}
-
-void FlashObject::runFunction(FlashVariable &result, const char *key, FlashContext *context,
-                              const Vector<FlashVariable> &args) {
-    auto *node = natives ? natives->map.find(String(key)) : nullptr;
-    if (node == nullptr) {
-        Log::error("FlashObject::runFunction(): can't find \"%s\" function\n", key);
-        result = FlashVariable();
-        return;
-    }
-    // The object stays alive through the call, whatever the function releases.
-    FlashRef<FlashObject> keep = self;
-    node->data->call(result, keep, context, args);
-}
-
-void FlashObject::runFunction(FlashVariable &result, const char *key, FlashContext *context) {
-    Vector<FlashVariable> none;
-    runFunction(result, key, context, none);
-}
-
-void FlashObject::runFunction(FlashVariable &result, const char *key, FlashContext *context,
-                              const FlashVariable &arg) {
-    VectorStack<FlashVariable, 1> one;
-    one.append(arg);
-    runFunction(result, key, context, one);
-}
-
-void FlashObject::addNative(const char *key, FlashFunctionBase *function) {
-    if (natives == nullptr) {
-        delete function;
-        return;
-    }
-    String text(key);
-    if (auto *node = natives->map.find(text)) {
-        delete node->data;
-        node->data = function;
-    } else {
-        natives->map.append(text)->data = function;
-    }
-}
-
-int FlashObject::hasNative(const char *key) const {
-    return natives && natives->map.find(String(key)) != nullptr;
 }
 
 // Properties.

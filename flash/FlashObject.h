@@ -33,12 +33,9 @@ class Flash;
 class FlashCharacter;
 class FlashContext;
 class FlashInstance;
-class FlashActionList;
-class FlashFunctionBase;
 class FlashVariable;
 struct FlashMatrix;
 struct FlashObjectMembers;
-struct FlashObjectNatives;
 template <class Type>
 class Vector;
 
@@ -147,27 +144,6 @@ public:
     // The matrix that script writes change: made from the instance's on first use.
     FlashMatrix &getMatrixOverride();
 
-    // Property accessors (addProperty): the getter or the setter of a name, own or the
-    // prototype's (one level); an empty reference without one.
-    FlashRef<FlashActionList> getGetter(const char *name) const;
-    FlashRef<FlashActionList> getSetter(const char *name) const;
-    // 1 when the name had no accessor and now has these; 0 and nothing changes otherwise.
-    int addAccessor(const char *name, const FlashRef<FlashActionList> &getter,
-                    const FlashRef<FlashActionList> &setter);
-
-    // Calls the native function of the name with this object, the context and the arguments;
-    // without one an error and undefined.
-    void runFunction(FlashVariable &result, const char *name, FlashContext *context,
-                     const Vector<FlashVariable> &args);
-    void runFunction(FlashVariable &result, const char *name, FlashContext *context);
-    void runFunction(FlashVariable &result, const char *name, FlashContext *context,
-                     const FlashVariable &arg);
-    // Enters or replaces the native of the name in the object's table, which owns it.
-    void addNative(const char *name, FlashFunctionBase *function);
-    int hasNative(const char *name) const;
-    // Plain objects share one table, made with the first of them and freed with the last.
-    static int getNumPlainObjects() { return num_plain; }
-
     int getType() const { return type; }
     Flash *getMovie() const { return movie; }
     FlashRef<FlashObject> getSelf() const { return self; }
@@ -190,8 +166,6 @@ public:
 
 protected:
     FlashObject(int type, Flash *movie);
-    // The native table the object uses (not owned: its class keeps it).
-    void setNatives(FlashObjectNatives *table) { natives = table; }
 
 private:
     void link();
@@ -215,10 +189,6 @@ private:
     std::unique_ptr<mat4> transform;
     FlashRef<FlashObject> prototype;
     std::unique_ptr<FlashObjectMembers> members;
-    FlashObjectNatives *natives = nullptr;
-
-    static FlashObjectNatives *plain_natives;
-    static int num_plain;
 };
 
 template <class Visit>
