@@ -463,15 +463,19 @@ void BodyRigid::update_world_mass() {
     state->center = getTransform() * center_of_mass;
 }
 
+// A tensor too small to invert in floats (its inverse overflows) stops the body from turning,
+// as a singular one does.
 void BodyRigid::update_world_inertia() {
     float d = determinant(inertia);
     if (std::fabs(d) > 0.0f) {
         mat3 r = orientation.getMat3(), inverted;
         inverse(inverted, inertia, d);
         state->iworld_inertia = r * inverted * transposed3(r);
-    } else {
-        state->iworld_inertia.setZero();
+        if (isFinite(state->iworld_inertia.mat, 12))
+            return;
     }
+    // Its padding too: the state records all twelve values.
+    state->iworld_inertia = mat3();
 }
 
 /******************************************************************************\

@@ -15,6 +15,7 @@
 #include "physics/collision/ShapeCapsule.h"
 #include "platform/EngineGlobals.h"
 #include "players/Controls.h"
+#include "players/PlayerAngles.h"
 #include "render/resources/StateStream.h"
 
 #include <algorithm>
@@ -24,30 +25,12 @@ namespace {
 
 FactoryCreator<Node, PlayerActor> actor_creator(Node::PLAYER_ACTOR);
 
-constexpr float ACTOR_RAD2DEG = 57.295776f;
-constexpr float ACTOR_PITCH = 89.9f;
 constexpr float ACTOR_SUB_STEP = 1.0f / 60.0f;
 constexpr int ACTOR_SUB_STEPS = 60;
 constexpr int ACTOR_PASSES = 4;
 constexpr float ACTOR_EPSILON = 1e-6f;
 // Twice the acceleration of gravity that the jump height is reached against.
 constexpr float ACTOR_JUMP_GRAVITY = 19.6f;
-
-vec3 actorNormalize(const vec3 &v) {
-    float length2 = dot(v, v);
-    return v * (length2 < 1e-18f ? 1e9f : 1.0f / std::sqrt(length2));
-}
-
-void actorBasis(const vec3 &up, vec3 &t, vec3 &b) {
-    mat4 basis = mat4_identity;
-    orthoBasis(up, basis);
-    t = basis.getColumn3(0);
-    b = basis.getColumn3(1);
-}
-
-int actorFinite(const vec3 &v) {
-    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
-}
 
 float actorFiniteOrZero(float value) {
     return std::isfinite(value) ? value : 0.0f;
@@ -71,10 +54,10 @@ int actorSpareID() {
 struct ActorHeading {
     ActorHeading(const vec3 &up, float phi) {
         vec3 t, b;
-        actorBasis(up, t, b);
-        forward = actorNormalize(quat(up, -phi) * b);
-        left = actorNormalize(cross(up, forward));
-        up0 = actorNormalize(cross(forward, left));
+        playerBasis(up, t, b);
+        forward = playerNormalize(quat(up, -phi) * b);
+        left = playerNormalize(cross(up, forward));
+        up0 = playerNormalize(cross(forward, left));
     }
     vec3 forward, left, up0;
 };
@@ -213,19 +196,9 @@ void PlayerActor::update_bounds() {
 /* Angles and frames.
  */
 
-float PlayerActor::pitch(float angle) {
-    return angle > -ACTOR_PITCH ? (angle < ACTOR_PITCH ? angle : ACTOR_PITCH) : -ACTOR_PITCH;
-}
-
 float PlayerActor::clamp_theta(float angle) const {
     return angle < min_theta_angle ? min_theta_angle
                                    : (angle > max_theta_angle ? max_theta_angle : angle);
-}
-
-vec3 PlayerActor::direction_of(float yaw, float pitch_angle) const {
-    vec3 t, b;
-    actorBasis(getUp(), t, b);
-    return (quat(getUp(), -yaw) * quat(t, -pitch_angle)) * b;
 }
 
 void PlayerActor::setPhiAngle(float angle) {
@@ -245,20 +218,11 @@ void PlayerActor::setThetaAngle(float angle) {
     flushTransform();
 }
 
-// The angles of the direction by the spectator's formulas; a direction along up (or of no
-// length) has no heading and becomes that of its clamped angles.
 void PlayerActor::setViewDirection(const vec3 &value) {
-    if (!actorFinite(value))
+    if (!playerFinite(value))
         return;
-    vec3 view = actorNormalize(value);
-    const vec3 &up = getUp();
-    vec3 t, b;
-    actorBasis(up, t, b);
-    phi = std::atan2(dot(view, t), dot(view, b)) * ACTOR_RAD2DEG;
-    float cosine = std::clamp(dot(view, up), -1.0f, 1.0f);
-    theta = clamp_theta(std::acos(cosine) * ACTOR_RAD2DEG - 90.0f);
-    vec3 side = cross(up, view);
-    direction = dot(side, side) > 1e-12f ? view : direction_of(phi, theta);
+    playerLook(getUp(), playerNormalize(value), min_theta_angle, max_theta_angle, direction, phi,
+               theta);
     flushTransform();
 }
 
@@ -268,7 +232,7 @@ mat4 PlayerActor::frame_at(const vec3 &point) const {
     const vec3 &up = getUp();
     vec3 heading = actorAcross(direction, up);
     if (dot(heading, heading) < 1e-12f)
-        heading = actorAcross(direction_of(phi, 0.0f), up);
+        heading = actorAcross(playerDirection(up, phi, 0.0f), up);
     mat4 frame = setTo(vec3_zero, heading, up) * rotateX(-90.0f) * rotateZ(90.0f);
     frame.setColumn3(3, point);
     return frame;
@@ -295,17 +259,14 @@ void PlayerActor::transform_changed() {
     if (!flushing) {
         const mat4 &world = getWorldTransform();
         vec3 at = world.getColumn3(3);
-        if (actorFinite(at))
+        if (playerFinite(at))
             position = at;
         vec3 heading = world.getColumn3(0);
-        const vec3 &up = getUp();
-        vec3 t, b;
-        actorBasis(up, t, b);
-        vec3 side = cross(up, heading);
-        if (actorFinite(heading) && dot(side, side) > 1e-12f)
-            phi = std::atan2(dot(heading, t), dot(heading, b)) * ACTOR_RAD2DEG;
+        vec3 side = cross(getUp(), heading);
+        if (playerFinite(heading) && dot(side, side) > 1e-12f)
+            phi = playerYaw(getUp(), heading);
         theta = clamp_theta(theta);
-        direction = direction_of(phi, theta);
+        direction = playerDirection(getUp(), phi, theta);
         object->setWorldTransform(body_transform());
     }
     if (eye_frame != engine_globals.frame) {
@@ -404,9 +365,7 @@ void PlayerActor::updateControls(float ifps) {
             phi += turn;
         theta = clamp_theta(theta);
         heading = ActorHeading(up, phi);
-        vec3 t, b;
-        actorBasis(up, t, b);
-        direction = (quat(up, -phi) * quat(t, -theta)) * b;
+        direction = playerDirection(up, phi, theta);
         if (states[STATE_FORWARD])
             impulse += heading.forward;
         if (states[STATE_BACKWARD])
@@ -514,7 +473,7 @@ void PlayerActor::collide(vec3 &velocity, const vec3 &up0, float friction, float
             velocity -= normal * vn;
             if (friction > ACTOR_EPSILON) {
                 vec3 t1, t2;
-                actorBasis(normal, t1, t2);
+                playerBasis(normal, t1, t2);
                 float s1 = dot(velocity, t1), s2 = dot(velocity, t2);
                 if (std::fabs(s1) > ACTOR_EPSILON || std::fabs(s2) > ACTOR_EPSILON) {
                     float k = std::clamp(std::max(-vn, 0.0f) * friction /
@@ -802,7 +761,9 @@ int PlayerActor::restoreState(Stream &stream) {
             in.byte(touch_flag);
         if (!in.ok) {
             Log::error("PlayerActor::restoreState(): unexpected end of stream\n");
-        } else if (!actorFinite(read_position) || !actorFinite(read_direction) ||
+        } else if (!playerFinite(read_position) || !playerFinite(read_direction) ||
+                   std::fabs(dot(read_direction, read_direction) - 1.0f) > 1e-3f ||
+                   dot(cross(getUp(), read_direction), cross(getUp(), read_direction)) <= 1e-12f ||
                    !isFinite(angles, 2) || !isFinite(times, NUM_STATES) ||
                    std::any_of(read_states, read_states + NUM_STATES,
                                [](int state) { return state < 0 || state > STATE_END; })) {
@@ -826,7 +787,7 @@ int PlayerActor::restoreState(Stream &stream) {
     body_dummy->setObject(nullptr, 0);
     delete body_rigid;
     delete body_dummy;
-    physical = read_physical;
+    physical = read_physical != 0;
     if (physical) {
         body_rigid = static_cast<BodyRigid *>(made);
         body_dummy = new BodyDummy();
@@ -839,14 +800,13 @@ int PlayerActor::restoreState(Stream &stream) {
     }
     shape = static_cast<ShapeCapsule *>(made->getShape(0));
     setPhysicalMass(mass);
-    collision = read_collision;
+    collision = read_collision != 0;
     setPhysicalMask(masks[0]);
     setIntersectionMask(masks[1]);
     setCollisionMask(masks[2]);
-    flushing = 1;
-    setCollisionRadius(sizes[0]);
-    setCollisionHeight(sizes[1]);
-    flushing = 0;
+    // The body came back in its place and the view with the player's record: the sizes only.
+    shape->setRadius(sizes[0]);
+    shape->setHeight(sizes[1]);
     set_settings(settings);
     position = read_position;
     direction = read_direction;
@@ -857,5 +817,9 @@ int PlayerActor::restoreState(Stream &stream) {
     ground = touches[0];
     ceiling = touches[1];
     update_bounds();
+    // The object stands where the actor is, upright: a transform of the state's own (scaled or
+    // singular) would give the rigid body no orientation.
+    object->setWorldTransform(body_transform());
     return 1;
 }
+

@@ -30,9 +30,10 @@
  * - A frame time that is not finite or below 0 counts as 0, and so do mouse deltas that are not
  *   finite; one kinematic update covers at most 60 sub-steps. A jump with a frame time (times
  *   the acceleration) too small to carry it adds its speed at once.
- * - Element keys and state fields are outside input: values that are not finite, and a state
- *   whose body or capsule is not the actor's kind, fail with a logged error and leave the actor
- *   whole (its bodies and capsule, settings and place).
+ * - Element keys and state fields are outside input: values that are not finite, a view
+ *   direction that is not of unit length or runs along up, and a state whose body or capsule is not the actor's
+ *   kind fail with a logged error and leave the actor whole (its bodies and capsule, settings
+ *   and place). A restored object stands upright at the actor's body frame.
  * - Main thread only; the physical mode reads and writes the rigid body between steps.
  */
 
@@ -42,6 +43,7 @@
 #include "math/BoundSphere.h"
 #include "physics/collision/ShapeContact.h"
 #include "players/Player.h"
+#include "players/PlayerAngles.h"
 
 class Body;
 class BodyDummy;
@@ -134,9 +136,9 @@ public:
     void setJumping(float value) { jumping = positive(value); }
     float getJumping() const { return jumping; }
     // Kept within [-89.9, 89.9]; nothing orders the two.
-    void setMinThetaAngle(float angle) { min_theta_angle = pitch(angle); }
+    void setMinThetaAngle(float angle) { min_theta_angle = playerPitch(angle); }
     float getMinThetaAngle() const { return min_theta_angle; }
-    void setMaxThetaAngle(float angle) { max_theta_angle = pitch(angle); }
+    void setMaxThetaAngle(float angle) { max_theta_angle = playerPitch(angle); }
     float getMaxThetaAngle() const { return max_theta_angle; }
 
     // Each turns the view and writes the transform; values that are not finite are ignored.
@@ -178,10 +180,8 @@ private:
     void get_settings(float *settings) const;
     void set_settings(const float *settings);
     static float positive(float value) { return value > 0.0f ? value : 0.0f; }
-    static float pitch(float angle);
     float clamp_theta(float angle) const;
     float half_height() const;
-    vec3 direction_of(float phi, float theta) const;
     // The frame at a point with x along the heading and z along up.
     mat4 frame_at(const vec3 &point) const;
     mat4 body_transform() const;

@@ -14,14 +14,12 @@
 #include "players/ControlsApp.h"
 #include "players/PlayerActor.h"
 #include "players/PlayerSpectator.h"
-#include "render/core/Material.h"
 #include "render/core/NULLRenderManager.h"
 #include "render/resources/Mesh.h"
 #include "tests/physics/SceneFixture.h"
 #include "tests/support/NodeElement.h"
+#include "tests/support/PlainWorld.h"
 #include "tests/support/StateBytes.h"
-#include "world/NodeWorld.h"
-#include "world/Property.h"
 
 #include <memory>
 #include <sstream>
@@ -29,27 +27,6 @@
 #include <vector>
 
 namespace {
-
-// The one material and property the mesh boxes need.
-class ActorBoxWorld : public NodeWorld {
-public:
-    ActorBoxWorld() {
-        material.setName("plain");
-        property.setCollision(1);
-        NodeWorld::set(this);
-    }
-    ~ActorBoxWorld() override { NodeWorld::set(nullptr); }
-    Property *findProperty(const char *name) override { return name ? &property : nullptr; }
-    Material *findMaterial(const char *name) override { return name ? &material : nullptr; }
-    int getIntersectionNodes(const BoundBox &, int, Vector<Node *> &nodes) override {
-        nodes.clear();
-        return 0;
-    }
-    int isPhysicsFlushing() const override { return 0; }
-
-    Material material;
-    Property property;
-};
 
 // What one frame of input holds: forward, run and jump pressed.
 struct ActorInput {
@@ -132,7 +109,7 @@ protected:
     }
 
     EngineGlobals saved_globals;
-    ActorBoxWorld world;
+    PlainWorld world;
     NULLRenderManager manager;
     ControlsApp app;
     ControlsDummy controls;
@@ -174,6 +151,11 @@ TEST_F(PlayerActorTest, ANewActorStandsAtTheOriginLookingAlongX) {
     EXPECT_EQ(actor.getMinThetaAngle(), -89.9f);
     EXPECT_EQ(actor.getState(-1), 0);
     EXPECT_EQ(actor.getStateTime(13), 0.0f);
+    // The object follows the actor's enabled flag.
+    actor.setEnabled(0);
+    EXPECT_EQ(actor.getObject()->isEnabled(), 0);
+    actor.setEnabled(1);
+    EXPECT_EQ(actor.getObject()->isEnabled(), 1);
 
     // Kinematic: the dummy body carries the capsule; a larger radius keeps the feet.
     actor.setPhysical(0);
