@@ -202,20 +202,13 @@ float PlayerActor::clamp_theta(float angle) const {
 }
 
 void PlayerActor::setPhiAngle(float angle) {
-    if (!std::isfinite(angle))
-        return;
-    direction = quat(getUp(), -(angle - phi)) * direction;
-    phi = angle;
-    flushTransform();
+    if (playerTurnYaw(getUp(), angle, direction, phi))
+        flushTransform();
 }
 
 void PlayerActor::setThetaAngle(float angle) {
-    if (!std::isfinite(angle))
-        return;
-    float clamped = clamp_theta(angle);
-    direction = quat(cross(getUp(), direction), clamped - theta) * direction;
-    theta = clamped;
-    flushTransform();
+    if (playerTurnPitch(getUp(), angle, min_theta_angle, max_theta_angle, direction, theta))
+        flushTransform();
 }
 
 void PlayerActor::setViewDirection(const vec3 &value) {

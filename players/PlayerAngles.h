@@ -68,3 +68,25 @@ inline void playerLook(const vec3 &up, const vec3 &view, float low, float high, 
     vec3 side = cross(up, view);
     direction = dot(side, side) > 1e-12f ? view : playerDirection(up, phi, theta);
 }
+
+// Sets the yaw, turning the direction about up by the change; 0 (nothing changes) for an angle
+// that is not finite.
+inline int playerTurnYaw(const vec3 &up, float angle, vec3 &direction, float &phi) {
+    if (!std::isfinite(angle))
+        return 0;
+    direction = quat(up, -(angle - phi)) * direction;
+    phi = angle;
+    return 1;
+}
+
+// Sets the pitch, clamped into [low, high], turning the direction about its side by the change;
+// 0 (nothing changes) for an angle that is not finite.
+inline int playerTurnPitch(const vec3 &up, float angle, float low, float high, vec3 &direction,
+                           float &theta) {
+    if (!std::isfinite(angle))
+        return 0;
+    float clamped = angle < low ? low : (angle > high ? high : angle);
+    direction = quat(cross(up, direction), clamped - theta) * direction;
+    theta = clamped;
+    return 1;
+}

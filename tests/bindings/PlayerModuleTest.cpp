@@ -120,6 +120,22 @@ TEST(PlayerModuleBlock, ItsBlockIsTheInterfaceInOrder) {
     EXPECT_EQ((moduleBlock<PlayerInterpreter, WorldInterpreter>()), playerInterface());
 }
 
+// The speed, pitch limit, motion and view rows that the spectator and the actor share.
+template <class T>
+void addMotionPairs(std::vector<ObjectRow<T>> &own) {
+    addPair(own, "MinVelocity", "-1.0f", &T::getMinVelocity, &T::setMinVelocity, 1.5f);
+    addPair(own, "MaxVelocity", "9.0f", &T::getMaxVelocity, &T::setMaxVelocity, 6.0f);
+    addPair(own, "MinThetaAngle", "-100.0f", &T::getMinThetaAngle, &T::setMinThetaAngle, -45.0f);
+    addPair(own, "MaxThetaAngle", "100.0f", &T::getMaxThetaAngle, &T::setMaxThetaAngle, 45.0f);
+    addPair(own, "Acceleration", "-2.0f", &T::getAcceleration, &T::setAcceleration, 6.0f);
+    addPair(own, "Damping", "3.0f", &T::getDamping, &T::setDamping, 5.0f);
+    addPair(own, "Turning", "180.0f", &T::getTurning, &T::setTurning, 45.0f);
+    addPair(own, "PhiAngle", "30.0f", &T::getPhiAngle, &T::setPhiAngle, 60.0f);
+    addPair(own, "ThetaAngle", "120.0f", &T::getThetaAngle, &T::setThetaAngle, -20.0f);
+    addPair(own, "ViewDirection", "vec3(0.0f, 1.0f, 0.0f)", &T::getViewDirection,
+            &T::setViewDirection, vec3(1.0f, 0.0f, 0.0f));
+}
+
 // A spectator whose collision pass finds one contact with a sphere, whatever its place.
 class TouchingSpectator : public PlayerSpectator {
 public:
@@ -226,17 +242,7 @@ TEST_F(PlayerModule, EveryRowReadsBackThroughThePlayer) {
     addPair(own, "Collision", "0", &S::getCollision, &S::setCollision, 1);
     addPair(own, "CollisionMask", "6", &S::getCollisionMask, &S::setCollisionMask, 9);
     addPair(own, "CollisionRadius", "-1.0f", &S::getCollisionRadius, &S::setCollisionRadius, 0.75f);
-    addPair(own, "MinVelocity", "-1.0f", &S::getMinVelocity, &S::setMinVelocity, 1.5f);
-    addPair(own, "MaxVelocity", "9.0f", &S::getMaxVelocity, &S::setMaxVelocity, 6.0f);
-    addPair(own, "MinThetaAngle", "-100.0f", &S::getMinThetaAngle, &S::setMinThetaAngle, -45.0f);
-    addPair(own, "MaxThetaAngle", "100.0f", &S::getMaxThetaAngle, &S::setMaxThetaAngle, 45.0f);
-    addPair(own, "Acceleration", "-2.0f", &S::getAcceleration, &S::setAcceleration, 6.0f);
-    addPair(own, "Damping", "3.0f", &S::getDamping, &S::setDamping, 5.0f);
-    addPair(own, "Turning", "180.0f", &S::getTurning, &S::setTurning, 45.0f);
-    addPair(own, "PhiAngle", "30.0f", &S::getPhiAngle, &S::setPhiAngle, 60.0f);
-    addPair(own, "ThetaAngle", "120.0f", &S::getThetaAngle, &S::setThetaAngle, -20.0f);
-    addPair(own, "ViewDirection", "vec3(0.0f, 1.0f, 0.0f)", &S::getViewDirection,
-            &S::setViewDirection, vec3(1.0f, 0.0f, 0.0f));
+    addMotionPairs(own);
     // One collision pass finds the contact the test gives.
     own.push_back({"n.setCollision(1); n.updateControls(0.1f); return n.getNumContacts();",
                    [](S *s) { return typedValue(s->getNumContacts()); }});
@@ -374,18 +380,8 @@ TEST_F(PlayerModule, ActorRowsReadBackThroughThePlayer) {
             1.5f);
     addPair(own, "MinFriction", "-1.0f", &A::getMinFriction, &A::setMinFriction, 0.25f);
     addPair(own, "MaxFriction", "3.0f", &A::getMaxFriction, &A::setMaxFriction, 1.0f);
-    addPair(own, "MinVelocity", "-1.0f", &A::getMinVelocity, &A::setMinVelocity, 1.5f);
-    addPair(own, "MaxVelocity", "9.0f", &A::getMaxVelocity, &A::setMaxVelocity, 6.0f);
-    addPair(own, "MinThetaAngle", "-100.0f", &A::getMinThetaAngle, &A::setMinThetaAngle, -45.0f);
-    addPair(own, "MaxThetaAngle", "100.0f", &A::getMaxThetaAngle, &A::setMaxThetaAngle, 45.0f);
-    addPair(own, "Acceleration", "-2.0f", &A::getAcceleration, &A::setAcceleration, 6.0f);
-    addPair(own, "Damping", "3.0f", &A::getDamping, &A::setDamping, 5.0f);
-    addPair(own, "Turning", "180.0f", &A::getTurning, &A::setTurning, 45.0f);
+    addMotionPairs(own);
     addPair(own, "Jumping", "2.0f", &A::getJumping, &A::setJumping, 1.0f);
-    addPair(own, "PhiAngle", "30.0f", &A::getPhiAngle, &A::setPhiAngle, 60.0f);
-    addPair(own, "ThetaAngle", "120.0f", &A::getThetaAngle, &A::setThetaAngle, -20.0f);
-    addPair(own, "ViewDirection", "vec3(0.0f, 1.0f, 0.0f)", &A::getViewDirection,
-            &A::setViewDirection, vec3(1.0f, 0.0f, 0.0f));
     addPair(own, "Ground", "1", &A::getGround, &A::setGround, 0);
     addPair(own, "Ceiling", "1", &A::getCeiling, &A::setCeiling, 0);
     // A kinematic update: the fire action begins, the collision pass finds the test's contact.
