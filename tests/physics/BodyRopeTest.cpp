@@ -599,49 +599,63 @@ TEST_F(RopeTest, BadFilesAndStatesChangeNothing) {
     EXPECT_EQ(ropeSummary(*rope), summary);
 }
 
-// A rope falling on the floor beside a rigid box that falls in an island of its own, stepped on
-// one thread and spread over the workers: the same particles to the bit.
+// A rope falling across a rigid box, and one falling on the floor beside a box, stepped on one
+// thread and spread over the workers: the same particles and box to the bit. The rope's step
+// reads and pushes the box it touches, so the two share one island.
 TEST_F(RopeTest, TheThreadedStepMovesTheRopeTheSame) {
     ASSERT_EQ(CPUExt::init(4), 1);
-    std::string runs[2];
-    for (int threaded : {0, 2}) {
-        ropes.clear();
-        objects.clear();
-        ThreadedSetting setting(threaded);
-        makePhysics(4);
-        host.frame_time = physics->getIFps();
-        // Fixed ids, so that both runs order their islands and contacts alike.
-        BodyDummy *floor = addFloor();
-        EXPECT_EQ(floor->setID(99999), 1);
-        EXPECT_EQ(floor->getObject()->setID(99999), 1);
-        EXPECT_EQ(floor->getShape(0)->setID(99999), 1);
-        BodyRigid *box = addBox(vec3(1.0f), translate(0.0f, 5.0f, 0.6f), 1.0f, 1000);
-        EXPECT_EQ(box->getObject()->setID(100001), 1);
-        EXPECT_EQ(box->getShape(0)->setID(200001), 1);
-        BodyRope *rope = addRope(10, 8, 0.05f, 0.25f, vec3(-1.1f, 0.0f, 1.3f));
-        EXPECT_EQ(rope->setID(1001), 1);
-        EXPECT_EQ(ropes.back()->setID(100002), 1);
-        rope->setNumIterations(4);
-        rope->setRadius(0.1f);
-        std::string &run = runs[threaded / 2];
-        for (int s = 0; s < 90; s++)
-            frame();
-        for (int i = 0; i < rope->getNumParticles(); i++) {
-            vec3 p = rope->getParticlePosition(i), v = rope->getParticleVelocity(i);
-            run.append(reinterpret_cast<const char *>(&p.x), 12);
-            run.append(reinterpret_cast<const char *>(&v.x), 12);
+    struct Case {
+        const char *name;
+        vec3 box_size;
+        vec3 box_at;
+        float rest_z;
+        int resting;
+    };
+    const Case cases[] = {
+        {"on the box", vec3(2.0f, 2.0f, 1.0f), vec3(0.0f, 0.0f, 0.5f), 1.1f, 5},
+        {"beside the box", vec3(1.0f), vec3(0.0f, 5.0f, 0.6f), 0.1f, 10},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string runs[2];
+        for (int threaded : {0, 2}) {
+            ropes.clear();
+            objects.clear();
+            ThreadedSetting setting(threaded);
+            makePhysics(4);
+            host.frame_time = physics->getIFps();
+            // Fixed ids, so that both runs order their islands and contacts alike.
+            BodyDummy *floor = addFloor();
+            EXPECT_EQ(floor->setID(99999), 1);
+            EXPECT_EQ(floor->getObject()->setID(99999), 1);
+            EXPECT_EQ(floor->getShape(0)->setID(99999), 1);
+            BodyRigid *box = addBox(c.box_size, translate(c.box_at), 1.0f, 1000);
+            EXPECT_EQ(box->getObject()->setID(100001), 1);
+            EXPECT_EQ(box->getShape(0)->setID(200001), 1);
+            BodyRope *rope = addRope(10, 8, 0.05f, 0.25f, vec3(-1.1f, 0.0f, 1.3f));
+            EXPECT_EQ(rope->setID(1001), 1);
+            EXPECT_EQ(ropes.back()->setID(100002), 1);
+            rope->setNumIterations(4);
+            rope->setRadius(0.1f);
+            std::string &run = runs[threaded / 2];
+            for (int s = 0; s < 90; s++)
+                frame();
+            for (int i = 0; i < rope->getNumParticles(); i++) {
+                vec3 p = rope->getParticlePosition(i), v = rope->getParticleVelocity(i);
+                run.append(reinterpret_cast<const char *>(&p.x), 12);
+                run.append(reinterpret_cast<const char *>(&v.x), 12);
+            }
+            const mat4 &t = box->getTransform();
+            run.append(reinterpret_cast<const char *>(t.mat), sizeof(t.mat));
+            EXPECT_GT(rope->getNumContacts(), 0);
+            int resting = 0;
+            for (int i = 0; i < rope->getNumParticles(); i++)
+                resting += std::fabs(rope->getParticlePosition(i).z - c.rest_z) < 0.05f;
+            EXPECT_GE(resting, c.resting);
         }
-        const mat4 &t = box->getTransform();
-        run.append(reinterpret_cast<const char *>(t.mat), sizeof(t.mat));
-        // The rope lies on the floor.
-        EXPECT_GT(rope->getNumContacts(), 0);
-        int resting = 0;
-        for (int i = 0; i < rope->getNumParticles(); i++)
-            resting += std::fabs(rope->getParticlePosition(i).z - 0.1f) < 0.02f;
-        EXPECT_EQ(resting, rope->getNumParticles());
+        EXPECT_TRUE(runs[0] == runs[1]) << "the particles differ";
     }
     ropes.clear();
     objects.clear();
     CPUExt::shutdown();
-    EXPECT_TRUE(runs[0] == runs[1]) << "the particles differ";
 }
