@@ -5,6 +5,7 @@
 #include "math/MathLib.h"
 #include "math/Random.h"
 #include "objects/Object.h"
+#include "objects/ObjectMeshDynamic.h"
 #include "physics/BodyRigid.h"
 #include "physics/Physical.h"
 #include "physics/Physics.h"
@@ -133,6 +134,35 @@ int BodyParticles::check_particle(const char *function, int num) const {
         return 1;
     Log::error("BodyParticles::%s(): bad particle number %d\n", function, num);
     return 0;
+}
+
+ObjectMeshDynamic *BodyParticles::mesh_object() {
+    Object *object = getObject();
+    if (object == nullptr)
+        return nullptr;
+    if (object->getType() != Node::OBJECT_MESH_DYNAMIC) {
+        Log::error("%s::update_object(): can't set %s to %s\n", getTypeName(), getTypeName(),
+                   object->getTypeName());
+        setObject(nullptr, 1);
+        return nullptr;
+    }
+    ObjectMeshDynamic *mesh = static_cast<ObjectMeshDynamic *>(object);
+    for (int i = 0; i < mesh->getNumSurfaces(); i++) {
+        if (mesh->getSurfaceMode(i) != ObjectMeshDynamic::MODE_TRIANGLES) {
+            Log::error("%s::update_object(): bad surface rendering mode %d\n", getTypeName(),
+                       mesh->getSurfaceMode(i));
+            return nullptr;
+        }
+    }
+    return mesh;
+}
+
+ObjectMeshDynamic *BodyParticles::surface_object() const {
+    Object *object = getObject();
+    if (object == nullptr || object->getType() != Node::OBJECT_MESH_DYNAMIC || !isEnabled() ||
+        !is_active())
+        return nullptr;
+    return static_cast<ObjectMeshDynamic *>(object);
 }
 
 void BodyParticles::setParticlePosition(int num, const vec3 &position) {

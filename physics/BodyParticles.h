@@ -28,7 +28,10 @@
 
 #include <cmath>
 
+class ObjectMeshDynamic;
 class ShapeSphere;
+class StateReader;
+class StateWriter;
 
 class BodyParticles : public Body {
 public:
@@ -45,6 +48,13 @@ public:
         Shape *shape;
         Object *object;
         int surface;
+    };
+
+    // A distance held between two particles, as the kinds build them from their meshes.
+    struct LinearConstraint {
+        int a;
+        int b;
+        float rest;
     };
 
     ~BodyParticles() override;
@@ -166,6 +176,24 @@ protected:
     void relax_linear(Vector<Constraint> &constraints, int pass, Vector<int> &broken);
     // A particle index from outside (scripts): 1 when it names a particle, else logged.
     int check_particle(const char *function, int num) const;
+    // The object, when it is a dynamic mesh of triangle surfaces the kind can build from: any
+    // other object is refused (logged, and the body leaves it), a surface of another mode is
+    // logged.
+    ObjectMeshDynamic *mesh_object();
+    // The object's mesh while the body draws it: enabled, active and on a dynamic mesh.
+    ObjectMeshDynamic *surface_object() const;
+
+    /* The linear constraints in an element and a state: "linear" (argument num_linear;
+     * children "indices", two per constraint, and "lengths"), read only with the argument and
+     * both children (0 after a logged error, the list unchanged without them); in a state an
+     * int32 count and two int32 and a float32 per constraint. check_linear: every index names
+     * one of num particles and every length is finite.
+     */
+    int read_linear(const Xml *xml, Vector<LinearConstraint> &list) const;
+    static void write_linear(Xml *xml, const Vector<LinearConstraint> &list);
+    static void read_linear(StateReader &in, Vector<LinearConstraint> &list);
+    static void write_linear(StateWriter &out, const Vector<LinearConstraint> &list);
+    int check_linear(const Vector<LinearConstraint> &list, int num, const char *function) const;
 
     // A particle part read aside: the settings (the full state only) and the particles.
     struct ParticleRecord {

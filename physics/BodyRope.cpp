@@ -88,24 +88,8 @@ Body *BodyRope::clone(Object *object) const {
 \******************************************************************************/
 
 void BodyRope::update_object() {
-    Object *object = getObject();
-    if (object == nullptr)
-        return;
-    if (object->getType() != Node::OBJECT_MESH_DYNAMIC) {
-        Log::error("BodyRope::update_object(): can't set %s to %s\n", getTypeName(),
-                   object->getTypeName());
-        setObject(nullptr, 1);
-        return;
-    }
-    ObjectMeshDynamic *mesh = static_cast<ObjectMeshDynamic *>(object);
-    for (int i = 0; i < mesh->getNumSurfaces(); i++) {
-        if (mesh->getSurfaceMode(i) != ObjectMeshDynamic::MODE_TRIANGLES) {
-            Log::error("BodyRope::update_object(): bad surface rendering mode %d\n",
-                       mesh->getSurfaceMode(i));
-            return;
-        }
-    }
-    create_rope(mesh);
+    if (ObjectMeshDynamic *mesh = mesh_object())
+        create_rope(mesh);
 }
 
 /* The ring fill runs on its own stack of (record, next neighbour) frames, visiting exactly as a
@@ -420,24 +404,18 @@ void BodyRope::renderJoints() {
 }
 
 void BodyRope::update_surface() {
-    Object *object = getObject();
-    if (object == nullptr || object->getType() != Node::OBJECT_MESH_DYNAMIC || !isEnabled() ||
-        !is_active())
-        return;
-    ObjectMeshDynamic *mesh = static_cast<ObjectMeshDynamic *>(object);
-    update_mesh(mesh);
-    mesh->updateSurfaces();
-    mesh->updateTangents();
+    if (ObjectMeshDynamic *mesh = surface_object()) {
+        update_mesh(mesh);
+        mesh->updateSurfaces();
+        mesh->updateTangents();
+    }
 }
 
 void BodyRope::flush_surface() {
-    Object *object = getObject();
-    if (object == nullptr || object->getType() != Node::OBJECT_MESH_DYNAMIC || !isEnabled() ||
-        !is_active())
-        return;
-    ObjectMeshDynamic *mesh = static_cast<ObjectMeshDynamic *>(object);
-    mesh->updateBounds();
-    mesh->flush();
+    if (ObjectMeshDynamic *mesh = surface_object()) {
+        mesh->updateBounds();
+        mesh->flush();
+    }
 }
 
 /* The tube around each strand: one ring of slices + 1 vertices per particle (the last repeats

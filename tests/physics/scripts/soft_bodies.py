@@ -6,6 +6,8 @@ free particle in float32, each step: v += g * ifps; old = p; p = old + v * ifps;
 v = (p - old) * (1 / ifps).
 "rigid n x0 y0 z0 vx0 vy0 vz0 ..." prints the largest residual of numpy's lstsq fit of the
 velocities by one rigid motion v = a + w x p.
+"heron n t x y z ... i j k ..." prints the masses of n particles that each triangle's area (by
+Heron's formula from its side lengths) gives its three corners, scaled to add up to 1.
 "catenary span length" prints the sag of a chain of that length hanging between two points of
 that horizontal span, from scipy's fsolve of 2 a sinh(span / 2a) = length.
 """
@@ -47,6 +49,21 @@ def rigid(values):
     return [float(np.max(np.abs(a @ x - b)))]
 
 
+def heron(values):
+    n, t = int(values[0]), int(values[1])
+    p = np.array(values[2:2 + 3 * n], dtype=np.float64).reshape(n, 3)
+    tris = np.array(values[2 + 3 * n:2 + 3 * n + 3 * t], dtype=int).reshape(t, 3)
+    masses = np.zeros(n)
+    for i, j, k in tris:
+        a = np.linalg.norm(p[j] - p[i])
+        b = np.linalg.norm(p[k] - p[j])
+        c = np.linalg.norm(p[i] - p[k])
+        s = (a + b + c) / 2
+        area = np.sqrt(max(s * (s - a) * (s - b) * (s - c), 0.0))
+        masses[[i, j, k]] += area
+    return list(masses / masses.sum())
+
+
 def catenary(values):
     span, length = values
     a = fsolve(lambda a: 2 * a * np.sinh(span / (2 * a)) - length, span)[0]
@@ -54,7 +71,7 @@ def catenary(values):
 
 
 def main():
-    commands = {"euler": euler, "rigid": rigid, "catenary": catenary}
+    commands = {"euler": euler, "rigid": rigid, "catenary": catenary, "heron": heron}
     for line in sys.stdin:
         words = line.split()
         if not words:
