@@ -6,12 +6,15 @@
 #include "objects/ObjectMeshDynamic.h"
 #include "render/core/NULLRenderManager.h"
 #include "tests/physics/SceneFixture.h"
+#include "render/resources/VertexMerger.h"
 #include "tests/physics/ShapeFixture.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <map>
 #include <memory>
+#include <random>
 #include <sstream>
 #include <vector>
 
@@ -493,4 +496,103 @@ TEST_F(ClothTest, TheThreadedStepMovesTheClothTheSame) {
     objects.clear();
     CPUExt::shutdown();
     EXPECT_TRUE(runs[0] == runs[1]) << "the particles differ";
+}
+
+namespace {
+
+int mergeTestPositions(const vec3 &a, const vec3 &b) {
+    int c = VertexMerger::compareTolerant(a.x, b.x);
+    if (c == 0)
+        c = VertexMerger::compareTolerant(a.y, b.y);
+    return c != 0 ? c : VertexMerger::compareTolerant(a.z, b.z);
+}
+
+struct MergeEdge {
+    int a;
+    int b;
+};
+
+int mergeTestEdges(const MergeEdge &x, const MergeEdge &y) {
+    return VertexMerger::compareEdges(x.a, x.b, y.a, y.b);
+}
+
+// The groups of a merge as the smallest input index of each element's group.
+std::vector<int> mergeGroups(const VertexMerger &merger) {
+    std::map<int, int> smallest;
+    for (int i = merger.num - 1; i >= 0; i--)
+        smallest[merger.remap[i]] = i;
+    std::vector<int> groups(merger.num);
+    for (int i = 0; i < merger.num; i++)
+        groups[i] = smallest[merger.remap[i]];
+    return groups;
+}
+
+} // namespace
+
+TEST(ClothMerging, EqualPositionsAndEdgesMerge) {
+    struct Case {
+        const char *name;
+        std::vector<vec3> points;
+        int unique;
+        std::vector<int> groups;
+    };
+    const vec3 p(1.0f, 2.0f, 3.0f);
+    const Case cases[] = {
+        {"four copies among others",
+         {vec3(0.0f), p, vec3(5.0f), p, p, vec3(-1.0f), p},
+         4,
+         {0, 1, 2, 1, 1, 5, 1}},
+        {"5e-7 apart on x", {p, p + vec3(5e-7f, 0.0f, 0.0f)}, 1, {0, 0}},
+        {"2e-6 apart on x", {p, p + vec3(2e-6f, 0.0f, 0.0f)}, 2, {0, 1}},
+        {"a single point", {p}, 1, {0}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<vec3> points = c.points;
+        VertexMerger merger;
+        merger.merge(points.data(), int(points.size()), mergeTestPositions);
+        EXPECT_EQ(merger.num_unique, c.unique);
+        EXPECT_EQ(mergeGroups(merger), c.groups);
+        for (size_t i = 0; i < c.points.size(); i++)
+            EXPECT_EQ(mergeTestPositions(points[merger.remap[i]], c.points[i]), 0) << i;
+    }
+    std::vector<MergeEdge> edges = {{3, 5}, {3, 5}, {5, 3}};
+    VertexMerger merger;
+    merger.merge(edges.data(), 3, mergeTestEdges);
+    EXPECT_EQ(merger.num_unique, 2);
+    EXPECT_EQ(merger.remap[0], merger.remap[1]);
+    EXPECT_NE(merger.remap[0], merger.remap[2]);
+}
+
+// Clusters of up to four points within 6e-7 of each other, the clusters 1e-3 apart on a lattice:
+// the merged groups are scipy cKDTree's groups of pairs within 1e-6 (Chebyshev), and every remap
+// entry names an element of its group.
+TEST(ClothMerging, GroupsAreTheKDTreeGroups) {
+    std::mt19937 random(11);
+    std::uniform_int_distribution<int> cell(-20, 20), members(1, 4);
+    std::uniform_real_distribution<float> jitter(-3e-7f, 3e-7f);
+    std::vector<vec3> points;
+    for (int k = 0; k < 150; k++) {
+        const vec3 centre(float(cell(random)) * 1e-3f, float(cell(random)) * 1e-3f,
+                          float(cell(random)) * 1e-3f);
+        for (int m = members(random); m > 0; m--)
+            points.push_back(centre + vec3(jitter(random), jitter(random), jitter(random)));
+    }
+    std::shuffle(points.begin(), points.end(), random);
+    std::vector<float> values = {float(points.size())};
+    for (const vec3 &q : points)
+        values.insert(values.end(), {q.x, q.y, q.z});
+    std::vector<double> expected = runShapeOracle("soft_bodies", clothLine("groups", values));
+    ASSERT_EQ(expected.size(), points.size());
+
+    std::vector<vec3> merged = points;
+    VertexMerger merger;
+    merger.merge(merged.data(), int(merged.size()), mergeTestPositions);
+    std::vector<int> groups = mergeGroups(merger);
+    for (size_t i = 0; i < points.size(); i++) {
+        EXPECT_EQ(groups[i], int(expected[i])) << i;
+        ASSERT_GE(merger.remap[i], 0);
+        ASSERT_LT(merger.remap[i], merger.num_unique);
+        EXPECT_EQ(mergeTestPositions(merged[merger.remap[i]], points[i]), 0) << i;
+    }
 }

@@ -8,6 +8,8 @@ v = (p - old) * (1 / ifps).
 velocities by one rigid motion v = a + w x p.
 "heron n t x y z ... i j k ..." prints the masses of n particles that each triangle's area (by
 Heron's formula from its side lengths) gives its three corners, scaled to add up to 1.
+"groups n x y z ..." prints for each point the smallest index of its group: the points joined
+by chains of pairs closer than 1e-6 in every coordinate, found by scipy's cKDTree.
 "catenary span length" prints the sag of a chain of that length hanging between two points of
 that horizontal span, from scipy's fsolve of 2 a sinh(span / 2a) = length.
 """
@@ -16,6 +18,7 @@ import sys
 
 import numpy as np
 from scipy.optimize import fsolve
+from scipy.spatial import cKDTree
 
 
 def euler(values):
@@ -64,6 +67,23 @@ def heron(values):
     return list(masses / masses.sum())
 
 
+def groups(values):
+    n = int(values[0])
+    p = np.array(values[1:1 + 3 * n], dtype=np.float64).reshape(n, 3)
+    parent = list(range(n))
+
+    def find(i):
+        while parent[i] != i:
+            parent[i] = parent[parent[i]]
+            i = parent[i]
+        return i
+
+    for i, j in cKDTree(p).query_pairs(1e-6, p=np.inf):
+        a, b = find(i), find(j)
+        parent[max(a, b)] = min(a, b)
+    return [find(i) for i in range(n)]
+
+
 def catenary(values):
     span, length = values
     a = fsolve(lambda a: 2 * a * np.sinh(span / (2 * a)) - length, span)[0]
@@ -71,7 +91,8 @@ def catenary(values):
 
 
 def main():
-    commands = {"euler": euler, "rigid": rigid, "catenary": catenary, "heron": heron}
+    commands = {"euler": euler, "rigid": rigid, "catenary": catenary, "heron": heron,
+                "groups": groups}
     for line in sys.stdin:
         words = line.split()
         if not words:
