@@ -11,28 +11,13 @@
 #include "objects/ObjectMeshDynamic.h"
 #include "physics/BodyCloth.h"
 #include "physics/PhysicsHost.h"
+#include "tests/physics/SoftMeshes.h"
 
 #include <memory>
 
 // A sheet in the xy plane carrying a new cloth body, which it owns.
 inline std::unique_ptr<ObjectMeshDynamic> fuzzClothSheet() {
-    auto mesh = std::make_unique<ObjectMeshDynamic>();
-    const int n = 3;
-    for (int j = 0; j < n; j++) {
-        for (int i = 0; i < n; i++) {
-            mesh->addVertex(vec3(0.5f * float(i), 0.5f * float(j), 0.0f));
-            mesh->addTexCoord(vec4(0.5f * float(i), 0.5f * float(j), 0.0f, 0.0f));
-        }
-    }
-    for (int j = 0; j + 1 < n; j++) {
-        for (int i = 0; i + 1 < n; i++) {
-            const int a = j * n + i, b = a + 1, c = a + n + 1, d = a + n;
-            for (int index : {a, b, c, a, c, d})
-                mesh->addIndex(index);
-        }
-    }
-    mesh->addSurface("cloth");
-    mesh->updateBounds();
+    std::unique_ptr<ObjectMeshDynamic> mesh = softSheet(3, 3, 0.5f);
     new BodyCloth(mesh.get());
     return mesh;
 }

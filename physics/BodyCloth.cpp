@@ -1,5 +1,6 @@
 #include "physics/BodyCloth.h"
 
+#include "corelib/ConsoleVariable.h"
 #include "corelib/Factory.h"
 #include "corelib/Log.h"
 #include "corelib/VectorStack.h"
@@ -9,7 +10,6 @@
 #include "render/core/Visualizer.h"
 #include "render/resources/Mesh.h"
 #include "render/resources/VertexMerger.h"
-#include "corelib/ConsoleVariable.h"
 
 #include <algorithm>
 #include <cmath>
@@ -25,15 +25,6 @@ const vec4 CLOTH_COLOR(1.0f, 1.0f, 0.0f, 1.0f);
 // Pi / 180 as a 32-bit float: the angular threshold is in degrees.
 constexpr float CLOTH_DEG2RAD = 0.017453292f;
 
-int clothComparePositions(const vec3 &a, const vec3 &b) {
-    int c = VertexMerger::compareTolerant(a.x, b.x);
-    if (c == 0)
-        c = VertexMerger::compareTolerant(a.y, b.y);
-    if (c == 0)
-        c = VertexMerger::compareTolerant(a.z, b.z);
-    return c;
-}
-
 // A mesh edge, its particles in increasing order.
 struct ClothEdge {
     int a;
@@ -46,16 +37,6 @@ int clothCompareEdges(const ClothEdge &x, const ClothEdge &y) {
 
 vec3 clothUnit(const vec3 &v) {
     return v * (1.0f / std::sqrt(std::max(length2(v), 1e-18f)));
-}
-
-template <class Type>
-void clothShuffle(Random &random, Vector<Type> &list) {
-    const int n = list.size();
-    for (int i = 0; i < (n + 1) / 2; i++) {
-        int a = random.getInt(0, n);
-        int b = random.getInt(0, n);
-        std::swap(list[a], list[b]);
-    }
 }
 
 // The particle of triangle t that is neither a nor b, or -1.
@@ -126,7 +107,7 @@ void BodyCloth::create_cloth(ObjectMeshDynamic *mesh) {
     for (int i = 0; i < num_vertex; i++)
         merged[i] = world * mesh->getVertex(i);
     VertexMerger merger;
-    merger.merge(merged.data(), num_vertex, clothComparePositions);
+    merger.merge(merged.data(), num_vertex, VertexMerger::comparePositions);
     if (merger.num_unique > MAX_INDEX) {
         Log::error("BodyCloth::create_cloth(): too many positions %d\n", merger.num_unique);
         return;
@@ -214,7 +195,7 @@ void BodyCloth::create_cloth(ObjectMeshDynamic *mesh) {
     }
     if (wrong_positions > 0)
         Log::error("BodyCloth::create_cloth(): %d wrong positions\n", wrong_positions);
-    clothShuffle(random, linear);
+    shuffle_list(random, linear);
 
     for (int e = 0; e < num_edges; e++) {
         const int a = edges[e].a, b = edges[e].b;
@@ -229,7 +210,7 @@ void BodyCloth::create_cloth(ObjectMeshDynamic *mesh) {
         const vec3 nB = clothUnit(cross(B, positions[d] - positions[a]));
         bending.append({a, b, c, d, std::acos(std::clamp(dot(nA, nB), -1.0f, 1.0f))});
     }
-    clothShuffle(random, bending);
+    shuffle_list(random, bending);
 
     vertices.resize(num_vertex);
     for (int i = 0; i < num_vertex; i++) {
@@ -249,22 +230,9 @@ void BodyCloth::create_cloth(ObjectMeshDynamic *mesh) {
 \******************************************************************************/
 
 void BodyCloth::solve_iteration(float) {
-    if (!is_active())
-        return;
-    VectorStack<int, 64> broken;
-    for (int pass = 0; pass < getNumIterations(); pass++) {
-        broken.clear();
-        relax_linear(linear, pass, broken);
-        tear_all(broken);
-        broken.clear();
-        relax_bending(pass, broken);
-        tear_all(broken);
-    }
-}
-
-void BodyCloth::tear_all(const Vector<int> &broken) {
-    for (int i = 0; i + 1 < broken.size(); i += 2)
-        tear(broken[i], broken[i + 1]);
+    relax_passes(
+        linear, [this](int pass, Vector<int> &broken) { relax_bending(pass, broken); },
+        [this](int a, int b) { tear(a, b); });
 }
 
 /* The hinge's angle is moved towards its rest along the gradients of the angle between the two
@@ -329,15 +297,7 @@ void BodyCloth::tear(int a, int b) {
     }
     const vec3 u = clothUnit(positions[b] - positions[a]);
     const vec3 pa = positions[a];
-    const int n = num;
-    positions.append(positions[a]);
-    velocities.append(velocities[a]);
-    old_positions.append(old_positions[a]);
-    render_positions.append(render_positions[a]);
-    forces.append(forces[a]);
-    masses.append(masses[a]);
-    imasses.append(imasses[a]);
-    pinned.append(pinned[a]);
+    const int n = copy_particle(a);
 
     VectorStack<int, 16> around;
     for (int i = 0; i < triangles.size(); i++) {
@@ -392,7 +352,8 @@ void BodyCloth::tear(int a, int b) {
                 copy = vertex;
             } else {
                 copy = vertices.size();
-                vertices.append(vertices[vertex]);
+                const Vertex record = vertices[vertex];
+                vertices.append(record);
                 copied.append(vertex);
                 copied.append(copy);
             }

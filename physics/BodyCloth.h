@@ -111,7 +111,6 @@ private:
     int restore_cloth(Stream &stream, int full);
 
     void relax_bending(int pass, Vector<int> &broken);
-    void tear_all(const Vector<int> &broken);
     void update_mesh(ObjectMeshDynamic *mesh);
     void update_tangents();
 

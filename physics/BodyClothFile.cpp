@@ -137,8 +137,8 @@ int BodyCloth::read_cloth(const Xml *xml, ClothRecord &record) const {
     if (has_vertex) {
         record.texcoords.resize(texcoords.size() / 4);
         for (int i = 0; i < record.texcoords.size(); i++)
-            record.texcoords[i] = vec4(texcoords[4 * i], texcoords[4 * i + 1],
-                                       texcoords[4 * i + 2], texcoords[4 * i + 3]);
+            record.texcoords[i] = vec4(texcoords[4 * i], texcoords[4 * i + 1], texcoords[4 * i + 2],
+                                       texcoords[4 * i + 3]);
     }
     Vector<int> indices;
     const int has_triangles = clothArray(xml, "triangles", "num_triangles", 6, indices);

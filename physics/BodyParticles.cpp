@@ -136,6 +136,24 @@ int BodyParticles::check_particle(const char *function, int num) const {
     return 0;
 }
 
+int BodyParticles::copy_particle(int a) {
+    const int n = positions.size();
+    // Copied out first: an append may move the array its argument lives in.
+    const vec3 p = positions[a], v = velocities[a], o = old_positions[a], r = render_positions[a],
+               f = forces[a];
+    const float m = masses[a], w = imasses[a];
+    const unsigned char pin = pinned[a];
+    positions.append(p);
+    velocities.append(v);
+    old_positions.append(o);
+    render_positions.append(r);
+    forces.append(f);
+    masses.append(m);
+    imasses.append(w);
+    pinned.append(pin);
+    return n;
+}
+
 ObjectMeshDynamic *BodyParticles::mesh_object() {
     Object *object = getObject();
     if (object == nullptr)

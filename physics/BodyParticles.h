@@ -23,10 +23,13 @@
 #pragma once
 
 #include "corelib/Vector.h"
+#include "corelib/VectorStack.h"
+#include "math/Random.h"
 #include "physics/Body.h"
 #include "physics/collision/ShapeContact.h"
 
 #include <cmath>
+#include <utility>
 
 class ObjectMeshDynamic;
 class ShapeSphere;
@@ -174,6 +177,25 @@ protected:
     // seed pass; the pairs beyond the linear threshold are appended to broken.
     template <class Constraint>
     void relax_linear(Vector<Constraint> &constraints, int pass, Vector<int> &broken);
+    /* The relaxation of a step while the body is active: num_iterations passes, each the
+     * linear constraints, then relax_angular(pass, broken) for the kind's angles, each part
+     * followed by split(a, b) for every pair it found beyond its threshold.
+     */
+    template <class Constraint, class Angular, class Split>
+    void relax_passes(Vector<Constraint> &linear, Angular relax_angular, Split split);
+    // Appends a copy of particle a (every array), giving its index.
+    int copy_particle(int a);
+    // ceil(n / 2) swaps of two entries drawn over the whole list, as the builders mix their
+    // constraints.
+    template <class Type>
+    static void shuffle_list(Random &random, Vector<Type> &list) {
+        const int n = list.size();
+        for (int i = 0; i < (n + 1) / 2; i++) {
+            const int a = random.getInt(0, n);
+            const int b = random.getInt(0, n);
+            std::swap(list[a], list[b]);
+        }
+    }
     // A particle index from outside (scripts): 1 when it names a particle, else logged.
     int check_particle(const char *function, int num) const;
     // The object, when it is a dynamic mesh of triangle surfaces the kind can build from: any
@@ -251,6 +273,24 @@ private:
     ShapeSphere *sphere = nullptr;
     unsigned char dropping_shapes = 0;
 };
+
+template <class Constraint, class Angular, class Split>
+void BodyParticles::relax_passes(Vector<Constraint> &linear, Angular relax_angular, Split split) {
+    if (!is_active())
+        return;
+    VectorStack<int, 64> broken;
+    auto apply = [&]() {
+        for (int i = 0; i + 1 < broken.size(); i += 2)
+            split(broken[i], broken[i + 1]);
+        broken.clear();
+    };
+    for (int pass = 0; pass < num_iterations; pass++) {
+        relax_linear(linear, pass, broken);
+        apply();
+        relax_angular(pass, broken);
+        apply();
+    }
+}
 
 template <class Constraint>
 void BodyParticles::relax_linear(Vector<Constraint> &constraints, int pass, Vector<int> &broken) {

@@ -100,7 +100,6 @@ private:
     int restore_rope(Stream &stream, int full);
 
     void relax_angular(int pass, Vector<int> &broken);
-    void break_links(const Vector<int> &broken);
     int update_mesh(ObjectMeshDynamic *mesh);
 
     Vector<LinearConstraint> linear;

@@ -33,6 +33,7 @@
 #pragma once
 
 #include "math/QuickSort.h"
+#include "math/Vec3.h"
 
 #include <algorithm>
 #include <array>
@@ -50,6 +51,14 @@ public:
     }
 
     static int compareInts(int a, int b) { return a < b ? 1 : a > b ? -1 : 0; }
+
+    // Positions by x, then y, then z, each as compareTolerant compares them.
+    static int comparePositions(const vec3 &a, const vec3 &b) {
+        int c = compareTolerant(a.x, b.x);
+        if (c == 0)
+            c = compareTolerant(a.y, b.y);
+        return c != 0 ? c : compareTolerant(a.z, b.z);
+    }
 
     // Edges (a0, a1) and (b0, b1) by their first, then their second particle, the greater
     // first. Equal only when both are: callers order each pair before comparing.

@@ -5,9 +5,10 @@
 #include "editor/Editor.h"
 #include "objects/ObjectMeshDynamic.h"
 #include "render/core/NULLRenderManager.h"
-#include "tests/physics/SceneFixture.h"
 #include "render/resources/VertexMerger.h"
+#include "tests/physics/SceneFixture.h"
 #include "tests/physics/ShapeFixture.h"
+#include "tests/physics/SoftMeshes.h"
 
 #include <algorithm>
 #include <cmath>
@@ -19,42 +20,6 @@
 #include <vector>
 
 namespace {
-
-// A flat sheet of n x m vertices in the xy plane, spacing apart, two triangles per quad; with
-// split, every quad's vertices are its own (the sheet's positions repeat, as texture seams do).
-std::unique_ptr<ObjectMeshDynamic> clothSheet(int n, int m, float spacing,
-                                              const vec3 &origin = vec3(0.0f), int split = 0) {
-    auto mesh = std::make_unique<ObjectMeshDynamic>();
-    auto vertex = [&](int i, int j) {
-        mesh->addVertex(origin + vec3(spacing * float(i), spacing * float(j), 0.0f));
-        mesh->addTexCoord(vec4(float(i) / float(n - 1), float(j) / float(m - 1), 0.0f, 0.0f));
-        return mesh->getNumVertex() - 1;
-    };
-    std::vector<int> grid;
-    if (!split) {
-        for (int j = 0; j < m; j++) {
-            for (int i = 0; i < n; i++)
-                grid.push_back(vertex(i, j));
-        }
-    }
-    for (int j = 0; j + 1 < m; j++) {
-        for (int i = 0; i + 1 < n; i++) {
-            int a, b, c, d;
-            if (split) {
-                a = vertex(i, j), b = vertex(i + 1, j), c = vertex(i + 1, j + 1),
-                d = vertex(i, j + 1);
-            } else {
-                a = grid[j * n + i], b = grid[j * n + i + 1], c = grid[(j + 1) * n + i + 1],
-                d = grid[(j + 1) * n + i];
-            }
-            for (int index : {a, b, c, a, c, d})
-                mesh->addIndex(index);
-        }
-    }
-    mesh->addSurface("cloth");
-    mesh->updateBounds();
-    return mesh;
-}
 
 std::string clothLine(const char *command, const std::vector<float> &values) {
     std::ostringstream line;
@@ -100,7 +65,7 @@ protected:
         return new BodyCloth(meshes.back().get());
     }
     BodyCloth *addSheet(int n, int m, float spacing = 0.5f, const vec3 &origin = vec3(0.0f)) {
-        return addCloth(clothSheet(n, m, spacing, origin));
+        return addCloth(softSheet(n, m, spacing, origin));
     }
     ObjectMeshDynamic *mesh() { return meshes.back().get(); }
     // The particle at a world position.
@@ -130,7 +95,7 @@ protected:
 TEST_F(ClothTest, GridGivesParticlesEdgesAndHinges) {
     for (int split : {0, 1}) {
         SCOPED_TRACE(split);
-        BodyCloth *cloth = addCloth(clothSheet(3, 3, 0.5f, vec3(0.0f), split));
+        BodyCloth *cloth = addCloth(softSheet(3, 3, 0.5f, vec3(0.0f), split));
         ASSERT_EQ(cloth->getNumParticles(), 9);
         EXPECT_EQ(cloth->getNumLinearConstraints(), 16);
         ASSERT_EQ(cloth->getNumBendingConstraints(), 8);
@@ -160,8 +125,8 @@ TEST_F(ClothTest, GridGivesParticlesEdgesAndHinges) {
             EXPECT_NEAR(cloth->getParticleMass(particleAt(*cloth, corner)), lightest, 1e-8f);
         for (int i = 0; i < cloth->getNumLinearConstraints(); i++) {
             const auto &c = cloth->getLinearConstraint(i);
-            EXPECT_NEAR(c.rest, length(cloth->getParticlePosition(c.b) -
-                                       cloth->getParticlePosition(c.a)),
+            EXPECT_NEAR(c.rest,
+                        length(cloth->getParticlePosition(c.b) - cloth->getParticlePosition(c.a)),
                         1e-6f);
         }
     }
@@ -188,7 +153,7 @@ TEST_F(ClothTest, WrongEdgesAndPositionsAreCountedAndBuilt) {
     }
     {
         // A vertex no triangle uses becomes a pinned particle of mass 0.
-        auto mesh = clothSheet(2, 2, 1.0f);
+        auto mesh = softSheet(2, 2, 1.0f);
         mesh->addVertex(vec3(5.0f));
         mesh->addTexCoord(vec4(0.0f));
         mesh->updateSurfaces();
@@ -319,7 +284,8 @@ TEST_F(ClothTest, SurfaceIsTheSheetOnOneOrTwoSides) {
             }
             for (int t = 0; t < 8; t++) {
                 for (int k = 0; k < 3; k++)
-                    EXPECT_EQ(mesh()->getIndex(24 + 3 * t + k), mesh()->getIndex(3 * t + 2 - k) + V);
+                    EXPECT_EQ(mesh()->getIndex(24 + 3 * t + k),
+                              mesh()->getIndex(3 * t + 2 - k) + V);
             }
         }
     }
@@ -330,7 +296,7 @@ TEST_F(ClothTest, CloneKeepsTheCloth) {
     BodyCloth *cloth = addSheet(3, 3);
     cloth->setTwoSided(1);
     cloth->setParticleVelocity(2, vec3(1.0f, 2.0f, 3.0f));
-    auto other = clothSheet(3, 3, 0.5f);
+    auto other = softSheet(3, 3, 0.5f);
     auto *clone = static_cast<BodyCloth *>(cloth->clone(other.get()));
     ASSERT_NE(clone, nullptr);
     EXPECT_EQ(clone->getNumParticles(), 9);

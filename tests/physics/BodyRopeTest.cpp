@@ -8,6 +8,7 @@
 #include "render/core/NULLRenderManager.h"
 #include "tests/physics/SceneFixture.h"
 #include "tests/physics/ShapeFixture.h"
+#include "tests/physics/SoftMeshes.h"
 
 #include <algorithm>
 #include <cmath>
@@ -18,33 +19,6 @@
 #include <vector>
 
 namespace {
-
-// A tube along x: rings of sides vertices, spacing apart, quads between consecutive rings; v is
-// the ring's place along the tube.
-std::unique_ptr<ObjectMeshDynamic> ropeTube(int rings, int sides, float radius, float spacing,
-                                            const vec3 &origin = vec3(0.0f)) {
-    auto mesh = std::make_unique<ObjectMeshDynamic>();
-    for (int i = 0; i < rings; i++) {
-        for (int k = 0; k < sides; k++) {
-            float a = 2.0f * float(M_PI) * float(k) / float(sides);
-            mesh->addVertex(origin +
-                            vec3(spacing * float(i), radius * std::cos(a), radius * std::sin(a)));
-            mesh->addTexCoord(vec4(float(k) / float(sides), float(i) / float(rings - 1), 0, 0));
-            mesh->addNormal(vec3(0.0f, std::cos(a), std::sin(a)));
-        }
-    }
-    for (int i = 0; i + 1 < rings; i++) {
-        for (int k = 0; k < sides; k++) {
-            int a = i * sides + k, b = i * sides + (k + 1) % sides;
-            int indices[6] = {a, b, b + sides, a, b + sides, a + sides};
-            for (int index : indices)
-                mesh->addIndex(index);
-        }
-    }
-    mesh->addSurface("rope");
-    mesh->updateBounds();
-    return mesh;
-}
 
 std::string ropeLine(const char *command, const std::vector<float> &values) {
     std::ostringstream line;
@@ -71,7 +45,7 @@ protected:
 
     BodyRope *addRope(int rings, int sides = 8, float radius = 0.1f, float spacing = 0.5f,
                       const vec3 &origin = vec3(0.0f)) {
-        ropes.push_back(ropeTube(rings, sides, radius, spacing, origin));
+        ropes.push_back(softTube(rings, sides, radius, spacing, origin));
         ropes.back()->setCollider(1);
         ropes.back()->update_spatial();
         return new BodyRope(ropes.back().get());
@@ -137,7 +111,7 @@ TEST_F(RopeTest, BadObjectsAndMeshesAreRefused) {
     }
     {
         LogRecorder log;
-        auto mesh = ropeTube(4, 8, 0.1f, 0.5f);
+        auto mesh = softTube(4, 8, 0.1f, 0.5f);
         mesh->setSurfaceMode(ObjectMeshDynamic::MODE_LINES, 0);
         BodyRope *rope = new BodyRope(mesh.get());
         EXPECT_EQ(rope->getNumParticles(), 0);
@@ -446,7 +420,7 @@ TEST_F(RopeTest, CloneKeepsTheRope) {
     BodyRope *rope = addRope(6);
     rope->setRigidity(0.25f);
     rope->setParticleVelocity(2, vec3(1.0f, 2.0f, 3.0f));
-    auto other = ropeTube(6, 8, 0.1f, 0.5f);
+    auto other = softTube(6, 8, 0.1f, 0.5f);
     Body *copy = rope->clone(other.get());
     ASSERT_NE(copy, nullptr);
     auto *clone = static_cast<BodyRope *>(copy);
