@@ -1,7 +1,8 @@
-// Direct light-map baking: a 512 x 512 bake of a 10 x 10 plane (2048 triangles) under 1000
-// small boxes and one omni light with shadows (nine rays a texel, each asking the world's
-// spatial index and the boxes' mesh trees, then the shading of the four tiles), on one worker
-// and on eight, next to Embree's rtcOccluded1 over the same boxes for the bake's own shadow
+// Light-map baking over a 10 x 10 plane (2048 triangles) under 1000 small boxes. Direct: a 512 x
+// 512 bake with one omni light with shadows (nine rays a texel, each asking the world's spatial
+// index and the boxes' mesh trees, then the shading of the four tiles), on one worker and on
+// eight. Indirect: a 256 x 256 bake under one light probe with 64 occlusion rays of length 2 a
+// texel, on one worker. Each next to Embree's rtcOccluded1 over the same boxes for the bake's own
 // rays.
 
 #include "corelib/CPUExt.h"
@@ -17,6 +18,7 @@
 #include "tests/editor/EditorScene.h"
 #include "tests/support/EmbreeScene.h"
 #include "world/LightOmni.h"
+#include "world/LightProb.h"
 #include "world/MaterialManager.h"
 #include "world/Property.h"
 #include "world/WorldSpatial.h"
@@ -25,17 +27,22 @@
 
 #include <stdlib.h>
 
+#include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
 
 constexpr int BAKE_SIZE = 512;
 constexpr int NUM_BOXES = 1000;
+constexpr int INDIRECT_SIZE = 256;
+constexpr int INDIRECT_SAMPLES = 64;
+constexpr float INDIRECT_DISTANCE = 2.0f;
 const vec3 BAKE_LIGHT(1.0f, 0.5f, 6.0f);
 
 // The nodes' world of the editor's scenes with one property that segments hit.
@@ -118,7 +125,12 @@ struct BakeBench {
         light = std::make_unique<LightOmni>(vec4(1.0f), vec3(20.0f));
         light->setWorldTransform(translate(BAKE_LIGHT));
         light->setShadow(1);
+        probe = std::make_unique<LightProb>(vec4(1.0f), vec3(20.0f));
+        vec4 coefficients[LightProb::NUM_COEFFICIENTS] = {vec4(1.0f, 0.8f, 0.6f, 0.0f)};
+        probe->setCoefficients(coefficients);
+        probe->setWorldTransform(translate(0.0f, 0.0f, 2.0f));
         spatial.update();
+        addIndirectRays();
 
         // The bake's shadow rays: from each texel's point, lifted off the plane, and half a
         // texel each way, to the light.
@@ -132,6 +144,26 @@ struct BakeBench {
                     for (int j = -1; j <= 1; j++)
                         rays.push_back(start + vec3(0.5f * step * float(j),
                                                     0.5f * step * float(i), 0.0f));
+                }
+            }
+        }
+    }
+
+    // The indirect bake's occlusion rays, drawn as the bake draws them from each texel's seed
+    // (the plane's N, T and B are the world axes).
+    void addIndirectRays() {
+        int tile = INDIRECT_SIZE / 2;
+        float step = 10.0f / float(tile);
+        for (int y = 0; y < tile; y++) {
+            for (int x = 0; x < tile; x++) {
+                vec3 start(-5.0f + step * (float(x) + 0.5f), -5.0f + step * (float(y) + 0.5f),
+                           0.001f);
+                Random texel(int(unsigned(x) * 1664525u + unsigned(y) * 1013904223u));
+                for (int i = 0; i < INDIRECT_SAMPLES; i++) {
+                    float phi = texel.getFloat(0.0f, 6.2831855f), h = texel.getFloat(0.0f, 1.0f);
+                    float r = std::sqrt(1.0f - h * h);
+                    vec3 d = normalize(vec3(r * std::cos(phi), r * std::sin(phi), h));
+                    indirect_rays.push_back({start, start + d * INDIRECT_DISTANCE});
                 }
             }
         }
@@ -154,9 +186,11 @@ struct BakeBench {
     Editor editor;
     std::vector<std::unique_ptr<ObjectMesh>> objects;
     std::unique_ptr<LightOmni> light;
+    std::unique_ptr<LightProb> probe;
     ObjectMesh *plane = nullptr;
     EmbreeScene embree;
     std::vector<vec3> rays;
+    std::vector<std::pair<vec3, vec3>> indirect_rays;
 };
 
 BakeBench &bench() {
@@ -192,6 +226,34 @@ void BM_EmbreeOccluded(benchmark::State &state) {
     state.SetItemsProcessed(state.iterations() * int64_t(b.rays.size()));
 }
 BENCHMARK(BM_EmbreeOccluded)->Unit(benchmark::kMillisecond);
+
+void BM_LightMapIndirect(benchmark::State &state) {
+    BakeBench &b = bench();
+    CPUExt::init(1);
+    Vector<int> surfaces;
+    surfaces.append(0);
+    Image image;
+    for (auto _ : state) {
+        b.editor.renderLightMapIndirect(b.plane, surfaces, INDIRECT_SAMPLES, INDIRECT_DISTANCE,
+                                        INDIRECT_SIZE, INDIRECT_SIZE, image);
+        benchmark::DoNotOptimize(image.getPixels());
+    }
+    CPUExt::shutdown();
+    state.SetItemsProcessed(state.iterations() * int64_t(b.indirect_rays.size()));
+}
+BENCHMARK(BM_LightMapIndirect)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_EmbreeOccludedIndirect(benchmark::State &state) {
+    BakeBench &b = bench();
+    int64_t blocked = 0;
+    for (auto _ : state) {
+        for (const auto &[p0, p1] : b.indirect_rays)
+            blocked += b.embree.occluded(p0, p1);
+    }
+    state.counters["blocked"] = double(blocked) / double(state.iterations());
+    state.SetItemsProcessed(state.iterations() * int64_t(b.indirect_rays.size()));
+}
+BENCHMARK(BM_EmbreeOccludedIndirect)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

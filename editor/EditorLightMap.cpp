@@ -128,6 +128,12 @@ void EditorLightMapTriangles::prepare(Object *object, const Vector<int> &surface
     }
 }
 
+int editorLightMapCreate(const Object *object, int width, int height, Image &image) {
+    image.create2D(width, height, Image::IMAGE_FORMAT_RGBA16F, 1, 1, 1);
+    return dynamic_cast<const ObjectMesh *>(object) != nullptr ||
+           dynamic_cast<const ObjectMeshDynamic *>(object) != nullptr;
+}
+
 /******************************************************************************\
 *
 * States and frames

@@ -11,7 +11,9 @@
  *
  * The direct pass sums the world's spot, omni, projected and world lights around the object,
  * with soft shadows from nine rays per texel and coloured light through translucent casters
- * (EditorLightMapDirect.cpp).
+ * (EditorLightMapDirect.cpp). The indirect pass blends the light probes around each texel and
+ * darkens each direction by the share of random rays over the hemisphere that meet a surface
+ * within the given distance (EditorLightMapIndirect.cpp).
  *
  * A bake is one job of 8 parts on the synchronous workers and the calling thread: part p takes
  * the triangles p k .. (p + 1) k - 1 of each surface (k = ceil(n / 8)). Where charts overlap, a
@@ -87,6 +89,10 @@ public:
     // The direct light of the surfaces into the image (made anew); 1.
     int renderDirect(Object *object, const Vector<int> &surfaces, int blur, int width, int height,
                      Image &image);
+    // The probes' light of the surfaces, occluded along samples rays of that length (none for a
+    // distance of 1e-6 or less), into the image (made anew); 1.
+    int renderIndirect(Object *object, const Vector<int> &surfaces, int samples, float distance,
+                       int width, int height, Image &image);
 
     // Editor's checks of what a script gives a bake: an object, surfaces it has, an image of 2 to
     // 16384 texels a side; 0 after an error logged for the function.

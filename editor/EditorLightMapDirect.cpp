@@ -18,8 +18,6 @@
 #include "math/Half.h"
 #include "math/Transform.h"
 #include "objects/Object.h"
-#include "objects/ObjectMesh.h"
-#include "objects/ObjectMeshDynamic.h"
 #include "render/core/Material.h"
 #include "world/Light.h"
 #include "world/LightOmni.h"
@@ -424,9 +422,7 @@ int EditorLightMap::renderDirect(Object *object, const Vector<int> &surfaces, in
         if (type >= Node::LIGHT_PROB && type <= Node::LIGHT_WORLD && lights.find(node) == nullptr)
             lights.append(node)->data = makeDirectLight(static_cast<Light *>(node), object);
     }
-    image.create2D(width, height, Image::IMAGE_FORMAT_RGBA16F, 1, 1, 1);
-    if (dynamic_cast<ObjectMesh *>(object) == nullptr &&
-        dynamic_cast<ObjectMeshDynamic *>(object) == nullptr)
+    if (!editorLightMapCreate(object, width, height, image))
         return 1;
     EditorLightMapFrame frame(image, width / 2, height / 2);
     EditorLightMapDirectRender states[8];

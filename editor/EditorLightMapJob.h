@@ -112,7 +112,10 @@ void editorLightMapPart(int part, int num, Object *object, const int *surfaces, 
     }
 }
 
-// The image made anew, then the job covering and shading with the eight states.
+// The image of a bake made anew, zero; 0 when the object is of a kind that bakes nothing.
+int editorLightMapCreate(const Object *object, int width, int height, Image &image);
+
+// The job covering and shading with the eight states.
 template <class State>
 void editorLightMapRun(Object *object, const Vector<int> &surfaces, EditorLightMapFrame &frame,
                        State *states) {

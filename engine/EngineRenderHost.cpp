@@ -7,7 +7,6 @@
 #include "engine/Splash.h"
 #include "engine/World.h"
 #include "engine/seams/RenderSeams.h"
-#include "engine/seams/WorldSeams.h"
 #include "players/Player.h"
 #include "objects/Object.h"
 #include "platform/EngineGlobals.h"

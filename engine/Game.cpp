@@ -7,7 +7,6 @@
 #include "corelib/Xml.h"
 #include "engine/Engine.h"
 #include "engine/World.h"
-#include "engine/seams/WorldSeams.h"
 #include "players/Player.h"
 #include "math/Vec2.h"
 #include "math/Vec3.h"

@@ -14,7 +14,6 @@
 #include "engine/seams/RenderSeams.h"
 #include "engine/seams/SeamCalls.h"
 #include "sound/Sound.h"
-#include "engine/seams/WorldSeams.h"
 #include "players/Player.h"
 #include "platform/App.h"
 #include "render/core/Render.h"

@@ -67,7 +67,7 @@ struct FractureMeshes {
     }
 };
 
-// The mesh's triangle polygon on one side of a cut and the outline the cut leaves.
+// The polygons of one mesh triangle in front of a cut and behind it.
 struct FractureClip {
     VectorStack<Vertex, 8> front;
     VectorStack<Vertex, 8> back;

@@ -7,7 +7,6 @@
 
 #include "tests/bindings/BindingsFixture.h"
 
-#include "engine/seams/WorldSeams.h"
 #include "math/BoundFrustum.h"
 #include "math/Projection.h"
 #include "math/Transform.h"

@@ -967,3 +967,271 @@ TEST_F(EditorLightMapTest, LightProbCaptureArguments) {
     for (int i = 0; i < LightProb::NUM_COEFFICIENTS; i++)
         EXPECT_EQ(probe.getCoefficients()[i], coefficients[i]) << i;
 }
+
+namespace {
+
+// The indirect pass over the 10 x 10 plane, from numpy: each texel's world point lifted by 1e-3,
+// every probe's weighted coefficients there (the ellipsoid falloff of its axes and radii), the
+// probes behind the plane dropped, groups of equal radii from the largest laid over one another
+// by min(W, 1), and the nine coefficients evaluated along N and the basis. Input: tile size,
+// side, then per probe its centre, three axes, radius, attenuation, colour, multiplier and nine
+// RGB coefficients.
+const char *const INDIRECT_NUMPY = R"(
+import sys
+import numpy as np
+v = list(map(float, sys.stdin.read().split()))
+tw, th, side = int(v[0]), int(v[1]), v[2]
+rest = np.array(v[3:]).reshape(-1, 3 + 9 + 3 + 1 + 3 + 1 + 27)
+def unit(a):
+    return a / np.linalg.norm(a)
+N, T = np.array([0.0, 0.0, 1.0]), np.array([1.0, 0.0, 0.0])
+B = np.cross(N, T)
+dirs = [N, unit(0.816496 * T + 0.57735 * N), unit(-0.408248 * T + 0.707106 * B + 0.57735 * N),
+        unit(-0.408248 * T - 0.707106 * B + 0.57735 * N)]
+probes = []
+for p in rest:
+    probes.append(dict(c=p[0:3], axes=p[3:12].reshape(3, 3), r=p[12:15], att=p[15],
+                       col=p[16:19], mul=p[19], k=p[20:47].reshape(9, 3)))
+probes.sort(key=lambda p: -np.sum(p["r"]))
+def evaluate(c, d):
+    x, y, z = d
+    return (c[0] - y * c[1] + z * c[2] + x * c[3] + x * y * c[4] + y * z * c[5] + x * z * c[6]
+            + (3 * z * z - 1) * c[7] + (x * x - y * y) * c[8])
+for y in range(th):
+    for x in range(tw):
+        P = np.array([-side / 2 + side * (x + 0.5) / tw, -side / 2 + side * (y + 0.5) / th, 0.001])
+        near = [p for p in probes if p["c"][2] - P[2] >= 0]
+        R, A, W = np.zeros((9, 3)), np.zeros((9, 3)), 0.0
+        for i, p in enumerate(near):
+            s = 1 / np.sqrt(p["att"])
+            q = sum(unit(a) * (s * np.dot(p["c"] - P, unit(a)) / r) for a, r in zip(p["axes"], p["r"]))
+            w = np.clip(s * s - np.dot(q, q), 0, 1) ** 2
+            A += p["k"] * p["col"] * p["mul"] * w
+            W += w
+            if i + 1 < len(near) and np.all(np.abs(near[i + 1]["r"] - p["r"]) <= 1e-6):
+                continue
+            if W > 1e-6:
+                t = min(W, 1.0)
+                R = (1 - t) * R + (t / W) * A
+            A, W = np.zeros((9, 3)), 0.0
+        print(*np.concatenate([evaluate(R, d) for d in dirs]))
+)";
+
+class EditorLightMapIndirectTest : public EditorLightMapTest {
+protected:
+    // A probe of radius r at the world transform, with nine coefficients from the seed.
+    LightProb *probe(const vec3 &radius, const mat4 &world, int seed, float attenuation = 0.5f) {
+        Random random(seed);
+        vec4 coefficients[LightProb::NUM_COEFFICIENTS];
+        for (vec4 &c : coefficients)
+            c = vec4(random.getFloat(-1.0f, 1.0f), random.getFloat(-1.0f, 1.0f),
+                     random.getFloat(-1.0f, 1.0f), 0.0f);
+        coefficients[0] = coefficients[0] + vec4(2.0f, 2.0f, 2.0f, 0.0f);
+        LightProb *p = light(std::make_unique<LightProb>(
+                                 vec4(random.getFloat(0.5f, 1.0f), random.getFloat(0.5f, 1.0f),
+                                      random.getFloat(0.5f, 1.0f), 1.0f),
+                                 radius),
+                             world);
+        p->setShadow(0);
+        p->setCoefficients(coefficients);
+        p->setAttenuation(attenuation);
+        p->setMultiplier(random.getFloat(0.5f, 2.0f));
+        return p;
+    }
+    // A probe lighting everything near the plane with one colour, weight 1 over the plane.
+    LightProb *flatProbe(const vec3 &color) {
+        LightProb *p = light(std::make_unique<LightProb>(vec4(1.0f), vec3(100.0f)),
+                             translate(0.0f, 0.0f, 1.0f));
+        vec4 coefficients[LightProb::NUM_COEFFICIENTS] = {vec4(color, 0.0f)};
+        p->setCoefficients(coefficients);
+        p->setAttenuation(1e-4f);
+        return p;
+    }
+
+    int bakeIndirect(Object *object, int samples, float distance, int size, Image &image) {
+        spatial.update();
+        Vector<int> list;
+        list.append(0);
+        return editor->renderLightMapIndirect(object, list, samples, distance, size, size, image);
+    }
+
+    // The numpy input of the probes.
+    static std::string describe(const std::vector<LightProb *> &probes) {
+        std::ostringstream out;
+        out.precision(9);
+        for (const LightProb *p : probes) {
+            const mat4 &w = p->getWorldTransform();
+            for (int c : {3, 0, 1, 2}) {
+                for (int r = 0; r < 3; r++)
+                    out << w.mat[c * 4 + r] << " ";
+            }
+            const vec4 &color = p->getColor();
+            out << p->getRadius().x << " " << p->getRadius().y << " " << p->getRadius().z << " "
+                << p->getAttenuation() << " " << color.x << " " << color.y << " " << color.z
+                << " " << p->getMultiplier();
+            for (int k = 0; k < LightProb::NUM_COEFFICIENTS; k++) {
+                const vec4 &c = p->getCoefficients()[k];
+                out << " " << c.x << " " << c.y << " " << c.z;
+            }
+            out << "\n";
+        }
+        return out.str();
+    }
+
+    // The texel's N-tile red value.
+    static float red(const Image &image, int x, int y) { return lightMapChannel(image, x, y, 0); }
+};
+
+} // namespace
+
+// Two probes of one radius overlapping a smaller one, a turned ellipsoid, one whose bounds hold
+// the plane but whose centre lies below it, and texels reached by none: the four tiles equal
+// numpy's blend and evaluation, texels without probes black with alpha 1. Without rays (samples
+// 0, or a distance of 0) nothing is occluded; a plane scaled by 2 at the same place bakes alike.
+TEST_F(EditorLightMapIndirectTest, ProbeBlendMatchesNumpy) {
+    ObjectMesh *plane = addMesh("plane", lightMapPlane(10.0f));
+    ObjectMesh *half = addMesh("half", lightMapPlane(5.0f), scale(2.0f, 2.0f, 2.0f));
+    half->setEnabled(0, 0);
+    std::vector<LightProb *> probes = {
+        probe(vec3(3.0f), translate(-1.0f, 0.0f, 1.0f), 1),
+        probe(vec3(1.0f), translate(0.0f, 0.5f, 0.5f), 2, 0.2f),
+        probe(vec3(3.0f), translate(1.0f, 0.5f, 1.5f), 3),
+        probe(vec3(2.0f, 1.0f, 1.5f), translate(2.5f, -2.0f, 0.2f) * rotateZ(30.0f), 4, 0.8f),
+        probe(vec3(4.0f), translate(-3.0f, -3.0f, -0.5f), 5),
+    };
+    const int tw = 24;
+    ProcessResult numpy =
+        runProgram({"/usr/bin/python3", "-c", INDIRECT_NUMPY},
+                   {.input = std::to_string(tw) + " " + std::to_string(tw) + " 10\n" +
+                             describe(probes)});
+    ASSERT_EQ(numpy.status, 0) << numpy.output;
+    struct Case {
+        ObjectMesh *object;
+        int samples;
+        float distance;
+    };
+    int black = 0;
+    for (const Case &c : {Case{plane, 0, 5.0f}, Case{plane, 16, 0.0f}, Case{half, 0, 0.0f}}) {
+        plane->setEnabled(c.object == plane, 0);
+        half->setEnabled(c.object == half, 0);
+        Image image;
+        ASSERT_EQ(bakeIndirect(c.object, c.samples, c.distance, 2 * tw, image), 1);
+        EXPECT_TRUE(lightMapCompare(image, numpy.output, tw, tw).empty());
+        black = 0;
+        for (int y = 0; y < tw; y++) {
+            for (int x = 0; x < tw; x++)
+                black += red(image, x, y) == 0.0f && lightMapChannel(image, x, y, 1) == 0.0f;
+        }
+    }
+    EXPECT_GT(black, 20);
+}
+
+// A plane under a ceiling at height H with rays of length D: the N tile's occlusion is the
+// sampler's closed form 1 - (H / D)^2 within 0.02 over 4096 rays.
+TEST_F(EditorLightMapIndirectTest, OcclusionUnderACeilingFollowsTheClosedForm) {
+    ObjectMesh *plane = addMesh("plane", lightMapPlane(2.0f));
+    addMesh("ceiling", lightMapPlane(60.0f), translate(0.0f, 0.0f, 1.0f));
+    flatProbe(vec3(1.0f, 0.5f, 0.25f));
+    for (float ratio : {0.25f, 0.5f, 0.9f}) {
+        Image image;
+        ASSERT_EQ(bakeIndirect(plane, 4096, 1.0f / ratio, 8, image), 1);
+        float expected = 1.0f - ratio * ratio;
+        for (int y = 0; y < 4; y++) {
+            for (int x = 0; x < 4; x++)
+                EXPECT_NEAR(1.0f - red(image, x, y), expected, 0.02f) << ratio << " " << x;
+        }
+    }
+}
+
+// The rays of a texel, drawn again from its seed, against Embree's occlusion over the box above
+// the plane: the four tiles equal the probe's light times the unoccluded share of each
+// direction's weights. With the box lowered onto the plane every ray is blocked: a tile is black
+// where its direction got weight, and the probe's light where none of the rays leaned its way.
+TEST_F(EditorLightMapIndirectTest, RaysHitWhatEmbreeHits) {
+    ObjectMesh *plane = addMesh("plane", lightMapPlane(4.0f));
+    ObjectMesh *box = addMesh("box", editorBoxes({{vec3(0.5f, 0.0f, 1.0f), vec3(1.0f)}}));
+    const vec3 color(1.0f, 0.5f, 0.25f);
+    flatProbe(color);
+    Mesh *box_mesh = box->getMesh();
+    struct Case {
+        mat4 box;
+        int samples;
+        float distance;
+    };
+    const Case cases[] = {
+        {mat4_identity, 64, 3.0f},
+        {translate(0.0f, 0.0f, -0.995f) * scale(8.0f, 8.0f, 1.0f), 2, 100.0f},
+    };
+    for (const Case &c : cases) {
+        box->setWorldTransform(c.box);
+        EmbreeScene embree;
+        embree.add(box_mesh->getSurfacePoints(0), box_mesh->getNumSurfacePoints(0),
+                   box_mesh->getSurfaceTriangles(0), box_mesh->getNumSurfaceTriangles(0), c.box);
+        embree.commit();
+        const int tw = 8;
+        Image image;
+        ASSERT_EQ(bakeIndirect(plane, c.samples, c.distance, 2 * tw, image), 1);
+        const vec3 N(0.0f, 0.0f, 1.0f), T(1.0f, 0.0f, 0.0f), B(0.0f, 1.0f, 0.0f);
+        const vec3 dirs[4] = {N, normalize(T * 0.816496f + N * 0.57735f),
+                              normalize(T * -0.408248f + B * 0.707106f + N * 0.57735f),
+                              normalize(T * -0.408248f - B * 0.707106f + N * 0.57735f)};
+        int occluded_texels = 0;
+        for (int y = 0; y < tw; y++) {
+            for (int x = 0; x < tw; x++) {
+                vec3 start(-2.0f + 4.0f * (x + 0.5f) / tw, -2.0f + 4.0f * (y + 0.5f) / tw, 0.001f);
+                Random random(int(unsigned(x) * 1664525u + unsigned(y) * 1013904223u));
+                float weights[4] = {}, blocked[4] = {};
+                for (int i = 0; i < c.samples; i++) {
+                    float phi = random.getFloat(0.0f, 6.2831855f), h = random.getFloat(0.0f, 1.0f);
+                    vec3 d = normalize(N * h + (T * std::cos(phi) + B * std::sin(phi)) *
+                                                   std::sqrt(1.0f - h * h));
+                    bool hit = embree.occluded(start, start + d * c.distance);
+                    for (int k = 0; k < 4; k++) {
+                        float w = std::clamp(dot(d, dirs[k]), 0.0f, 1.0f);
+                        weights[k] += w;
+                        blocked[k] += hit ? w : 0.0f;
+                    }
+                }
+                occluded_texels += blocked[0] > 0.0f;
+                const int origins[4][2] = {{0, 0}, {tw, 0}, {0, tw}, {tw, tw}};
+                for (int k = 0; k < 4; k++) {
+                    float open = weights[k] > 0.0f ? 1.0f - blocked[k] / weights[k] : 1.0f;
+                    int px = x + origins[k][0], py = y + origins[k][1];
+                    EXPECT_EQ(image.get2D(px, py).i[3], 0x3C00);
+                    for (int ch = 0; ch < 3; ch++) {
+                        float expected = color[ch] * open;
+                        EXPECT_NEAR(lightMapChannel(image, px, py, ch), expected,
+                                    lightMapStep(expected) + 1e-6f)
+                            << "tile " << k << " texel " << x << " " << y;
+                    }
+                }
+            }
+        }
+        EXPECT_GT(occluded_texels, 10);
+    }
+}
+
+// The same bake on 1, 2 and 8 workers gives the same bytes.
+TEST_F(EditorLightMapIndirectTest, ImagesAreTheSameForAnyNumberOfWorkers) {
+    ObjectMesh *plane = addMesh("plane", lightMapPlane(10.0f));
+    addMesh("box", editorBoxes({{vec3(0.0f, 0.0f, 1.0f), vec3(2.0f)}}));
+    probe(vec3(6.0f), translate(1.0f, 0.0f, 2.0f), 7);
+    probe(vec3(3.0f), translate(-2.0f, 1.0f, 1.0f), 8);
+    std::vector<std::vector<uint16_t>> images;
+    for (int cores : {1, 2, 8}) {
+        ASSERT_EQ(CPUExt::init(cores), 1);
+        Image image;
+        ASSERT_EQ(bakeIndirect(plane, 16, 4.0f, 32, image), 1);
+        CPUExt::shutdown();
+        std::vector<uint16_t> bytes;
+        for (int y = 0; y < 32; y++) {
+            for (int x = 0; x < 32; x++) {
+                for (int ch = 0; ch < 4; ch++)
+                    bytes.push_back(uint16_t(image.get2D(x, y).i[ch]));
+            }
+        }
+        images.push_back(bytes);
+    }
+    EXPECT_EQ(images[0], images[1]);
+    EXPECT_EQ(images[0], images[2]);
+}

@@ -5,7 +5,6 @@
 #include "engine/Game.h"
 #include "engine/seams/SeamCalls.h"
 #include "engine/World.h"
-#include "engine/seams/WorldSeams.h"
 #include "math/MathConstants.h"
 #include "players/PlayerDummy.h"
 #include "corelib/Buffer.h"

@@ -6,7 +6,6 @@
 
 #include "engine/EngineInterpreter.h"
 #include "engine/World.h"
-#include "engine/seams/WorldSeams.h"
 #include "math/Transform.h"
 #include "players/PlayerDummy.h"
 #include "script/ExternClass.h"

@@ -15,7 +15,6 @@
 #include "engine/Plugin.h"
 #include "engine/World.h"
 #include "editor/Editor.h"
-#include "engine/seams/WorldSeams.h"
 #include "players/PlayerDummy.h"
 #include "math/Projection.h"
 #include "math/Transform.h"

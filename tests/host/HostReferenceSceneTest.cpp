@@ -10,12 +10,15 @@
 #include "tests/host/HostFolder.h"
 #include "tests/host/OpenGLRuns.h"
 #include "tests/support/XvfbServer.h"
+#include "world/LightProb.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -248,7 +251,7 @@ const char *const ROOM_BOXES[][3] = {
     {"crate", "room_green", "1 0 0 0 0 1 0 0 0 0 1 0 1.5 1.5 -2.5 1"},
 };
 
-std::string roomWorld() {
+std::string roomWorld(bool crate = true) {
     std::string world = R"(<?xml version="1.0" encoding="utf-8"?>
 <world version="1.17">
 	<materials>
@@ -262,10 +265,13 @@ std::string roomWorld() {
 	<editor>
 )";
     int id = 1;
-    for (const auto &[name, material, transform] : ROOM_BOXES)
+    for (const auto &[name, material, transform] : ROOM_BOXES) {
+        if (!crate && std::string(name) == "crate")
+            continue;
         world += "\t\t<node type=\"ObjectMesh\" id=\"" + std::to_string(id++) + "\" name=\"" +
                  name + "\"><mesh>core_render/box.mesh</mesh><surface name=\"box\" material=\"" +
                  material + "\"/><transform>" + transform + "</transform></node>\n";
+    }
     return world + "\t\t<node type=\"LightOmni\" id=\"" + std::to_string(id) +
            "\" name=\"lamp\"><radius>1 1 1</radius><shadow>0</shadow>"
            "<transform>1 0 0 0 0 1 0 0 0 0 1 0 0 0 0 1</transform></node>\n\t</editor>\n</world>\n";
@@ -356,6 +362,124 @@ TEST_F(HostReferenceScene, ScriptRenderImageCubeFacesEqualTheModelOfARoom) {
         EXPECT_LT(rmse, 0.02) << "face " << face;
     }
     unsetenv("VELORIN_CAMERA_UP");
+}
+
+/* A probe at the centre of the room without its crate, captured by the editor (near 0.1, far
+ * 1000, 64 texels a face): its nine coefficients and its colours along the six axes against
+ * numpy's projection of an ideal cube of the six wall colours onto the probe's basis (the real
+ * spherical harmonics to the second band, convolved with the cosine lobe, over pi), within 2 %
+ * of the brightest channel.
+ */
+const char *const CAPTURE_SCRIPT = R"(
+int frame = 0;
+int update() {
+	frame++;
+	if(frame != 20) return 1;
+	LightProb probe = new LightProb(vec4(1.0f), vec3(1.0f));
+	int result = engine.editor.renderLightProb(probe, 0.1f, 1000.0f, 64);
+	int c[0];
+	probe.getCoefficients(c);
+	string line = "capture " + string(result);
+	for(int i = 0; i < c.size(); i++) {
+		vec4 v = c[i];
+		line += format(" %.6f %.6f %.6f", v.x, v.y, v.z);
+	}
+	log.message("%s\n", line);
+	delete probe;
+	return 1;
+}
+)";
+
+const char *const CAPTURE_NUMPY = R"(
+import sys
+import numpy as np
+colors = np.array(sys.stdin.read().split(), dtype=np.float64).reshape(6, 3) / 255.0
+n = 512
+u = (np.arange(n) + 0.5) / n * 2 - 1
+U, V = np.meshgrid(u, u)
+w = (U * U + V * V + 1) ** -1.5 * (2.0 / n) ** 2
+sums = np.zeros((9, 3))
+for axis in range(3):
+    for sign in (1, -1):
+        d = np.zeros((n, n, 3))
+        d[..., axis] = sign
+        d[..., (axis + 1) % 3] = U
+        d[..., (axis + 2) % 3] = V
+        d /= np.linalg.norm(d, axis=-1, keepdims=True)
+        x, y, z = d[..., 0], d[..., 1], d[..., 2]
+        Y = [0.282095 + 0 * x, 0.488603 * y, 0.488603 * z, 0.488603 * x, 1.092548 * x * y,
+             1.092548 * y * z, 1.092548 * x * z, 0.315392 * (3 * z * z - 1),
+             0.546274 * (x * x - y * y)]
+        color = colors[2 * axis + (sign < 0)]
+        for k in range(9):
+            sums[k] += np.sum(Y[k] * w) * color
+band = np.array([np.pi] + [2 * np.pi / 3] * 3 + [np.pi / 4] * 5)
+constant = np.array([0.282095, 0.488603, 0.488603, 0.488603, 1.092548, 1.092548, 1.092548,
+                     0.315392, 0.546274])
+sign = np.array([1, -1, 1, 1, 1, 1, 1, 1, 1])
+stored = sums * (band * constant * sign / np.pi)[:, None]
+for k in range(9):
+    print(*stored[k])
+)";
+
+// The colour of a 1 x 1 text image.
+std::string roomPixel(const HostFolder &folder, const std::string &name) {
+    std::ifstream in(folder.path + "data/reference/" + name + ".ppm");
+    std::string magic, size, range, r, g, b;
+    in >> magic >> size >> size >> range >> r >> g >> b;
+    return r + " " + g + " " + b;
+}
+
+TEST_F(HostReferenceScene, EditorCapturesAProbeAsTheProjectionOfTheRoom) {
+    writeRoom(folder);
+    folder.write("data/reference/reference.world", roomWorld(false));
+    folder.write("data/reference/reference.cpp", CAPTURE_SCRIPT);
+    ProcessResult run;
+    {
+        OpenGLRunOptions options;
+        run = folder.run(referenceArgs(REFERENCE_PLUGIN));
+    }
+    ASSERT_EQ(run.status, 0) << run.output;
+    std::string captured;
+    for (const std::string &entry : folder.logEntries()) {
+        if (entry.rfind("m capture ", 0) == 0)
+            captured = entry.substr(10);
+    }
+    ASSERT_FALSE(captured.empty()) << run.output;
+    // East, west, north, south, ceiling, floor: +x, -x, +y, -y, +z, -z.
+    std::string walls;
+    for (const char *name : {"red", "green", "blue", "yellow", "cyan", "magenta"})
+        walls += roomPixel(folder, name) + " ";
+    ProcessResult numpy = runProgram({"/usr/bin/python3", "-c", CAPTURE_NUMPY}, {.input = walls});
+    ASSERT_EQ(numpy.status, 0) << numpy.output;
+
+    std::istringstream got(captured), expected(numpy.output);
+    int result = 0;
+    got >> result;
+    EXPECT_EQ(result, 1);
+    vec4 coefficients[LightProb::NUM_COEFFICIENTS], model[LightProb::NUM_COEFFICIENTS];
+    for (int k = 0; k < LightProb::NUM_COEFFICIENTS; k++) {
+        for (int c = 0; c < 3; c++) {
+            got >> coefficients[k][c];
+            expected >> model[k][c];
+        }
+        coefficients[k].w = model[k].w = 0.0f;
+    }
+    ASSERT_TRUE(got && expected) << captured << "\n" << numpy.output;
+    float brightest = std::max({model[0].x, model[0].y, model[0].z});
+    for (int k = 0; k < LightProb::NUM_COEFFICIENTS; k++) {
+        for (int c = 0; c < 3; c++)
+            EXPECT_NEAR(coefficients[k][c], model[k][c], 0.02f * brightest) << k << " " << c;
+    }
+    LightProb probe, ideal;
+    probe.setCoefficients(coefficients);
+    ideal.setCoefficients(model);
+    for (const vec3 &axis : {vec3(1, 0, 0), vec3(-1, 0, 0), vec3(0, 1, 0), vec3(0, -1, 0),
+                             vec3(0, 0, 1), vec3(0, 0, -1)}) {
+        vec3 a = probe.getColor(axis), b = ideal.getColor(axis);
+        for (int c = 0; c < 3; c++)
+            EXPECT_NEAR(a[c], b[c], 0.02f * brightest) << axis.x << axis.y << axis.z << " " << c;
+    }
 }
 
 // Ten frames traced by apitrace: the calls of the second frame that set a program, a texture
