@@ -16,11 +16,11 @@
  * refused with a logged error and the previous one stays.
  *
  * Rules of use:
- * - The wind and water volumes act on no body yet: only their accessors exist. Sizes, radii
+ * - The water volume acts on no body yet: only its accessors exist. Sizes, radii, thresholds
  *   and dampings are kept at 0 or above (a value that is not a number becomes 0); the
  *   attenuation at 1e-6 or above.
- * - update_body may run on several workers at once: the force field only reads its settings
- *   there. Its setters are for the main thread while no step runs.
+ * - update_body may run on several workers at once: the wind and the force field only read
+ *   their settings there. The setters are for the main thread while no step runs.
  */
 
 #pragma once
@@ -31,6 +31,8 @@
 #include "world/Node.h"
 
 class Body;
+class BodyCloth;
+class BodyRigid;
 class Stream;
 class Xml;
 
@@ -65,31 +67,81 @@ private:
     int physical_mask = 1;
 };
 
-// The wind and the water volumes share their accessors.
+/* The wind and the water volumes: a box of the size around the node, its velocity in the node's
+ * space, and the drag steps both share. A rigid body's enabled shapes are dragged at their
+ * centres of mass by their cross-sections towards the velocity, and braked in their turning; a
+ * cloth's triangles by their areas along their normals. Every point is weighted by the kind's
+ * drag_weight (0 to 1), and the force and torque are limited so that one step cannot carry the
+ * body past the volume's velocity, nor turn it back.
+ */
 class PhysicalVolume : public Physical {
 public:
-    explicit PhysicalVolume(int type) : Physical(type) {}
+    explicit PhysicalVolume(int type, const vec3 &size = vec3(1.0f));
 
-    void setSize(const vec3 &value) {
-        size = vec3(nonNegative(value.x), nonNegative(value.y), nonNegative(value.z));
-    }
+    // Also the bounds, the box around the node.
+    void setSize(const vec3 &value);
     const vec3 &getSize() const { return size; }
     void setVelocity(const vec3 &value) { velocity = value; }
     const vec3 &getVelocity() const { return velocity; }
     void setLinearDamping(float value) { linear_damping = nonNegative(value); }
     float getLinearDamping() const { return linear_damping; }
+    void setAngularDamping(float value) { angular_damping = nonNegative(value); }
+    float getAngularDamping() const { return angular_damping; }
+
+    const BoundBox &getBoundBox() const override { return bound_box; }
+    const BoundSphere &getBoundSphere() const override { return bound_sphere; }
+
+protected:
+    // How much a world point is dragged, 0 to 1.
+    virtual float drag_weight(const vec3 &point) const = 0;
+    // The drag steps towards the world velocity of the volume, for one step of ifps seconds.
+    void drag_shapes(BodyRigid *body, const vec3 &world_velocity, float ifps) const;
+    void drag_triangles(BodyCloth *cloth, const vec3 &world_velocity, float ifps) const;
 
 private:
     vec3 size = vec3(1.0f);
     vec3 velocity;
     float linear_damping = 0.0f;
+    float angular_damping = 0.0f;
+    BoundBox bound_box;
+    BoundSphere bound_sphere;
 };
 
+/* PhysicalWind: the volume as a wind. Its weight is 1 inside the box and 0 outside, fading to 0
+ * over the threshold (per local axis, inward from the faces; 1e-6 or less means no fade).
+ * Files and states: "size", "threshold", "velocity" (three floats each, written where a
+ * component differs from the default by 1e-6 or more), "linear_damping", "angular_damping"; a
+ * negative threshold read from a file is kept, through setThreshold it becomes 0.
+ */
 class PhysicalWind : public PhysicalVolume {
 public:
-    PhysicalWind() : PhysicalVolume(PHYSICAL_WIND) {}
+    PhysicalWind() : PhysicalWind(vec3(1.0f)) {}
+    explicit PhysicalWind(const vec3 &size);
+    ~PhysicalWind() override;
 
-    void update_body(Body *, float) override {}
+    void setThreshold(const vec3 &value) {
+        threshold = vec3(nonNegative(value.x), nonNegative(value.y), nonNegative(value.z));
+    }
+    const vec3 &getThreshold() const { return threshold; }
+    // The weight of a world point.
+    float get_weight(const vec3 &point) const;
+
+    void renderHandler() override;
+    void renderVisualizer() override;
+    Node *clone() const override;
+    int loadWorld(const Xml *xml) override;
+    int saveWorld(Xml *xml) const override;
+    int saveState(Stream &stream) const override;
+    int restoreState(Stream &stream) override;
+
+    // Rigid bodies by their shapes, cloths by their triangles; other bodies are left alone.
+    void update_body(Body *body, float ifps) override;
+
+protected:
+    float drag_weight(const vec3 &point) const override { return get_weight(point); }
+
+private:
+    vec3 threshold;
 };
 
 class PhysicalWater : public PhysicalVolume {
@@ -97,6 +149,9 @@ public:
     PhysicalWater() : PhysicalVolume(PHYSICAL_WATER) {}
 
     void update_body(Body *, float) override {}
+
+protected:
+    float drag_weight(const vec3 &) const override { return 0.0f; }
 };
 
 class PhysicalForce : public Physical {

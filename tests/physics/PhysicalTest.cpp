@@ -2,7 +2,11 @@
 #include "corelib/Buffer.h"
 #include "corelib/Xml.h"
 #include "editor/Editor.h"
+#include "physics/BodyCloth.h"
 #include "physics/BodyRope.h"
+#include "physics/collision/ShapeBox.h"
+#include "physics/collision/ShapeCapsule.h"
+#include "physics/collision/ShapeSphere.h"
 #include "render/core/NULLRenderManager.h"
 #include "tests/physics/SceneFixture.h"
 #include "tests/physics/ShapeFixture.h"
@@ -62,6 +66,7 @@ protected:
     void TearDown() override {
         meshes.clear();
         fields.clear();
+        winds.clear();
         engine_globals.render_manager = saved_manager;
         SceneTest::TearDown();
     }
@@ -71,9 +76,16 @@ protected:
         return fields.back().get();
     }
 
+    PhysicalWind *addWind(const vec3 &size, const mat4 &place) {
+        winds.push_back(std::make_unique<PhysicalWind>(size));
+        winds.back()->setWorldTransform(place);
+        return winds.back().get();
+    }
+
     NULLRenderManager manager;
     RenderManager *saved_manager = nullptr;
     std::vector<std::unique_ptr<PhysicalForce>> fields;
+    std::vector<std::unique_ptr<PhysicalWind>> winds;
     std::vector<std::unique_ptr<ObjectMeshDynamic>> meshes;
 };
 
@@ -248,6 +260,199 @@ TEST_F(PhysicalTest, ForceFieldSettingsFilesAndStates) {
     memcpy(&infinite[8], &inf, 4);
     EXPECT_FALSE(physicalRestore(field, infinite));
     EXPECT_EQ(physicalState(field), bytes);
+}
+
+// The wind's weight over points inside, on and beyond the faces of a turned box, for three
+// thresholds, against numpy.
+TEST_F(PhysicalTest, WindWeightFadesAtTheFaces) {
+    const mat4 place = translate(2.0f, 0.0f, 1.0f) * rotate(vec3(0.0f, 0.0f, 1.0f), 40.0f);
+    PhysicalWind *wind = addWind(vec3(2.0f, 4.0f, 6.0f), place);
+    const vec3 thresholds[] = {vec3(0.0f), vec3(0.5f, 0.0f, 0.0f), vec3(0.5f, 1.0f, 0.25f)};
+    const vec3 locals[] = {vec3(0.0f),
+                           vec3(0.8f, 0.0f, 0.0f),
+                           vec3(-0.9f, 1.5f, 2.9f),
+                           vec3(1.0f, 0.0f, 0.0f),
+                           vec3(0.2f, -1.9f, 0.0f),
+                           vec3(0.0f, 0.0f, -3.5f),
+                           vec3(1.2f, 0.0f, 0.0f),
+                           vec3(0.5f, 1.0f, -2.0f)};
+    std::string lines;
+    std::vector<float> weights;
+    for (const vec3 &t : thresholds) {
+        wind->setThreshold(t);
+        for (const vec3 &q : locals) {
+            weights.push_back(wind->get_weight(place * q));
+            lines += physicalLine("weight", {1.0f, 2.0f, 3.0f, t.x, t.y, t.z, q.x, q.y, q.z});
+        }
+    }
+    std::vector<double> expected = runShapeOracle("physicals", lines);
+    ASSERT_EQ(expected.size(), weights.size());
+    for (size_t i = 0; i < weights.size(); i++)
+        EXPECT_NEAR(weights[i], expected[i], 1e-5) << i;
+}
+
+// The drag of a box, a sphere and a capsule, turned, on a body at rest in a wind: the formula of
+// the shapes' areas in numpy (damping low enough that no limit applies). Without dampings the
+// wind does nothing; a wind at rest brakes a moving body.
+TEST_F(PhysicalTest, WindDragsShapesByTheirCrossSections) {
+    const float ifps = 1.0f / 60.0f;
+    const vec3 W(3.0f, -1.0f, 0.5f);
+    PhysicalWind *wind = addWind(vec3(20.0f), rotate(vec3(1.0f, 0.0f, 0.0f), 90.0f));
+    wind->setVelocity(vec3(W.x, W.z, -W.y));
+    wind->setLinearDamping(0.2f);
+    const mat4 turn = rotate(vec3(1.0f, 2.0f, 3.0f), 50.0f);
+    Shape *shapes[] = {new ShapeBox(vec3(1.0f, 0.5f, 2.0f)), new ShapeSphere(0.7f),
+                       new ShapeCapsule(0.3f, 1.2f)};
+    std::vector<BodyRigid *> bodies;
+    for (int i = 0; i < 3; i++) {
+        shapes[i]->setMass(5.0f);
+        bodies.push_back(addBody(shapes[i], translate(float(i) * 3.0f - 3.0f, 0.0f, 0.0f) * turn));
+    }
+    spatial.update();
+    std::string lines;
+    for (BodyRigid *body : bodies) {
+        const Shape *shape = body->getShape(0);
+        const vec3 area = shape->getArea();
+        const mat3 r(shape->getTransform());
+        std::vector<float> values = {area.x, area.y, area.z};
+        for (int row = 0; row < 3; row++) {
+            for (int col = 0; col < 3; col++)
+                values.push_back(r.mat[mat3::index(row, col)]);
+        }
+        values.insert(values.end(), {W.x, W.y, W.z, 0.2f});
+        lines += physicalLine("drag", values);
+        body->solve_begin(ifps);
+    }
+    std::vector<double> expected = runShapeOracle("physicals", lines);
+    ASSERT_EQ(expected.size(), 9u);
+    for (int i = 0; i < 3; i++) {
+        const vec3 force = bodies[i]->getLinearVelocity() * (5.0f / ifps);
+        for (int k = 0; k < 3; k++)
+            EXPECT_NEAR(force[k], expected[3 * i + k],
+                        1e-3 * (1.0 + std::fabs(expected[3 * i + k])))
+                << i << ' ' << k;
+    }
+
+    // A wind at rest with an angular damping brakes a moving, turning body; without dampings
+    // nothing changes.
+    wind->setVelocity(vec3(0.0f));
+    wind->setAngularDamping(0.5f);
+    for (float damping : {0.5f, 0.0f}) {
+        SCOPED_TRACE(damping);
+        wind->setLinearDamping(damping);
+        wind->setAngularDamping(damping);
+        BodyRigid *body = bodies[0];
+        body->setLinearDamping(0.0f);
+        body->setAngularDamping(0.0f);
+        physics->setLinearDamping(0.0f);
+        physics->setAngularDamping(0.0f);
+        body->setLinearVelocity(vec3(2.0f, 0.0f, 0.0f));
+        body->setAngularVelocity(vec3(0.0f, 0.0f, 3.0f));
+        body->solve_begin(ifps);
+        if (damping > 0.0f) {
+            EXPECT_LT(body->getLinearVelocity().x, 2.0f);
+            EXPECT_GT(body->getLinearVelocity().x, 0.0f);
+            EXPECT_LT(length(body->getAngularVelocity()), 3.0f);
+        } else {
+            EXPECT_EQ(body->getLinearVelocity(), vec3(2.0f, 0.0f, 0.0f));
+            EXPECT_EQ(body->getAngularVelocity(), vec3(0.0f, 0.0f, 3.0f));
+        }
+    }
+}
+
+// With a strong drag a body at rest, and a cloth triangle across the wind, come up to the wind's
+// speed and never pass it in a step; a body whose mask shares no bit stays at rest.
+TEST_F(PhysicalTest, WindNeverCarriesPastItsVelocity) {
+    PhysicalWind *wind = addWind(vec3(40.0f), mat4_identity);
+    wind->setVelocity(vec3(0.0f, 0.0f, 2.0f));
+    wind->setLinearDamping(50.0f);
+    BodyRigid *ball = addSphere(0.5f, translate(3.0f, 0.0f, 0.0f), 1.0f);
+    BodyRigid *apart = addSphere(0.5f, translate(-3.0f, 0.0f, 0.0f), 1.0f);
+    apart->setPhysicalMask(2);
+    // A cloth of one triangle across the wind.
+    auto mesh = std::make_unique<ObjectMeshDynamic>();
+    for (vec3 p : {vec3(0.0f, 5.0f, 0.0f), vec3(1.0f, 5.0f, 0.0f), vec3(0.0f, 6.0f, 0.0f)}) {
+        mesh->addVertex(p);
+        mesh->addTexCoord(vec4(0.0f));
+        mesh->addIndex(mesh->getNumVertex() - 1);
+    }
+    mesh->addSurface("cloth");
+    mesh->updateBounds();
+    meshes.push_back(std::move(mesh));
+    meshes.back()->update_spatial();
+    auto *cloth = new BodyCloth(meshes.back().get());
+    cloth->setCollision(0);
+    spatial.update();
+    const float ifps = 1.0f / 60.0f;
+    float last = 0.0f;
+    for (int s = 0; s < 40; s++) {
+        for (BodyParticles *body : {static_cast<BodyParticles *>(cloth)}) {
+            body->solve_begin(ifps);
+            body->solve_iteration(ifps);
+            body->solve_end(ifps);
+        }
+        ball->solve_begin(ifps);
+        apart->solve_begin(ifps);
+        const float v = ball->getLinearVelocity().z;
+        EXPECT_LE(v, 2.0f + 1e-5f) << s;
+        EXPECT_GE(v, last - 1e-6f) << s;
+        last = v;
+        for (int i = 0; i < cloth->getNumParticles(); i++)
+            EXPECT_LE(cloth->getParticleVelocity(i).z, 2.0f + 1e-4f) << s << ' ' << i;
+    }
+    EXPECT_GT(last, 1.99f);
+    EXPECT_GT(cloth->getParticleVelocity(0).z, 1.9f);
+    EXPECT_EQ(apart->getLinearVelocity(), vec3(0.0f));
+}
+
+TEST_F(PhysicalTest, WindSettingsFilesAndStates) {
+    PhysicalWind wind(vec3(-1.0f, 2.0f, 3.0f));
+    EXPECT_EQ(wind.getSize(), vec3(0.0f, 2.0f, 3.0f));
+    EXPECT_EQ(wind.getBoundBox().getMax(), vec3(0.0f, 1.0f, 1.5f));
+    wind.setThreshold(vec3(-1.0f, 0.5f, 0.0f));
+    EXPECT_EQ(wind.getThreshold(), vec3(0.0f, 0.5f, 0.0f));
+    wind.setLinearDamping(-2.0f);
+    EXPECT_EQ(wind.getLinearDamping(), 0.0f);
+    PhysicalWind plain;
+    EXPECT_EQ(physicalElement(plain),
+              "<node type=\"PhysicalWind\"><transform>1 0 0 0 0 1 0 0 0 0 1 "
+              "0 0 0 0 1</transform></node>");
+
+    // A negative threshold read from a file is kept.
+    Xml xml;
+    ASSERT_TRUE(xml.parse("<node><size>2 2 2</size><threshold>-0.5 0.25 0</threshold><velocity>1 "
+                          "0 0</velocity><linear_damping>0.5</linear_damping><angular_damping>0."
+                          "25</angular_damping><physical_mask>6</physical_mask></node>"));
+    ASSERT_TRUE(wind.loadWorld(&xml));
+    EXPECT_EQ(wind.getThreshold(), vec3(-0.5f, 0.25f, 0.0f));
+    EXPECT_EQ(wind.getSize(), vec3(2.0f));
+    EXPECT_EQ(wind.getAngularDamping(), 0.25f);
+    EXPECT_EQ(wind.getPhysicalMask(), 6);
+    const std::string element = physicalElement(wind);
+    std::unique_ptr<Node> copy(wind.clone());
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(physicalElement(*copy), element);
+    std::unique_ptr<Node> made(Node::createNode("PhysicalWind"));
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(made->getType(), Node::PHYSICAL_WIND);
+    {
+        Xml bad;
+        ASSERT_TRUE(bad.parse("<node><velocity>1 1e40 0</velocity><size>5 5 5</size></node>"));
+        LogRecorder log;
+        EXPECT_FALSE(wind.loadWorld(&bad));
+        EXPECT_EQ(physicalElement(wind), element);
+    }
+
+    const std::string bytes = physicalState(wind);
+    wind.setSize(vec3(9.0f));
+    wind.setVelocity(vec3(4.0f));
+    ASSERT_TRUE(physicalRestore(wind, bytes));
+    EXPECT_EQ(physicalState(wind), bytes);
+    LogRecorder log;
+    for (size_t size = 0; size < bytes.size(); size += 5) {
+        EXPECT_FALSE(physicalRestore(wind, bytes.substr(0, size))) << size;
+        EXPECT_EQ(physicalState(wind), bytes) << size;
+    }
 }
 
 } // namespace
