@@ -1,6 +1,6 @@
-/* What the physical nodes' fuzz targets share: the kind a byte picks (wind or force field), and
- * the rules every loaded or restored physical keeps, then a look at what it does: the wind's
- * weights and the force field's force at a few points, all finite and in range.
+/* What the physical nodes' fuzz targets share: the kind a byte picks (wind, force field or
+ * water), and the rules every loaded or restored physical keeps, then a look at what it does:
+ * the wind's weights, the force field's force and the water's planes, all finite and in range.
  */
 
 #pragma once
@@ -11,9 +11,11 @@
 #include <cmath>
 
 inline Physical *fuzzPhysicalMake(int kind) {
-    if (kind % 2 == 0)
+    if (kind % 3 == 0)
         return new PhysicalWind();
-    return new PhysicalForce();
+    if (kind % 3 == 1)
+        return new PhysicalForce();
+    return new PhysicalWater();
 }
 
 inline void fuzzPhysicalTouch(const Physical &node) {
@@ -27,6 +29,14 @@ inline void fuzzPhysicalTouch(const Physical &node) {
             const float w = wind.get_weight(p);
             FUZZ_CHECK(w >= 0.0f && w <= 1.0f);
         }
+        return;
+    }
+    if (node.getType() == Node::PHYSICAL_WATER) {
+        const auto &water = static_cast<const PhysicalWater &>(node);
+        FUZZ_CHECK(water.getDensity() >= 0.0f && water.getLinearDamping() >= 0.0f &&
+                   water.getAngularDamping() >= 0.0f);
+        for (int k = 0; k < 6; k++)
+            FUZZ_CHECK(std::isfinite(water.getPlane(k).w));
         return;
     }
     const auto &force = static_cast<const PhysicalForce &>(node);

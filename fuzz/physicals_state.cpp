@@ -1,6 +1,6 @@
-// Fuzz target of the physical nodes' saved state: the first byte picks a wind or a force field,
-// the rest is the record. A record that restores survives the saved-state round trip, and what
-// restored keeps its values in the setters' ranges.
+// Fuzz target of the physical nodes' saved state: the first byte picks a wind, a force field
+// or a water, the rest is the record. A record that restores survives the saved-state round
+// trip, and what restored keeps its values in the setters' ranges.
 
 #include "fuzz/FuzzPhysicals.h"
 #include "fuzz/FuzzStateRoundTrip.h"

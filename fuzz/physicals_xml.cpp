@@ -1,5 +1,5 @@
 // Fuzz target of the physical nodes' element as world files hold it: the first byte picks a
-// wind or a force field, the rest is the element. An element that loads writes the same text
+// wind, a force field or a water, the rest is the element. An element that loads writes the same text
 // again once read back into a new node; what loaded keeps its values in the setters' ranges.
 
 #include "fuzz/FuzzElementRoundTrip.h"

@@ -50,6 +50,29 @@ int Physical::read_float(const Xml *xml, const char *key, float &value) const {
     return 1;
 }
 
+int Physical::read_vector(const Xml *xml, const char *key, vec3 &value) const {
+    if (!xml->isChild(key))
+        return 1;
+    vec3 read = value;
+    if (!xml->getChild(key)->getFloatArrayData(&read.x, 3))
+        return 1;
+    if (!isFinite(&read.x, 3)) {
+        Log::error("%s::loadWorld(): bad \"%s\" value\n", getTypeName(), key);
+        return 0;
+    }
+    value = read;
+    return 1;
+}
+
+void Physical::write_vector(Xml *xml, const char *key, const vec3 &value, float fallback) {
+    for (int k = 0; k < 3; k++) {
+        if (!(std::fabs(value[k] - fallback) < 1e-6f)) {
+            xml->addChild(key)->setFloatArrayData(&value.x, 3);
+            return;
+        }
+    }
+}
+
 int Physical::loadWorld(const Xml *xml) {
     if (xml->isChild("physical_mask"))
         physical_mask = xml->getChild("physical_mask")->getIntData();

@@ -16,23 +16,27 @@
  * refused with a logged error and the previous one stays.
  *
  * Rules of use:
- * - The water volume acts on no body yet: only its accessors exist. Sizes, radii, thresholds
- *   and dampings are kept at 0 or above (a value that is not a number becomes 0); the
- *   attenuation at 1e-6 or above.
+ * - Sizes, radii, thresholds, densities and dampings are kept at 0 or above (a value that is
+ *   not a number becomes 0); the attenuation at 1e-6 or above.
  * - update_body may run on several workers at once: the wind and the force field only read
- *   their settings there. The setters are for the main thread while no step runs.
+ *   their settings there, the water appends its contacts under its lock. The setters and the
+ *   node update are for the main thread while no step runs.
  */
 
 #pragma once
 
+#include "corelib/SpinLock.h"
+#include "corelib/Vector.h"
 #include "math/BoundBox.h"
 #include "math/BoundSphere.h"
 #include "math/Vec3.h"
+#include "math/Vec4.h"
 #include "world/Node.h"
 
 class Body;
 class BodyCloth;
 class BodyRigid;
+class Shape;
 class Stream;
 class Xml;
 
@@ -62,6 +66,10 @@ protected:
     // A float key of the element into value when present: 0 after a logged error when it is
     // not finite (value unchanged).
     int read_float(const Xml *xml, const char *key, float &value) const;
+    // The same for a key of three floats (taken only when it holds three).
+    int read_vector(const Xml *xml, const char *key, vec3 &value) const;
+    // Written when a component differs from fallback by 1e-6 or more.
+    static void write_vector(Xml *xml, const char *key, const vec3 &value, float fallback);
 
 private:
     int physical_mask = 1;
@@ -69,10 +77,10 @@ private:
 
 /* The wind and the water volumes: a box of the size around the node, its velocity in the node's
  * space, and the drag steps both share. A rigid body's enabled shapes are dragged at their
- * centres of mass by their cross-sections towards the velocity, and braked in their turning; a
- * cloth's triangles by their areas along their normals. Every point is weighted by the kind's
- * drag_weight (0 to 1), and the force and torque are limited so that one step cannot carry the
- * body past the volume's velocity, nor turn it back.
+ * centres of mass by their cross-sections towards the velocity, and braked in their turning,
+ * each by a weight (0 to 1) the kind gives; the sums are limited so that one step cannot carry
+ * the body past the volume's velocity, nor turn it back. A cloth's triangles are dragged by
+ * their areas along their normals, each by the kind's triangle weight.
  */
 class PhysicalVolume : public Physical {
 public:
@@ -92,10 +100,16 @@ public:
     const BoundSphere &getBoundSphere() const override { return bound_sphere; }
 
 protected:
-    // How much a world point is dragged, 0 to 1.
-    virtual float drag_weight(const vec3 &point) const = 0;
-    // The drag steps towards the world velocity of the volume, for one step of ifps seconds.
-    void drag_shapes(BodyRigid *body, const vec3 &world_velocity, float ifps) const;
+    // After the size changed (the bounds are set).
+    virtual void size_changed() {}
+    // How much a cloth triangle of these corners is dragged.
+    virtual float triangle_weight(const vec3 &p0, const vec3 &p1, const vec3 &p2) const = 0;
+    // One shape's drag at its world centre of mass c with weight s, added to the sums.
+    void drag_shape(const BodyRigid *body, const Shape *shape, const vec3 &c, float s,
+                    const vec3 &world_velocity, vec3 &force, vec3 &torque) const;
+    // The sums limited for a step of ifps and added to the body; gives the limited force.
+    static vec3 apply_drag(BodyRigid *body, const vec3 &world_velocity, vec3 force, vec3 torque,
+                           float ifps);
     void drag_triangles(BodyCloth *cloth, const vec3 &world_velocity, float ifps) const;
 
 private:
@@ -138,20 +152,79 @@ public:
     void update_body(Body *body, float ifps) override;
 
 protected:
-    float drag_weight(const vec3 &point) const override { return get_weight(point); }
+    float triangle_weight(const vec3 &p0, const vec3 &p1, const vec3 &p2) const override {
+        return get_weight(p1) + get_weight(p0) + get_weight(p2);
+    }
 
 private:
     vec3 threshold;
 };
 
+/* PhysicalWater: the volume filled with water. Its surface is the face whose inward normal
+ * points most along gravity, chosen again in every node update (none before the first). A rigid
+ * body's shapes float by the volume under the surface and are dragged by the submerged share;
+ * a cloth's triangles wholly inside are dragged without a weight. Every rigid body the water
+ * drags records a contact; the node update publishes the contacts of the steps since the last
+ * one, and its spark particle children splash at those fast enough.
+ * Files and states: "size", "velocity", "density", "linear_damping", "angular_damping" (the
+ * defaults 1, 0, 1, 1, 1 are not written); contacts are not saved.
+ */
 class PhysicalWater : public PhysicalVolume {
 public:
-    PhysicalWater() : PhysicalVolume(PHYSICAL_WATER) {}
+    struct Contact {
+        vec3 point;
+        vec3 velocity;
+        vec3 force;
+        float depth;
+        Body *body;
+        int body_id;
+    };
 
-    void update_body(Body *, float) override {}
+    PhysicalWater() : PhysicalWater(vec3(1.0f)) {}
+    explicit PhysicalWater(const vec3 &size);
+    ~PhysicalWater() override;
+
+    void setDensity(float value) { density = nonNegative(value); }
+    float getDensity() const { return density; }
+    // The face index 0 to 5 of the surface, -1 before the first update.
+    int getSurface() const { return surface; }
+    const vec4 &getPlane(int num) const { return planes[num]; }
+
+    // The published contacts. An index outside them is logged and answers zero; the body is
+    // null once it has been deleted.
+    int getNumContacts() const { return contacts.size(); }
+    vec3 getContactPoint(int num) const;
+    vec3 getContactVelocity(int num) const;
+    vec3 getContactForce(int num) const;
+    float getContactDepth(int num) const;
+    Body *getContactBody(int num) const;
+
+    void update(float ifps) override;
+    void renderHandler() override;
+    void renderVisualizer() override;
+    Node *clone() const override;
+    int loadWorld(const Xml *xml) override;
+    int saveWorld(Xml *xml) const override;
+    int saveState(Stream &stream) const override;
+    int restoreState(Stream &stream) override;
+    void transform_changed() override;
+
+    void update_body(Body *body, float ifps) override;
 
 protected:
-    float drag_weight(const vec3 &) const override { return 0.0f; }
+    void size_changed() override { update_planes(); }
+    float triangle_weight(const vec3 &p0, const vec3 &p1, const vec3 &p2) const override;
+
+private:
+    void update_planes();
+    int check_contact(const char *function, int num) const;
+
+    SpinLock lock;
+    float density = 1.0f;
+    int surface = -1;
+    vec4 planes[6];
+    Vector<Contact> pending;
+    Vector<Contact> contacts;
 };
 
 class PhysicalForce : public Physical {

@@ -32,30 +32,6 @@ vec3 windComponents(const vec3 &a, const vec3 &b) {
     return vec3(a.x * b.x, a.y * b.y, a.z * b.z);
 }
 
-// A vector key of three numbers: 1 when absent, 0 after a logged error when not finite.
-int windReadVector(const Xml *xml, const char *key, vec3 &value, const char *owner) {
-    if (!xml->isChild(key))
-        return 1;
-    vec3 read = value;
-    if (!xml->getChild(key)->getFloatArrayData(&read.x, 3))
-        return 1;
-    if (!isFinite(&read.x, 3)) {
-        Log::error("%s::loadWorld(): bad \"%s\" value\n", owner, key);
-        return 0;
-    }
-    value = read;
-    return 1;
-}
-
-void windWriteVector(Xml *xml, const char *key, const vec3 &value, float fallback) {
-    for (int k = 0; k < 3; k++) {
-        if (!(std::fabs(value[k] - fallback) < 1e-6f)) {
-            xml->addChild(key)->setFloatArrayData(&value.x, 3);
-            return;
-        }
-    }
-}
-
 } // namespace
 
 /******************************************************************************\
@@ -73,44 +49,40 @@ void PhysicalVolume::setSize(const vec3 &value) {
     bound_box.set(size * -0.5f, size * 0.5f);
     bound_sphere.set(bound_box);
     update_spatial();
+    size_changed();
 }
 
-void PhysicalVolume::drag_shapes(BodyRigid *body, const vec3 &world_velocity, float ifps) const {
-    vec3 F(0.0f), T(0.0f);
-    const vec3 &w = body->getAngularVelocity();
-    for (int i = 0; i < body->getNumShapes(); i++) {
-        const Shape *shape = body->getShape(i);
-        if (!shape->isEnabled())
-            continue;
-        const mat4 &placement = shape->getTransform();
-        const vec3 c = placement * shape->getCenterOfMass();
-        const float s = drag_weight(c);
-        if (s < 1e-6f)
-            continue;
-        const mat3 rotation(placement);
-        mat3 irotation;
-        transpose(irotation, rotation);
-        const vec3 area = shape->getArea();
-        const float k = s * linear_damping;
-        vec3 u = world_velocity - body->getWorldVelocity(c);
-        const vec3 f = rotation * windComponents(irotation * u, area * k);
-        u = u * windInverseLength(u);
-        T += cross(u, f);
-        F += f;
-        const float k2 = angular_damping * s * 0.5f;
-        const vec3 spin = irotation * -w;
-        T += rotation * windComponents(spin, vec3(k2 * (area.y + area.z), k2 * (area.x + area.z),
-                                                  k2 * (area.x + area.y)));
-    }
+void PhysicalVolume::drag_shape(const BodyRigid *body, const Shape *shape, const vec3 &c, float s,
+                                const vec3 &world_velocity, vec3 &force, vec3 &torque) const {
+    const mat3 rotation(shape->getTransform());
+    mat3 irotation;
+    transpose(irotation, rotation);
+    const vec3 area = shape->getArea();
+    const float k = s * linear_damping;
+    vec3 u = world_velocity - body->getWorldVelocity(c);
+    const vec3 f = rotation * windComponents(irotation * u, area * k);
+    u = u * windInverseLength(u);
+    torque += cross(u, f);
+    force += f;
+    const float k2 = angular_damping * s * 0.5f;
+    const vec3 spin = irotation * -body->getAngularVelocity();
+    torque += rotation * windComponents(spin, vec3(k2 * (area.y + area.z), k2 * (area.x + area.z),
+                                                   k2 * (area.x + area.y)));
+}
+
+vec3 PhysicalVolume::apply_drag(BodyRigid *body, const vec3 &world_velocity, vec3 force,
+                                vec3 torque, float ifps) {
     const vec3 r = world_velocity - body->getLinearVelocity();
-    const vec3 dv = F * (ifps * body->getIMass());
+    const vec3 dv = force * (ifps * body->getIMass());
     if (length2(dv) > length2(r))
-        F = F * (length(r) * windInverseLength(dv));
-    body->addForce(F);
-    const vec3 dw = (body->getIWorldInertia() * T) * ifps;
+        force = force * (length(r) * windInverseLength(dv));
+    body->addForce(force);
+    const vec3 &w = body->getAngularVelocity();
+    const vec3 dw = (body->getIWorldInertia() * torque) * ifps;
     if (length2(dw) > length2(w))
-        T = T * (length(w) * windInverseLength(dw));
-    body->addTorque(T);
+        torque = torque * (length(w) * windInverseLength(dw));
+    body->addTorque(torque);
+    return force;
 }
 
 // A triangle without area has no normal and is skipped.
@@ -123,7 +95,7 @@ void PhysicalVolume::drag_triangles(BodyCloth *cloth, const vec3 &world_velocity
         const vec3 p0 = cloth->getParticlePosition(ids[0]);
         const vec3 p1 = cloth->getParticlePosition(ids[1]);
         const vec3 p2 = cloth->getParticlePosition(ids[2]);
-        const float s = drag_weight(p1) + drag_weight(p0) + drag_weight(p2);
+        const float s = triangle_weight(p0, p1, p2);
         if (s < 1e-6f)
             continue;
         vec3 n = cross(p1 - p0, p2 - p0);
@@ -179,10 +151,22 @@ void PhysicalWind::update_body(Body *body, float ifps) {
     if (!acts_on(body))
         return;
     const vec3 W = mat3(getWorldTransform()) * getVelocity();
-    if (body->getType() == Body::BODY_RIGID)
-        drag_shapes(static_cast<BodyRigid *>(body), W, ifps);
-    else if (body->getType() == Body::BODY_CLOTH)
+    if (body->getType() == Body::BODY_RIGID) {
+        BodyRigid *rigid = static_cast<BodyRigid *>(body);
+        vec3 F(0.0f), T(0.0f);
+        for (int i = 0; i < rigid->getNumShapes(); i++) {
+            const Shape *shape = rigid->getShape(i);
+            if (!shape->isEnabled())
+                continue;
+            const vec3 c = shape->getTransform() * shape->getCenterOfMass();
+            const float s = get_weight(c);
+            if (s >= 1e-6f)
+                drag_shape(rigid, shape, c, s, W, F, T);
+        }
+        apply_drag(rigid, W, F, T, ifps);
+    } else if (body->getType() == Body::BODY_CLOTH) {
         drag_triangles(static_cast<BodyCloth *>(body), W, ifps);
+    }
 }
 
 void PhysicalWind::renderHandler() {
@@ -208,10 +192,9 @@ Node *PhysicalWind::clone() const {
 int PhysicalWind::loadWorld(const Xml *xml) {
     vec3 size = getSize(), read_threshold = threshold, velocity = getVelocity();
     float linear = getLinearDamping(), angular = getAngularDamping();
-    if (!windReadVector(xml, "size", size, "PhysicalWind") ||
-        !windReadVector(xml, "threshold", read_threshold, "PhysicalWind") ||
-        !windReadVector(xml, "velocity", velocity, "PhysicalWind") ||
-        !read_float(xml, "linear_damping", linear) || !read_float(xml, "angular_damping", angular))
+    if (!read_vector(xml, "size", size) || !read_vector(xml, "threshold", read_threshold) ||
+        !read_vector(xml, "velocity", velocity) || !read_float(xml, "linear_damping", linear) ||
+        !read_float(xml, "angular_damping", angular))
         return 0;
     setSize(size);
     threshold = read_threshold;
@@ -222,9 +205,9 @@ int PhysicalWind::loadWorld(const Xml *xml) {
 }
 
 int PhysicalWind::saveWorld(Xml *xml) const {
-    windWriteVector(xml, "size", getSize(), 1.0f);
-    windWriteVector(xml, "threshold", threshold, 0.0f);
-    windWriteVector(xml, "velocity", getVelocity(), 0.0f);
+    write_vector(xml, "size", getSize(), 1.0f);
+    write_vector(xml, "threshold", threshold, 0.0f);
+    write_vector(xml, "velocity", getVelocity(), 0.0f);
     if (getLinearDamping() != 0.0f)
         xml->addChild("linear_damping")->setFloatData(getLinearDamping());
     if (getAngularDamping() != 0.0f)

@@ -7,6 +7,7 @@
 #include "physics/Body.h"
 #include "physics/BodyParticles.h"
 #include "physics/BodyRigid.h"
+#include "physics/Physics.h"
 #include "physics/collision/Joint.h"
 #include "physics/collision/ShapeCollider.h"
 #include "physics/collision/SurfaceTriangles.h"

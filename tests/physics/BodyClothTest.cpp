@@ -317,19 +317,6 @@ std::string clothElement(const BodyCloth &cloth) {
     return xml.getSubTree().get();
 }
 
-std::string clothState(const BodyCloth &cloth) {
-    Buffer out;
-    EXPECT_TRUE(cloth.saveState(out));
-    return std::string(reinterpret_cast<const char *>(out.getData()), size_t(out.getSize()));
-}
-
-int clothRestore(BodyCloth &cloth, const std::string &bytes) {
-    Buffer in;
-    in.write(bytes.data(), 1, bytes.size());
-    in.seekSet(0);
-    return cloth.restoreState(in);
-}
-
 } // namespace
 
 TEST_F(ClothTest, FilesAndStatesKeepTheCloth) {
@@ -339,7 +326,7 @@ TEST_F(ClothTest, FilesAndStatesKeepTheCloth) {
     cloth->setParticleVelocity(1, vec3(1.0f, 2.0f, 3.0f));
     cloth->tear(5, 6);
     const std::string element = clothElement(*cloth);
-    const std::string bytes = clothState(*cloth);
+    const std::string bytes = stateBytes(*cloth);
 
     Xml xml;
     ASSERT_TRUE(xml.parse(element.c_str()));
@@ -356,8 +343,8 @@ TEST_F(ClothTest, FilesAndStatesKeepTheCloth) {
     // The state carries the body's id: it restores into the same body.
     cloth->setTwoSided(0);
     cloth->tear(2, 3);
-    ASSERT_TRUE(clothRestore(*cloth, bytes));
-    EXPECT_EQ(clothState(*cloth), bytes);
+    ASSERT_TRUE(restoreBytes(*cloth, bytes));
+    EXPECT_EQ(stateBytes(*cloth), bytes);
     EXPECT_EQ(cloth->getTwoSided(), 1);
 
     Buffer flags;
@@ -372,7 +359,7 @@ TEST_F(ClothTest, FilesAndStatesKeepTheCloth) {
 TEST_F(ClothTest, BadFilesAndStatesChangeNothing) {
     BodyCloth *cloth = addSheet(2, 2);
     const std::string good = clothElement(*cloth);
-    const std::string bytes = clothState(*cloth);
+    const std::string bytes = stateBytes(*cloth);
     struct Case {
         const char *name;
         const char *from;
@@ -418,8 +405,8 @@ TEST_F(ClothTest, BadFilesAndStatesChangeNothing) {
     // Every cut-off state is refused and leaves the cloth as it was.
     LogRecorder log;
     for (size_t size = 0; size < bytes.size(); size += 5) {
-        EXPECT_FALSE(clothRestore(*cloth, bytes.substr(0, size))) << size;
-        EXPECT_EQ(clothState(*cloth), bytes) << size;
+        EXPECT_FALSE(restoreBytes(*cloth, bytes.substr(0, size))) << size;
+        EXPECT_EQ(stateBytes(*cloth), bytes) << size;
     }
 }
 

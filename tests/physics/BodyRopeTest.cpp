@@ -443,19 +443,6 @@ std::string ropeElement(const BodyRope &rope) {
     return xml.getSubTree().get();
 }
 
-std::string ropeState(const BodyRope &rope) {
-    Buffer out;
-    EXPECT_TRUE(rope.saveState(out));
-    return std::string(reinterpret_cast<const char *>(out.getData()), size_t(out.getSize()));
-}
-
-int ropeRestore(BodyRope &rope, const std::string &bytes) {
-    Buffer in;
-    in.write(bytes.data(), 1, bytes.size());
-    in.seekSet(0);
-    return rope.restoreState(in);
-}
-
 // Everything a file or state carries, as text to compare.
 std::string ropeSummary(const BodyRope &rope) {
     std::ostringstream text;
@@ -504,14 +491,14 @@ TEST_F(RopeTest, FilesAndStatesKeepTheRope) {
     EXPECT_EQ(ropeSummary(loaded), summary);
 
     // The state carries the body's id: it restores into the same body.
-    const std::string bytes = ropeState(*rope);
+    const std::string bytes = stateBytes(*rope);
     rope->setRigidity(0.75f);
     rope->break_link(ids[1], ids[2]);
     rope->setParticleVelocity(1, vec3(0.0f));
-    ASSERT_TRUE(ropeRestore(*rope, bytes));
+    ASSERT_TRUE(restoreBytes(*rope, bytes));
     EXPECT_EQ(ropeSummary(*rope), summary);
     EXPECT_EQ(rope->getParticleVelocity(1), vec3(1.0f, 2.0f, 3.0f));
-    EXPECT_EQ(ropeState(*rope), bytes);
+    EXPECT_EQ(stateBytes(*rope), bytes);
 
     Buffer flags;
     ASSERT_TRUE(rope->save_flags(flags));
@@ -556,10 +543,10 @@ TEST_F(RopeTest, BadFilesAndStatesChangeNothing) {
     }
 
     // Every cut-off state is refused and leaves the rope as it was.
-    const std::string bytes = ropeState(*rope);
+    const std::string bytes = stateBytes(*rope);
     LogRecorder log;
     for (size_t size = 0; size < bytes.size(); size += 7) {
-        EXPECT_FALSE(ropeRestore(*rope, bytes.substr(0, size))) << size;
+        EXPECT_FALSE(restoreBytes(*rope, bytes.substr(0, size))) << size;
         EXPECT_EQ(ropeSummary(*rope), summary) << size;
     }
     // A strand that names a particle beyond the count.
@@ -569,7 +556,7 @@ TEST_F(RopeTest, BadFilesAndStatesChangeNothing) {
     const size_t strand = 4 + 12 * size_t(num_linear) + 4 + 16 * size_t(num_angular) + 8 + 4 + 4;
     int index = 40;
     memcpy(&bad[strand], &index, 4);
-    EXPECT_FALSE(ropeRestore(*rope, bad));
+    EXPECT_FALSE(restoreBytes(*rope, bad));
     EXPECT_EQ(ropeSummary(*rope), summary);
 }
 

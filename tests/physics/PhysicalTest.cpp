@@ -1,5 +1,6 @@
 #include "physics/Physical.h"
 #include "corelib/Buffer.h"
+#include "corelib/CPUExt.h"
 #include "corelib/Xml.h"
 #include "editor/Editor.h"
 #include "physics/BodyCloth.h"
@@ -12,6 +13,7 @@
 #include "tests/physics/ShapeFixture.h"
 #include "tests/physics/SoftMeshes.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -42,19 +44,6 @@ std::string physicalElement(const Node &node) {
     return text;
 }
 
-std::string physicalState(const Node &node) {
-    Buffer out;
-    EXPECT_TRUE(node.saveState(out));
-    return std::string(reinterpret_cast<const char *>(out.getData()), size_t(out.getSize()));
-}
-
-int physicalRestore(Node &node, const std::string &bytes) {
-    Buffer in;
-    in.write(bytes.data(), 1, bytes.size());
-    in.seekSet(0);
-    return node.restoreState(in);
-}
-
 class PhysicalTest : public SceneTest {
 protected:
     void SetUp() override {
@@ -67,6 +56,7 @@ protected:
         meshes.clear();
         fields.clear();
         winds.clear();
+        waters.clear();
         engine_globals.render_manager = saved_manager;
         SceneTest::TearDown();
     }
@@ -82,8 +72,20 @@ protected:
         return winds.back().get();
     }
 
+    PhysicalWater *addWater(const vec3 &size, const mat4 &place) {
+        waters.push_back(std::make_unique<PhysicalWater>(size));
+        waters.back()->setWorldTransform(place);
+        return waters.back().get();
+    }
+    // The water's node update, in a frame of its own.
+    static void waterUpdate(PhysicalWater *water) {
+        engine_globals.frame++;
+        water->update(1.0f / 60.0f);
+    }
+
     NULLRenderManager manager;
     RenderManager *saved_manager = nullptr;
+    std::vector<std::unique_ptr<PhysicalWater>> waters;
     std::vector<std::unique_ptr<PhysicalForce>> fields;
     std::vector<std::unique_ptr<PhysicalWind>> winds;
     std::vector<std::unique_ptr<ObjectMeshDynamic>> meshes;
@@ -243,23 +245,23 @@ TEST_F(PhysicalTest, ForceFieldSettingsFilesAndStates) {
     }
 
     // The state carries the node's id: it restores into the same node.
-    const std::string bytes = physicalState(field);
+    const std::string bytes = stateBytes(field);
     field.setRadius(7.0f);
     field.setPhysicalMask(3);
-    ASSERT_TRUE(physicalRestore(field, bytes));
-    EXPECT_EQ(physicalState(field), bytes);
+    ASSERT_TRUE(restoreBytes(field, bytes));
+    EXPECT_EQ(stateBytes(field), bytes);
     EXPECT_EQ(field.getPhysicalMask(), 0);
     EXPECT_EQ(field.getBoundSphere().getRadius(), 2.5f);
     LogRecorder log;
     for (size_t size = 0; size < bytes.size(); size += 3) {
-        EXPECT_FALSE(physicalRestore(field, bytes.substr(0, size))) << size;
-        EXPECT_EQ(physicalState(field), bytes) << size;
+        EXPECT_FALSE(restoreBytes(field, bytes.substr(0, size))) << size;
+        EXPECT_EQ(stateBytes(field), bytes) << size;
     }
     std::string infinite = bytes;
     const float inf = INFINITY;
     memcpy(&infinite[8], &inf, 4);
-    EXPECT_FALSE(physicalRestore(field, infinite));
-    EXPECT_EQ(physicalState(field), bytes);
+    EXPECT_FALSE(restoreBytes(field, infinite));
+    EXPECT_EQ(stateBytes(field), bytes);
 }
 
 // The wind's weight over points inside, on and beyond the faces of a turned box, for three
@@ -370,15 +372,7 @@ TEST_F(PhysicalTest, WindNeverCarriesPastItsVelocity) {
     BodyRigid *apart = addSphere(0.5f, translate(-3.0f, 0.0f, 0.0f), 1.0f);
     apart->setPhysicalMask(2);
     // A cloth of one triangle across the wind.
-    auto mesh = std::make_unique<ObjectMeshDynamic>();
-    for (vec3 p : {vec3(0.0f, 5.0f, 0.0f), vec3(1.0f, 5.0f, 0.0f), vec3(0.0f, 6.0f, 0.0f)}) {
-        mesh->addVertex(p);
-        mesh->addTexCoord(vec4(0.0f));
-        mesh->addIndex(mesh->getNumVertex() - 1);
-    }
-    mesh->addSurface("cloth");
-    mesh->updateBounds();
-    meshes.push_back(std::move(mesh));
+    meshes.push_back(softTriangle(vec3(0.0f, 5.0f, 0.0f)));
     meshes.back()->update_spatial();
     auto *cloth = new BodyCloth(meshes.back().get());
     cloth->setCollision(0);
@@ -443,15 +437,203 @@ TEST_F(PhysicalTest, WindSettingsFilesAndStates) {
         EXPECT_EQ(physicalElement(wind), element);
     }
 
-    const std::string bytes = physicalState(wind);
+    const std::string bytes = stateBytes(wind);
     wind.setSize(vec3(9.0f));
     wind.setVelocity(vec3(4.0f));
-    ASSERT_TRUE(physicalRestore(wind, bytes));
-    EXPECT_EQ(physicalState(wind), bytes);
+    ASSERT_TRUE(restoreBytes(wind, bytes));
+    EXPECT_EQ(stateBytes(wind), bytes);
     LogRecorder log;
     for (size_t size = 0; size < bytes.size(); size += 5) {
-        EXPECT_FALSE(physicalRestore(wind, bytes.substr(0, size))) << size;
-        EXPECT_EQ(physicalState(wind), bytes) << size;
+        EXPECT_FALSE(restoreBytes(wind, bytes.substr(0, size))) << size;
+        EXPECT_EQ(stateBytes(wind), bytes) << size;
+    }
+}
+
+// Flat boxes of densities below the water's float with the submerged share of their density
+// (within 1 %) and, at rest, record no contact; before the water's first update nothing floats.
+TEST_F(PhysicalTest, WaterFloatsBoxesByTheirDensity) {
+    physics->setGravity(vec3(0.0f, 0.0f, -9.81f));
+    host.frame_time = physics->getIFps();
+    PhysicalWater *water = addWater(vec3(20.0f, 20.0f, 4.0f), mat4_identity);
+    const float densities[] = {0.3f, 0.7f};
+    std::vector<BodyRigid *> boxes;
+    for (int i = 0; i < 2; i++) {
+        const vec3 size(2.0f, 2.0f, 0.5f);
+        boxes.push_back(addBox(size, translate(float(i) * 4.0f - 2.0f, 0.0f, 2.0f),
+                               densities[i] * 2.0f * 2.0f * 0.5f));
+    }
+    spatial.update();
+    EXPECT_EQ(water->getSurface(), -1);
+    frame();
+    EXPECT_LT(boxes[0]->getLinearVelocity().z, -0.1f);
+    for (int s = 0; s < 600; s++) {
+        waterUpdate(water);
+        frame();
+    }
+    EXPECT_EQ(water->getSurface(), 4);
+    for (int i = 0; i < 2; i++) {
+        SCOPED_TRACE(densities[i]);
+        const float bottom = boxes[i]->getWorldCenterOfMass().z - 0.25f;
+        const float submerged = (2.0f - bottom) / 0.5f;
+        EXPECT_NEAR(submerged, densities[i], 0.01f * densities[i]);
+        EXPECT_LT(length(boxes[i]->getLinearVelocity()), 1e-3f);
+    }
+    waterUpdate(water);
+    EXPECT_EQ(water->getNumContacts(), 0);
+}
+
+// A body moving through the water records one contact a step, with its centre, the relative
+// velocity and its depth; a body whose centre lies beside the box gets nothing; the contact
+// readers check their index and forget a deleted body; turned upside down, the former bottom
+// face becomes the surface.
+TEST_F(PhysicalTest, WaterRecordsTheBodiesItDrags) {
+    const float ifps = 1.0f / 60.0f;
+    physics->setGravity(vec3(0.0f, 0.0f, -9.81f));
+    PhysicalWater *water = addWater(vec3(10.0f, 10.0f, 4.0f), mat4_identity);
+    water->setVelocity(vec3(1.0f, 0.0f, 0.0f));
+    BodyRigid *inside = addSphere(0.5f, translate(0.0f, 0.0f, -1.0f), 1.0f);
+    BodyRigid *beside = addSphere(0.5f, translate(5.3f, 0.0f, -1.0f), 1.0f);
+    spatial.update();
+    waterUpdate(water);
+    inside->solve_begin(ifps);
+    beside->solve_begin(ifps);
+    EXPECT_GT(inside->getLinearVelocity().x, 0.0f);
+    EXPECT_EQ(beside->getLinearVelocity().x, 0.0f);
+    inside->solve_begin(ifps);
+    waterUpdate(water);
+    ASSERT_EQ(water->getNumContacts(), 2);
+    EXPECT_EQ(water->getContactBody(0), inside);
+    EXPECT_NEAR(water->getContactDepth(0), 3.0f, 1e-5f);
+    EXPECT_EQ(water->getContactPoint(0), inside->getWorldCenterOfMass());
+    EXPECT_GT(water->getContactVelocity(0).x, 0.0f);
+    EXPECT_GT(water->getContactForce(0).x, 0.0f);
+    {
+        LogRecorder log;
+        EXPECT_EQ(water->getContactBody(2), nullptr);
+        EXPECT_EQ(water->getContactDepth(-1), 0.0f);
+        EXPECT_NE(log.errors.find("PhysicalWater::getContactBody(): bad contact number 2"),
+                  std::string::npos);
+    }
+    objects.clear();
+    EXPECT_EQ(water->getContactBody(0), nullptr);
+
+    water->setWorldTransform(rotate(vec3(1.0f, 0.0f, 0.0f), 180.0f));
+    waterUpdate(water);
+    EXPECT_EQ(water->getSurface(), 5);
+}
+
+// A cloth triangle across still water's flow comes up to its speed and never passes it.
+TEST_F(PhysicalTest, WaterDragsClothTrianglesToItsVelocity) {
+    PhysicalWater *water = addWater(vec3(40.0f), mat4_identity);
+    water->setVelocity(vec3(0.0f, 0.0f, 2.0f));
+    water->setLinearDamping(50.0f);
+    meshes.push_back(softTriangle(vec3(0.0f)));
+    meshes.back()->update_spatial();
+    auto *cloth = new BodyCloth(meshes.back().get());
+    cloth->setCollision(0);
+    spatial.update();
+    waterUpdate(water);
+    const float ifps = 1.0f / 60.0f;
+    for (int s = 0; s < 30; s++) {
+        cloth->solve_begin(ifps);
+        cloth->solve_iteration(ifps);
+        cloth->solve_end(ifps);
+        for (int i = 0; i < 3; i++)
+            EXPECT_LE(cloth->getParticleVelocity(i).z, 2.0f + 1e-4f) << s;
+    }
+    EXPECT_GT(cloth->getParticleVelocity(0).z, 1.9f);
+}
+
+// Eight boxes of eight islands in one flowing water, stepped on one thread and spread over the
+// workers: the same bodies to the bit and the same published contacts.
+TEST_F(PhysicalTest, TheThreadedStepFloatsTheSame) {
+    ASSERT_EQ(CPUExt::init(4), 1);
+    std::string runs[2];
+    for (int threaded : {0, 2}) {
+        objects.clear();
+        waters.clear();
+        ThreadedSetting setting(threaded);
+        makePhysics(4);
+        host.frame_time = physics->getIFps();
+        PhysicalWater *water = addWater(vec3(40.0f, 40.0f, 4.0f), mat4_identity);
+        water->setVelocity(vec3(0.5f, 0.25f, 0.0f));
+        std::vector<BodyRigid *> boxes;
+        for (int i = 0; i < 8; i++)
+            boxes.push_back(addBox(vec3(1.0f, 1.0f, 0.5f),
+                                   translate(float(i % 4) * 4.0f - 6.0f, float(i / 4) * 4.0f - 2.0f,
+                                             2.5f + 0.1f * float(i)),
+                                   0.2f + 0.05f * float(i), 1000 + i));
+        spatial.update();
+        std::string &run = runs[threaded / 2];
+        for (int s = 0; s < 40; s++) {
+            waterUpdate(water);
+            frame();
+        }
+        waterUpdate(water);
+        for (BodyRigid *box : boxes)
+            run.append(reinterpret_cast<const char *>(box->getTransform().mat), 64);
+        std::vector<std::string> contacts;
+        for (int i = 0; i < water->getNumContacts(); i++) {
+            vec3 values[3] = {water->getContactPoint(i), water->getContactVelocity(i),
+                              water->getContactForce(i)};
+            std::string c(reinterpret_cast<const char *>(values), sizeof(values));
+            const float depth = water->getContactDepth(i);
+            c.append(reinterpret_cast<const char *>(&depth), 4);
+            c += std::to_string(water->getContactBody(i)->getID());
+            contacts.push_back(c);
+        }
+        EXPECT_EQ(contacts.size(), 8u);
+        std::sort(contacts.begin(), contacts.end());
+        for (const std::string &c : contacts)
+            run += c;
+    }
+    objects.clear();
+    waters.clear();
+    CPUExt::shutdown();
+    EXPECT_TRUE(runs[0] == runs[1]) << "the bodies or contacts differ";
+}
+
+TEST_F(PhysicalTest, WaterSettingsFilesAndStates) {
+    PhysicalWater plain;
+    EXPECT_EQ(plain.getLinearDamping(), 1.0f);
+    EXPECT_EQ(physicalElement(plain), "<node type=\"PhysicalWater\"><transform>1 0 0 0 0 1 0 0 0 0 "
+                                      "1 0 0 0 0 1</transform></node>");
+    PhysicalWater water(vec3(2.0f, 3.0f, 4.0f));
+    water.setDensity(-1.0f);
+    EXPECT_EQ(water.getDensity(), 0.0f);
+    water.setDensity(1.5f);
+    water.setVelocity(vec3(-3.0f, 0.0f, 1e6f));
+    water.setAngularDamping(0.25f);
+    // The +x face of the box, 1 from the centre, inward.
+    EXPECT_EQ(water.getPlane(0), vec4(-1.0f, 0.0f, 0.0f, 1.0f));
+    const std::string element = physicalElement(water);
+    std::unique_ptr<Node> copy(water.clone());
+    EXPECT_EQ(physicalElement(*copy), element);
+    Xml xml;
+    ASSERT_TRUE(xml.parse(element.c_str()));
+    PhysicalWater loaded;
+    ASSERT_TRUE(loaded.loadWorld(&xml));
+    EXPECT_EQ(physicalElement(loaded), element);
+    EXPECT_EQ(loaded.getVelocity(), vec3(-3.0f, 0.0f, 1e6f));
+    std::unique_ptr<Node> made(Node::createNode("PhysicalWater"));
+    ASSERT_NE(made, nullptr);
+    {
+        Xml bad;
+        ASSERT_TRUE(bad.parse("<node><density>1e40</density></node>"));
+        LogRecorder log;
+        EXPECT_FALSE(loaded.loadWorld(&bad));
+        EXPECT_EQ(physicalElement(loaded), element);
+    }
+    const std::string bytes = stateBytes(water);
+    water.setSize(vec3(7.0f));
+    water.setDensity(3.0f);
+    ASSERT_TRUE(restoreBytes(water, bytes));
+    EXPECT_EQ(stateBytes(water), bytes);
+    EXPECT_EQ(water.getPlane(0), vec4(-1.0f, 0.0f, 0.0f, 1.0f));
+    LogRecorder log;
+    for (size_t size = 0; size < bytes.size(); size += 5) {
+        EXPECT_FALSE(restoreBytes(water, bytes.substr(0, size))) << size;
+        EXPECT_EQ(stateBytes(water), bytes) << size;
     }
 }
 

@@ -2,6 +2,7 @@
  *
  * softTube: a tube along x from origin, rings of sides vertices spacing apart, quads between
  * consecutive rings; the texture coordinates' v is the ring's place along the tube.
+ * softTriangle: a cloth of one triangle in the xy plane, its legs of 1 along x and y from origin.
  * softSheet: a flat sheet of n x m vertices in the xy plane from origin, spacing apart, two
  * triangles per quad; with split every quad has vertices of its own (the sheet's positions
  * repeat, as along texture seams).
@@ -68,6 +69,18 @@ softSheet(int n, int m, float spacing, const vec3 &origin = vec3(0.0f), int spli
             for (int index : {a, b, c, a, c, d})
                 mesh->addIndex(index);
         }
+    }
+    mesh->addSurface("cloth");
+    mesh->updateBounds();
+    return mesh;
+}
+
+inline std::unique_ptr<ObjectMeshDynamic> softTriangle(const vec3 &origin) {
+    auto mesh = std::make_unique<ObjectMeshDynamic>();
+    for (vec3 p : {vec3(0.0f), vec3(1.0f, 0.0f, 0.0f), vec3(0.0f, 1.0f, 0.0f)}) {
+        mesh->addVertex(origin + p);
+        mesh->addTexCoord(vec4(0.0f));
+        mesh->addIndex(mesh->getNumVertex() - 1);
     }
     mesh->addSurface("cloth");
     mesh->updateBounds();
