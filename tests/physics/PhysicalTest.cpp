@@ -149,6 +149,12 @@ TEST_F(PhysicalTest, ForceFieldFollowsItsFallOff) {
     field->setAttractor(0.0f);
     field->setRotator(0.0f);
     EXPECT_EQ(field->getForce(centre + across * 0.5f, 0.5f), vec3(0.0f));
+    field->setAttractor(5.0f);
+    field->setRadius(0.0f);
+    BodyRigid *body = addSphere(0.1f, translate(centre + across * 0.01f), 1.0f);
+    field->update_body(body, 1.0f / 60.0f);
+    body->solve_begin(1.0f / 60.0f);
+    EXPECT_EQ(body->getLinearVelocity(), vec3(0.0f));
 }
 
 // A rigid body takes the field at its centre of mass as a force, a rope particle at the same
@@ -333,6 +339,22 @@ TEST_F(PhysicalTest, WindDragsShapesByTheirCrossSections) {
             EXPECT_NEAR(force[k], expected[3 * i + k],
                         1e-3 * (1.0 + std::fabs(expected[3 * i + k])))
                 << i << ' ' << k;
+    }
+
+    // A body moving with the wind gets no force; one whose centre lies outside the box, though
+    // it reaches in, gets nothing either.
+    {
+        BodyRigid *along = addSphere(0.5f, translate(0.0f, 5.0f, 0.0f), 1.0f);
+        BodyRigid *out = addSphere(2.0f, translate(0.0f, 0.0f, 11.0f), 1.0f);
+        spatial.update();
+        along->setLinearDamping(0.0f);
+        physics->setLinearDamping(0.0f);
+        along->setLinearVelocity(W);
+        along->solve_begin(ifps);
+        out->solve_begin(ifps);
+        for (int k = 0; k < 3; k++)
+            EXPECT_NEAR(along->getLinearVelocity()[k], W[k], 1e-5f) << k;
+        EXPECT_EQ(out->getLinearVelocity(), vec3(0.0f));
     }
 
     // A wind at rest with an angular damping brakes a moving, turning body; without dampings
@@ -520,6 +542,15 @@ TEST_F(PhysicalTest, WaterRecordsTheBodiesItDrags) {
     water->setWorldTransform(rotate(vec3(1.0f, 0.0f, 0.0f), 180.0f));
     waterUpdate(water);
     EXPECT_EQ(water->getSurface(), 5);
+
+    // A box as dense as the water, wholly under the surface, neither sinks nor rises.
+    water->setWorldTransform(mat4_identity);
+    water->setVelocity(vec3(0.0f));
+    waterUpdate(water);
+    BodyRigid *neutral = addBox(vec3(1.0f, 0.5f, 0.5f), translate(0.0f, 0.0f, 0.0f), 0.25f);
+    spatial.update();
+    neutral->solve_begin(ifps);
+    EXPECT_NEAR(neutral->getLinearVelocity().z, 0.0f, 1e-5f);
 }
 
 // A cloth triangle across still water's flow comes up to its speed and never passes it.
