@@ -16,7 +16,6 @@
 
 #include "Velorin/Engine.h"
 #include "engine/Game.h"
-#include "engine/seams/WorldSeams.h"
 #include "players/PlayerDummy.h"
 #include "math/Projection.h"
 #include "math/Transform.h"

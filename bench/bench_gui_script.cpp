@@ -22,6 +22,10 @@
 // Layer transforms: 10^6 setLayerTransform/getLayerTransform pairs from a script loop, with no
 // allocation (the engine allocator's count), next to Lua 5.4 with a 16-float userdata and C
 // accessors. Aim: at most 2x Lua.
+//
+// Edit line texts: 10^6 getText calls from a script loop on an edit line of 64 characters (each
+// copied into a script string), next to Lua 5.4 calling a C method that pushes the same text
+// with lua_pushlstring. Aim: at most 2x Lua.
 
 #include "bench/BenchLuaRows.h"
 #include "bench/BenchScriptNames.h"
@@ -31,6 +35,7 @@
 #include "engine/ScreenExterns.h"
 #include "gui/Gui.h"
 #include "gui/WidgetCanvas.h"
+#include "gui/WidgetEditLine.h"
 #include "gui/WidgetHBox.h"
 #include "gui/WidgetSprite.h"
 #include "gui/WidgetVBox.h"
@@ -390,6 +395,39 @@ void LayerTransformFromLua54(benchmark::State &state) {
                              TRANSFORM_PAIRS);
 }
 BENCHMARK(LayerTransformFromLua54)->Iterations(5)->Unit(benchmark::kMillisecond);
+
+constexpr int TEXT_CALLS = 1000000;
+constexpr const char *TEXT_64 = "0123456789abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ-+";
+
+void EditLineTextFromScript(benchmark::State &state) {
+    GuiScene scene("int texts(WidgetEditLine e, int count) {\n"
+                   "\tstring s;\n\tfor(int i = 0; i < count; i++) s = e.getText();\n"
+                   "\treturn count;\n}\n");
+    WidgetEditLine line(scene.gui.get(), TEXT_64);
+    Variable ret, count;
+    count.setInt(TEXT_CALLS);
+    for (auto _ : state) {
+        scene.owner.interpreter.runFunction(ret, "texts", 2, "WidgetEditLine,*", &line, &count);
+        if (ret.getInt() != TEXT_CALLS)
+            abort();
+    }
+    state.SetItemsProcessed(state.iterations() * TEXT_CALLS);
+}
+BENCHMARK(EditLineTextFromScript)->Iterations(5)->Unit(benchmark::kMillisecond);
+
+int luaGetText(lua_State *lua) {
+    const char *text = BenchLuaRows::luaSelf<WidgetEditLine>(lua)->getText();
+    lua_pushlstring(lua, text, std::strlen(text));
+    return 1;
+}
+
+void EditLineTextFromLua54(benchmark::State &state) {
+    GuiScene scene("int none() { return 0; }\n");
+    WidgetEditLine line(scene.gui.get(), TEXT_64);
+    BenchLuaRows::luaRows(state, &line, {{"getText", luaGetText}}, "local s = o:getText()",
+                          TEXT_CALLS);
+}
+BENCHMARK(EditLineTextFromLua54)->Iterations(5)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

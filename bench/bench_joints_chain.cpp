@@ -7,6 +7,7 @@
 // shapes. One benchmark iteration is a whole run of 600 steps on a new chain; the counter
 // "drift" is the largest distance between the two ends of a joint seen in a run, in metres.
 
+#include "bench/BenchRigRuns.h"
 #include "math/Transform.h"
 #include "objects/ObjectDummy.h"
 #include "physics/BodyDummy.h"
@@ -246,42 +247,18 @@ private:
  *
 \******************************************************************************/
 
-// The drift comes from one run before the timing, so that the timed runs only step.
-template <class Chain>
-void chainRuns(benchmark::State &state) {
-    float drift = 0.0f;
-    {
-        Chain chain;
-        for (int i = 0; i < CHAIN_STEPS; i++) {
-            chain.step();
-            drift = std::max(drift, chain.drift());
-        }
-    }
-    for (auto _ : state) {
-        state.PauseTiming();
-        auto chain = std::make_unique<Chain>();
-        state.ResumeTiming();
-        for (int i = 0; i < CHAIN_STEPS; i++)
-            chain->step();
-        state.PauseTiming();
-        chain.reset();
-        state.ResumeTiming();
-    }
-    state.counters["drift"] = drift;
-}
-
 void BM_ChainOurs(benchmark::State &state) {
-    chainRuns<OurChain>(state);
+    benchRigRuns<OurChain>(state, CHAIN_STEPS, &OurChain::drift, "drift");
 }
 BENCHMARK(BM_ChainOurs)->Unit(benchmark::kMillisecond);
 
 void BM_ChainBullet(benchmark::State &state) {
-    chainRuns<BulletChain>(state);
+    benchRigRuns<BulletChain>(state, CHAIN_STEPS, &BulletChain::drift, "drift");
 }
 BENCHMARK(BM_ChainBullet)->Unit(benchmark::kMillisecond);
 
 void BM_ChainOde(benchmark::State &state) {
-    chainRuns<OdeChain>(state);
+    benchRigRuns<OdeChain>(state, CHAIN_STEPS, &OdeChain::drift, "drift");
 }
 BENCHMARK(BM_ChainOde)->Unit(benchmark::kMillisecond);
 

@@ -7,8 +7,11 @@
 
 #include "corelib/Xml.h"
 #include "physics/collision/JointBall.h"
+#include "physics/collision/JointCylindrical.h"
 #include "physics/collision/JointFixed.h"
 #include "physics/collision/JointHinge.h"
+#include "physics/collision/JointPrismatic.h"
+#include "physics/collision/JointSuspension.h"
 #include "render/resources/StateStream.h"
 
 class FuzzJoint : public Joint {
@@ -47,15 +50,25 @@ public:
     float value = 1.0f;
 };
 
-// A new joint of the fuzzed kinds by number: fixed, ball, hinge, then the stand-in.
+// The number of fuzzed kinds: fixed, ball, hinge, prismatic, cylindrical, suspension, then the
+// stand-in.
+constexpr int FUZZ_JOINT_KINDS = 7;
+
+// A new joint of the fuzzed kinds by number, modulo FUZZ_JOINT_KINDS.
 inline Joint *fuzzJointKind(int kind) {
-    switch (kind % 4) {
+    switch (kind % FUZZ_JOINT_KINDS) {
     case 0:
         return new JointFixed();
     case 1:
         return new JointBall();
     case 2:
         return new JointHinge();
+    case 3:
+        return new JointPrismatic();
+    case 4:
+        return new JointCylindrical();
+    case 5:
+        return new JointSuspension();
     default:
         return new FuzzJoint();
     }

@@ -1,41 +1,10 @@
 // Fuzz target of a body's saved state (flags, name, mask, transform, shapes with their local
-// transforms, joints). A record that restores is saved; each saved record restores into a new
-// body once the previous one is gone (so that the ids are free again), and the two later
-// records must be the same bytes.
+// transforms, joints), round trip of fuzz/FuzzBodyState.h on a dummy body.
 
-#include "corelib/Buffer.h"
-#include "editor/Editor.h"
-#include "fuzz/FuzzInput.h"
+#include "fuzz/FuzzBodyState.h"
 #include "physics/BodyDummy.h"
 
-#include <memory>
-#include <string>
-
-namespace {
-
-// Restores the record into a new body and gives what it saves; false when it is refused.
-bool body_state_pass(const std::string &record, std::string &saved) {
-    auto body = std::make_unique<BodyDummy>();
-    Buffer in;
-    in.write(record.data(), 1, record.size());
-    in.seekSet(0);
-    if (!body->restoreState(in))
-        return false;
-    Editor::clearBuffers();
-    Buffer out;
-    FUZZ_CHECK(body->saveState(out));
-    saved.assign(reinterpret_cast<const char *>(out.getData()), size_t(out.getSize()));
-    return true;
-}
-
-} // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
-    std::string first, second, third;
-    if (!body_state_pass(std::string(reinterpret_cast<const char *>(data), size), first))
-        return 0;
-    FUZZ_CHECK(body_state_pass(first, second));
-    FUZZ_CHECK(body_state_pass(second, third));
-    FUZZ_CHECK(second == third);
+    fuzzBodyStateRecords<BodyDummy>(data, size);
     return 0;
 }

@@ -1,6 +1,6 @@
 // Fuzz target of the joint element as a body's "joint" child holds it (the kind's keys, then the
-// base's arguments and children); its "type" picks the kind (fixed, ball, hinge, else the
-// stand-in). An element that loads is written back; the written element
+// base's arguments and children); its "type" picks the kind (fixed, ball, hinge, prismatic,
+// cylindrical, suspension, else the stand-in). An element that loads is written back; the written element
 // loads into a new joint once the first is gone (so that its id is free again), and so on. A
 // joint writes its keys only where they differ from a new joint's, which a value the first pass
 // rounds may change, so its second and third texts must be the same.
@@ -17,12 +17,11 @@ namespace {
 
 // The text a new joint writes after loading the element; false when it is refused.
 int joint_xml_kind(const Xml &xml) {
-    const char *names[3] = {"JointFixed", "JointBall", "JointHinge"};
-    for (int kind = 0; kind < 3 && xml.isArg("type"); kind++) {
-        if (strcmp(xml.getArg("type").get(), names[kind]) == 0)
+    for (int kind = 0; kind < FUZZ_JOINT_KINDS - 1 && xml.isArg("type"); kind++) {
+        if (strcmp(xml.getArg("type").get(), Joint::getTypeName(kind)) == 0)
             return kind;
     }
-    return 3;
+    return FUZZ_JOINT_KINDS - 1;
 }
 
 bool joint_xml_pass(const Xml &xml, std::string &text) {

@@ -35,6 +35,8 @@ WidgetGridBox::WidgetGridBox(Gui *gui, int columns, int space_x, int space_y)
     setNumColumns(columns);
 }
 
+const size_t WidgetGridBox::COLUMN_BYTES = sizeof(Column);
+
 void WidgetGridBox::setNumColumns(int num) {
     num_columns = num;
     columns.assign(size_t(std::max(num, 1)), Column());

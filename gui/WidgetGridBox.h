@@ -28,6 +28,10 @@ class WidgetGridBox : public WidgetVBox {
 public:
     explicit WidgetGridBox(Gui *gui, int columns = 2, int space_x = 0, int space_y = 0);
 
+    // The bytes a column's record takes, for callers that check a count before it is
+    // allocated.
+    static const size_t COLUMN_BYTES;
+
     // Every column starts again without a ratio.
     void setNumColumns(int num);
     int getNumColumns() const { return num_columns; }

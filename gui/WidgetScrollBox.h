@@ -32,7 +32,8 @@ public:
     explicit WidgetScrollBox(Gui *gui, int space_x = 0, int space_y = 0);
     ~WidgetScrollBox() override;
 
-    void setBorder(int value) { border = value != 0; }
+    // A byte: 256 is no border.
+    void setBorder(int value) { border = static_cast<unsigned char>(value); }
     int getBorder() const { return border; }
     int getScrollScale() const { return SCROLL_SCALE; }
     void setVScrollEnabled(int value) { vscroll_enabled = value; }

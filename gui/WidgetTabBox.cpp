@@ -3,6 +3,7 @@
 #include "corelib/Log.h"
 #include "gui/Gui.h"
 #include "gui/WidgetFocusLoan.h"
+#include "gui/WidgetTexture.h"
 #include "gui/WidgetVBox.h"
 #include "math/Transform.h"
 #include "platform/App.h"
@@ -156,6 +157,10 @@ void WidgetTabBox::setImage(const Image &image) {
     texture_resource = nullptr;
     if (getGui())
         texture = getGui()->createTexture(image);
+}
+
+const Image &WidgetTabBox::getImage() const {
+    return WidgetTexture::getImage(texture);
 }
 
 void WidgetTabBox::setTextureResource(const char **resource) {

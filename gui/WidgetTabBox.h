@@ -65,6 +65,8 @@ public:
     void setTexture(const char *name);
     const char *getTexture() const { return texture_name.get(); }
     void setImage(const Image &image);
+    // The strip's image; an empty image without a texture.
+    const Image &getImage() const;
     void setTextureResource(const char **resource);
 
     void addChild(Widget *widget, int flags = 0) override;

@@ -28,6 +28,10 @@ void WidgetTexture::setImage(Gui *gui, const Image &image, int dynamic) {
 }
 
 const Image &WidgetTexture::getImage() const {
+    return getImage(texture);
+}
+
+const Image &WidgetTexture::getImage(const TextureImage *texture) {
     static const Image empty;
     const Image *image = texture ? texture->getImage() : nullptr;
     return image ? *image : empty;

@@ -33,6 +33,8 @@ public:
     void setImage(Gui *gui, const Image &image, int dynamic = 0);
     // The image the texture holds; an empty image without a texture.
     const Image &getImage() const;
+    // The image of any GUI texture, the same empty image without one.
+    static const Image &getImage(const TextureImage *texture);
     void setName(Gui *gui, const char *name);
     const char *getName() const { return name.get(); }
     void setResource(Gui *gui, const char **resource);

@@ -12,6 +12,8 @@
  * - addGuiConstructor<T, A...> adds a script constructor whose first argument is the Gui the
  *   widget belongs to; a null Gui is the script's error ("WidgetLabel::WidgetLabel(): gui is
  *   NULL"), since a widget cannot exist outside one.
+ * - addSpacingRows<T> registers the eight rows of a box's space and padding (setSpace to
+ *   getPaddingBottom), alike in the boxes and in the containers that pass them to an inner box.
  * - GuiSharedRow<&Gui::setMouseButton>::row binds a state that every Gui of the process shares
  *   (a static of the class) as a row of each Gui.
  * - GuiImageRow<&T::getImage>::row gives the image a GUI object holds as the script's Image
@@ -65,6 +67,18 @@ ExternClass<T> *registerWidgetClass(Interpreter *interpreter, const char *name,
 template <class T, class... A>
 void addGuiConstructor(ExternClass<T> *table, const char *args = nullptr) {
     table->template addConstructor<Gui *, A...>(args, ExternCheck::object(1, "gui"));
+}
+
+template <class T>
+void addSpacingRows(ExternClass<T> *table) {
+    table->addFunction("setSpace", &T::setSpace);
+    table->addFunction("getSpaceX", &T::getSpaceX);
+    table->addFunction("getSpaceY", &T::getSpaceY);
+    table->addFunction("setPadding", &T::setPadding);
+    table->addFunction("getPaddingLeft", &T::getPaddingLeft);
+    table->addFunction("getPaddingRight", &T::getPaddingRight);
+    table->addFunction("getPaddingTop", &T::getPaddingTop);
+    table->addFunction("getPaddingBottom", &T::getPaddingBottom);
 }
 
 template <auto function>

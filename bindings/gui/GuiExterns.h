@@ -25,8 +25,16 @@ void addGuiClass(Interpreter *interpreter);
 
 // WidgetClass.cpp: the class Widget with its 66 rows; its table, the base of the others.
 ExternClassBase *addWidgetClass(Interpreter *interpreter);
-// BoxClasses.cpp: WidgetVBox, WidgetHBox, WidgetVPaned, WidgetHPaned.
+// BoxClasses.cpp: WidgetVBox, WidgetHBox, WidgetVPaned, WidgetHPaned, WidgetGridBox,
+// WidgetGroupBox, WidgetTabBox, WidgetScrollBox.
 void addBoxClasses(Interpreter *interpreter, ExternClassBase *widget);
+// WindowClasses.cpp: WidgetWindow and WidgetDialog; the standard dialogs WidgetDialogMessage,
+// WidgetDialogFile, WidgetDialogColor and WidgetDialogImage (after the editors), on WidgetDialog.
+void addWindowClasses(Interpreter *interpreter, ExternClassBase *widget);
+void addDialogClasses(Interpreter *interpreter);
+// ValueClasses.cpp: WidgetSpacer, WidgetSlider, WidgetScroll, WidgetSpinBox, WidgetEditLine and
+// WidgetEditText (after the tree box).
+void addValueClasses(Interpreter *interpreter, ExternClassBase *widget);
 // LeafClasses.cpp: WidgetLabel (after the dialogs), then WidgetIcon, WidgetButton,
 // WidgetCheckBox, WidgetComboBox, WidgetMenuBar, WidgetMenuBox, WidgetListBox and WidgetTreeBox
 // (after the canvas).

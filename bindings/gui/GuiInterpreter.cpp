@@ -204,9 +204,12 @@ void GuiInterpreter::add_externs(ScreenExterns screens) {
     addWidgetTypeConstants(interpreter);
     ExternClassBase *widget = addWidgetClass(interpreter);
     addBoxClasses(interpreter, widget);
+    addWindowClasses(interpreter, widget);
     addLabelClass(interpreter, widget);
     addSpriteClasses(interpreter, widget);
     addButtonClasses(interpreter, widget);
+    addValueClasses(interpreter, widget);
+    addDialogClasses(interpreter);
     addSpriteMaterialConstants(interpreter);
     addManipulatorMaskConstants(interpreter);
     addManipulatorClasses(interpreter, widget);

@@ -187,6 +187,8 @@ public:
         int pivots[6] = {};
         // The matrix was scaled by this before factoring; 0 when it could not be factored.
         float scale = 0.0f;
+        // The inverse of the matrix, from its factors: the iterations solve by one product.
+        float inverse[36] = {};
     };
 
 protected:
@@ -269,6 +271,22 @@ protected:
     // Two unit vectors perpendicular to the direction and to each other; a fixed pair, (0, -1, 0)
     // and (1, 0, 0), for a direction of squared length at most 1e-6.
     static void get_basis(const vec3 &n, vec3 &t1, vec3 &t2);
+    // The anchor and axis of a joint made between its two bodies: the midpoint of their positions
+    // and, with d from body0's position to body1's, the axis d x (0, 0, 1) across the line
+    // between them, or d x (1, 0, 0) when d is nearly along z; (0, 0, 0) and (0, 0, 1) without
+    // both bodies.
+    void get_pair_axis(vec3 &anchor, vec3 &axis) const;
+    // Along or about a world axis, with both bodies (else 0): the relative velocity of the rigid
+    // parts' centres of mass, body0's minus body1's (zero for a missing part), the relative spin
+    // likewise, and the distance of the anchors in the current transforms.
+    float get_relative_velocity(const vec3 &axis) const;
+    float get_relative_spin(const vec3 &axis) const;
+    float get_anchor_distance(const vec3 &axis) const;
+    // The matrix with the rows t1, t2 and zero.
+    static mat3 get_basis_rows(const vec3 &t1, const vec3 &t2);
+    // Both anchors moved along a unit axis to their common place along it, and the arms from
+    // the moved anchors: the anchors then differ only across the axis.
+    void meet_anchors_along(const vec3 &axis);
     // The rotation parts of the bodies' transforms, the identity for a missing body.
     mat3 get_body_matrix0() const { return mat3(get_body_transform0()); }
     mat3 get_body_matrix1() const { return mat3(get_body_transform1()); }
@@ -281,10 +299,22 @@ protected:
     // The twist, in degrees, about the axis of body0's rotation relative to body1's (their
     // transforms); 0 without both bodies.
     float get_twist(const vec3 &axis) const;
-    // A range of degrees within [-180, 180] whose from is never above its to: setting one end
-    // moves the other when they would cross. A value that is not finite changes nothing.
-    static void set_range_from(float value, float &from, float &to);
-    static void set_range_to(float value, float &from, float &to);
+    /* A joint frame attached to a body, from a matrix: the matrix itself when it is orthonormal
+     * within the rounding of a file's six digits (so that a frame read back is the one saved),
+     * else its orthonormalised form (column 0 keeps its direction), with the conjugate of its
+     * quaternion. 0, changing nothing, for a matrix that is not finite or has no such form (a
+     * zero first column, or parallel first two).
+     */
+    static int orthonormal_rotation(const mat3 &m, mat3 &ret);
+    static int set_frame(const mat3 &m, mat3 &rotation, quat &rotation_inverse);
+    // The world frame of a pair of joint frames: their mean in world space with both bodies,
+    // else of the stored frames, orthonormalised.
+    mat3 get_world_frame(const mat3 &rotation0, const mat3 &rotation1) const;
+    // The angular bias of a pair of joint frames: the axis of body0's rotation since its frame
+    // was set relative to body1's, times the angle (degrees to radians) and the restitution over
+    // the step.
+    vec3 get_frame_bias(const quat &rotation0_inverse, const quat &rotation1_inverse,
+                        float ifps) const;
     /* The drawing of the kinds with axes: the anchors' points and lines, a point at each anchor
      * plus s times its world axis with its line, and the link unless broken, with s the
      * visualizer's scale at the first anchor times 0.25; the frame at the first anchor that
@@ -294,6 +324,14 @@ protected:
      */
     float render_axes(const vec4 &color, const vec3 &axis0, const vec3 &axis1, int limit,
                       mat4 &frame) const;
+    /* The drawing of the sliding kinds, with p0 and p1 the anchors from the current transforms
+     * and s0, s1 the visualizer's scale at each times 0.25: points of size s times 0.1 at p0, p1,
+     * then at p0 + s0 axes0[k] and p1 + s1 axes1[k] for each k; lines from each body's position
+     * to its anchor, then from p0 and p1 to those points; unless broken, the line from p0 to p1
+     * in link. The axes are world directions.
+     */
+    void render_slide(const vec4 &color, const vec3 *axes0, const vec3 *axes1, int num,
+                      const vec4 &link) const;
 
     float order_key = 0.0f;
     vec3 anchor0;

@@ -4,8 +4,10 @@
 
 #include "physics/collision/Joint.h"
 
+#include "math/MathConstants.h"
 #include "math/Transform.h"
 #include "physics/Body.h"
+#include "physics/BodyRigid.h"
 #include "platform/EngineGlobals.h"
 #include "render/core/Visualizer.h"
 
@@ -50,6 +52,59 @@ void Joint::get_basis(const vec3 &n, vec3 &t1, vec3 &t2) {
     }
 }
 
+void Joint::get_pair_axis(vec3 &anchor, vec3 &axis) const {
+    anchor = vec3(0.0f);
+    axis = vec3(0.0f, 0.0f, 1.0f);
+    if (getBody0() == nullptr || getBody1() == nullptr)
+        return;
+    const vec3 p0 = get_body_position0(), p1 = get_body_position1();
+    const vec3 d = p1 - p0;
+    anchor = (p0 + p1) * 0.5f;
+    axis = vec3(d.y, -d.x, 0.0f);
+    if (length2(axis) < 1e-6f)
+        axis = vec3(0.0f, d.z, -d.y);
+}
+
+float Joint::get_relative_velocity(const vec3 &axis) const {
+    if (getBody0() == nullptr || getBody1() == nullptr)
+        return 0.0f;
+    const BodyRigid *r0 = getBodyRigid0(), *r1 = getBodyRigid1();
+    const vec3 v0 = r0 != nullptr ? r0->getLinearVelocity() : vec3(0.0f);
+    const vec3 v1 = r1 != nullptr ? r1->getLinearVelocity() : vec3(0.0f);
+    return dot(axis, v0 - v1);
+}
+
+float Joint::get_relative_spin(const vec3 &axis) const {
+    if (getBody0() == nullptr || getBody1() == nullptr)
+        return 0.0f;
+    return dot(axis, get_body_angular_velocity0() - get_body_angular_velocity1());
+}
+
+float Joint::get_anchor_distance(const vec3 &axis) const {
+    if (getBody0() == nullptr || getBody1() == nullptr)
+        return 0.0f;
+    return dot(axis, get_body_transform0() * anchor0 - get_body_transform1() * anchor1);
+}
+
+mat3 Joint::get_basis_rows(const vec3 &t1, const vec3 &t2) {
+    mat3 rows;
+    for (int c = 0; c < 3; c++) {
+        rows.mat[4 * c] = t1[c];
+        rows.mat[4 * c + 1] = t2[c];
+    }
+    return rows;
+}
+
+void Joint::meet_anchors_along(const vec3 &axis) {
+    const float h = dot(world_anchor1 - world_anchor0, axis) * 0.5f;
+    world_anchor0 += axis * h;
+    world_anchor1 -= axis * h;
+    if (getBodyRigid0() != nullptr)
+        arm0 = world_anchor0 - getBodyRigid0()->getWorldCenterOfMass();
+    if (getBodyRigid1() != nullptr)
+        arm1 = world_anchor1 - getBodyRigid1()->getWorldCenterOfMass();
+}
+
 vec3 Joint::get_local_axis0(const vec3 &axis) const {
     return getBody0() != nullptr ? inverse(get_body_matrix0()) * axis : axis;
 }
@@ -73,18 +128,55 @@ float Joint::get_twist(const vec3 &axis) const {
     return q.getAngle(axis);
 }
 
-void Joint::set_range_from(float value, float &from, float &to) {
-    if (!std::isfinite(value))
-        return;
-    from = std::clamp(value, -180.0f, 180.0f);
-    to = std::max(to, from);
+int Joint::orthonormal_rotation(const mat3 &m, mat3 &ret) {
+    for (float value : m.mat) {
+        if (!std::isfinite(value))
+            return 0;
+    }
+    const mat3 product = transpose(m) * m;
+    float error = 0.0f;
+    for (int i = 0; i < 12; i++)
+        error = std::max(error, std::fabs(product.mat[i] - mat3_identity.mat[i]));
+    if (error < 1e-5f) {
+        ret = mat3_identity;
+        for (int c = 0; c < 3; c++)
+            ret.setColumn(c, m.getColumn(c));
+        return 1;
+    }
+    ret = orthonormalize(m);
+    for (float value : ret.mat) {
+        if (!std::isfinite(value))
+            return 0;
+    }
+    return 1;
 }
 
-void Joint::set_range_to(float value, float &from, float &to) {
-    if (!std::isfinite(value))
-        return;
-    to = std::clamp(value, -180.0f, 180.0f);
-    from = std::min(from, to);
+int Joint::set_frame(const mat3 &m, mat3 &rotation, quat &rotation_inverse) {
+    mat3 r;
+    if (!orthonormal_rotation(m, r))
+        return 0;
+    rotation = r;
+    rotation_inverse = inverse(quat(rotation));
+    return 1;
+}
+
+mat3 Joint::get_world_frame(const mat3 &rotation0, const mat3 &rotation1) const {
+    if (getBody0() != nullptr && getBody1() != nullptr)
+        return orthonormalize(inverse(get_body_matrix0()) * rotation0 +
+                              inverse(get_body_matrix1()) * rotation1);
+    return orthonormalize(rotation0 + rotation1);
+}
+
+vec3 Joint::get_frame_bias(const quat &rotation0_inverse, const quat &rotation1_inverse,
+                           float ifps) const {
+    const quat q0 = get_body_rotation0() * rotation0_inverse;
+    const quat q1 = get_body_rotation1() * rotation1_inverse;
+    quat q = q0 * inverse(q1);
+    q *= axesInverseLength(q.x * q.x + q.y * q.y + q.z * q.z + q.w * q.w);
+    vec3 axis;
+    float angle;
+    q.getAxisAngle(axis, angle);
+    return axis * (getAngularRestitution() * angle / ifps * 0.017453292f);
 }
 
 float Joint::render_axes(const vec4 &color, const vec3 &axis0, const vec3 &axis1, int limit,
@@ -119,4 +211,27 @@ float Joint::render_axes(const vec4 &color, const vec3 &axis0, const vec3 &axis1
         }
     }
     return s;
+}
+
+void Joint::render_slide(const vec4 &color, const vec3 *axes0, const vec3 *axes1, int num,
+                         const vec4 &link) const {
+    Visualizer *visualizer = engine_globals.visualizer;
+    if (visualizer == nullptr)
+        return;
+    const vec3 p0 = get_body_transform0() * anchor0, p1 = get_body_transform1() * anchor1;
+    const float s0 = visualizer->getScale(p0) * 0.25f, s1 = visualizer->getScale(p1) * 0.25f;
+    visualizer->renderPoint3D(p0, s0 * 0.1f, color);
+    visualizer->renderPoint3D(p1, s1 * 0.1f, color);
+    for (int k = 0; k < num; k++) {
+        visualizer->renderPoint3D(p0 + axes0[k] * s0, s0 * 0.1f, color);
+        visualizer->renderPoint3D(p1 + axes1[k] * s1, s1 * 0.1f, color);
+    }
+    visualizer->renderLine3D(get_body_position0(), p0, color);
+    visualizer->renderLine3D(get_body_position1(), p1, color);
+    for (int k = 0; k < num; k++) {
+        visualizer->renderLine3D(p0, p0 + axes0[k] * s0, color);
+        visualizer->renderLine3D(p1, p1 + axes1[k] * s1, color);
+    }
+    if (!isBroken())
+        visualizer->renderLine3D(p0, p1, link);
 }

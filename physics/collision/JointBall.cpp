@@ -3,6 +3,7 @@
 #include "corelib/Factory.h"
 #include "corelib/Log.h"
 #include "physics/collision/JointKeys.h"
+#include "physics/collision/JointSettings.h"
 #include "platform/EngineGlobals.h"
 #include "render/core/Visualizer.h"
 
@@ -99,12 +100,12 @@ void JointBall::setAngularLimitAngle(float angle) {
 }
 
 void JointBall::setAngularLimitFrom(float from) {
-    set_range_from(from, angular_limit_from, angular_limit_to);
+    jointSetAngleFrom(from, angular_limit_from, angular_limit_to);
     update_flags();
 }
 
 void JointBall::setAngularLimitTo(float to) {
-    set_range_to(to, angular_limit_from, angular_limit_to);
+    jointSetAngleTo(to, angular_limit_from, angular_limit_to);
     update_flags();
 }
 

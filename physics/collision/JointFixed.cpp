@@ -11,30 +11,6 @@ namespace {
 
 const FactoryCreator<Joint, JointFixed> fixed_creator(Joint::JOINT_FIXED);
 
-constexpr float FIXED_DEG2RAD = 0.017453292f;
-
-/* The rotation a joint frame takes from a matrix: the matrix itself when it is orthonormal
- * within the rounding of a file's six digits (so that a frame read back is the one saved), else its orthonormalised form
- * (column 0 keeps its direction). 0 for a matrix that is not finite or has no such form (a zero
- * first column, or parallel first two).
- */
-int fixedRotation(const mat3 &m, mat3 &ret) {
-    if (!JointValues::finite(m.mat, 12))
-        return 0;
-    const mat3 product = transpose(m) * m;
-    float error = 0.0f;
-    for (int i = 0; i < 12; i++)
-        error = std::max(error, std::fabs(product.mat[i] - mat3_identity.mat[i]));
-    if (error < 1e-5f) {
-        ret = mat3_identity;
-        for (int c = 0; c < 3; c++)
-            ret.setColumn(c, m.getColumn(c));
-        return 1;
-    }
-    ret = orthonormalize(m);
-    return JointValues::finite(ret.mat, 12);
-}
-
 } // namespace
 
 JointFixed::JointFixed() : Joint(JOINT_FIXED) {
@@ -59,19 +35,11 @@ JointFixed::JointFixed(Body *body0, Body *body1, const vec3 &anchor) : Joint(JOI
 }
 
 void JointFixed::setRotation0(const mat3 &m) {
-    mat3 r;
-    if (!fixedRotation(m, r))
-        return;
-    rotation0 = r;
-    rotation0_inverse = inverse(quat(rotation0));
+    set_frame(m, rotation0, rotation0_inverse);
 }
 
 void JointFixed::setRotation1(const mat3 &m) {
-    mat3 r;
-    if (!fixedRotation(m, r))
-        return;
-    rotation1 = r;
-    rotation1_inverse = inverse(quat(rotation1));
+    set_frame(m, rotation1, rotation1_inverse);
 }
 
 void JointFixed::setWorldRotation(const mat3 &r) {
@@ -80,10 +48,7 @@ void JointFixed::setWorldRotation(const mat3 &r) {
 }
 
 mat3 JointFixed::getWorldRotation() const {
-    if (getBody0() != nullptr && getBody1() != nullptr)
-        return orthonormalize(inverse(get_body_matrix0()) * rotation0 +
-                              inverse(get_body_matrix1()) * rotation1);
-    return orthonormalize(rotation0 + rotation1);
+    return get_world_frame(rotation0, rotation1);
 }
 
 /******************************************************************************\
@@ -120,15 +85,7 @@ void JointFixed::get_rhs(float rhs[6]) const {
 void JointFixed::solve_prepare(float ifps) {
     update_anchors();
     linear_bias = (world_anchor0 - world_anchor1) * (getLinearRestitution() / ifps);
-    const quat q0 = get_body_rotation0() * rotation0_inverse;
-    const quat q1 = get_body_rotation1() * rotation1_inverse;
-    quat q = q0 * inverse(q1);
-    const float l2 = q.x * q.x + q.y * q.y + q.z * q.z + q.w * q.w;
-    q *= l2 < 1e-18f ? 1e9f : 1.0f / std::sqrt(l2);
-    vec3 axis;
-    float angle;
-    q.getAxisAngle(axis, angle);
-    angular_bias = axis * (getAngularRestitution() * angle / ifps * FIXED_DEG2RAD);
+    angular_bias = get_frame_bias(rotation0_inverse, rotation1_inverse, ifps);
     block.num_linear = 3;
     block.num_angular = 3;
     for (int i = 0; i < 3; i++) {
@@ -181,7 +138,7 @@ int JointFixed::loadWorld(const Xml *xml) {
     values.key(xml, "rotation_0", r0);
     values.key(xml, "rotation_1", r1);
     mat3 checked;
-    if (!values.ok || !fixedRotation(r0, checked) || !fixedRotation(r1, checked)) {
+    if (!values.ok || !orthonormal_rotation(r0, checked) || !orthonormal_rotation(r1, checked)) {
         Log::error("JointFixed::loadWorld(): bad value\n");
         return 0;
     }
@@ -241,7 +198,7 @@ int JointFixed::restoreState(Stream &stream) {
         return 0;
     }
     mat3 checked;
-    if (!values.ok || !fixedRotation(r0, checked) || !fixedRotation(r1, checked)) {
+    if (!values.ok || !orthonormal_rotation(r0, checked) || !orthonormal_rotation(r1, checked)) {
         Log::error("JointFixed::restoreState(): bad value\n");
         return 0;
     }

@@ -14,11 +14,7 @@ namespace {
 const FactoryCreator<Joint, JointHinge> hinge_creator(Joint::JOINT_HINGE);
 
 int hingeFinite(const vec3 &v) {
-    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
-}
-
-float hingePositive(float value) {
-    return value > 0.0f ? value : 0.0f;
+    return JointValues::finite(&v.x, 3);
 }
 
 } // namespace
@@ -27,21 +23,12 @@ JointHinge::JointHinge() : Joint(JOINT_HINGE) {
     init(vec3(0.0f), vec3(0.0f, 0.0f, 1.0f));
 }
 
-// The axis across the line between the bodies: d x (0, 0, 1), or d x (1, 0, 0) when d is
-// nearly along z.
 JointHinge::JointHinge(Body *body0, Body *body1) : Joint(JOINT_HINGE) {
     setBody0(body0);
     setBody1(body1);
-    if (getBody0() == nullptr || getBody1() == nullptr) {
-        init(vec3(0.0f), vec3(0.0f, 0.0f, 1.0f));
-        return;
-    }
-    const vec3 p0 = get_body_position0(), p1 = get_body_position1();
-    const vec3 d = p1 - p0;
-    vec3 axis(d.y, -d.x, 0.0f);
-    if (length2(axis) < 1e-6f)
-        axis = vec3(0.0f, d.z, -d.y);
-    init((p0 + p1) * 0.5f, axis);
+    vec3 anchor, axis;
+    get_pair_axis(anchor, axis);
+    init(anchor, axis);
 }
 
 JointHinge::JointHinge(Body *body0, Body *body1, const vec3 &anchor, const vec3 &axis)
@@ -54,13 +41,6 @@ JointHinge::JointHinge(Body *body0, Body *body1, const vec3 &anchor, const vec3 
 void JointHinge::init(const vec3 &anchor, const vec3 &axis) {
     setWorldAnchor(anchor);
     setWorldAxis(axis);
-}
-
-void JointHinge::update_flags() {
-    damping_enabled = angular_damping != 0.0f;
-    limit_enabled = angular_limit_from != -180.0f || angular_limit_to != 180.0f;
-    motor_enabled = angular_torque != 0.0f;
-    spring_enabled = angular_spring != 0.0f;
 }
 
 void JointHinge::setAxis0(const vec3 &axis) {
@@ -84,48 +64,8 @@ void JointHinge::setWorldAxis(const vec3 &axis) {
     setAxis1(get_local_axis1(axis));
 }
 
-void JointHinge::setAngularDamping(float damping) {
-    if (std::isfinite(damping))
-        angular_damping = hingePositive(damping);
-    update_flags();
-}
-
-void JointHinge::setAngularLimitFrom(float from) {
-    set_range_from(from, angular_limit_from, angular_limit_to);
-    update_flags();
-}
-
-void JointHinge::setAngularLimitTo(float to) {
-    set_range_to(to, angular_limit_from, angular_limit_to);
-    update_flags();
-}
-
-void JointHinge::setAngularVelocity(float velocity) {
-    if (std::isfinite(velocity))
-        angular_velocity = velocity;
-}
-
-void JointHinge::setAngularTorque(float torque) {
-    if (std::isfinite(torque))
-        angular_torque = hingePositive(torque);
-    update_flags();
-}
-
-void JointHinge::setAngularAngle(float angle) {
-    if (std::isfinite(angle))
-        angular_angle = std::clamp(angle, -180.0f, 180.0f);
-}
-
-void JointHinge::setAngularSpring(float spring) {
-    if (std::isfinite(spring))
-        angular_spring = hingePositive(spring);
-    update_flags();
-}
-
 float JointHinge::getCurrentAngularVelocity() const {
-    if (getBody0() == nullptr || getBody1() == nullptr)
-        return 0.0f;
-    return dot(getWorldAxis(), get_body_angular_velocity0() - get_body_angular_velocity1());
+    return get_relative_spin(getWorldAxis());
 }
 
 float JointHinge::getCurrentAngularAngle() const {
@@ -181,12 +121,7 @@ void JointHinge::solve_prepare(float ifps) {
     world_axis = normalize_axis(get_body_matrix0() * axis0);
     vec3 t1, t2;
     get_basis(world_axis, t1, t2);
-    mat3 rows;
-    for (int c = 0; c < 3; c++) {
-        rows.mat[4 * c] = t1[c];
-        rows.mat[4 * c + 1] = t2[c];
-    }
-    set_basis(rows);
+    set_basis(get_basis_rows(t1, t2));
     linear_bias = (world_anchor0 - world_anchor1) * (getLinearRestitution() / ifps);
     const vec3 a0 = get_body_rotation0() * axis0;
     const vec3 a1 = get_body_rotation1() * axis1;
@@ -200,9 +135,9 @@ void JointHinge::solve_prepare(float ifps) {
     block.axes[3] = t1;
     block.axes[4] = t2;
     build_block(block);
-    if (damping_enabled || limit_enabled || motor_enabled || spring_enabled)
+    if (angular_rows())
         angular_mass = effective_mass(get_angular_response0() + get_angular_response1());
-    if (damping_enabled)
+    if (angular_damping_enabled)
         damping_factor = 1.0f - std::exp(-ifps * angular_damping);
     float rhs[5];
     get_rhs(rhs);
@@ -210,14 +145,14 @@ void JointHinge::solve_prepare(float ifps) {
 }
 
 void JointHinge::solve_iteration(float ifps) {
-    if (motor_enabled)
+    if (angular_motor_enabled)
         solve_angular_motor(angular_velocity, angular_torque, world_axis, angular_mass, ifps);
-    if (spring_enabled)
+    if (angular_spring_enabled)
         solve_angular_spring(angular_offset + angular_angle, angular_spring, world_axis,
                              angular_mass, ifps);
-    if (damping_enabled)
+    if (angular_damping_enabled)
         solve_angular_axis_damping(damping_factor, world_axis, angular_mass, ifps);
-    if (limit_enabled)
+    if (angular_limit_enabled)
         solve_angular_limit(angular_limit_from + angular_offset,
                             angular_limit_to + angular_offset, world_axis, angular_mass, ifps);
     float rhs[5], x[5], accumulated[5];
@@ -238,8 +173,8 @@ void JointHinge::renderVisualizer(const vec4 &color) const {
     if (!isEnabled())
         return;
     mat4 frame;
-    const float s = render_axes(color, axis0, axis1, limit_enabled, frame);
-    if (s > 0.0f && limit_enabled)
+    const float s = render_axes(color, axis0, axis1, angular_limit_enabled, frame);
+    if (s > 0.0f && angular_limit_enabled)
         engine_globals.visualizer->renderSector(
             s, angular_limit_to - angular_limit_from,
             frame * rotateZ(angular_offset + (angular_limit_from + angular_limit_to) * 0.5f),
@@ -251,8 +186,8 @@ Joint *JointHinge::clone() const {
     joint->setAxis0(axis0);
     joint->setAxis1(axis1);
     float settings[NUM_SETTINGS];
-    get_settings(settings);
-    joint->set_settings(settings);
+    get_angular_settings(settings);
+    joint->set_angular_settings(settings);
     copy(joint);
     return joint;
 }
@@ -263,46 +198,14 @@ Joint *JointHinge::clone() const {
  *
 \******************************************************************************/
 
-namespace {
-
-const char *const HINGE_KEYS[8] = {
-    "angular_damping", "angular_limit_from", "angular_limit_to", "angular_velocity",
-    "angular_torque",  "angular_angle",      "angular_spring",   "angular_offset",
-};
-const float HINGE_DEFAULTS[8] = {0.0f, -180.0f, 180.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f};
-
-} // namespace
-
-void JointHinge::get_settings(float values[NUM_SETTINGS]) const {
-    const float settings[NUM_SETTINGS] = {
-        angular_damping, angular_limit_from, angular_limit_to, angular_velocity,
-        angular_torque,  angular_angle,      angular_spring,   angular_offset,
-    };
-    for (int i = 0; i < NUM_SETTINGS; i++)
-        values[i] = settings[i];
-}
-
-void JointHinge::set_settings(const float values[NUM_SETTINGS]) {
-    setAngularDamping(values[0]);
-    setAngularLimitFrom(values[1]);
-    setAngularLimitTo(values[2]);
-    setAngularVelocity(values[3]);
-    setAngularTorque(values[4]);
-    setAngularAngle(values[5]);
-    setAngularSpring(values[6]);
-    if (std::isfinite(values[7]))
-        angular_offset = values[7];
-}
-
 int JointHinge::loadWorld(const Xml *xml) {
     JointValues values;
     vec3 a0 = axis0, a1 = axis1;
     float settings[NUM_SETTINGS];
-    get_settings(settings);
+    get_angular_settings(settings);
     values.key(xml, "axis_0", a0);
     values.key(xml, "axis_1", a1);
-    for (int i = 0; i < NUM_SETTINGS; i++)
-        values.key(xml, HINGE_KEYS[i], settings[i]);
+    values.keys(xml, ANGULAR_KEYS, settings, NUM_SETTINGS);
     if (!values.ok) {
         Log::error("JointHinge::loadWorld(): bad value\n");
         return 0;
@@ -311,9 +214,9 @@ int JointHinge::loadWorld(const Xml *xml) {
         return 0;
     setAxis0(a0);
     setAxis1(a1);
-    if (!xml->isChild(HINGE_KEYS[7]))
+    if (!xml->isChild(ANGULAR_KEYS[7]))
         settings[7] = angular_offset;
-    set_settings(settings);
+    set_angular_settings(settings);
     return 1;
 }
 
@@ -321,9 +224,8 @@ int JointHinge::saveWorld(Xml *xml) const {
     jointSaveKey(xml, "axis_0", &axis0.x, 3);
     jointSaveKey(xml, "axis_1", &axis1.x, 3);
     float settings[NUM_SETTINGS];
-    get_settings(settings);
-    for (int i = 0; i < NUM_SETTINGS; i++)
-        jointSaveKey(xml, HINGE_KEYS[i], settings[i], HINGE_DEFAULTS[i]);
+    get_angular_settings(settings);
+    jointSaveKeys(xml, ANGULAR_KEYS, settings, ANGULAR_DEFAULTS, NUM_SETTINGS);
     return Joint::saveWorld(xml);
 }
 
@@ -358,7 +260,7 @@ int JointHinge::saveState(Stream &stream) const {
     out.v3(axis0);
     out.v3(axis1);
     float settings[NUM_SETTINGS];
-    get_settings(settings);
+    get_angular_settings(settings);
     jointSaveField(out, settings, NUM_SETTINGS);
     jointSaveField(out, basis.mat, 12);
     out.v3(linear_impulse);
@@ -390,7 +292,7 @@ int JointHinge::restoreState(Stream &stream) {
         return 0;
     setAxis0(a0);
     setAxis1(a1);
-    set_settings(settings);
+    set_angular_settings(settings);
     set_basis(read_basis);
     linear_impulse = linear;
     angular_impulse[0] = angular[0];

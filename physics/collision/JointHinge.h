@@ -25,8 +25,9 @@
 
 #include "math/MathConstants.h"
 #include "physics/collision/Joint.h"
+#include "physics/collision/JointSettings.h"
 
-class JointHinge : public Joint {
+class JointHinge : public Joint, public JointAngularSettings {
 public:
     JointHinge();
     JointHinge(Body *body0, Body *body1);
@@ -38,22 +39,6 @@ public:
     const vec3 &getAxis1() const { return axis1; }
     void setWorldAxis(const vec3 &axis);
     vec3 getWorldAxis() const { return get_world_axis(axis0, axis1); }
-
-    void setAngularDamping(float damping);
-    float getAngularDamping() const { return angular_damping; }
-    void setAngularLimitFrom(float from);
-    float getAngularLimitFrom() const { return angular_limit_from; }
-    void setAngularLimitTo(float to);
-    float getAngularLimitTo() const { return angular_limit_to; }
-    void setAngularVelocity(float velocity);
-    float getAngularVelocity() const { return angular_velocity; }
-    void setAngularTorque(float torque);
-    float getAngularTorque() const { return angular_torque; }
-    void setAngularAngle(float angle);
-    float getAngularAngle() const { return angular_angle; }
-    void setAngularSpring(float spring);
-    float getAngularSpring() const { return angular_spring; }
-    float getAngularOffset() const { return angular_offset; }
 
     // The relative spin about the axis (radians per second) and the angle (degrees, within
     // (-180, 180)) of body0 against body1; 0 without both bodies.
@@ -78,13 +63,7 @@ public:
     int restoreState(Stream &stream) override;
 
 private:
-    enum { NUM_SETTINGS = 8 };
-
     void init(const vec3 &anchor, const vec3 &axis);
-    void update_flags();
-    // The settings in their saved order and back (the velocity and the offset as given).
-    void get_settings(float values[NUM_SETTINGS]) const;
-    void set_settings(const float values[NUM_SETTINGS]);
     void set_basis(const mat3 &m);
     // The five right-hand sides of the block: the point, then along t1 and t2.
     void get_rhs(float rhs[5]) const;
@@ -92,18 +71,6 @@ private:
 
     vec3 axis0;
     vec3 axis1;
-    float angular_damping = 0.0f;
-    float angular_limit_from = -180.0f;
-    float angular_limit_to = 180.0f;
-    float angular_velocity = 0.0f;
-    float angular_torque = 0.0f;
-    float angular_angle = 0.0f;
-    float angular_spring = 0.0f;
-    float angular_offset = 0.0f;
-    unsigned char damping_enabled = 0;
-    unsigned char limit_enabled = 0;
-    unsigned char motor_enabled = 0;
-    unsigned char spring_enabled = 0;
     vec3 world_axis;
     float damping_factor = 0.0f;
     mat3 angular_mass = mat3_identity;

@@ -37,6 +37,11 @@ struct JointValues {
         }
     }
     void key(const Xml *xml, const char *name, vec3 &value) { key(xml, name, &value.x, 3); }
+    // A float key each.
+    void keys(const Xml *xml, const char *const *names, float *values, int num) {
+        for (int i = 0; i < num; i++)
+            key(xml, names[i], values[i]);
+    }
     void key(const Xml *xml, const char *name, mat3 &value) { key(xml, name, value.mat, 12); }
 
     void field(StateReader &in, float *values, int num) {
@@ -54,6 +59,12 @@ struct JointValues {
 inline void jointSaveKey(Xml *xml, const char *name, float value, float default_value) {
     if (value != default_value)
         xml->addChild(name)->setFloatData(value);
+}
+
+inline void jointSaveKeys(Xml *xml, const char *const *names, const float *values,
+                          const float *defaults, int num) {
+    for (int i = 0; i < num; i++)
+        jointSaveKey(xml, names[i], values[i], defaults[i]);
 }
 
 inline void jointSaveKey(Xml *xml, const char *name, const float *values, int num) {

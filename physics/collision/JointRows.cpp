@@ -365,8 +365,30 @@ void Joint::build_block(Block &block) const {
     const float scale = 1.0f / largest;
     for (int i = 0; i < n * n; i++)
         block.lu[i] = m[i] * scale;
-    if (decomposeLU(block.lu, n, block.pivots) != 0)
-        block.scale = scale;
+    if (decomposeLU(block.lu, n, block.pivots) == 0)
+        return;
+    block.scale = scale;
+    // Column j of the inverse solves the unit vector j, by the substitutions of the factors
+    // written out (the library's solve sums each row through a call, which costs more than the
+    // sums at these sizes); the scale of the matrix is folded in.
+    const float *lu = block.lu;
+    for (int j = 0; j < n; j++) {
+        float x[6];
+        for (int i = 0; i < n; i++) {
+            float sum = block.pivots[i] == j ? scale : 0.0f;
+            for (int k = 0; k < i; k++)
+                sum -= lu[i * n + k] * x[k];
+            x[i] = sum;
+        }
+        for (int i = n - 1; i >= 0; i--) {
+            float sum = x[i];
+            for (int k = i + 1; k < n; k++)
+                sum -= lu[i * n + k] * x[k];
+            x[i] = sum / lu[i * n + i];
+        }
+        for (int i = 0; i < n; i++)
+            block.inverse[i * n + j] = x[i];
+    }
 }
 
 void Joint::solve_block(const Block &block, const float *rhs, float *x) {
@@ -375,10 +397,12 @@ void Joint::solve_block(const Block &block, const float *rhs, float *x) {
         std::fill(x, x + n, 0.0f);
         return;
     }
-    float b[6];
-    for (int i = 0; i < n; i++)
-        b[i] = rhs[i] * block.scale;
-    solveLU(x, block.lu, b, n, block.pivots);
+    for (int i = 0; i < n; i++) {
+        float sum = 0.0f;
+        for (int j = 0; j < n; j++)
+            sum += block.inverse[i * n + j] * rhs[j];
+        x[i] = sum;
+    }
 }
 
 void Joint::apply_block(const Block &block, const float *x, float *accumulated, float ifps) {

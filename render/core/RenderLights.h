@@ -67,6 +67,7 @@
 #include "math/Vec4.h"
 #include "objects/RenderSurface.h"
 #include "render/core/BuiltinMaterials.h"
+#include "render/core/LightScissor.h"
 
 class Light;
 class LightProb;
@@ -146,6 +147,15 @@ public:
     virtual void renderTransparent(RenderScene *scene, Vector<RenderSurface *> &surfaces,
                                    const Vector<Node *> &excluded);
     virtual void renderDecals(RenderScene *scene, Vector<ObjectDecal *> &decals);
+
+    /* Between these an omni, projected or world light set up again for the same pass, from the
+     * same view and light transform, with the same block and scissor before it, takes the block,
+     * volumes, scissor and answer that its first setup left, which is what the setup would
+     * compute again. The lights must not change in between otherwise: the transparent batches
+     * of one view set every light up again for each batch.
+     */
+    void beginKeptSetups();
+    void endKeptSetups();
 
     // The light block and the current material into the current shader.
     virtual void setShaderLightParameters(int pass);
@@ -263,6 +273,31 @@ protected:
 
     LightParameters parameters;
 
+    // The setups kept between beginKeptSetups and endKeptSetups: what each read (beside the
+    // light itself) and what it left.
+    struct KeptSetup {
+        Light *light = nullptr;
+        int pass = 0;
+        int result = 0;
+        mat4 world;
+        mat4 modelview;
+        mat4 imodelview;
+        vec4 camera;
+        LightParameters parameters_before;
+        LightScissor scissor_before;
+        LightParameters parameters;
+        LightScissor scissor;
+        BoundBox camera_box;
+        BoundSphere camera_sphere;
+        BoundFrustum camera_frustum;
+        BoundBox world_box;
+        BoundSphere world_sphere;
+        BoundFrustum world_frustum;
+    };
+    enum { MAX_KEPT_SETUPS = 32 };
+    int keep_setups = 0;
+    Vector<KeptSetup> kept_setups;
+
     // Scratch lists of the probe passes: the probes found, a surface's probes and the sort keys,
     // and the entries of one tile.
     Vector<Node *> prob_nodes;
@@ -295,6 +330,7 @@ private:
     void render_light_maps(int pass, Light *light);
     void release_light_maps(Light *light);
     int set_light_of_pass(int pass, Light *light);
+    int compute_light_of_pass(int pass, Light *light);
     void begin_light_view(int scissor);
     void end_light_view(int scissor);
     void show_scissor();

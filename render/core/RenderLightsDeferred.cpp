@@ -19,6 +19,8 @@
 #include "world/Node.h"
 
 #include <algorithm>
+#include <cstring>
+#include <type_traits>
 
 extern ConsoleVariableBool render_use_scissors;
 extern ConsoleVariableBool render_show_scissors;
@@ -258,10 +260,75 @@ void RenderLights::release_light_maps(Light *light) {
 }
 
 // The setup of an omni, projected or world light by its pass.
-int RenderLights::set_light_of_pass(int pass, Light *light) {
+int RenderLights::compute_light_of_pass(int pass, Light *light) {
     return pass == Material::PASS_LIGHT_OMNI   ? set_light_omni(light)
            : pass == Material::PASS_LIGHT_PROJ ? set_light_proj(light)
                                                : set_light_world(light);
+}
+
+void RenderLights::beginKeptSetups() {
+    keep_setups = 1;
+    kept_setups.clear();
+}
+
+void RenderLights::endKeptSetups() {
+    keep_setups = 0;
+    kept_setups.clear();
+}
+
+/* A setup reads the light, the view, the render's settings and, for the fields it leaves, the
+ * block and the scissor before it; it writes the block, the scissor and the volumes' box,
+ * sphere and frustum whole (the spot spheres it leaves alone). With the light, the view, the
+ * block and the scissor bit for bit the same as at a kept setup, it would leave what that one
+ * left.
+ */
+int RenderLights::set_light_of_pass(int pass, Light *light) {
+    if (!keep_setups)
+        return compute_light_of_pass(pass, light);
+    static_assert(std::is_trivially_copyable_v<LightParameters>);
+    static_assert(std::is_trivially_copyable_v<LightScissor>);
+    RenderSceneHost *host = RenderSceneHost::get();
+    const mat4 &world = host->getWorldTransform(host->getNode(light));
+    LightScissor &scissor = renderer->getLightScissor();
+    // What the setup reads and what it leaves, each beside its kept copy.
+    auto inputs = [&](KeptSetup &kept, auto visit) {
+        return visit(kept.world, world) && visit(kept.modelview, renderer->getModelview()) &&
+               visit(kept.imodelview, renderer->getIModelview()) &&
+               visit(kept.camera, renderer->getCameraPosition()) &&
+               visit(kept.parameters_before, parameters) && visit(kept.scissor_before, scissor);
+    };
+    auto outputs = [&](KeptSetup &kept, auto visit) {
+        visit(kept.parameters, parameters);
+        visit(kept.scissor, scissor);
+        visit(kept.camera_box, camera_volume.box);
+        visit(kept.camera_sphere, camera_volume.sphere);
+        visit(kept.camera_frustum, camera_volume.frustum);
+        visit(kept.world_box, world_volume.box);
+        visit(kept.world_sphere, world_volume.sphere);
+        visit(kept.world_frustum, world_volume.frustum);
+    };
+    auto same = [](const auto &k, const auto &live) {
+        return std::memcmp(&k, &live, sizeof(k)) == 0;
+    };
+    for (KeptSetup &kept : kept_setups) {
+        if (kept.light == light && kept.pass == pass && inputs(kept, same)) {
+            outputs(kept, [](auto &k, auto &live) { live = k; });
+            return kept.result;
+        }
+    }
+    if (kept_setups.size() >= MAX_KEPT_SETUPS)
+        return compute_light_of_pass(pass, light);
+    kept_setups.append(KeptSetup());
+    KeptSetup &kept = *kept_setups.last();
+    kept.light = light;
+    kept.pass = pass;
+    inputs(kept, [](auto &k, const auto &live) {
+        k = live;
+        return true;
+    });
+    kept.result = compute_light_of_pass(pass, light);
+    outputs(kept, [](auto &k, auto &live) { k = live; });
+    return kept.result;
 }
 
 void RenderLights::set_light_textures(int pass, Light *light, Material *material) {

@@ -337,6 +337,9 @@ void RenderRenderer::renderTransparentSurfaces(RenderScene *s, RenderDeferredTex
     filter_surfaces.reserve(surfaces.size());
     TransparentTargets targets;
     int deferred = !*render_skip_deferred.get();
+    // Each batch sets the same lights up again, from the same view.
+    if (lights != nullptr)
+        lights->beginKeptSetups();
     for (int i = 0; i < surfaces.size();) {
         RenderSurface *surface = surfaces[i++];
         Material *material = surface->material;
@@ -352,6 +355,8 @@ void RenderRenderer::renderTransparentSurfaces(RenderScene *s, RenderDeferredTex
             has_shader(filter_surfaces, Material::PASS_DEFERRED))
             render_deferred_batch(d);
     }
+    if (lights != nullptr)
+        lights->endKeptSetups();
     render->releaseTexture(targets.half);
     render->releaseTexture(targets.filter);
     render->releaseTextureRender(targets.target);

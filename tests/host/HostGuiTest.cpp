@@ -18,6 +18,7 @@
 #include <glm/gtc/matrix_transform.hpp>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cctype>
 #include <csignal>
@@ -25,6 +26,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
+#include <map>
 #include <filesystem>
 #include <sstream>
 #include <string>
@@ -124,6 +126,20 @@ protected:
                  std::to_string(at[1])});
     }
 
+    // The numbers of the entries "PREFIX ready NAME N..." a script logged, by name.
+    std::map<std::string, std::vector<int>> readyNumbers(const std::string &prefix) const {
+        std::map<std::string, std::vector<int>> numbers;
+        for (const std::string &entry : folder.logEntries()) {
+            if (entry.rfind(prefix + "ready ", 0) != 0)
+                continue;
+            std::istringstream words(entry.substr(prefix.size() + 6));
+            std::string name;
+            words >> name;
+            for (int value; words >> value;)
+                numbers[name].push_back(value);
+        }
+        return numbers;
+    }
     // The events logged so far, a repeat of the same event (a press held over frames) once.
     std::vector<std::string> events(const std::string &prefix = "m gui: ") const {
         std::vector<std::string> logged;
@@ -676,6 +692,197 @@ TEST_F(HostGui, ScriptWidgetsUnderMouseAndKeys) {
     moveTo(outside);
     expected.push_back("P LEAVE");
     expectEvents(expected, prefix);
+
+    host->signal(SIGTERM);
+    std::string output = host->readAll(HOST_GUI_LIMIT_MS);
+    EXPECT_EQ(host->wait(HOST_GUI_LIMIT_MS), 0) << output;
+    EXPECT_EQ(openGLRunProblems(folder.logEntries(), {}), std::vector<std::string>{});
+}
+
+/* Script containers, a window and a dialog (tests/host/scripts/gui_windows.cpp) under the real
+ * keyboard and mouse: in the dialog, its Ok button focused, Return clicks Ok, Escape Cancel and
+ * space the focused Ok, each reaching the dialog's own GUI_CLICKED with the new result and
+ * isDone once; so does a click on the Ok button. A drag of the moveable window's title by
+ * (40, 30) moves it by that, and once unmoveable the same drag leaves it; a click on the second
+ * tab makes it current with one GUI_CHANGED (which focuses the scroll box's button); wheel
+ * notches over the scroll box move its value four font sizes (its step size) each, up to object
+ * size - frame size.
+ */
+TEST_F(HostGui, ScriptWindowsUnderMouseAndKeys) {
+    startScript("gui_windows", "=m script: ready");
+    const std::string prefix = "m script: ";
+    std::map<std::string, std::vector<int>> at = readyNumbers(prefix);
+    for (const char *name : {"window", "tabs", "scroll", "ok"})
+        ASSERT_EQ(at[name].size(), 4u) << name;
+    ASSERT_EQ(at["sizes"].size(), 3u);
+    auto centre = [&](const char *name) {
+        const std::vector<int> &box = at[name];
+        return std::array<int, 2>{box[0] + box[2] / 2, box[1] + box[3] / 2};
+    };
+    // The events without the presses the window raises in every frame it is held.
+    std::vector<std::string> expected;
+    auto expectNow = [&](const std::vector<std::string> &more) {
+        expected.insert(expected.end(), more.begin(), more.end());
+        std::vector<std::string> logged;
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        do {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            logged.clear();
+            for (const std::string &event : events(prefix)) {
+                if (event != "window pressed" && (logged.empty() || logged.back() != event))
+                    logged.push_back(event);
+            }
+        } while (logged.size() < expected.size() && std::chrono::steady_clock::now() < deadline);
+        EXPECT_EQ(logged, expected);
+    };
+    auto pressed = [&] {
+        int count = 0;
+        for (const std::string &entry : folder.logEntries())
+            count += entry == prefix + "window pressed\n" || entry == prefix + "window pressed";
+        return count;
+    };
+    auto move = [&](int x, int y) {
+        int to[2] = {x, y};
+        moveTo(to);
+    };
+
+    for (const char *key : {"Return", "Escape", "space"}) {
+        xdotool({"key", "--delay", "100", key});
+        expectNow({std::string(key) == "Escape" ? "clicked 0 1" : "clicked 1 0", "done"});
+    }
+    auto ok = centre("ok");
+    move(ok[0], ok[1]);
+    xdotool({"click", "1"});
+    expectNow({"clicked 1 0", "done"});
+
+    const std::vector<int> &window = at["window"];
+    for (int drag = 0; drag < 2; drag++) {
+        const int x = window[0] + window[2] / 2 + 40 * drag, y = window[1] + 4 + 30 * drag;
+        move(x, y);
+        const int before = pressed();
+        xdotool({"mousedown", "1"});
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (pressed() == before && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        ASSERT_GT(pressed(), before);
+        move(x + 40, y + 30);
+        xdotool({"mouseup", "1"});
+        if (drag == 0) {
+            expectNow({"window " + std::to_string(window[0] + 40) + " " +
+                           std::to_string(window[1] + 30),
+                       "fixed"});
+        }
+    }
+    // The tab's button lies after the first one ("ab", the font's 14 pixels).
+    const std::vector<int> &tabs = at["tabs"];
+    move(tabs[0] + hostGuiTextWidth("ab", 14) + 14 / 4 + 5, tabs[1] + 5);
+    xdotool({"click", "1"});
+    expectNow({"tab 1", "button focused"});
+
+    auto scroll = centre("scroll");
+    move(scroll[0], scroll[1]);
+    const int object = at["sizes"][0], frame = at["sizes"][1], step = at["sizes"][2];
+    ASSERT_GT(object - frame, 4 * step);
+    int value = 0;
+    while (value < object - frame) {
+        xdotool({"click", "5"});
+        value = std::min(value + 4 * step, object - frame);
+        expectNow({"scroll " + std::to_string(value)});
+        if (HasFailure())
+            break;
+    }
+    xdotool({"click", "5"});
+    xdotool({"click", "4"});
+    expectNow({"scroll " + std::to_string(object - frame - 4 * step)});
+    if (HasFailure()) {
+        for (const std::string &entry : folder.logEntries())
+            std::cout << entry;
+    }
+
+    host->signal(SIGTERM);
+    std::string output = host->readAll(HOST_GUI_LIMIT_MS);
+    EXPECT_EQ(host->wait(HOST_GUI_LIMIT_MS), 0) << output;
+    EXPECT_EQ(openGLRunProblems(folder.logEntries(), {}), std::vector<std::string>{});
+}
+
+/* Script value widgets (tests/host/scripts/gui_value_keys.cpp) under the real keyboard and
+ * mouse: "12a-3.5e+" typed into edit lines with each validator keeps what a Python model of the
+ * validator rules keeps, and Return runs GUI_PRESSED with it; Up and Down in an edit line step
+ * its attached spin box by one; wheel notches over the focused slider step it by (max - min) / 10.
+ */
+TEST_F(HostGui, ScriptValueWidgetsUnderKeys) {
+    const std::string typed = "12a-3.5e+";
+    const std::string model = R"PY(
+import sys
+def accepts(kind, text, index, c):
+    at = text[index] if index < len(text) else ""
+    if kind == 0:
+        return True
+    if kind == 1:
+        return (c.isdigit() and at != "-") or (c == "-" and index == 0 and not text.startswith("-"))
+    if kind == 2:
+        return c.isdigit()
+    body = text[1:] if text.startswith("-") else text
+    if body[:1].lower() == "i":
+        return c.lower() == "inf"[len(body)] if len(body) < 3 else False
+    low = text.lower()
+    if c.lower() == "i":
+        return True
+    if c.isdigit():
+        return at not in ("-", "+")
+    if c == "-" and index == 0 and not text.startswith("-"):
+        return True
+    if c in "-+" and index >= 2 and low[index - 1] == "e" and at not in ("-", "+"):
+        return True
+    if c == ".":
+        return "." not in text and "e" not in low[:index]
+    if c.lower() == "e":
+        first = 1 if text.startswith("-") else 0
+        return index > first and "." not in text[index:] and "e" not in low
+    return False
+for kind in range(4):
+    text = ""
+    for c in sys.argv[1]:
+        if accepts(kind, text, len(text), c):
+            text += c
+    print(text)
+)PY";
+    std::istringstream kept(runProgram({"/usr/bin/python3", "-c", model, typed}).output);
+    startScript("gui_value_keys", "=m script: ready");
+    const std::string prefix = "m script: ";
+    std::map<std::string, std::vector<int>> at = readyNumbers(prefix);
+    auto moveInto = [&](const std::string &name) {
+        const std::vector<int> &box = at[name];
+        ASSERT_EQ(box.size(), 4u) << name;
+        int to[2] = {box[0] + box[2] / 2, box[1] + box[3] / 2};
+        moveTo(to);
+    };
+    std::vector<std::string> expected;
+    for (int kind = 0; kind < 4; kind++) {
+        std::string text;
+        std::getline(kept, text);
+        moveInto("line" + std::to_string(kind));
+        xdotool({"click", "1"});
+        xdotool({"type", "--delay", "60", typed});
+        xdotool({"key", "Return"});
+        expected.push_back("pressed " + std::to_string(kind) + " " + text);
+        expectEvents(expected, prefix);
+    }
+    moveInto("line4");
+    xdotool({"click", "1"});
+    for (const char *key : {"Up", "Down", "Down"}) {
+        xdotool({"key", "--delay", "100", key});
+        expected.push_back(std::string("spin ") + (std::string(key) == "Up" ? "51"
+                                                   : expected.back() == "spin 51" ? "50"
+                                                                                  : "49"));
+        expectEvents(expected, prefix);
+    }
+    moveInto("slider");
+    for (const auto &[button, value] : {std::pair{"5", "60"}, {"5", "70"}, {"4", "60"}}) {
+        xdotool({"click", button});
+        expected.push_back(std::string("slider ") + value);
+        expectEvents(expected, prefix);
+    }
 
     host->signal(SIGTERM);
     std::string output = host->readAll(HOST_GUI_LIMIT_MS);

@@ -1,6 +1,6 @@
-// The fixed, ball and hinge joints alone: their settings and edge cases, one solver call at a
-// time on free rigid bodies, the hinge's angle against numpy's swing-twist decomposition, and
-// their keys and states.
+// The joint kinds alone: their settings and edge cases, one solver call at a time on free rigid
+// bodies, the hinge's angle against numpy's swing-twist decomposition, and their keys and
+// states.
 
 #include "tests/physics/PhysicsFixture.h"
 
@@ -9,8 +9,11 @@
 #include "physics/BodyDummy.h"
 #include "physics/BodyRigid.h"
 #include "physics/collision/JointBall.h"
+#include "physics/collision/JointCylindrical.h"
 #include "physics/collision/JointFixed.h"
 #include "physics/collision/JointHinge.h"
+#include "physics/collision/JointPrismatic.h"
+#include "physics/collision/JointSuspension.h"
 #include "tests/support/VisualizerScene.h"
 
 #include <gtest/gtest.h>
@@ -455,12 +458,239 @@ TEST_F(JointKindsTest, HingeAngleIsTheTwistAboutItsAxis) {
 
 /******************************************************************************\
  *
+ * Prismatic, cylindrical and suspension joints
+ *
+\******************************************************************************/
+
+// Which rows act in one call of a slider along x between two bodies made at rest and then moved
+// apart (body 0 by along on the axis, across on y, turned by twist about it), and which way the
+// relative motion of body 0 against body 1 goes after it: along the axis, across it and about
+// it (the sign, 0 for none).
+TEST_F(JointKindsTest, SliderRows) {
+    struct Case {
+        const char *title;
+        std::function<Joint *(Body *, Body *)> make;
+        float along, across, twist;
+        float slide, pull, spin;
+    };
+    const vec3 anchor(0.5f, 0.0f, 0.0f), x(1.0f, 0.0f, 0.0f), y(0.0f, 1.0f, 0.0f);
+    auto prismatic = [&](std::function<void(JointPrismatic &)> set) {
+        return [=](Body *a, Body *b) -> Joint * {
+            auto *j = new JointPrismatic(a, b, anchor, x);
+            set(*j);
+            return j;
+        };
+    };
+    auto cylindrical = [&](std::function<void(JointCylindrical &)> set) {
+        return [=](Body *a, Body *b) -> Joint * {
+            auto *j = new JointCylindrical(a, b, anchor, x);
+            set(*j);
+            return j;
+        };
+    };
+    auto suspension = [&](std::function<void(JointSuspension &)> set) {
+        return [=](Body *a, Body *b) -> Joint * {
+            auto *j = new JointSuspension(a, b, anchor, x, y);
+            set(*j);
+            return j;
+        };
+    };
+    const Case cases[] = {
+        {"a slider apart along its axis is free", prismatic([](JointPrismatic &) {}), 1.0f, 0.0f,
+         0.0f, 0.0f, 0.0f, 0.0f},
+        {"a slider apart across its axis is pulled together", prismatic([](JointPrismatic &) {}),
+         0.0f, 0.1f, 0.0f, 0.0f, -1.0f, 0.0f},
+        {"a slider turned about its axis is turned back", prismatic([](JointPrismatic &) {}),
+         0.0f, 0.0f, 20.0f, 0.0f, 0.0f, -1.0f},
+        {"the upper end alone", prismatic([](JointPrismatic &j) { j.setLinearLimitTo(0.5f); }),
+         1.0f, 0.0f, 0.0f, -1.0f, 0.0f, 0.0f},
+        {"the whole line is no limit",
+         prismatic([](JointPrismatic &j) {
+             j.setLinearLimitFrom(-1e9f);
+             j.setLinearLimitTo(1e9f);
+         }),
+         1.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f},
+        {"to 2 below from 5 gives [2, 2]",
+         prismatic([](JointPrismatic &j) {
+             j.setLinearLimitFrom(5.0f);
+             j.setLinearLimitTo(2.0f);
+             EXPECT_EQ(j.getLinearLimitFrom(), 2.0f);
+         }),
+         1.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f},
+        {"a velocity without force",
+         prismatic([](JointPrismatic &j) {
+             j.setLinearVelocity(5.0f);
+             j.setLinearForce(0.0f);
+         }),
+         0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f},
+        {"a motor",
+         prismatic([](JointPrismatic &j) {
+             j.setLinearVelocity(5.0f);
+             j.setLinearForce(100.0f);
+         }),
+         0.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f},
+        {"a spring of -1 is none",
+         prismatic([](JointPrismatic &j) {
+             j.setLinearSpring(-1.0f);
+             EXPECT_EQ(j.getLinearSpring(), 0.0f);
+         }),
+         1.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f},
+        {"a spring pulls to its distance",
+         prismatic([](JointPrismatic &j) {
+             j.setLinearSpring(10.0f);
+             j.setLinearDistance(0.25f);
+         }),
+         1.0f, 0.0f, 0.0f, -1.0f, 0.0f, 0.0f},
+        {"a cylindrical joint's defaults leave both motions free",
+         cylindrical([](JointCylindrical &) {}), 1.0f, 0.0f, 60.0f, 0.0f, 0.0f, 0.0f},
+        {"a cylindrical joint apart across its axis",
+         cylindrical([](JointCylindrical &) {}), 0.0f, -0.1f, 0.0f, 0.0f, 1.0f, 0.0f},
+        {"a cylindrical joint's lower linear end alone",
+         cylindrical([](JointCylindrical &j) { j.setLinearLimitFrom(2.0f); }), 1.0f, 0.0f, 0.0f,
+         1.0f, 0.0f, 0.0f},
+        {"a cylindrical joint's upper angular end alone",
+         cylindrical([](JointCylindrical &j) { j.setAngularLimitTo(30.0f); }), 0.0f, 0.0f, 60.0f,
+         0.0f, 0.0f, -1.0f},
+        {"a cylindrical joint's angular spring",
+         cylindrical([](JointCylindrical &j) { j.setAngularSpring(10.0f); }), 1.0f, 0.0f, 40.0f,
+         0.0f, 0.0f, -1.0f},
+        {"a cylindrical joint's two motors",
+         cylindrical([](JointCylindrical &j) {
+             j.setLinearVelocity(-2.0f);
+             j.setLinearForce(100.0f);
+             j.setAngularVelocity(3.0f);
+             j.setAngularTorque(100.0f);
+         }),
+         0.0f, 0.0f, 0.0f, -1.0f, 0.0f, 1.0f},
+        {"a new suspension's spring pulls to 0", suspension([](JointSuspension &) {}), 1.0f, 0.0f,
+         0.0f, -1.0f, 0.0f, 0.0f},
+        {"a suspension without spring is free along its axis and about its axle",
+         suspension([](JointSuspension &j) { j.setLinearSpring(0.0f); }), 1.0f, 0.0f, 0.0f, 0.0f,
+         0.0f, 0.0f},
+        {"a suspension's limit to -2 leaves from open",
+         suspension([](JointSuspension &j) {
+             j.setLinearSpring(-3.0f);
+             j.setLinearLimitTo(-2.0f);
+             EXPECT_EQ(j.getLinearLimitFrom(), -1e9f);
+             EXPECT_EQ(j.getLinearSpring(), 0.0f);
+         }),
+         1.0f, 0.0f, 0.0f, -1.0f, 0.0f, 0.0f},
+        {"a suspension's limit to -2 moves from 0 with it",
+         suspension([](JointSuspension &j) {
+             j.setLinearSpring(0.0f);
+             j.setLinearLimitFrom(0.0f);
+             j.setLinearLimitTo(-2.0f);
+             EXPECT_EQ(j.getLinearLimitFrom(), -2.0f);
+             j.setLinearLimitFrom(-1e9f);
+             j.setLinearLimitTo(1e9f);
+         }),
+         1.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.title);
+        auto a = kindsBody(mat4_identity);
+        auto b = kindsBody(translate(1.0f, 0.0f, 0.0f));
+        std::unique_ptr<Joint> joint(c.make(a.get(), b.get()));
+        a->setTransform(mat4(quat(x, c.twist), vec3(c.along, c.across, 0.0f)));
+        joint->solve_prepare(KINDS_IFPS);
+        joint->solve_iteration(KINDS_IFPS);
+        const vec3 v = a->getLinearVelocity() - b->getLinearVelocity();
+        const float slide = dot(v, x), pull = dot(v, y), spin = dot(kindsSpin(*a, *b), x);
+        const float got[3] = {slide, pull, spin}, signs[3] = {c.slide, c.pull, c.spin};
+        for (int i = 0; i < 3; i++) {
+            if (signs[i] == 0.0f)
+                EXPECT_NEAR(got[i], 0.0f, 1e-5f) << i;
+            else
+                EXPECT_GT(got[i] * signs[i], 1e-3f) << i;
+        }
+    }
+}
+
+TEST_F(JointKindsTest, SliderEdgeCases) {
+    // Made between two bodies: the slider's axis is across the line between them; the
+    // suspension's anchor is the wheel's place, its axes z and x.
+    auto a = kindsBody(mat4_identity);
+    auto b = kindsBody(translate(2.0f, 0.0f, 1.0f));
+    JointPrismatic slider(a.get(), b.get());
+    EXPECT_NEAR(length(slider.getWorldAxis() - vec3(0.0f, -1.0f, 0.0f)), 0.0f, 1e-6f);
+    EXPECT_NEAR(length(slider.getWorldAnchor() - vec3(1.0f, 0.0f, 0.5f)), 0.0f, 1e-6f);
+    JointSuspension wheel(a.get(), b.get());
+    EXPECT_NEAR(length(wheel.getWorldAnchor() - vec3(2.0f, 0.0f, 1.0f)), 0.0f, 1e-6f);
+    EXPECT_EQ(wheel.getWorldAxis0(), vec3(0.0f, 0.0f, 1.0f));
+    EXPECT_EQ(wheel.getWorldAxis1(), vec3(1.0f, 0.0f, 0.0f));
+    EXPECT_EQ(wheel.getLinearSpring(), 1.0f) << "a new suspension's spring is on";
+
+    // The current values need both bodies.
+    b->setLinearVelocity(vec3(0.0f, 0.0f, 3.0f));
+    b->setAngularVelocity(vec3(2.0f, 0.0f, 0.0f));
+    EXPECT_NEAR(wheel.getCurrentAngularVelocity(), -2.0f, 1e-6f);
+    EXPECT_NEAR(wheel.getCurrentLinearDistance(), 0.0f, 1e-6f);
+    std::unique_ptr<Joint> halves[] = {
+        std::make_unique<JointPrismatic>(nullptr, b.get()),
+        std::make_unique<JointCylindrical>(a.get(), nullptr),
+        std::make_unique<JointSuspension>(nullptr, b.get()),
+    };
+    EXPECT_EQ(static_cast<JointPrismatic &>(*halves[0]).getCurrentLinearVelocity(), 0.0f);
+    EXPECT_EQ(static_cast<JointPrismatic &>(*halves[0]).getCurrentLinearDistance(), 0.0f);
+    EXPECT_EQ(static_cast<JointCylindrical &>(*halves[1]).getCurrentAngularAngle(), 0.0f);
+    EXPECT_EQ(static_cast<JointCylindrical &>(*halves[1]).getCurrentAngularVelocity(), 0.0f);
+    EXPECT_EQ(static_cast<JointSuspension &>(*halves[2]).getCurrentLinearDistance(), 0.0f);
+    EXPECT_EQ(static_cast<JointSuspension &>(*halves[2]).getCurrentAngularVelocity(), 0.0f);
+
+    // A zero axle falls back to the pair (0, 1, 0), (0, 0, 1) across it, a zero suspension axis
+    // to (0, -1, 0), (1, 0, 0).
+    JointSuspension zero(a.get(), b.get());
+    zero.setAxis00(vec3(0.0f));
+    zero.setAxis10(vec3(0.0f));
+    zero.setLinearSpring(0.0f);
+    zero.solve_prepare(KINDS_IFPS);
+    const mat3 &linear = zero.getLinearBasis(), &angular = zero.getAngularBasis();
+    EXPECT_EQ(vec3(linear.m00, linear.m01, linear.m02), vec3(0.0f, -1.0f, 0.0f));
+    EXPECT_EQ(vec3(linear.m10, linear.m11, linear.m12), vec3(1.0f, 0.0f, 0.0f));
+    EXPECT_EQ(vec3(angular.m00, angular.m01, angular.m02), vec3(0.0f, 1.0f, 0.0f));
+    EXPECT_EQ(vec3(angular.m10, angular.m11, angular.m12), vec3(0.0f, 0.0f, 1.0f));
+    // With every row off the masses are not computed; the spring computes the linear one.
+    for (int i = 0; i < 12; i++) {
+        EXPECT_EQ(zero.getLinearMass().mat[i], mat3_identity.mat[i]) << i;
+        EXPECT_EQ(zero.getAngularMass().mat[i], mat3_identity.mat[i]) << i;
+    }
+    zero.setLinearSpring(2.0f);
+    zero.solve_prepare(KINDS_IFPS);
+    EXPECT_NE(zero.getLinearMass().m00, 1.0f);
+    EXPECT_EQ(zero.getAngularMass().m00, 1.0f);
+
+    // Setting an axis of a cylindrical joint whose bodies have turned makes the angle 0 again.
+    JointCylindrical turned(a.get(), b.get(), vec3(1.0f, 0.0f, 0.5f), vec3(0.0f, 0.0f, 1.0f));
+    a->setTransform(mat4(quat(vec3(0.0f, 0.0f, 1.0f), 35.0f), vec3(0.0f)));
+    EXPECT_NEAR(turned.getCurrentAngularAngle(), 35.0f, 1e-3f);
+    turned.setAxis0(turned.getAxis0());
+    EXPECT_NEAR(turned.getAngularOffset(), 35.0f, 1e-3f);
+    EXPECT_NEAR(turned.getCurrentAngularAngle(), 0.0f, 1e-4f);
+
+    // The softness term is left out when no rigid part has mass: the velocities stay finite.
+    auto massless = kindsBody(mat4_identity, vec3(1.0f, 2.0f, 3.0f), vec3(0.5f), 0.0f);
+    BodyDummy ground;
+    for (Joint *joint : std::initializer_list<Joint *>{
+             new JointPrismatic(massless.get(), &ground), new JointCylindrical(massless.get(), &ground),
+             new JointSuspension(&ground, massless.get())}) {
+        joint->setLinearSoftness(0.5f);
+        joint->setAngularSoftness(0.5f);
+        solveOnce(*joint, 2);
+        EXPECT_TRUE(std::isfinite(length(massless->getLinearVelocity())));
+        EXPECT_TRUE(std::isfinite(length(massless->getAngularVelocity())));
+        delete joint;
+    }
+}
+
+/******************************************************************************\
+ *
  * Drawing
  *
 \******************************************************************************/
 
 // What each kind draws: the anchors (two triangles a point), the axes, the ball's cone and the
-// hinge's sector with the marks at the second anchor, and nothing while disabled.
+// hinge's sector with the marks at the second anchor, the sliders' axes, and nothing while
+// disabled.
 TEST_F(JointKindsTest, TheKindsDrawing) {
     VisualizerScene scene;
     BodyDummy a, b;
@@ -493,6 +723,10 @@ TEST_F(JointKindsTest, TheKindsDrawing) {
              return j;
          },
          5 + 34 + 2, 6},
+        // The slide: each anchor's axis point; the suspension's both axes.
+        {"prismatic", [&] { return new JointPrismatic(&a, &b, anchor, axis); }, 5, 4},
+        {"cylindrical", [&] { return new JointCylindrical(&a, &b, anchor, axis); }, 5, 4},
+        {"suspension", [&] { return new JointSuspension(&a, &b); }, 7, 6},
         {"disabled", [&] { return new JointHinge(); }, 0, 0},
     };
     for (const Case &c : cases) {
@@ -516,6 +750,8 @@ struct KindsCase {
     std::function<Joint *()> make;
     std::function<void(Joint &)> change;
     const char *defaults; // a new joint's own keys, before the base's
+    const char *spoiled;  // a key that takes a value too large for a float, and the value
+    const char *huge;
 };
 
 const KindsCase KINDS_CASES[] = {
@@ -526,7 +762,8 @@ const KindsCase KINDS_CASES[] = {
          f.setRotation1(mat3(quat(-40.0f, 0.0f, 5.0f)));
      },
      "<rotation_0>1 0 0 0 0 1 0 0 0 0 1 0</rotation_0><rotation_1>1 0 0 0 0 1 0 0 0 0 1 0"
-     "</rotation_1>"},
+     "</rotation_1>",
+     "<rotation_1>", "1e39 0 0 0 0 1 0 0 0 0 1 0"},
     {"ball", [] { return new JointBall(); },
      [](Joint &j) {
          auto &b = static_cast<JointBall &>(j);
@@ -537,7 +774,7 @@ const KindsCase KINDS_CASES[] = {
          b.setAngularLimitFrom(-45.0f);
          b.setAngularLimitTo(60.0f);
      },
-     "<axis_0>0 0 1</axis_0><axis_1>0 0 1</axis_1>"},
+     "<axis_0>0 0 1</axis_0><axis_1>0 0 1</axis_1>", "<axis_1>", "1e39 0 0"},
     {"hinge", [] { return new JointHinge(); },
      [](Joint &j) {
          auto &h = static_cast<JointHinge &>(j);
@@ -551,7 +788,61 @@ const KindsCase KINDS_CASES[] = {
          h.setAngularAngle(12.5f);
          h.setAngularSpring(3.0f);
      },
-     "<axis_0>0 0 1</axis_0><axis_1>0 0 1</axis_1>"},
+     "<axis_0>0 0 1</axis_0><axis_1>0 0 1</axis_1>", "<axis_1>", "1e39 0 0"},
+    {"prismatic", [] { return new JointPrismatic(); },
+     [](Joint &j) {
+         auto &p = static_cast<JointPrismatic &>(j);
+         p.setAxis0(vec3(0.0f, 3.0f, 4.0f));
+         p.setRotation0(mat3(quat(10.0f, 20.0f, 30.0f)));
+         p.setRotation1(mat3(quat(-40.0f, 0.0f, 5.0f)));
+         p.setLinearDamping(0.5f);
+         p.setLinearLimitFrom(-0.25f);
+         p.setLinearLimitTo(1.5f);
+         p.setLinearVelocity(-2.0f);
+         p.setLinearForce(7.0f);
+         p.setLinearDistance(0.75f);
+         p.setLinearSpring(3.0f);
+     },
+     "<axis_0>0 0 1</axis_0><rotation_0>1 0 0 0 0 1 0 0 0 0 1 0</rotation_0>"
+     "<rotation_1>1 0 0 0 0 1 0 0 0 0 1 0</rotation_1>",
+     "<linear_force>", "1e39"},
+    {"cylindrical", [] { return new JointCylindrical(); },
+     [](Joint &j) {
+         auto &c = static_cast<JointCylindrical &>(j);
+         c.setAxis0(vec3(0.0f, 1.0f, 0.0f));
+         c.setAxis1(vec3(1.0f, 1.0f, 0.0f));
+         c.setLinearDamping(0.5f);
+         c.setLinearLimitTo(-3.0f);
+         c.setLinearVelocity(1.0f);
+         c.setLinearForce(2.0f);
+         c.setLinearDistance(-0.5f);
+         c.setLinearSpring(4.0f);
+         c.setAngularDamping(1.5f);
+         c.setAngularLimitFrom(-30.0f);
+         c.setAngularVelocity(-2.0f);
+         c.setAngularTorque(7.0f);
+         c.setAngularAngle(12.5f);
+         c.setAngularSpring(3.0f);
+     },
+     "<axis_0>0 0 1</axis_0><axis_1>0 0 1</axis_1>", "<axis_1>", "1e39 0 0"},
+    {"suspension", [] { return new JointSuspension(); },
+     [](Joint &j) {
+         auto &s = static_cast<JointSuspension &>(j);
+         s.setAxis00(vec3(0.0f, 0.0f, -1.0f));
+         s.setAxis10(vec3(0.0f, 2.0f, 0.0f));
+         s.setAxis11(vec3(1.0f, 1.0f, 1.0f));
+         s.setLinearDamping(0.5f);
+         s.setLinearLimitFrom(-0.25f);
+         s.setLinearLimitTo(0.5f);
+         s.setLinearDistance(0.1f);
+         s.setLinearSpring(40.0f);
+         s.setAngularDamping(1.5f);
+         s.setAngularVelocity(-2.0f);
+         s.setAngularTorque(7.0f);
+     },
+     "<axis_00>0 0 1</axis_00><axis_10>1 0 0</axis_10><axis_11>1 0 0</axis_11>"
+     "<linear_spring>1</linear_spring>",
+     "<axis_11>", "1e39 0 0"},
 };
 
 // A new joint writes only its axes or rotations; a changed one's element, state and scene
@@ -570,6 +861,10 @@ TEST_F(JointKindsTest, KeysAndStatesRoundTrip) {
         joint->setNumIterations(3);
         joint->setAnchor0(vec3(0.25f, 0.5f, -1.0f));
         const std::string changed = element(*joint);
+        // Each key is written once (the cylindrical joint's angular damping among them).
+        for (size_t at = changed.find("<angular_damping>"), seen = 0; at != std::string::npos;
+             at = changed.find("<angular_damping>", at + 1))
+            EXPECT_EQ(++seen, 1u) << changed;
         const std::string bytes = state(*joint);
         const std::string scene = state(*joint, 1);
         joint.reset();
@@ -595,10 +890,10 @@ TEST_F(JointKindsTest, KeysAndStatesRoundTrip) {
         EXPECT_EQ(restore(*restored, bad), 0);
         EXPECT_EQ(state(*restored), bytes);
         std::string spoiled = changed;
-        const size_t open = spoiled.find(c.title[0] == 'f' ? "<rotation_1>" : "<axis_1>");
+        const size_t open = spoiled.find(c.spoiled);
+        ASSERT_NE(open, std::string::npos) << c.spoiled;
         const size_t value = spoiled.find('>', open) + 1;
-        spoiled.replace(value, spoiled.find('<', value) - value,
-                        c.title[0] == 'f' ? "1e39 0 0 0 0 1 0 0 0 0 1 0" : "1e39 0 0");
+        spoiled.replace(value, spoiled.find('<', value) - value, c.huge);
         EXPECT_EQ(load(*restored, spoiled), 0) << spoiled;
         EXPECT_EQ(state(*restored), bytes);
         log.clear();

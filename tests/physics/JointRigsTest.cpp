@@ -1,13 +1,16 @@
-// The fixed, ball and hinge joints in the step: a hinged pendulum's period, a hinge's motor,
-// limit and spring, two welded boxes and a ball chain, against closed forms and against ODE's
-// joints on the same bodies (dWorldStep at the same step, ERP the restitution, CFM 0, no
-// damping).
+// The joints in the step: a hinged pendulum's period, a hinge's motor, limit and spring, two
+// welded boxes, a ball chain, a slider's spring, limits and motor, a cylindrical joint's two
+// motors and a wheel on a suspension, against closed forms and against ODE's joints on the same
+// bodies (dWorldStep at the same step, ERP the restitution, CFM 0, no damping).
 
 #include "tests/physics/SceneFixture.h"
 
 #include "physics/collision/JointBall.h"
+#include "physics/collision/JointCylindrical.h"
 #include "physics/collision/JointFixed.h"
 #include "physics/collision/JointHinge.h"
+#include "physics/collision/JointPrismatic.h"
+#include "physics/collision/JointSuspension.h"
 
 #include <gtest/gtest.h>
 
@@ -15,6 +18,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 #include <vector>
 
 namespace {
@@ -378,6 +382,270 @@ TEST_F(JointRigsTest, ABallChainHoldsTogether) {
         free_bend = cone ? free_bend : bend;
         if (cone)
             EXPECT_LT(bend, 0.75f * free_bend);
+    }
+}
+
+/******************************************************************************\
+ *
+ * Prismatic, cylindrical and suspension
+ *
+\******************************************************************************/
+
+// The joints' rows are called twice a step with one iteration of the scene and of the joint.
+const int RIG_CALLS = 2;
+
+std::string rigNumber(double value) {
+    char text[32];
+    snprintf(text, sizeof(text), "%.9g", value);
+    return text;
+}
+
+// The angle between two directions, in degrees.
+float rigAngle(const vec3 &a, const vec3 &b) {
+    return std::acos(std::clamp(dot(normalize(a), normalize(b)), -1.0f, 1.0f)) * 57.29578f;
+}
+
+class SliderRigsTest : public JointRigsTest {
+protected:
+    void SetUp() override {
+        JointRigsTest::SetUp();
+        physics->setNumIterations(1);
+    }
+    // A box on a slider along x at the origin, made there and then moved to x.
+    JointPrismatic *slider(BodyRigid *&box, float x = 0.0f) {
+        box = rigBox(vec3(0.4f), mat4_identity);
+        auto *joint = new JointPrismatic(box, rigGround(), vec3(0.0f), vec3(1.0f, 0.0f, 0.0f));
+        box->setTransform(translate(x, 0.0f, 0.0f));
+        return joint;
+    }
+    // How far the box's anchor is from the axis, and how far the box has turned, in degrees.
+    static float across(const BodyRigid &box) {
+        const vec3 p = box.getTransform().getColumn3(3);
+        return std::sqrt(p.y * p.y + p.z * p.z);
+    }
+    static float turned(const quat &q) { return std::fabs(rigDegrees(q)); }
+};
+
+// A box of mass 1 on a slider with a spring of 20, released 0.3 from its rest distance under a
+// gravity across the axis, oscillates with the period 2 pi / sqrt(2 spring) of the two spring
+// calls a step (and of numpy's model of the step), and stays on its axis and unturned, as on
+// ODE's slider pushed by the same spring force.
+TEST_F(SliderRigsTest, ASliderSpringOscillates) {
+    const float spring = 20.0f, start = 0.3f;
+    BodyRigid *box = nullptr;
+    JointPrismatic *joint = slider(box, start);
+    joint->setLinearSpring(spring);
+    box->setAngularVelocity(vec3(0.2f, -0.1f, 0.3f));
+    RigOde ode;
+    dBodyID peer = ode.box(vec3(0.4f), 1.0f, mat4_identity);
+    dJointID peer_slider = dJointCreateSlider(ode.world, ode.group);
+    dJointAttach(peer_slider, peer, nullptr);
+    dJointSetSliderAxis(peer_slider, 1.0, 0.0, 0.0);
+    dBodySetPosition(peer, start, 0.0, 0.0);
+    dBodySetAngularVel(peer, 0.2, -0.1, 0.3);
+    std::vector<float> ours, theirs;
+    float off = 0.0f, turn = 0.0f, peer_off = 0.0f, peer_turn = 0.0f;
+    for (int i = 0; i < 360; i++) {
+        const vec3 p = RigOde::position(peer);
+        dBodyAddForce(peer, -RIG_CALLS * spring * p.x, 0.0, 0.0);
+        frame();
+        ode.step();
+        ours.push_back(joint->getCurrentLinearDistance());
+        theirs.push_back(float(dJointGetSliderPosition(peer_slider)));
+        off = std::max(off, across(*box));
+        turn = std::max(turn, turned(box->getOrientation()));
+        const vec3 q = RigOde::position(peer);
+        peer_off = std::max(peer_off, std::sqrt(q.y * q.y + q.z * q.z));
+        peer_turn = std::max(peer_turn, turned(RigOde::rotation(peer)));
+    }
+    const std::vector<double> periods = runPhysicsNumbers(
+        "joint_rigs", "", {"period", rigNumber(spring), rigNumber(RIG_STEP), "2"});
+    ASSERT_EQ(periods.size(), 2u);
+    const double closed = 2.0 * M_PI / std::sqrt(RIG_CALLS * spring);
+    EXPECT_NEAR(periods[1], closed, 1e-6);
+    const double period = rigPeriod(ours), peer_period = rigPeriod(theirs);
+    EXPECT_NEAR(period, closed, 0.02 * closed);
+    EXPECT_NEAR(period, periods[0], 0.01 * periods[0]);
+    EXPECT_NEAR(peer_period, closed, 0.02 * closed);
+    EXPECT_NEAR(*std::max_element(ours.begin(), ours.end()), start, 0.02f);
+    EXPECT_LT(off, 1e-3f) << "ODE's " << peer_off;
+    EXPECT_LT(turn, 0.1f) << "ODE's " << peer_turn;
+    EXPECT_LT(peer_off, 1e-3f);
+}
+
+// A box pushed by 10 N against limits of [-0.5, 0.5] comes to rest within 0.02 of the end, as
+// on ODE's slider with the same stops; a motor of force F reaches its velocity within 1 %, no sooner
+// than m v / (2 F); limits of [2, 2] hold the distance at 2.
+TEST_F(SliderRigsTest, ASliderStopsAndDrives) {
+    {
+        SCOPED_TRACE("pushed against the stop");
+        BodyRigid *box = nullptr;
+        JointPrismatic *joint = slider(box);
+        joint->setLinearLimitFrom(-0.5f);
+        joint->setLinearLimitTo(0.5f);
+        RigOde ode;
+        dBodyID peer = ode.box(vec3(0.4f), 1.0f, mat4_identity);
+        dJointID peer_slider = dJointCreateSlider(ode.world, ode.group);
+        dJointAttach(peer_slider, peer, nullptr);
+        dJointSetSliderAxis(peer_slider, 1.0, 0.0, 0.0);
+        dJointSetSliderParam(peer_slider, dParamLoStop, -0.5);
+        dJointSetSliderParam(peer_slider, dParamHiStop, 0.5);
+        float farthest = 0.0f, peer_farthest = 0.0f;
+        for (int i = 0; i < 180; i++) {
+            box->addForce(vec3(10.0f, 0.0f, 0.0f));
+            dBodyAddForce(peer, 10.0, 0.0, 0.0);
+            frame();
+            ode.step();
+            farthest = std::max(farthest, joint->getCurrentLinearDistance());
+            peer_farthest = std::max(peer_farthest, float(dJointGetSliderPosition(peer_slider)));
+        }
+        EXPECT_NEAR(joint->getCurrentLinearDistance(), 0.5f, 0.02f);
+        // Both run past the stop as they reach it, ours by at most twice ODE's overshoot.
+        EXPECT_LT(farthest - 0.5f, 2.0f * (peer_farthest - 0.5f)) << "ODE's " << peer_farthest;
+        EXPECT_NEAR(float(dJointGetSliderPosition(peer_slider)), 0.5f, 0.02f);
+        EXPECT_LT(across(*box), 1e-3f);
+    }
+    {
+        SCOPED_TRACE("a motor");
+        BodyRigid *box = nullptr;
+        JointPrismatic *joint = slider(box);
+        const float target = 1.5f, force = 2.0f;
+        joint->setLinearVelocity(target);
+        joint->setLinearForce(force);
+        const float fewest = target / (float(RIG_CALLS) * force * RIG_STEP);
+        int reached = -1;
+        for (int i = 0; i < 120; i++) {
+            frame();
+            if (reached < 0 && joint->getCurrentLinearVelocity() >= target * 0.99f)
+                reached = i + 1;
+        }
+        ASSERT_GT(reached, 0);
+        EXPECT_GE(float(reached), fewest - 1.0f);
+        EXPECT_NEAR(joint->getCurrentLinearVelocity(), target, 0.01f * target);
+        EXPECT_LT(across(*box), 1e-3f);
+    }
+    {
+        SCOPED_TRACE("limits [2, 2]");
+        BodyRigid *box = nullptr;
+        JointPrismatic *joint = slider(box);
+        joint->setLinearLimitFrom(5.0f);
+        joint->setLinearLimitTo(2.0f);
+        EXPECT_EQ(joint->getLinearLimitFrom(), 2.0f);
+        float worst = 0.0f;
+        for (int i = 0; i < 240; i++) {
+            frame();
+            if (i >= 180)
+                worst = std::max(worst, std::fabs(joint->getCurrentLinearDistance() - 2.0f));
+        }
+        EXPECT_LT(worst, 1e-2f);
+    }
+}
+
+// A box on a cylindrical joint spun by its angular motor while its linear motor slides it
+// keeps its axis on the joint's within 0.1 degrees and reaches both targets, as on ODE's piston
+// with the same motors.
+TEST_F(SliderRigsTest, ACylindricalJointSpinsAndSlides) {
+    BodyRigid *box = rigBox(vec3(0.6f, 0.3f, 0.2f), mat4_identity);
+    const vec3 x(1.0f, 0.0f, 0.0f);
+    auto *joint = new JointCylindrical(box, rigGround(), vec3(0.0f), x);
+    const float speed = 0.8f, spin = 4.0f;
+    joint->setLinearVelocity(speed);
+    joint->setLinearForce(3.0f);
+    joint->setAngularVelocity(spin);
+    joint->setAngularTorque(0.5f);
+    RigOde ode;
+    dBodyID peer = ode.box(vec3(0.6f, 0.3f, 0.2f), 1.0f, mat4_identity);
+    dJointID piston = dJointCreatePiston(ode.world, ode.group);
+    dJointAttach(piston, peer, nullptr);
+    dJointSetPistonAnchor(piston, 0.0, 0.0, 0.0);
+    dJointSetPistonAxis(piston, 1.0, 0.0, 0.0);
+    dJointSetPistonParam(piston, dParamVel, speed);
+    dJointSetPistonParam(piston, dParamFMax, 3.0);
+    dJointSetPistonParam(piston, dParamVel2, spin);
+    dJointSetPistonParam(piston, dParamFMax2, 0.5);
+    float apart = 0.0f, peer_apart = 0.0f;
+    for (int i = 0; i < 240; i++) {
+        frame();
+        ode.step();
+        apart = std::max(apart, rigAngle(mat3(box->getTransform()) * joint->getAxis0(), x));
+        const quat q = RigOde::rotation(peer);
+        peer_apart = std::max(peer_apart, rigAngle(q * x, x));
+    }
+    EXPECT_LT(apart, 0.1f) << "ODE's " << peer_apart;
+    EXPECT_LT(peer_apart, 0.1f);
+    EXPECT_NEAR(joint->getCurrentLinearVelocity(), speed, 0.01f * speed);
+    EXPECT_NEAR(joint->getCurrentAngularVelocity(), spin, 0.01f * spin);
+    EXPECT_NEAR(float(dJointGetPistonPositionRate(piston)), speed, 0.01f * speed);
+    EXPECT_NEAR(std::fabs(float(dJointGetPistonAngleRate(piston))), spin, 0.01f * spin);
+    const vec3 p = box->getTransform().getColumn3(3);
+    EXPECT_LT(std::sqrt(p.y * p.y + p.z * p.z), 1e-3f);
+}
+
+// A wheel hung from a static chassis by a suspension with a spring and damping settles at the
+// distance numpy's model of the spring and damping rows gives; the axle motor drives its spin
+// to the target, and with the axle damping a spin of 10 decays as exp(-2 damping t).
+TEST_F(SliderRigsTest, AWheelOnASuspension) {
+    const float spring = 50.0f, damping = 5.0f;
+    BodyRigid *wheel = rigBox(vec3(0.2f, 0.6f, 0.6f), translate(0.0f, 0.0f, -1.0f), 2.0f);
+    auto *joint = new JointSuspension(rigGround(), wheel);
+    EXPECT_NEAR(length(joint->getWorldAnchor() - vec3(0.0f, 0.0f, -1.0f)), 0.0f, 1e-6f);
+    joint->setLinearSpring(spring);
+    joint->setLinearDamping(damping);
+    joint->setAngularVelocity(5.0f);
+    joint->setAngularTorque(1.0f);
+    const std::vector<double> settle =
+        runPhysicsNumbers("joint_rigs", "",
+                          {"settle", rigNumber(spring), rigNumber(RIG_STEP), "2",
+                           rigNumber(RIG_G), rigNumber(damping)});
+    ASSERT_EQ(settle.size(), 1u);
+    // ODE's hinge-2 on a kinematic chassis, its suspension the spring and damper of our two
+    // calls a step (stiffness 2 m spring, damper 2 m damping): it rests at m g / stiffness.
+    RigOde ode;
+    dBodyID chassis = ode.box(vec3(1.0f), 1.0f, mat4_identity);
+    dBodySetKinematic(chassis);
+    dBodyID peer = ode.box(vec3(0.2f, 0.6f, 0.6f), 2.0f, translate(0.0f, 0.0f, -1.0f));
+    dJointID hinge2 = dJointCreateHinge2(ode.world, ode.group);
+    dJointAttach(hinge2, chassis, peer);
+    dJointSetHinge2Anchor(hinge2, 0.0, 0.0, -1.0);
+    const dReal steer[3] = {0.0, 0.0, 1.0}, axle_axis[3] = {1.0, 0.0, 0.0};
+    dJointSetHinge2Axes(hinge2, steer, axle_axis);
+    const double kp = RIG_CALLS * 2.0 * spring, kd = RIG_CALLS * 2.0 * damping;
+    dJointSetHinge2Param(hinge2, dParamSuspensionERP, RIG_STEP * kp / (RIG_STEP * kp + kd));
+    dJointSetHinge2Param(hinge2, dParamSuspensionCFM, 1.0 / (RIG_STEP * kp + kd));
+    dJointSetHinge2Param(hinge2, dParamLoStop, 0.0);
+    dJointSetHinge2Param(hinge2, dParamHiStop, 0.0);
+    dJointSetHinge2Param(hinge2, dParamVel2, 5.0);
+    dJointSetHinge2Param(hinge2, dParamFMax2, 1.0);
+    float widest = 0.0f;
+    for (int i = 0; i < 240; i++) {
+        frame();
+        ode.step();
+        widest = std::max(widest, joint->getCurrentLinearDistance());
+    }
+    const float peer_rest = -1.0f - RigOde::position(peer).z;
+    EXPECT_NEAR(peer_rest, 2.0f * RIG_G / kp, 0.02f * 2.0f * RIG_G / kp);
+    EXPECT_NEAR(std::fabs(float(dJointGetHinge2Angle2Rate(hinge2))), 5.0f, 0.05f);
+    // Ours rests a few percent higher than a continuous spring: the damping call after each
+    // spring call takes part of the spring's push (numpy's model has it).
+    EXPECT_NEAR(joint->getCurrentLinearDistance(), settle[0], 0.02 * settle[0])
+        << "ODE's " << peer_rest;
+    EXPECT_GT(widest, 1.05f * settle[0]) << "it fell past its rest and came back";
+    EXPECT_NEAR(joint->getCurrentAngularVelocity(), 5.0f, 0.05f);
+    const vec3 p = wheel->getTransform().getColumn3(3);
+    EXPECT_LT(std::sqrt(p.x * p.x + p.y * p.y), 1e-3f);
+
+    // The motor off, the axle damping on: the spin decays at twice the damping a second.
+    joint->setAngularTorque(0.0f);
+    const float axle = 1.5f;
+    joint->setAngularDamping(axle);
+    wheel->setAngularVelocity(vec3(10.0f, 0.0f, 0.0f));
+    for (int i = 1; i <= 60; i++) {
+        frame();
+        if (i % 20 == 0) {
+            const float t = float(i) * RIG_STEP, expected = 10.0f * std::exp(-2.0f * axle * t);
+            EXPECT_NEAR(std::fabs(joint->getCurrentAngularVelocity()), expected, 0.02f * expected)
+                << t;
+        }
     }
 }
 

@@ -9,12 +9,25 @@
 #pragma once
 
 #include "gui/Gui.h"
+#include "image/Image.h"
 #include "tests/bindings/BindingsFixture.h"
 #include "tests/support/Process.h"
 
+#include <cstdio>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
+
+// A case of a table of reads: make's statements make the widget w (and others) from "G", the
+// engine's Gui; the values read join with "|" into expected; then's statements run before
+// "delete w".
+struct GuiReadCase {
+    const char *make;
+    std::vector<const char *> reads;
+    const char *expected;
+    const char *then = "";
+};
 
 class GuiFixture : public BindingsFixture {
 protected:
@@ -69,6 +82,38 @@ protected:
         Variable ret;
         script->getInterpreter()->runFunction(ret, function, 1, "string", text);
         return typeInfo(ret) + "\n" + log.errors;
+    }
+    // The result of a function of the loaded program without arguments, then each error the
+    // run reported.
+    std::string callBare(const char *function) {
+        log.clear();
+        Variable ret;
+        script->getInterpreter()->runFunction(ret, function);
+        return typeInfo(ret) + "\n" + log.errors;
+    }
+    void expectReads(const GuiReadCase &c) {
+        std::string body = "Gui G = engine.getGui();\n" + std::string(c.make) + "\nstring r = \"\"";
+        for (size_t i = 0; i < c.reads.size(); i++)
+            body += std::string(i ? " + \"|\"" : "") + " + (" + c.reads[i] + ")";
+        body += ";\n" + std::string(c.then) + " delete w; return r;";
+        EXPECT_EQ(call(body), std::string("string: \"") + c.expected + "\"") << c.make;
+    }
+    // Every pixel of the image against ImageMagick's listing ("x,y: (r,g,b,a)" lines of
+    // "convert FILE -depth 8 txt:-"); answers how many it compared.
+    static int expectListedPixels(const Image &image, const std::string &listing) {
+        std::istringstream lines(listing);
+        int pixels = 0;
+        for (std::string line; std::getline(lines, line);) {
+            int x, y, r, g, b, a;
+            if (std::sscanf(line.c_str(), "%d,%d: (%d,%d,%d,%d", &x, &y, &r, &g, &b, &a) != 6)
+                continue;
+            Image::Pixel p = image.get2D(x, y);
+            EXPECT_EQ(std::vector<int>({p.i[0], p.i[1], p.i[2], p.i[3]}),
+                      std::vector<int>({r, g, b, a}))
+                << x << "," << y;
+            pixels++;
+        }
+        return pixels;
     }
     // What a Python program prints with the arguments.
     static std::string python(const std::string &program, const std::vector<std::string> &args) {

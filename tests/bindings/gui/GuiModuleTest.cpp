@@ -71,12 +71,29 @@ TEST_F(GuiModule, ItsBlockIsGoldenInTheOrderOfTheInterface) {
     EXPECT_EQ(classes, (std::vector<std::string>{
                            "class Gui {", "class Widget {", "class WidgetVBox : Widget {",
                            "class WidgetHBox : WidgetVBox {", "class WidgetVPaned : Widget {",
-                           "class WidgetHPaned : WidgetVPaned {", "class WidgetLabel : Widget {",
+                           "class WidgetHPaned : WidgetVPaned {",
+                           "class WidgetGridBox : WidgetVBox {",
+                           "class WidgetGroupBox : Widget {",
+                           "class WidgetTabBox : Widget {",
+                           "class WidgetScrollBox : Widget {",
+                           "class WidgetWindow : Widget {",
+                           "class WidgetDialog : WidgetWindow {",
+                           "class WidgetLabel : Widget {",
                            "class WidgetSprite : Widget {", "class WidgetCanvas : Widget {",
                            "class WidgetIcon : Widget {", "class WidgetButton : Widget {",
                            "class WidgetCheckBox : Widget {", "class WidgetComboBox : Widget {",
                            "class WidgetMenuBar : Widget {", "class WidgetMenuBox : Widget {",
                            "class WidgetListBox : Widget {", "class WidgetTreeBox : Widget {",
+                           "class WidgetSpacer : Widget {",
+                           "class WidgetSlider : Widget {",
+                           "class WidgetScroll : Widget {",
+                           "class WidgetSpinBox : Widget {",
+                           "class WidgetEditLine : Widget {",
+                           "class WidgetEditText : Widget {",
+                           "class WidgetDialogMessage : WidgetDialog {",
+                           "class WidgetDialogFile : WidgetDialog {",
+                           "class WidgetDialogColor : WidgetDialog {",
+                           "class WidgetDialogImage : WidgetDialog {",
                            "class WidgetManipulator : Widget {",
                            "class WidgetManipulatorTranslator : WidgetManipulator {",
                            "class WidgetManipulatorRotator : WidgetManipulator {",
@@ -87,6 +104,12 @@ TEST_F(GuiModule, ItsBlockIsGoldenInTheOrderOfTheInterface) {
                                                    {"WidgetHBox", 0},
                                                    {"WidgetVPaned", 2},
                                                    {"WidgetHPaned", 0},
+                                                   {"WidgetGridBox", 4},
+                                                   {"WidgetGroupBox", 14},
+                                                   {"WidgetTabBox", 25},
+                                                   {"WidgetScrollBox", 29},
+                                                   {"WidgetWindow", 24},
+                                                   {"WidgetDialog", 9},
                                                    {"WidgetLabel", 2},
                                                    {"WidgetSprite", 41},
                                                    {"WidgetCanvas", 73},
@@ -98,6 +121,16 @@ TEST_F(GuiModule, ItsBlockIsGoldenInTheOrderOfTheInterface) {
                                                    {"WidgetMenuBox", 21},
                                                    {"WidgetListBox", 25},
                                                    {"WidgetTreeBox", 38},
+                                                   {"WidgetSpacer", 2},
+                                                   {"WidgetSlider", 12},
+                                                   {"WidgetScroll", 10},
+                                                   {"WidgetSpinBox", 6},
+                                                   {"WidgetEditLine", 18},
+                                                   {"WidgetEditText", 22},
+                                                   {"WidgetDialogMessage", 8},
+                                                   {"WidgetDialogFile", 8},
+                                                   {"WidgetDialogColor", 8},
+                                                   {"WidgetDialogImage", 4},
                                                    {"WidgetManipulator", 16},
                                                    {"WidgetManipulatorTranslator", 0},
                                                    {"WidgetManipulatorRotator", 0},
@@ -135,6 +168,41 @@ TEST_F(GuiModule, ItsBlockIsGoldenInTheOrderOfTheInterface) {
         if (i > 0)
             EXPECT_GT(at[i], at[i - 1]) << block[i];
     }
+}
+
+// Each class's table lists its own rows, in the block's order, then every row of its base's
+// table: a dialog answers its 9, the window's 24, then Widget's.
+TEST_F(GuiModule, BaseRowsFollowEachClassesOwnRows) {
+    Interpreter *interpreter = script->getInterpreter();
+    std::string cls, base;
+    std::vector<std::string> own;
+    int checked = 0;
+    for (const std::string &line : guiModuleBlock()) {
+        if (line.rfind("class ", 0) == 0 && line.back() == '{') {
+            size_t colon = line.find(" : ");
+            cls = line.substr(6, line.find_first_of(" {", 6) - 6);
+            base = colon == std::string::npos ? ""
+                                              : line.substr(colon + 3, line.size() - colon - 5);
+            own.clear();
+        } else if (!cls.empty() && line[0] == '\t' && line.rfind("\t" + cls + "(", 0) != 0) {
+            size_t open = line.find('(');
+            size_t space = line.rfind(' ', open);
+            own.push_back(line.substr(space + 1, open - space - 1));
+        } else if (line == "};" && !base.empty()) {
+            ExternClassBase *table = interpreter->getExternClass(cls.c_str());
+            ExternClassBase *inherited = interpreter->getExternClass(base.c_str());
+            std::vector<std::string> names, expected = own;
+            for (int i = 0; i < table->get_num_functions(); i++)
+                names.push_back(table->get_function_name(i).get());
+            for (int i = 0; i < inherited->get_num_functions(); i++)
+                expected.push_back(inherited->get_function_name(i).get());
+            EXPECT_EQ(names, expected) << cls;
+            checked++;
+            cls.clear();
+        }
+    }
+    EXPECT_GT(checked, 20);
+    EXPECT_EQ(interpreter->getExternClass("WidgetDialog")->get_num_functions(), 9 + 24 + 66);
 }
 
 // The values in registration order, as the interface documents them: events, orientations,

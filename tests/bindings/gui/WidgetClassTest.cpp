@@ -12,15 +12,30 @@
 #include "gui/WidgetButton.h"
 #include "gui/WidgetCheckBox.h"
 #include "gui/WidgetComboBox.h"
+#include "gui/WidgetDialog.h"
+#include "gui/WidgetDialogColor.h"
+#include "gui/WidgetDialogFile.h"
+#include "gui/WidgetDialogImage.h"
+#include "gui/WidgetEditLine.h"
+#include "gui/WidgetEditText.h"
+#include "gui/WidgetGridBox.h"
+#include "gui/WidgetGroupBox.h"
 #include "gui/WidgetHBox.h"
 #include "gui/WidgetHPaned.h"
 #include "gui/WidgetIcon.h"
 #include "gui/WidgetLabel.h"
 #include "gui/WidgetListBox.h"
 #include "gui/WidgetMenuBox.h"
+#include "gui/WidgetScroll.h"
+#include "gui/WidgetScrollBox.h"
+#include "gui/WidgetSlider.h"
+#include "gui/WidgetSpacer.h"
+#include "gui/WidgetSpinBox.h"
+#include "gui/WidgetTabBox.h"
 #include "gui/WidgetTreeBox.h"
 #include "gui/WidgetVBox.h"
 #include "gui/WidgetVPaned.h"
+#include "gui/WidgetWindow.h"
 #include "platform/EngineGlobals.h"
 #include "script/VariableToType.h"
 #include "tests/bindings/ModuleBlock.h"
@@ -180,6 +195,18 @@ TEST_F(WidgetClasses, EverySetGetPairTheRowsListReachesTheMember) {
          [manipulator](const Widget *w) {
              return BindingsFixture::infoOf(manipulator(w)->getColor());
          }},
+        // The two lists are written into the dialog's buffer on each read.
+        {"WidgetDialogFile.Tabs",
+         [](const Widget *w) {
+             auto *file = const_cast<WidgetDialogFile *>(static_cast<const WidgetDialogFile *>(w));
+             return BindingsFixture::infoOf(file->getTabs());
+         }},
+        {"WidgetDialogColor.PaletteColors",
+         [](const Widget *w) {
+             auto *color =
+                 const_cast<WidgetDialogColor *>(static_cast<const WidgetDialogColor *>(w));
+             return BindingsFixture::infoOf(color->getPaletteColors());
+         }},
 #define WIDGET_PAIR_READER(CLASS, FIELD, GET)                                                      \
     {                                                                                              \
 #CLASS "." #FIELD,                                                                         \
@@ -210,6 +237,63 @@ TEST_F(WidgetClasses, EverySetGetPairTheRowsListReachesTheMember) {
         WIDGET_PAIR_READER(WidgetTreeBox, MultiSelection, isMultiSelection),
         WIDGET_PAIR_READER(WidgetTreeBox, Texture, getTexture),
         WIDGET_PAIR_READER(WidgetTreeBox, CurrentItem, getCurrentItem),
+        WIDGET_PAIR_READER(WidgetGridBox, NumColumns, getNumColumns),
+        WIDGET_PAIR_READER(WidgetGroupBox, Stencil, getStencil),
+        WIDGET_PAIR_READER(WidgetGroupBox, Background, getBackground),
+        WIDGET_PAIR_READER(WidgetGroupBox, Text, getText),
+        WIDGET_PAIR_READER(WidgetTabBox, Texture, getTexture),
+        WIDGET_PAIR_READER(WidgetTabBox, CurrentTab, getCurrentTab),
+        WIDGET_PAIR_READER(WidgetScrollBox, Border, getBorder),
+        WIDGET_PAIR_READER(WidgetScrollBox, VScrollEnabled, isVScrollEnabled),
+        WIDGET_PAIR_READER(WidgetScrollBox, VScrollHidden, isVScrollHidden),
+        WIDGET_PAIR_READER(WidgetScrollBox, VScrollValue, getVScrollValue),
+        WIDGET_PAIR_READER(WidgetScrollBox, HScrollEnabled, isHScrollEnabled),
+        WIDGET_PAIR_READER(WidgetScrollBox, HScrollHidden, isHScrollHidden),
+        WIDGET_PAIR_READER(WidgetScrollBox, HScrollValue, getHScrollValue),
+        WIDGET_PAIR_READER(WidgetWindow, Moveable, isMoveable),
+        WIDGET_PAIR_READER(WidgetWindow, Sizeable, isSizeable),
+        WIDGET_PAIR_READER(WidgetWindow, Titleable, isTitleable),
+        WIDGET_PAIR_READER(WidgetWindow, Blendable, isBlendable),
+        WIDGET_PAIR_READER(WidgetWindow, Floatable, isFloatable),
+        WIDGET_PAIR_READER(WidgetWindow, SnapDistance, getSnapDistance),
+        WIDGET_PAIR_READER(WidgetWindow, TextAlign, getTextAlign),
+        WIDGET_PAIR_READER(WidgetWindow, Text, getText),
+        WIDGET_PAIR_READER(WidgetDialog, OkText, getOkText),
+        WIDGET_PAIR_READER(WidgetDialog, CancelText, getCancelText),
+        WIDGET_PAIR_READER(WidgetSpacer, Orientation, getOrientation),
+        WIDGET_PAIR_READER(WidgetSlider, Orientation, getOrientation),
+        WIDGET_PAIR_READER(WidgetSlider, ButtonWidth, getButtonWidth),
+        WIDGET_PAIR_READER(WidgetSlider, ButtonHeight, getButtonHeight),
+        WIDGET_PAIR_READER(WidgetSlider, MinValue, getMinValue),
+        WIDGET_PAIR_READER(WidgetSlider, MaxValue, getMaxValue),
+        WIDGET_PAIR_READER(WidgetSlider, Value, getValue),
+        WIDGET_PAIR_READER(WidgetScroll, Orientation, getOrientation),
+        WIDGET_PAIR_READER(WidgetScroll, ObjectSize, getObjectSize),
+        WIDGET_PAIR_READER(WidgetScroll, FrameSize, getFrameSize),
+        WIDGET_PAIR_READER(WidgetScroll, StepSize, getStepSize),
+        WIDGET_PAIR_READER(WidgetScroll, Value, getValue),
+        WIDGET_PAIR_READER(WidgetSpinBox, MinValue, getMinValue),
+        WIDGET_PAIR_READER(WidgetSpinBox, MaxValue, getMaxValue),
+        WIDGET_PAIR_READER(WidgetSpinBox, Value, getValue),
+        WIDGET_PAIR_READER(WidgetEditLine, Editable, isEditable),
+        WIDGET_PAIR_READER(WidgetEditLine, Password, isPassword),
+        WIDGET_PAIR_READER(WidgetEditLine, Validator, getValidator),
+        WIDGET_PAIR_READER(WidgetEditLine, Background, getBackground),
+        WIDGET_PAIR_READER(WidgetEditLine, Capacity, getCapacity),
+        WIDGET_PAIR_READER(WidgetEditLine, Cursor, getCursor),
+        WIDGET_PAIR_READER(WidgetEditLine, Selection, getSelection),
+        WIDGET_PAIR_READER(WidgetEditLine, Text, getText),
+        WIDGET_PAIR_READER(WidgetEditText, Editable, isEditable),
+        WIDGET_PAIR_READER(WidgetEditText, Background, getBackground),
+        WIDGET_PAIR_READER(WidgetEditText, Text, getText),
+        WIDGET_PAIR_READER(WidgetDialogMessage, MessageHidden, isMessageHidden),
+        WIDGET_PAIR_READER(WidgetDialogMessage, MessageText, getMessageText),
+        WIDGET_PAIR_READER(WidgetDialogFile, Path, getPath),
+        WIDGET_PAIR_READER(WidgetDialogFile, File, getFile),
+        WIDGET_PAIR_READER(WidgetDialogFile, Filter, getFilter),
+        WIDGET_PAIR_READER(WidgetDialogColor, Color, getColor),
+        WIDGET_PAIR_READER(WidgetDialogColor, WebColor, getWebColor),
+        WIDGET_PAIR_READER(WidgetDialogImage, Texture, getTexture),
 #undef WIDGET_PAIR_READER
     };
     // A widget of each class the pairs name; the rows of Widget and the boxes run on a box.
@@ -226,10 +310,44 @@ TEST_F(WidgetClasses, EverySetGetPairTheRowsListReachesTheMember) {
         {"WidgetMenuBox", [](Gui *g) { return std::make_unique<WidgetMenuBox>(g); }},
         {"WidgetListBox", [](Gui *g) { return std::make_unique<WidgetListBox>(g); }},
         {"WidgetTreeBox", [](Gui *g) { return std::make_unique<WidgetTreeBox>(g); }},
+        {"WidgetGridBox", [](Gui *g) { return std::make_unique<WidgetGridBox>(g); }},
+        {"WidgetGroupBox", [](Gui *g) { return std::make_unique<WidgetGroupBox>(g); }},
+        {"WidgetTabBox",
+         [](Gui *g) {
+             auto tabs = std::make_unique<WidgetTabBox>(g);
+             tabs->addTab("a");
+             tabs->addTab("b");
+             return tabs;
+         }},
+        {"WidgetScrollBox", [](Gui *g) { return std::make_unique<WidgetScrollBox>(g); }},
+        {"WidgetWindow", [](Gui *g) { return std::make_unique<WidgetWindow>(g); }},
+        {"WidgetDialog", [](Gui *g) { return std::make_unique<WidgetDialog>(g); }},
+        {"WidgetSpacer", [](Gui *g) { return std::make_unique<WidgetSpacer>(g); }},
+        {"WidgetSlider", [](Gui *g) { return std::make_unique<WidgetSlider>(g); }},
+        {"WidgetScroll", [](Gui *g) { return std::make_unique<WidgetScroll>(g); }},
+        {"WidgetSpinBox", [](Gui *g) { return std::make_unique<WidgetSpinBox>(g); }},
+        {"WidgetEditLine", [](Gui *g) { return std::make_unique<WidgetEditLine>(g, "abcdef"); }},
+        {"WidgetEditText", [](Gui *g) { return std::make_unique<WidgetEditText>(g); }},
+        {"WidgetDialogMessage", [](Gui *g) { return std::make_unique<WidgetDialogMessage>(g); }},
+        {"WidgetDialogFile", [](Gui *g) { return std::make_unique<WidgetDialogFile>(g); }},
+        {"WidgetDialogColor", [](Gui *g) { return std::make_unique<WidgetDialogColor>(g); }},
+        {"WidgetDialogImage", [](Gui *g) { return std::make_unique<WidgetDialogImage>(g); }},
     };
     // The mask keeps three bits: values that differ there.
     const std::map<std::string, std::vector<std::string>> field_values = {
         {"WidgetManipulator.Mask", {"13", "2"}},
+        {"WidgetTabBox.CurrentTab", {"0", "1"}},
+        {"WidgetEditLine.Cursor", {"2", "5"}},
+        {"WidgetEditLine.Selection", {"1", "3"}},
+        // Directories and files of the test's data; colours Gui::getColor reads.
+        {"WidgetDialogFile.Path", {"\"bindings\"", "\"bindings/gui\""}},
+        {"WidgetDialogFile.File",
+         {"\"bindings/objects_base.png\"", "\"bindings/objects_other.png\""}},
+        {"WidgetDialogFile.Tabs",
+         {"\"bindings/objects_base.png;bindings/objects_other.png;bindings/objects_base.png\"",
+          "\"bindings/gui_dictionary.xml;bindings/objects_base.png;bindings/objects_base.png\""}},
+        {"WidgetDialogColor.WebColor", {"\"ff8000\"", "\"00ff0080\""}},
+        {"WidgetDialogColor.PaletteColors", {"\"#102030;\"", "\"405060;#708090\""}},
     };
     const std::map<std::string, std::vector<std::string>> values = {
         {"int", {"40000", "0"}},
@@ -561,19 +679,7 @@ TEST_F(LeafWidgets, TexturesComeFromFilesSharedByName) {
     EXPECT_EQ(typeInfo(ret), "int: 42") << log.errors;
     // Every pixel against ImageMagick's listing ("x,y: (r,g,b,a)").
     const Image &image = icon.getImage();
-    std::istringstream lines(text.output);
-    int pixels = 0;
-    for (std::string line; std::getline(lines, line);) {
-        int x, y, r, g, b, a;
-        if (std::sscanf(line.c_str(), "%d,%d: (%d,%d,%d,%d", &x, &y, &r, &g, &b, &a) != 6)
-            continue;
-        Image::Pixel p = image.get2D(x, y);
-        EXPECT_EQ(std::vector<int>({p.i[0], p.i[1], p.i[2], p.i[3]}),
-                  std::vector<int>({r, g, b, a}))
-            << x << "," << y;
-        pixels++;
-    }
-    EXPECT_EQ(pixels, 8);
+    EXPECT_EQ(expectListedPixels(image, text.output), 8);
 
     button.setTexture(file.c_str());
     EXPECT_EQ(&button.getImage(), &icon.getImage());

@@ -2,6 +2,8 @@
 // which shadow reception and maps, and when a light's maps are rendered, kept and given back.
 
 #include "corelib/Xml.h"
+#include "math/Transform.h"
+#include "render/core/LightScissor.h"
 #include "render/core/RenderScene.h"
 #include "tests/render/core/LightsDoubles.h"
 
@@ -9,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <functional>
 #include <random>
 #include <string>
 #include <vector>
@@ -311,4 +314,76 @@ TEST_F(ForwardLightsTest, OmniLitTestMatchesABoxOverlap) {
     ASSERT_GT(expected.size(), 5u);
     opaque(1);
     EXPECT_EQ(lines({"lit"}), expected);
+}
+
+/* Kept setups: the transparent batches of a view set every light up again, and between
+ * beginKeptSetups and endKeptSetups a light set up again from the same view, light transform,
+ * block and scissor takes what its first setup left. Every draw must see the very block and
+ * scissor that setting the light up afresh gives, through a spot batch that rewrites the block
+ * between the others, a view that changes between batches and a light that moves.
+ */
+TEST_F(ForwardLightsTest, KeptSetupsGiveWhatEachSetupComputes) {
+    FakeNode &omni = addForwardLight(Node::LIGHT_OMNI, "omni", vec3(0.5f, 0.0f, 0.0f));
+    addForwardLight(Node::LIGHT_SPOT, "spot", vec3(0.0f, 0.5f, 0.0f));
+    FakeNode &proj = addForwardLight(Node::LIGHT_PROJ, "proj", vec3(0.0f, 0.0f, 1.0f));
+    addForwardLight(Node::LIGHT_WORLD, "world", vec3(0.0f));
+    world.record(&proj).source.projection = perspective(90.0f, 1.0f, 0.1f, 4.0f);
+    proj.transform = lookAt(vec3(0.0f, 0.0f, 1.0f), vec3(0.0f), vec3(0.0f, 1.0f, 0.0f));
+    addSurface(scene.transparentSurfaces, "near", vec3(0.0f, 0.0f, 0.2f));
+    addSurface(scene.transparentSurfaces, "side", vec3(1.0f, 0.0f, 0.0f));
+    ScopedVariable use("render_use_scissors", 1);
+    // What each draw saw: its trace line, the block's bytes and the scissor's rectangle.
+    std::vector<std::string> seen;
+    world.on_draw = [&](Object *, int, Light *) {
+        const RenderLights::LightParameters &p = lights->getLightParameters();
+        const LightScissor &s = trace_renderer->getLightScissor();
+        std::string line(reinterpret_cast<const char *>(&p), sizeof(p));
+        float rect[4] = {s.getX(), s.getY(), s.getWidth(), s.getHeight()};
+        line.append(reinterpret_cast<const char *>(rect), sizeof(rect));
+        seen.push_back(line);
+    };
+    const mat4 turned = lookAt(vec3(3.0f, -9.0f, 2.5f), vec3(0.0f), vec3(0.0f, 0.0f, 1.0f));
+    struct Step {
+        const char *what;
+        std::function<void()> before;
+    };
+    const Step steps[] = {
+        {"again", [] {}},
+        {"again", [] {}},
+        {"turned view", [&] { trace_renderer->setModelview(turned); }},
+        {"again", [] {}},
+        {"moved omni", [&] { omni.transform = translate(vec3(0.0f, 0.0f, 0.6f)); }},
+        {"moved proj", [&] { proj.transform = translate(vec3(0.2f, 0.0f, 1.0f)); }},
+        {"again", [] {}},
+    };
+    auto run = [&](int keep) {
+        trace_renderer->setModelview(modelview);
+        omni.transform = translate(vec3(0.5f, 0.0f, 0.0f));
+        proj.transform = lookAt(vec3(0.0f, 0.0f, 1.0f), vec3(0.0f), vec3(0.0f, 1.0f, 0.0f));
+        std::vector<std::vector<std::string>> batches;
+        if (keep)
+            lights->beginKeptSetups();
+        for (const Step &step : steps) {
+            step.before();
+            seen.clear();
+            transparent();
+            std::vector<std::string> batch = lines({"lit", "scissor"});
+            batch.insert(batch.end(), seen.begin(), seen.end());
+            batches.push_back(batch);
+        }
+        if (keep)
+            lights->endKeptSetups();
+        return batches;
+    };
+    // The block keeps what no setup writes: a first run leaves the state both runs start from.
+    run(0);
+    std::vector<std::vector<std::string>> fresh = run(0);
+    std::vector<std::vector<std::string>> kept = run(1);
+    ASSERT_EQ(fresh.size(), kept.size());
+    for (size_t i = 0; i < fresh.size(); i++) {
+        SCOPED_TRACE(std::to_string(i) + ": " + steps[i].what);
+        // Each light drew something, or the test would show nothing.
+        EXPECT_GE(fresh[i].size(), 8u);
+        EXPECT_EQ(fresh[i], kept[i]);
+    }
 }
