@@ -624,6 +624,41 @@ TEST_F(PhysicalTest, TheThreadedStepFloatsTheSame) {
     EXPECT_TRUE(runs[0] == runs[1]) << "the bodies or contacts differ";
 }
 
+// A cloth triangle of no area in wind and water, and a box of no volume in water, are skipped:
+// nothing moves and nothing turns into NaN.
+TEST_F(PhysicalTest, DegenerateTrianglesAndShapesAreSkipped) {
+    const float ifps = 1.0f / 60.0f;
+    PhysicalWind *wind = addWind(vec3(40.0f), mat4_identity);
+    wind->setVelocity(vec3(0.0f, 0.0f, 2.0f));
+    wind->setLinearDamping(5.0f);
+    PhysicalWater *water = addWater(vec3(40.0f), mat4_identity);
+    water->setVelocity(vec3(0.0f, 0.0f, 2.0f));
+    waterUpdate(water);
+    auto mesh = std::make_unique<ObjectMeshDynamic>();
+    for (vec3 p : {vec3(0.0f), vec3(1.0f, 0.0f, 0.0f), vec3(2.0f, 0.0f, 0.0f)}) {
+        mesh->addVertex(p);
+        mesh->addTexCoord(vec4(0.0f));
+        mesh->addIndex(mesh->getNumVertex() - 1);
+    }
+    mesh->addSurface("cloth");
+    mesh->updateBounds();
+    meshes.push_back(std::move(mesh));
+    auto *cloth = new BodyCloth(meshes.back().get());
+    cloth->setCollision(0);
+    BodyRigid *flat = addBody(new ShapeBox(vec3(1.0f, 1.0f, 0.0f)), translate(5.0f, 0.0f, 0.0f));
+    flat->getShape(0)->setMass(1.0f);
+    spatial.update();
+    wind->update_body(cloth, ifps);
+    water->update_body(cloth, ifps);
+    water->update_body(flat, ifps);
+    cloth->solve_begin(ifps);
+    for (int i = 0; i < 3; i++)
+        EXPECT_EQ(cloth->getParticleVelocity(i), vec3(0.0f)) << i;
+    flat->solve_begin(ifps);
+    EXPECT_TRUE(std::isfinite(length(flat->getLinearVelocity())));
+    EXPECT_EQ(flat->getLinearVelocity().x, 0.0f);
+}
+
 TEST_F(PhysicalTest, WaterSettingsFilesAndStates) {
     PhysicalWater plain;
     EXPECT_EQ(plain.getLinearDamping(), 1.0f);
