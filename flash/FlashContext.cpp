@@ -12,3 +12,8 @@ void FlashContext::runActions(FlashVariable &result, const FlashRef<FlashActionL
     if (actions && movie->getInterpreter())
         movie->getInterpreter()->runActions(result, this, actions);
 }
+
+void FlashContext::callActions(FlashVariable &result, const FlashRef<FlashActionList> &actions,
+                               const FlashRef<FlashObject> &self, const Vector<FlashVariable> &) {
+    runActions(result, actions, self);
+}

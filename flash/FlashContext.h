@@ -2,11 +2,13 @@
  * is `this` by default, and the target path that tell-target actions set.
  *
  * The movie makes one for every clip object. Rules of use: runActions runs an action list with
- * a `this`; until the interpreter runs lists it returns undefined and does nothing.
+ * a `this`, callActions a function's list with a `this` and arguments; until the interpreter
+ * runs lists they return undefined and do nothing.
  */
 
 #pragma once
 
+#include "corelib/Vector.h"
 #include "flash/FlashRef.h"
 #include "flash/FlashVariable.h"
 
@@ -26,6 +28,8 @@ public:
 
     void runActions(FlashVariable &result, const FlashRef<FlashActionList> &actions,
                     const FlashRef<FlashObject> &self);
+    void callActions(FlashVariable &result, const FlashRef<FlashActionList> &actions,
+                     const FlashRef<FlashObject> &self, const Vector<FlashVariable> &arguments);
 
 private:
     Flash *movie;

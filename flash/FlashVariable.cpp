@@ -2,6 +2,9 @@
 
 #include "corelib/Log.h"
 #include "flash/FlashAction.h"
+#include "flash/FlashObjectFunction.h"
+#include "flash/FlashObjectNumber.h"
+#include "flash/FlashObjectString.h"
 
 #include <cmath>
 #include <utility>
@@ -222,17 +225,19 @@ StringStack<256> FlashVariable::getStringSafe() const {
     }
 }
 
-FlashRef<FlashObject> FlashVariable::getObjectSafe(Flash *) const {
+FlashRef<FlashObject> FlashVariable::getObjectSafe(Flash *movie) const {
     switch (type) {
     case TYPE_OBJECT:
         return object;
     case TYPE_NULL:
     case TYPE_UNDEFINED:
+        return FlashRef<FlashObject>();
     case TYPE_INT:
     case TYPE_FLOAT:
     case TYPE_DOUBLE:
+        return FlashRef<FlashObject>(new FlashObjectNumber(movie, getDoubleSafe()));
     case TYPE_STRING:
-        return FlashRef<FlashObject>();
+        return FlashRef<FlashObject>(new FlashObjectString(movie, *string));
     default:
         Log::error("FlashVariable::getObjectSafe(): can't convert %s to object\n", getTypeName());
         return FlashRef<FlashObject>();
@@ -242,6 +247,9 @@ FlashRef<FlashObject> FlashVariable::getObjectSafe(Flash *) const {
 FlashRef<FlashActionList> FlashVariable::getActionsSafe() const {
     switch (type) {
     case TYPE_OBJECT:
+        if (object && object->getType() == FlashObject::TYPE_FUNCTION)
+            return static_cast<const FlashObjectFunction *>(object.get())->getActions();
+        return FlashRef<FlashActionList>();
     case TYPE_NULL:
     case TYPE_UNDEFINED:
         return FlashRef<FlashActionList>();

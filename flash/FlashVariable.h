@@ -95,8 +95,8 @@ public:
     float getFloatSafe() const;
     double getDoubleSafe() const;
     StringStack<256> getStringSafe() const;
-    // The object of an object value; number and string values give a new wrapper object of the
-    // movie once the value objects exist, until then an empty reference.
+    // The object of an object value; a number or a string gives a new Number or String object
+    // of the movie each time; null and undefined an empty reference.
     FlashRef<FlashObject> getObjectSafe(Flash *movie) const;
     // The action list of a function object; an empty reference for every other object
     // (flash/FlashAction.h completes the type where the reference is kept or released).

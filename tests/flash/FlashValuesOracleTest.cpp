@@ -108,20 +108,13 @@ TEST_F(FlashValuesOracleTest, OperationsTraceAsInRuffleOrDifferOnPurpose) {
     folder.python(actions + "a.push('#end').op('Trace')\n"
                             "open('values.swf', 'wb').write(w.movie([w.file_attributes(), "
                             "w.do_action(a), w.show_frame(), w.end()], version=8))\n");
-    std::string job = "{\"movies\": [{\"file\": \"" + folder.path("values.swf") + "\"}]}";
-    std::string output =
-        folder.run({"/usr/bin/python3", SwfFolder::support("ruffle_oracle.py")}, job);
-    // The traces, one per line, through Python's JSON reader.
-    std::string traces = folder.run(
-        {"/usr/bin/python3", "-c",
-         "import json, sys\nfor line in json.load(sys.stdin)[0]['traces']: print(line)"},
-        output);
+    std::string traces = folder.ruffleTraces("values.swf");
     std::istringstream lines(traces);
     for (Row &row : rows)
         std::getline(lines, row.ruffle);
     std::string last;
     std::getline(lines, last);
-    ASSERT_EQ(last, "#end") << output.substr(output.size() > 600 ? output.size() - 600 : 0);
+    ASSERT_EQ(last, "#end") << traces.substr(traces.size() > 600 ? traces.size() - 600 : 0);
 
     // Python's side of the rules the player keeps on purpose: the texts of the operands
     // ('%d', 'true', '%g' of the single or double value, the text itself), '%g' of each

@@ -53,6 +53,18 @@ public:
         return result.output;
     }
 
+    // What Ruffle traces playing the folder's movie, one trace a line; on a failure Ruffle's
+    // whole answer, which the caller's end-marker check then shows.
+    std::string ruffleTraces(const std::string &file) const {
+        std::string job = "{\"movies\": [{\"file\": \"" + path(file) + "\"}]}";
+        std::string output = run({"/usr/bin/python3", support("ruffle_oracle.py")}, job);
+        std::string traces = run(
+            {"/usr/bin/python3", "-c",
+             "import json, sys\nfor line in json.load(sys.stdin)[0]['traces']: print(line)"},
+            output);
+        return traces.empty() ? output : traces;
+    }
+
     std::string read(const std::string &file) const {
         std::ifstream in(path(file), std::ios::binary);
         return std::string(std::istreambuf_iterator<char>(in), {});
