@@ -1,6 +1,6 @@
 /* What the physical nodes' fuzz targets share: the kind a byte picks (wind, force field or
  * water), and the rules every loaded or restored physical keeps, then a look at what it does:
- * the wind's weights, the force field's force and the water's planes, all finite and in range.
+ * the wind's weights and the force field's force at a few points, all finite and in range.
  */
 
 #pragma once
@@ -35,8 +35,8 @@ inline void fuzzPhysicalTouch(const Physical &node) {
         const auto &water = static_cast<const PhysicalWater &>(node);
         FUZZ_CHECK(water.getDensity() >= 0.0f && water.getLinearDamping() >= 0.0f &&
                    water.getAngularDamping() >= 0.0f);
-        for (int k = 0; k < 6; k++)
-            FUZZ_CHECK(std::isfinite(water.getPlane(k).w));
+        for (int k = 0; k < 3; k++)
+            FUZZ_CHECK(water.getSize()[k] >= 0.0f && std::isfinite(water.getSize()[k]));
         return;
     }
     const auto &force = static_cast<const PhysicalForce &>(node);

@@ -40,7 +40,8 @@ int BodyCloth::check_cloth(const ClothRecord &record, int num, const char *funct
             return 0;
         }
     }
-    if (!isFinite(&record.texcoords.get()->x, 4 * record.texcoords.size())) {
+    if (record.texcoords.size() > 0 &&
+        !isFinite(&record.texcoords.get()->x, 4 * record.texcoords.size())) {
         Log::error("BodyCloth::%s(): bad vertex\n", function);
         return 0;
     }

@@ -135,13 +135,14 @@ void PhysicalWater::update(float ifps) {
  *
 \******************************************************************************/
 
-// Wholly inside: every corner within the box along each axis, bounds included.
+// Wholly inside: every corner within the box along each axis, bounds included (a NaN value, as a
+// degenerate transform gives, is outside).
 float PhysicalWater::triangle_weight(const vec3 &p0, const vec3 &p1, const vec3 &p2) const {
     const vec3 &size = getSize();
     for (const vec3 *p : {&p0, &p1, &p2}) {
         for (int k = 0; k < 3; k++) {
             const float value = waterValue(planes[2 * k], *p);
-            if (value < 0.0f || value > size[k])
+            if (!(value >= 0.0f && value <= size[k]))
                 return 0.0f;
         }
     }

@@ -135,7 +135,8 @@ float PhysicalWind::get_weight(const vec3 &point) const {
     const vec3 q = getIWorldTransform() * point;
     const vec3 h = getSize() * 0.5f;
     const vec3 a(std::fabs(q.x), std::fabs(q.y), std::fabs(q.z));
-    if (a.x > h.x || a.y > h.y || a.z > h.z)
+    // Written so that a point a degenerate transform makes NaN lies outside too.
+    if (!(a.x <= h.x && a.y <= h.y && a.z <= h.z))
         return 0.0f;
     float w = 1.0f;
     if (threshold.x > 1e-6f)

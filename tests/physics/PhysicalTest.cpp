@@ -297,6 +297,11 @@ TEST_F(PhysicalTest, WindWeightFadesAtTheFaces) {
     ASSERT_EQ(expected.size(), weights.size());
     for (size_t i = 0; i < weights.size(); i++)
         EXPECT_NEAR(weights[i], expected[i], 1e-5) << i;
+    // A transform that cannot be inverted (a file may hold one) drags nothing.
+    mat4 flat = place;
+    flat.setColumn3(0, vec3(0.0f));
+    wind->setWorldTransform(flat);
+    EXPECT_EQ(wind->get_weight(place.getColumn3(3)), 0.0f);
 }
 
 // The drag of a box, a sphere and a capsule, turned, on a body at rest in a wind: the formula of
