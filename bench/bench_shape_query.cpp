@@ -12,9 +12,7 @@
 #include "physics/PhysicsHost.h"
 #include "physics/collision/ShapeBox.h"
 #include "physics/collision/ShapeSphere.h"
-#include "render/core/Material.h"
-#include "world/NodeWorld.h"
-#include "world/Property.h"
+#include "tests/support/PlainWorld.h"
 #include "world/WorldSpatial.h"
 
 #include <benchmark/benchmark.h>
@@ -31,27 +29,6 @@ using namespace BenchGround;
 
 constexpr int QUERY_BOXES = 500;
 constexpr int QUERY_PROBES = 1000;
-
-// The one material and property the ground's surface needs.
-class QueryBenchWorld : public NodeWorld {
-public:
-    QueryBenchWorld() {
-        material.setName("plain");
-        property.setCollision(1);
-        NodeWorld::set(this);
-    }
-    ~QueryBenchWorld() override { NodeWorld::set(nullptr); }
-    Property *findProperty(const char *name) override { return name ? &property : nullptr; }
-    Material *findMaterial(const char *name) override { return name ? &material : nullptr; }
-    int getIntersectionNodes(const BoundBox &, int, Vector<Node *> &nodes) override {
-        nodes.clear();
-        return 0;
-    }
-    int isPhysicsFlushing() const override { return 0; }
-
-    Material material;
-    Property property;
-};
 
 class QueryBenchHost : public PhysicsHost {
 public:
@@ -101,7 +78,7 @@ struct QueryScene {
         engine_globals.physics = nullptr;
     }
 
-    QueryBenchWorld world;
+    PlainWorld world;
     QueryBenchHost host;
     WorldSpatial spatial;
     Physics physics;

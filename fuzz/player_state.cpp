@@ -1,6 +1,6 @@
-// Fuzz target of the saved states of the dummy, spectator and persecutor players: the first byte
-// picks the kind, the rest is its record, which must survive the saved-state round trip; a
-// player that restored moves once and is cloned.
+// Fuzz target of the saved states of the dummy, spectator, persecutor and actor players: the
+// first byte picks the kind, the rest is its record, which must survive the saved-state round
+// trip; a player that restored moves once and is cloned.
 
 #include "fuzz/FuzzPlayers.h"
 #include "fuzz/FuzzStateRoundTrip.h"

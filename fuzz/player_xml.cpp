@@ -1,6 +1,6 @@
-// Fuzz target of the elements of the dummy, spectator and persecutor players: the first byte
-// picks the kind, the rest is XML text, which must survive the element round trip; the loaded
-// player moves once and is cloned.
+// Fuzz target of the elements of the dummy, spectator, persecutor and actor players: the first
+// byte picks the kind, the rest is XML text, which must survive the element round trip; the
+// loaded player moves once and is cloned.
 
 #include "fuzz/FuzzElementRoundTrip.h"
 #include "fuzz/FuzzPlayers.h"

@@ -1,8 +1,8 @@
 // Fuzz target of the state pairs of the sound, player and controls script classes: what a
 // saved script state gives each object that a script constructed. The first byte picks the
 // class (ambient source, sound source, reverb zone, dummy player, spectator, dummy controls,
-// game pad or joystick), the rest is the object's saved part, read by the class's restore as
-// an interpreter restoring its objects would. Damage ends in a script error, which deletes the
+// game pad, joystick, persecutor or actor), the rest is the object's saved part, read by the
+// class's restore as an interpreter restoring its objects would. Damage ends in a script error, which deletes the
 // object made for it; an object that restores saves to bytes that restore and save again to
 // the same bytes. Pads and joysticks restore without an input library, so no device of the
 // machine changes what a record does.
@@ -77,7 +77,7 @@ void stateRoundTrip(const Bytes &record) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     FuzzInput input(data, size);
-    int choice = input.byte() % 8;
+    int choice = input.byte() % 10;
     Bytes record = input.rest();
     FuzzWorld world;
     FuzzSound sound;
@@ -105,8 +105,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     case 6:
         stateRoundTrip<ControlsXPad360>(record);
         break;
-    default:
+    case 7:
         stateRoundTrip<ControlsJoystick>(record);
+        break;
+    case 8:
+        nodeRoundTrip<PlayerPersecutor>(record);
+        break;
+    default:
+        nodeRoundTrip<PlayerActor>(record);
         break;
     }
     SDLInput::setLibraryName("libSDL2-2.0.so.0");

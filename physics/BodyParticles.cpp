@@ -5,6 +5,7 @@
 #include "math/MathLib.h"
 #include "math/Random.h"
 #include "objects/Object.h"
+#include "objects/ObjectMeshDynamic.h"
 #include "physics/BodyRigid.h"
 #include "physics/Physical.h"
 #include "physics/Physics.h"
@@ -133,6 +134,53 @@ int BodyParticles::check_particle(const char *function, int num) const {
         return 1;
     Log::error("BodyParticles::%s(): bad particle number %d\n", function, num);
     return 0;
+}
+
+int BodyParticles::copy_particle(int a) {
+    const int n = positions.size();
+    // Copied out first: an append may move the array its argument lives in.
+    const vec3 p = positions[a], v = velocities[a], o = old_positions[a], r = render_positions[a],
+               f = forces[a];
+    const float m = masses[a], w = imasses[a];
+    const unsigned char pin = pinned[a];
+    positions.append(p);
+    velocities.append(v);
+    old_positions.append(o);
+    render_positions.append(r);
+    forces.append(f);
+    masses.append(m);
+    imasses.append(w);
+    pinned.append(pin);
+    return n;
+}
+
+ObjectMeshDynamic *BodyParticles::mesh_object() {
+    Object *object = getObject();
+    if (object == nullptr)
+        return nullptr;
+    if (object->getType() != Node::OBJECT_MESH_DYNAMIC) {
+        Log::error("%s::update_object(): can't set %s to %s\n", getTypeName(), getTypeName(),
+                   object->getTypeName());
+        setObject(nullptr, 1);
+        return nullptr;
+    }
+    ObjectMeshDynamic *mesh = static_cast<ObjectMeshDynamic *>(object);
+    for (int i = 0; i < mesh->getNumSurfaces(); i++) {
+        if (mesh->getSurfaceMode(i) != ObjectMeshDynamic::MODE_TRIANGLES) {
+            Log::error("%s::update_object(): bad surface rendering mode %d\n", getTypeName(),
+                       mesh->getSurfaceMode(i));
+            return nullptr;
+        }
+    }
+    return mesh;
+}
+
+ObjectMeshDynamic *BodyParticles::surface_object() const {
+    Object *object = getObject();
+    if (object == nullptr || object->getType() != Node::OBJECT_MESH_DYNAMIC || !isEnabled() ||
+        !is_active())
+        return nullptr;
+    return static_cast<ObjectMeshDynamic *>(object);
 }
 
 void BodyParticles::setParticlePosition(int num, const vec3 &position) {

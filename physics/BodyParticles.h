@@ -23,12 +23,18 @@
 #pragma once
 
 #include "corelib/Vector.h"
+#include "corelib/VectorStack.h"
+#include "math/Random.h"
 #include "physics/Body.h"
 #include "physics/collision/ShapeContact.h"
 
 #include <cmath>
+#include <utility>
 
+class ObjectMeshDynamic;
 class ShapeSphere;
+class StateReader;
+class StateWriter;
 
 class BodyParticles : public Body {
 public:
@@ -45,6 +51,13 @@ public:
         Shape *shape;
         Object *object;
         int surface;
+    };
+
+    // A distance held between two particles, as the kinds build them from their meshes.
+    struct LinearConstraint {
+        int a;
+        int b;
+        float rest;
     };
 
     ~BodyParticles() override;
@@ -164,8 +177,45 @@ protected:
     // seed pass; the pairs beyond the linear threshold are appended to broken.
     template <class Constraint>
     void relax_linear(Vector<Constraint> &constraints, int pass, Vector<int> &broken);
+    /* The relaxation of a step while the body is active: num_iterations passes, each the
+     * linear constraints, then relax_angular(pass, broken) for the kind's angles, each part
+     * followed by split(a, b) for every pair it found beyond its threshold.
+     */
+    template <class Constraint, class Angular, class Split>
+    void relax_passes(Vector<Constraint> &linear, Angular relax_angular, Split split);
+    // Appends a copy of particle a (every array), giving its index.
+    int copy_particle(int a);
+    // ceil(n / 2) swaps of two entries drawn over the whole list, as the builders mix their
+    // constraints.
+    template <class Type>
+    static void shuffle_list(Random &random, Vector<Type> &list) {
+        const int n = list.size();
+        for (int i = 0; i < (n + 1) / 2; i++) {
+            const int a = random.getInt(0, n);
+            const int b = random.getInt(0, n);
+            std::swap(list[a], list[b]);
+        }
+    }
     // A particle index from outside (scripts): 1 when it names a particle, else logged.
     int check_particle(const char *function, int num) const;
+    // The object, when it is a dynamic mesh of triangle surfaces the kind can build from: any
+    // other object is refused (logged, and the body leaves it), a surface of another mode is
+    // logged.
+    ObjectMeshDynamic *mesh_object();
+    // The object's mesh while the body draws it: enabled, active and on a dynamic mesh.
+    ObjectMeshDynamic *surface_object() const;
+
+    /* The linear constraints in an element and a state: "linear" (argument num_linear;
+     * children "indices", two per constraint, and "lengths"), read only with the argument and
+     * both children (0 after a logged error, the list unchanged without them); in a state an
+     * int32 count and two int32 and a float32 per constraint. check_linear: every index names
+     * one of num particles and every length is finite.
+     */
+    int read_linear(const Xml *xml, Vector<LinearConstraint> &list) const;
+    static void write_linear(Xml *xml, const Vector<LinearConstraint> &list);
+    static void read_linear(StateReader &in, Vector<LinearConstraint> &list);
+    static void write_linear(StateWriter &out, const Vector<LinearConstraint> &list);
+    int check_linear(const Vector<LinearConstraint> &list, int num, const char *function) const;
 
     // A particle part read aside: the settings (the full state only) and the particles.
     struct ParticleRecord {
@@ -223,6 +273,24 @@ private:
     ShapeSphere *sphere = nullptr;
     unsigned char dropping_shapes = 0;
 };
+
+template <class Constraint, class Angular, class Split>
+void BodyParticles::relax_passes(Vector<Constraint> &linear, Angular relax_angular, Split split) {
+    if (!is_active())
+        return;
+    VectorStack<int, 64> broken;
+    auto apply = [&]() {
+        for (int i = 0; i + 1 < broken.size(); i += 2)
+            split(broken[i], broken[i + 1]);
+        broken.clear();
+    };
+    for (int pass = 0; pass < num_iterations; pass++) {
+        relax_linear(linear, pass, broken);
+        apply();
+        relax_angular(pass, broken);
+        apply();
+    }
+}
 
 template <class Constraint>
 void BodyParticles::relax_linear(Vector<Constraint> &constraints, int pass, Vector<int> &broken) {

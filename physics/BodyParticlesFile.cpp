@@ -15,6 +15,7 @@
 
 #include "corelib/Log.h"
 #include "corelib/Xml.h"
+#include "math/MathConstants.h"
 #include "math/MathLib.h"
 #include "render/resources/StateStream.h"
 #include "world/Node.h"
@@ -94,6 +95,70 @@ int particleFinite(const vec3 &v) {
  * Element
  *
 \******************************************************************************/
+
+int BodyParticles::read_linear(const Xml *xml, Vector<LinearConstraint> &list) const {
+    if (!xml->isChild("linear"))
+        return 1;
+    const Xml *child = xml->getChild("linear");
+    if (!child->isArg("num_linear") || !child->isChild("indices") || !child->isChild("lengths"))
+        return 1;
+    const int num = child->getIntArg("num_linear");
+    Vector<int> indices;
+    Vector<float> lengths;
+    child->getChild("indices")->getIntArrayData(indices);
+    child->getChild("lengths")->getFloatArrayData(lengths);
+    if (num < 0 || indices.size() != 2LL * num || lengths.size() != num) {
+        Log::error("%s::loadWorld(): bad linear constraints\n", getTypeName());
+        return 0;
+    }
+    list.resize(num);
+    for (int i = 0; i < num; i++)
+        list[i] = {indices[2 * i], indices[2 * i + 1], lengths[i]};
+    return 1;
+}
+
+void BodyParticles::write_linear(Xml *xml, const Vector<LinearConstraint> &list) {
+    if (list.size() == 0)
+        return;
+    Xml *child = xml->addChild("linear");
+    child->setIntArg("num_linear", list.size());
+    Vector<int> indices;
+    Vector<float> lengths;
+    for (const LinearConstraint &c : list) {
+        indices.append(c.a);
+        indices.append(c.b);
+        lengths.append(c.rest);
+    }
+    child->addChild("indices")->setIntArrayData(indices);
+    child->addChild("lengths")->setFloatArrayData(lengths);
+}
+
+void BodyParticles::read_linear(StateReader &in, Vector<LinearConstraint> &list) {
+    readList(in, list, [](LinearConstraint &c, StateReader &r) {
+        r.i32(c.a);
+        r.i32(c.b);
+        r.f32(c.rest);
+    });
+}
+
+void BodyParticles::write_linear(StateWriter &out, const Vector<LinearConstraint> &list) {
+    writeList(out, list, [](const LinearConstraint &c, StateWriter &w) {
+        w.i32(c.a);
+        w.i32(c.b);
+        w.f32(c.rest);
+    });
+}
+
+int BodyParticles::check_linear(const Vector<LinearConstraint> &list, int num,
+                                const char *function) const {
+    for (const LinearConstraint &c : list) {
+        if (c.a < 0 || c.a >= num || c.b < 0 || c.b >= num || !std::isfinite(c.rest)) {
+            Log::error("%s::%s(): bad linear constraint\n", getTypeName(), function);
+            return 0;
+        }
+    }
+    return 1;
+}
 
 int BodyParticles::read_particles(const Xml *xml, ParticleRecord &record, int &num) const {
     record.ints[0] = xml->isArg("collision") ? xml->getBoolArg("collision") : collision;

@@ -463,15 +463,19 @@ void BodyRigid::update_world_mass() {
     state->center = getTransform() * center_of_mass;
 }
 
+// A tensor too small to invert in floats (its inverse overflows) stops the body from turning,
+// as a singular one does.
 void BodyRigid::update_world_inertia() {
     float d = determinant(inertia);
     if (std::fabs(d) > 0.0f) {
         mat3 r = orientation.getMat3(), inverted;
         inverse(inverted, inertia, d);
         state->iworld_inertia = r * inverted * transposed3(r);
-    } else {
-        state->iworld_inertia.setZero();
+        if (isFinite(state->iworld_inertia.mat, 12))
+            return;
     }
+    // Its padding too: the state records all twelve values.
+    state->iworld_inertia = mat3();
 }
 
 /******************************************************************************\
@@ -541,6 +545,22 @@ void BodyRigid::update_bounds_swept(float ifps) {
     update_bounds();
 }
 
+// The friction and restitution of a contact: the product of the two shapes' values, or the
+// shape's against the surface's.
+namespace {
+void rigidContactFactors(const ShapeContact &c, float &friction, float &restitution) {
+    if (c.shape1 != nullptr) {
+        friction = c.shape0->getFriction() * c.shape1->getFriction();
+        restitution = c.shape0->getRestitution() * c.shape1->getRestitution();
+    } else {
+        friction = surfaceFactor(c.object, c.surface, "friction", Property::SLOT_FRICTION,
+                                 c.shape0->getFriction());
+        restitution = surfaceFactor(c.object, c.surface, "restitution",
+                                    Property::SLOT_RESTITUTION, c.shape0->getRestitution());
+    }
+}
+} // namespace
+
 /* A reported contact takes the place of a kept one of the same identity that this step has not
  * reported yet: colliders may report two contacts of one call under the same id, and each keeps
  * its own entry.
@@ -569,6 +589,8 @@ void BodyRigid::add_contacts(Vector<ShapeContact> &list) {
         kept.depth = c.depth;
         kept.point = c.point;
         kept.normal = c.normal;
+        // A shape's friction or restitution changed since the contact began applies now.
+        rigidContactFactors(c, kept.friction, kept.restitution);
         if (BodyRigid *other = cast(kept.body1))
             other->num_step_contacts++;
     }
@@ -591,9 +613,8 @@ void BodyRigid::add_contact(const ShapeContact &c) {
     const int num = contacts.size();
     setFrozen(0);
     contact_added(this, num);
+    rigidContactFactors(c, added.friction, added.restitution);
     if (c.shape1 != nullptr) {
-        added.friction = c.shape0->getFriction() * c.shape1->getFriction();
-        added.restitution = c.shape0->getRestitution() * c.shape1->getRestitution();
         added.body1 = c.shape1->getBody();
         if (added.body1 != nullptr) {
             added.body1->setFrozen(0);
@@ -601,11 +622,6 @@ void BodyRigid::add_contact(const ShapeContact &c) {
             if (BodyRigid *other = cast(added.body1))
                 other->num_step_contacts++;
         }
-    } else {
-        added.friction = surfaceFactor(c.object, c.surface, "friction", Property::SLOT_FRICTION,
-                                       c.shape0->getFriction());
-        added.restitution = surfaceFactor(c.object, c.surface, "restitution",
-                                          Property::SLOT_RESTITUTION, c.shape0->getRestitution());
     }
     contacts.append(added);
 }

@@ -29,12 +29,7 @@ struct RopeVertex {
 };
 
 int ropeCompare(const RopeVertex &a, const RopeVertex &b) {
-    int c = VertexMerger::compareTolerant(a.position.x, b.position.x);
-    if (c == 0)
-        c = VertexMerger::compareTolerant(a.position.y, b.position.y);
-    if (c == 0)
-        c = VertexMerger::compareTolerant(a.position.z, b.position.z);
-    return c;
+    return VertexMerger::comparePositions(a.position, b.position);
 }
 
 void ropeAddUnique(std::vector<int> &list, int value) {
@@ -47,16 +42,6 @@ vec3 ropePerpendicular(const vec3 &u) {
     if (std::fabs(u.z) > 0.7f)
         return normalize(vec3(0.0f, -u.z, u.y));
     return normalize(vec3(-u.y, u.x, 0.0f));
-}
-
-template <class Type>
-void ropeShuffle(Random &random, Vector<Type> &list) {
-    const int n = list.size();
-    for (int i = 0; i < (n + 1) / 2; i++) {
-        int a = random.getInt(0, n);
-        int b = random.getInt(0, n);
-        std::swap(list[a], list[b]);
-    }
 }
 
 } // namespace
@@ -88,24 +73,8 @@ Body *BodyRope::clone(Object *object) const {
 \******************************************************************************/
 
 void BodyRope::update_object() {
-    Object *object = getObject();
-    if (object == nullptr)
-        return;
-    if (object->getType() != Node::OBJECT_MESH_DYNAMIC) {
-        Log::error("BodyRope::update_object(): can't set %s to %s\n", getTypeName(),
-                   object->getTypeName());
-        setObject(nullptr, 1);
-        return;
-    }
-    ObjectMeshDynamic *mesh = static_cast<ObjectMeshDynamic *>(object);
-    for (int i = 0; i < mesh->getNumSurfaces(); i++) {
-        if (mesh->getSurfaceMode(i) != ObjectMeshDynamic::MODE_TRIANGLES) {
-            Log::error("BodyRope::update_object(): bad surface rendering mode %d\n",
-                       mesh->getSurfaceMode(i));
-            return;
-        }
-    }
-    create_rope(mesh);
+    if (ObjectMeshDynamic *mesh = mesh_object())
+        create_rope(mesh);
 }
 
 /* The ring fill runs on its own stack of (record, next neighbour) frames, visiting exactly as a
@@ -276,7 +245,7 @@ void BodyRope::create_rope(ObjectMeshDynamic *mesh) {
             linear.append({a, b, length(positions[b] - positions[a])});
         }
     }
-    ropeShuffle(random, linear);
+    shuffle_list(random, linear);
     for (const RopeStrand &strand : strands) {
         for (int k = 1; k + 1 < strand.particles.size(); k++) {
             const int c = strand.particles[k], n = strand.particles[k + 1],
@@ -286,7 +255,7 @@ void BodyRope::create_rope(ObjectMeshDynamic *mesh) {
             angular.append({c, n, p, std::acos(std::clamp(dot(a, b), -1.0f, 1.0f))});
         }
     }
-    ropeShuffle(random, angular);
+    shuffle_list(random, angular);
     update_bounds();
 }
 
@@ -297,22 +266,9 @@ void BodyRope::create_rope(ObjectMeshDynamic *mesh) {
 \******************************************************************************/
 
 void BodyRope::solve_iteration(float) {
-    if (!is_active())
-        return;
-    VectorStack<int, 64> broken;
-    for (int pass = 0; pass < getNumIterations(); pass++) {
-        broken.clear();
-        relax_linear(linear, pass, broken);
-        break_links(broken);
-        broken.clear();
-        relax_angular(pass, broken);
-        break_links(broken);
-    }
-}
-
-void BodyRope::break_links(const Vector<int> &broken) {
-    for (int i = 0; i + 1 < broken.size(); i += 2)
-        break_link(broken[i], broken[i + 1]);
+    relax_passes(
+        linear, [this](int pass, Vector<int> &broken) { relax_angular(pass, broken); },
+        [this](int a, int b) { break_link(a, b); });
 }
 
 void BodyRope::relax_angular(int pass, Vector<int> &broken) {
@@ -365,15 +321,7 @@ void BodyRope::break_link(int a, int b) {
             j++;
         if (j > count - 2)
             continue;
-        const int n = positions.size();
-        positions.append(positions[a]);
-        velocities.append(velocities[a]);
-        old_positions.append(old_positions[a]);
-        render_positions.append(render_positions[a]);
-        forces.append(forces[a]);
-        masses.append(masses[a]);
-        imasses.append(imasses[a]);
-        pinned.append(pinned[a]);
+        const int n = copy_particle(a);
         for (LinearConstraint &c : linear) {
             if (c.a == a && c.b == b)
                 c.a = n;
@@ -420,24 +368,18 @@ void BodyRope::renderJoints() {
 }
 
 void BodyRope::update_surface() {
-    Object *object = getObject();
-    if (object == nullptr || object->getType() != Node::OBJECT_MESH_DYNAMIC || !isEnabled() ||
-        !is_active())
-        return;
-    ObjectMeshDynamic *mesh = static_cast<ObjectMeshDynamic *>(object);
-    update_mesh(mesh);
-    mesh->updateSurfaces();
-    mesh->updateTangents();
+    if (ObjectMeshDynamic *mesh = surface_object()) {
+        update_mesh(mesh);
+        mesh->updateSurfaces();
+        mesh->updateTangents();
+    }
 }
 
 void BodyRope::flush_surface() {
-    Object *object = getObject();
-    if (object == nullptr || object->getType() != Node::OBJECT_MESH_DYNAMIC || !isEnabled() ||
-        !is_active())
-        return;
-    ObjectMeshDynamic *mesh = static_cast<ObjectMeshDynamic *>(object);
-    mesh->updateBounds();
-    mesh->flush();
+    if (ObjectMeshDynamic *mesh = surface_object()) {
+        mesh->updateBounds();
+        mesh->flush();
+    }
 }
 
 /* The tube around each strand: one ring of slices + 1 vertices per particle (the last repeats

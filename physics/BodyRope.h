@@ -33,11 +33,6 @@ class BodyRope : public BodyParticles {
 public:
     static constexpr int MAX_SLICES = 128;
 
-    struct LinearConstraint {
-        int a;
-        int b;
-        float rest;
-    };
     struct AngularConstraint {
         int corner;
         int next;
@@ -99,13 +94,12 @@ private:
     };
     int read_rope(const Xml *xml, RopeRecord &record) const;
     int read_rope(Stream &stream, RopeRecord &record, const char *function) const;
-    static int check_rope(const RopeRecord &record, int num, const char *function);
+    int check_rope(const RopeRecord &record, int num, const char *function) const;
     void apply_rope(RopeRecord &record);
     int write_rope(Stream &stream) const;
     int restore_rope(Stream &stream, int full);
 
     void relax_angular(int pass, Vector<int> &broken);
-    void break_links(const Vector<int> &broken);
     int update_mesh(ObjectMeshDynamic *mesh);
 
     Vector<LinearConstraint> linear;

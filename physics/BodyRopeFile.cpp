@@ -41,14 +41,10 @@ const Xml *ropeList(const Xml *xml, const char *arg, const char *first, const ch
  *
 \******************************************************************************/
 
-int BodyRope::check_rope(const RopeRecord &record, int num, const char *function) {
+int BodyRope::check_rope(const RopeRecord &record, int num, const char *function) const {
+    if (!check_linear(record.linear, num, function))
+        return 0;
     auto bad = [num](int index) { return index < 0 || index >= num; };
-    for (const LinearConstraint &c : record.linear) {
-        if (bad(c.a) || bad(c.b) || !std::isfinite(c.rest)) {
-            Log::error("BodyRope::%s(): bad linear constraint\n", function);
-            return 0;
-        }
-    }
     for (const AngularConstraint &c : record.angular) {
         if (bad(c.corner) || bad(c.next) || bad(c.previous) || !std::isfinite(c.rest)) {
             Log::error("BodyRope::%s(): bad angular constraint\n", function);
@@ -95,23 +91,8 @@ int BodyRope::read_rope(const Xml *xml, RopeRecord &record) const {
     record.radius = rope_radius;
     record.slices = rope_slices;
     record.strands = strands;
-    if (xml->isChild("linear")) {
-        const Xml *list = ropeList(xml->getChild("linear"), "num_linear", "indices", "lengths");
-        if (list != nullptr) {
-            const int num = list->getIntArg("num_linear");
-            Vector<int> indices;
-            Vector<float> lengths;
-            list->getChild("indices")->getIntArrayData(indices);
-            list->getChild("lengths")->getFloatArrayData(lengths);
-            if (num < 0 || indices.size() != 2LL * num || lengths.size() != num) {
-                Log::error("BodyRope::loadWorld(): bad linear constraints\n");
-                return 0;
-            }
-            record.linear.resize(num);
-            for (int i = 0; i < num; i++)
-                record.linear[i] = {indices[2 * i], indices[2 * i + 1], lengths[i]};
-        }
-    }
+    if (!read_linear(xml, record.linear))
+        return 0;
     if (xml->isChild("angular")) {
         const Xml *list = ropeList(xml->getChild("angular"), "num_angular", "indices", "angles");
         if (list != nullptr) {
@@ -170,19 +151,7 @@ int BodyRope::loadWorld(const Xml *xml) {
 }
 
 int BodyRope::saveWorld(Xml *xml) const {
-    if (linear.size() > 0) {
-        Xml *list = xml->addChild("linear");
-        list->setIntArg("num_linear", linear.size());
-        Vector<int> indices;
-        Vector<float> lengths;
-        for (const LinearConstraint &c : linear) {
-            indices.append(c.a);
-            indices.append(c.b);
-            lengths.append(c.rest);
-        }
-        list->addChild("indices")->setIntArrayData(indices);
-        list->addChild("lengths")->setFloatArrayData(lengths);
-    }
+    write_linear(xml, linear);
     if (angular.size() > 0) {
         Xml *list = xml->addChild("angular");
         list->setIntArg("num_angular", angular.size());
@@ -216,11 +185,7 @@ int BodyRope::saveWorld(Xml *xml) const {
 
 int BodyRope::write_rope(Stream &stream) const {
     StateWriter out(stream);
-    writeList(out, linear, [](const LinearConstraint &c, StateWriter &w) {
-        w.i32(c.a);
-        w.i32(c.b);
-        w.f32(c.rest);
-    });
+    write_linear(out, linear);
     writeList(out, angular, [](const AngularConstraint &c, StateWriter &w) {
         w.i32(c.corner);
         w.i32(c.next);
@@ -241,11 +206,7 @@ int BodyRope::write_rope(Stream &stream) const {
 
 int BodyRope::read_rope(Stream &stream, RopeRecord &record, const char *function) const {
     StateReader in(stream);
-    readList(in, record.linear, [](LinearConstraint &c, StateReader &r) {
-        r.i32(c.a);
-        r.i32(c.b);
-        r.f32(c.rest);
-    });
+    read_linear(in, record.linear);
     readList(in, record.angular, [](AngularConstraint &c, StateReader &r) {
         r.i32(c.corner);
         r.i32(c.next);

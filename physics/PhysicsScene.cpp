@@ -5,12 +5,16 @@
 #include "math/QuickSort.h"
 #include "objects/Object.h"
 #include "physics/Body.h"
+#include "physics/BodyParticles.h"
 #include "physics/BodyRigid.h"
+#include "physics/Physics.h"
 #include "physics/collision/Joint.h"
 #include "physics/collision/ShapeCollider.h"
 #include "physics/collision/SurfaceTriangles.h"
 #include "world/WorldQueries.h"
 #include "world/WorldSpatial.h"
+
+#include <algorithm>
 
 namespace {
 
@@ -46,6 +50,27 @@ int sceneJoinedApart(Body *body, Body *other) {
             return 1;
     }
     return 0;
+}
+
+// A rope or a cloth: its particles probe and push the rigid bodies near them during its step.
+int sceneIsParticles(const Body *body) {
+    return body->getType() == Body::BODY_ROPE || body->getType() == Body::BODY_CLOTH;
+}
+
+/* Where a particle body's spheres can touch during a step of ifps seconds: its bounds grown by
+ * the particle radius and, with room to spare, by the way its fastest particle can go in the
+ * step (its speed and the gravity's gain).
+ */
+BoundBox sceneParticleReach(const Body *body, float ifps, float gravity) {
+    const BoundBox &bb = body->getWorldBoundBox();
+    const BodyParticles *particles = dynamic_cast<const BodyParticles *>(body);
+    if (!bb.isValid() || particles == nullptr)
+        return bb;
+    float speed = 0.0f;
+    for (int i = 0; i < particles->getNumParticles(); i++)
+        speed = std::max(speed, length(particles->getParticleVelocity(i)));
+    const float r = particles->getRadius() + 2.0f * (speed + gravity * ifps) * ifps;
+    return BoundBox(bb.getMin() - vec3(r), bb.getMax() + vec3(r));
 }
 
 } // namespace
@@ -117,20 +142,24 @@ void PhysicsScene::create_islands(const BoundSphere &sphere) {
         return a.id < b.id ? 1 : (a.id > b.id ? -1 : 0);
     });
 
-    for (const Seed &seed : seeds) {
-        Body *body = seed.body;
-        if (body->getStamp() == stamp || body->getType() == Body::BODY_DUMMY ||
-            body->getType() == Body::BODY_RAIL)
-            continue;
-        IslandRecord record = {};
-        record.ranges[BODIES] = bodies.size();
-        record.ranges[JOINTS] = joints.size();
-        record.ranges[PAIRS] = pairs.size();
-        add_island_body(body);
-        record.ranges[BODIES + 1] = bodies.size();
-        record.ranges[JOINTS + 1] = joints.size();
-        record.ranges[PAIRS + 1] = pairs.size();
-        islands.append(record);
+    // Ropes and cloths seed first: each takes every rigid body it reaches into its island, so
+    // that no other island's job moves what its particles read and push.
+    for (int particles_pass = 1; particles_pass >= 0; particles_pass--) {
+        for (const Seed &seed : seeds) {
+            Body *body = seed.body;
+            if (body->getStamp() == stamp || body->getType() == Body::BODY_DUMMY ||
+                body->getType() == Body::BODY_RAIL || sceneIsParticles(body) != particles_pass)
+                continue;
+            IslandRecord record = {};
+            record.ranges[BODIES] = bodies.size();
+            record.ranges[JOINTS] = joints.size();
+            record.ranges[PAIRS] = pairs.size();
+            add_island_body(body);
+            record.ranges[BODIES + 1] = bodies.size();
+            record.ranges[JOINTS + 1] = joints.size();
+            record.ranges[PAIRS + 1] = pairs.size();
+            islands.append(record);
+        }
     }
 
     int repeated = 0;
@@ -160,6 +189,8 @@ void PhysicsScene::add_island_body(Body *first) {
                 find_pairs(body, body->getShape(i));
         } else if (body->getType() == Body::BODY_FRACTURE) {
             visit_body(dynamic_cast<Body *>(body->getBodyRigid()));
+        } else if (sceneIsParticles(body)) {
+            reach_rigids(body);
         }
         for (int i = 0; i < body->getNumJoints(); i++)
             add_island_joint(body->getJoint(i));
@@ -200,6 +231,23 @@ void PhysicsScene::add_island_joint(Joint *joint) {
     visit_body(joint->getBody1());
 }
 
+// Every enabled rigid body (a whole fracture body through its intact one) within the particle
+// body's reach joins its island.
+void PhysicsScene::reach_rigids(Body *body) {
+    const BoundBox reach =
+        sceneParticleReach(body, physics->getIFps(), length(physics->getGravity()));
+    if (!reach.isValid() || !WorldQueries(WorldSpatial::get()).getCollisionObjects(reach, query))
+        return;
+    for (Node *node : query) {
+        Body *other = sceneBodyOf(node);
+        if (other != nullptr && other->getType() == Body::BODY_FRACTURE)
+            other = dynamic_cast<Body *>(other->getBodyRigid());
+        if (other != nullptr && other->getType() == Body::BODY_RIGID &&
+            sceneBoxesMeet(reach, other->getWorldBoundBox()))
+            visit_body(other);
+    }
+}
+
 /* The shape's candidates come from the world's index into the scratch list and are kept in
  * found for the build; a touching rigid body joins the island, and the pairs of two rigid
  * bodies are made once, from the one with the smaller id.
@@ -220,6 +268,15 @@ void PhysicsScene::find_pairs(Body *body, Shape *shape) {
         if (other == nullptr) {
             if (Object *object = dynamic_cast<Object *>(node))
                 pairs.append({shape, nullptr, object});
+            continue;
+        }
+        if (sceneIsParticles(other)) {
+            // A rope or cloth the body reaches steps in its island (it keeps no shapes).
+            if (body->getType() == Body::BODY_RIGID &&
+                sceneBoxesMeet(
+                    body->getWorldBoundBox(),
+                    sceneParticleReach(other, physics->getIFps(), length(physics->getGravity()))))
+                visit_body(other);
             continue;
         }
         Object *object = other->getObject();

@@ -186,6 +186,7 @@ private:
     void visit_body(Body *body);
     void add_island_joint(Joint *joint);
     void find_pairs(Body *body, Shape *shape);
+    void reach_rigids(Body *body);
     void sort_island(IslandRecord &record);
     void list_joints(int island);
     void collide_surfaces(const ShapePair &pair, float ifps);

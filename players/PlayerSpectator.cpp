@@ -8,6 +8,7 @@
 #include "math/Quat.h"
 #include "math/Transform.h"
 #include "players/Controls.h"
+#include "players/PlayerAngles.h"
 #include "render/resources/StateStream.h"
 
 #include <algorithm>
@@ -17,26 +18,10 @@ namespace {
 
 FactoryCreator<Node, PlayerSpectator> spectator_creator(Node::PLAYER_SPECTATOR);
 
-constexpr float RAD2DEG = 57.295776f;
-constexpr float PITCH_LIMIT = 89.9f;
 constexpr float SUB_STEP = 1.0f / 60.0f;
 // One update covers at most a second.
 constexpr int MAX_SUB_STEPS = 60;
 constexpr int MAX_PASSES = 4;
-
-// Normalised, with the engine's guard: a squared length below 1e-18 is scaled by 1e9.
-vec3 spectatorNormalize(const vec3 &v) {
-    float length2 = dot(v, v);
-    return v * (length2 < 1e-18f ? 1e9f : 1.0f / std::sqrt(length2));
-}
-
-// The two tangents that orthoBasis gives for up: t (column 0) and b (column 1).
-void spectatorBasis(const vec3 &up, vec3 &t, vec3 &b) {
-    mat4 basis = mat4_identity;
-    orthoBasis(up, basis);
-    t = basis.getColumn3(0);
-    b = basis.getColumn3(1);
-}
 
 // The float settings of the element and the state, in their order after "collision" and the
 // collision mask (get_settings, set_settings).
@@ -64,10 +49,6 @@ void PlayerSpectator::setCollisionRadius(float radius) {
     update_spatial();
 }
 
-float PlayerSpectator::pitch(float angle) {
-    return angle > -PITCH_LIMIT ? (angle < PITCH_LIMIT ? angle : PITCH_LIMIT) : -PITCH_LIMIT;
-}
-
 float PlayerSpectator::clamp_theta(float angle) const {
     return angle < min_theta_angle ? min_theta_angle
                                    : (angle > max_theta_angle ? max_theta_angle : angle);
@@ -76,47 +57,24 @@ float PlayerSpectator::clamp_theta(float angle) const {
 /* Angles.
  */
 
-vec3 PlayerSpectator::direction_of(float yaw, float pitch_angle) const {
-    vec3 t, b;
-    spectatorBasis(getUp(), t, b);
-    return (quat(getUp(), -yaw) * quat(t, -pitch_angle)) * b;
-}
-
 void PlayerSpectator::look(const vec3 &value) {
-    const vec3 &up = getUp();
-    vec3 t, b;
-    spectatorBasis(up, t, b);
-    phi = std::atan2(dot(value, t), dot(value, b)) * RAD2DEG;
-    float cosine = dot(value, up);
-    theta = clamp_theta(std::acos(cosine < -1.0f ? -1.0f : (cosine > 1.0f ? 1.0f : cosine)) *
-                            RAD2DEG -
-                        90.0f);
-    // Along up (or of no length) the view has no side: setTo would make a singular transform.
-    vec3 side = cross(up, value);
-    direction = dot(side, side) > 1e-12f ? value : direction_of(phi, theta);
+    playerLook(getUp(), value, min_theta_angle, max_theta_angle, direction, phi, theta);
 }
 
 void PlayerSpectator::setPhiAngle(float angle) {
-    if (!std::isfinite(angle))
-        return;
-    direction = quat(getUp(), -(angle - phi)) * direction;
-    phi = angle;
-    flushTransform();
+    if (playerTurnYaw(getUp(), angle, direction, phi))
+        flushTransform();
 }
 
 void PlayerSpectator::setThetaAngle(float angle) {
-    if (!std::isfinite(angle))
-        return;
-    float clamped = clamp_theta(angle);
-    direction = quat(cross(getUp(), direction), clamped - theta) * direction;
-    theta = clamped;
-    flushTransform();
+    if (playerTurnPitch(getUp(), angle, min_theta_angle, max_theta_angle, direction, theta))
+        flushTransform();
 }
 
 void PlayerSpectator::setViewDirection(const vec3 &value) {
-    if (!std::isfinite(value.x) || !std::isfinite(value.y) || !std::isfinite(value.z))
+    if (!playerFinite(value))
         return;
-    look(spectatorNormalize(value));
+    look(playerNormalize(value));
     flushTransform();
 }
 
@@ -136,7 +94,7 @@ void PlayerSpectator::flushTransform() {
 void PlayerSpectator::read_transform() {
     const mat4 &world = getWorldTransform();
     position = world.getColumn3(3);
-    look(spectatorNormalize(-world.getColumn3(2)));
+    look(playerNormalize(-world.getColumn3(2)));
 }
 
 void PlayerSpectator::transform_changed() {
@@ -152,7 +110,7 @@ void PlayerSpectator::transform_changed() {
 vec3 PlayerSpectator::impulse(Controls *controls, float ifps) {
     const vec3 &up = getUp();
     vec3 t, b;
-    spectatorBasis(up, t, b);
+    playerBasis(up, t, b);
     phi += controls->getMouseDX();
     theta += controls->getMouseDY();
     float turn = turning * ifps;
@@ -182,7 +140,7 @@ vec3 PlayerSpectator::impulse(Controls *controls, float ifps) {
     if (controls->getState(Controls::CONTROLS_STATE_JUMP))
         ret += y;
     int run = controls->getState(Controls::CONTROLS_STATE_RUN);
-    return spectatorNormalize(ret) * (run ? max_velocity : min_velocity);
+    return playerNormalize(ret) * (run ? max_velocity : min_velocity);
 }
 
 void PlayerSpectator::updateControls(float ifps) {

@@ -31,6 +31,7 @@
 #include "physics/collision/ShapeContact.h"
 #include "physics/collision/ShapeSphere.h"
 #include "players/Player.h"
+#include "players/PlayerAngles.h"
 
 class PlayerSpectator : public Player {
 public:
@@ -68,9 +69,9 @@ public:
     void setTurning(float value) { turning = positive(value); }
     float getTurning() const { return turning; }
     // Kept within [-89.9, 89.9]; nothing orders the two.
-    void setMinThetaAngle(float angle) { min_theta_angle = pitch(angle); }
+    void setMinThetaAngle(float angle) { min_theta_angle = playerPitch(angle); }
     float getMinThetaAngle() const { return min_theta_angle; }
-    void setMaxThetaAngle(float angle) { max_theta_angle = pitch(angle); }
+    void setMaxThetaAngle(float angle) { max_theta_angle = playerPitch(angle); }
     float getMaxThetaAngle() const { return max_theta_angle; }
 
     // Each turns the view and writes the transform.
@@ -100,9 +101,7 @@ private:
     void get_settings(float *settings) const;
     void set_settings(const float *settings);
     static float positive(float value) { return value > 0.0f ? value : 0.0f; }
-    static float pitch(float angle);
     float clamp_theta(float angle) const;
-    vec3 direction_of(float phi, float theta) const;
     // phi and theta of direction (theta clamped); a degenerate direction becomes that of the
     // angles.
     void look(const vec3 &direction);

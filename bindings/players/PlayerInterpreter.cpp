@@ -1,11 +1,14 @@
-// The player script module: Player and its kinds in their registration order, the actor's
-// state constants, and the contact rows of the colliding kinds.
+// The player script module: Player and its kinds in their registration order (the actor after
+// its state constants), and the contact rows of the colliding kinds.
 
 #include "bindings/players/PlayerInterpreter.h"
 
 #include "bindings/world/NodeClassTable.h"
 #include "physics/collision/ShapeContact.h"
+#include "physics/Body.h"
+#include "physics/collision/ShapeCapsule.h"
 #include "players/Controls.h"
+#include "players/PlayerActor.h"
 #include "players/PlayerDummy.h"
 #include "players/PlayerPersecutor.h"
 #include "players/PlayerSpectator.h"
@@ -190,6 +193,65 @@ void playerPersecutorRows(ExternClass<PlayerPersecutor> *table) {
     table->addFunction("clone", &nodeCloneAs<PlayerPersecutor>);
 }
 
+// The action rows take the thirteen actions only.
+void playerActorRows(ExternClass<PlayerActor> *table) {
+    using A = PlayerActor;
+    const auto action = ExternCheck::index(1, "action number", A::NUM_STATES);
+    table->addConstructor<>();
+    table->addFunction("getBody", &A::getBody);
+    table->addFunction("getShape", &A::getShape);
+    table->addFunction("setPhysical", &A::setPhysical);
+    table->addFunction("isPhysical", &A::isPhysical);
+    table->addFunction("setPhysicalMass", &A::setPhysicalMass);
+    table->addFunction("getPhysicalMass", &A::getPhysicalMass);
+    table->addFunction("setPhysicalMask", &A::setPhysicalMask);
+    table->addFunction("getPhysicalMask", &A::getPhysicalMask);
+    table->addFunction("setIntersectionMask", &A::setIntersectionMask);
+    table->addFunction("getIntersectionMask", &A::getIntersectionMask);
+    table->addFunction("setCollision", &A::setCollision);
+    table->addFunction("getCollision", &A::getCollision);
+    table->addFunction("setCollisionMask", &A::setCollisionMask);
+    table->addFunction("getCollisionMask", &A::getCollisionMask);
+    table->addFunction("setCollisionRadius", &A::setCollisionRadius);
+    table->addFunction("getCollisionRadius", &A::getCollisionRadius);
+    table->addFunction("setCollisionHeight", &A::setCollisionHeight);
+    table->addFunction("getCollisionHeight", &A::getCollisionHeight);
+    table->addFunction("setMinFriction", &A::setMinFriction);
+    table->addFunction("getMinFriction", &A::getMinFriction);
+    table->addFunction("setMaxFriction", &A::setMaxFriction);
+    table->addFunction("getMaxFriction", &A::getMaxFriction);
+    table->addFunction("setMinVelocity", &A::setMinVelocity);
+    table->addFunction("getMinVelocity", &A::getMinVelocity);
+    table->addFunction("setMaxVelocity", &A::setMaxVelocity);
+    table->addFunction("getMaxVelocity", &A::getMaxVelocity);
+    table->addFunction("setMinThetaAngle", &A::setMinThetaAngle);
+    table->addFunction("getMinThetaAngle", &A::getMinThetaAngle);
+    table->addFunction("setMaxThetaAngle", &A::setMaxThetaAngle);
+    table->addFunction("getMaxThetaAngle", &A::getMaxThetaAngle);
+    table->addFunction("setAcceleration", &A::setAcceleration);
+    table->addFunction("getAcceleration", &A::getAcceleration);
+    table->addFunction("setDamping", &A::setDamping);
+    table->addFunction("getDamping", &A::getDamping);
+    table->addFunction("setTurning", &A::setTurning);
+    table->addFunction("getTurning", &A::getTurning);
+    table->addFunction("setJumping", &A::setJumping);
+    table->addFunction("getJumping", &A::getJumping);
+    table->addFunction("setPhiAngle", &A::setPhiAngle);
+    table->addFunction("getPhiAngle", &A::getPhiAngle);
+    table->addFunction("setThetaAngle", &A::setThetaAngle);
+    table->addFunction("getThetaAngle", &A::getThetaAngle);
+    table->addFunction("setViewDirection", &A::setViewDirection, nullptr, ExternCheck::finite());
+    table->addFunction("getViewDirection", &A::getViewDirection);
+    table->addFunction("getState", &A::getState, nullptr, action);
+    table->addFunction("getStateTime", &A::getStateTime, nullptr, action);
+    contactRows(table);
+    table->addFunction("setGround", &A::setGround);
+    table->addFunction("getGround", &A::getGround);
+    table->addFunction("setCeiling", &A::setCeiling);
+    table->addFunction("getCeiling", &A::getCeiling);
+    table->addFunction("clone", &nodeCloneAs<PlayerActor>);
+}
+
 } // namespace
 
 PlayerInterpreter::PlayerInterpreter(EngineInterpreterOwner *owner) : EngineInterpreterBase(owner) {
@@ -203,4 +265,5 @@ PlayerInterpreter::PlayerInterpreter(EngineInterpreterOwner *owner) : EngineInte
     addNodeClass(interpreter, player, "PlayerSpectator", &playerSpectatorRows);
     addNodeClass(interpreter, player, "PlayerPersecutor", &playerPersecutorRows);
     addExternConstants(interpreter, actorConstants);
+    addNodeClass(interpreter, player, "PlayerActor", &playerActorRows);
 }

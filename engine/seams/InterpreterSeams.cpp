@@ -1,14 +1,18 @@
 #include "engine/seams/InterpreterSeams.h"
 
-#include "physics/collision/Shape.h"
+#include "physics/Body.h"
+#include "physics/collision/ShapeCapsule.h"
 #include "script/ExternClass.h"
 #include "script/Interpreter.h"
 
 namespace {
 
-// A bound class without methods on its base: enough for class_cast and typed arguments.
+// A bound class without methods on its base: enough for class_cast and typed arguments. A
+// class that the engine's registry binds under the name (a plugin's) takes its place.
 template <class Type>
 void addSeamClass(Interpreter *interpreter, const char *name, const char *base) {
+    if (EngineInterpreter::getExternClass(name) != nullptr)
+        return;
     ExternClass<Type> *registry = new ExternClass<Type>();
     if (base != nullptr)
         registry->addBaseClass(interpreter->getExternClass(base));
@@ -21,4 +25,6 @@ PhysicsInterpreter::PhysicsInterpreter(EngineInterpreterOwner *owner)
     : EngineInterpreterInstance(owner) {
     Interpreter *interpreter = owner->getInterpreter();
     addSeamClass<Shape>(interpreter, "Shape", nullptr);
+    addSeamClass<ShapeCapsule>(interpreter, "ShapeCapsule", "Shape");
+    addSeamClass<Body>(interpreter, "Body", nullptr);
 }

@@ -3,8 +3,9 @@
  * Every engine interpreter creates the twelve modules in a fixed order; those that belong to
  * subsystems not built yet stand here (the GUI, world, sound, light, decal, object, controls,
  * player and render modules are in bindings/, the game module beside the engine's own in
- * engine/). What stands here is the physics class that the players' contact rows give (Shape,
- * without methods yet, enough for its values and class_cast).
+ * engine/). What stands here are the physics classes that the players' rows give (Shape and
+ * ShapeCapsule from the contact rows and the actor's capsule, Body from the actor), without
+ * methods yet: enough for their values and class_cast.
  *
  * Rules of use: the names are those of the real modules, which replace them.
  */
@@ -13,7 +14,7 @@
 
 #include "engine/EngineInterpreter.h"
 
-// The class Shape.
+// The classes Shape, ShapeCapsule (on Shape) and Body.
 class PhysicsInterpreter : public EngineInterpreterInstance<PhysicsInterpreter> {
 public:
     explicit PhysicsInterpreter(EngineInterpreterOwner *owner);

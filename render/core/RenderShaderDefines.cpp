@@ -32,11 +32,17 @@ ConsoleVariableBool render_use_environment("render_use_environment",
                                            "0 is not to use environment shading\n"
                                            "1 is to use environment shading\n",
                                            1, 1);
+} // namespace
+
+// Also read by the cloth body, which normalises its normals and tangents itself while it is 0.
 ConsoleVariableBool render_use_normalization("render_use_normalization",
                                              "use tangent basis normalization\n"
                                              "0 is not to use tangent basis normalization\n"
                                              "1 is to use tangent basis normalization\n",
                                              1, 1);
+
+namespace {
+
 ConsoleVariableBool render_use_dual_quaternions("render_use_dual_quaternions",
                                                 "use dual quaternion skinning\n"
                                                 "0 is not to use dual quaternion skinning\n"

@@ -14,7 +14,8 @@
  * - weld turns a surface's unindexed vertex list (vertex, num_vertex, indices, num_indices)
  *   into its unique vertices and one index per input vertex.
  * - compareTolerant and compareInts are the field comparisons the skinned comparators chain:
- *   a difference beyond 1e-6 orders floats, and the larger int sorts first.
+ *   a difference beyond 1e-6 orders floats, and the larger int sorts first. compareEdges
+ *   orders pairs of ints exactly, the greater first.
  *
  * Merging by keys (mergeKeyed) gives what merge gives, in far less time, when the elements fall
  * into groups that lie plainly apart. It names the elements by number and moves none: they are
@@ -32,6 +33,7 @@
 #pragma once
 
 #include "math/QuickSort.h"
+#include "math/Vec3.h"
 
 #include <algorithm>
 #include <array>
@@ -49,6 +51,22 @@ public:
     }
 
     static int compareInts(int a, int b) { return a < b ? 1 : a > b ? -1 : 0; }
+
+    // Positions by x, then y, then z, each as compareTolerant compares them.
+    static int comparePositions(const vec3 &a, const vec3 &b) {
+        int c = compareTolerant(a.x, b.x);
+        if (c == 0)
+            c = compareTolerant(a.y, b.y);
+        return c != 0 ? c : compareTolerant(a.z, b.z);
+    }
+
+    // Edges (a0, a1) and (b0, b1) by their first, then their second particle, the greater
+    // first. Equal only when both are: callers order each pair before comparing.
+    static int compareEdges(int a0, int a1, int b0, int b1) {
+        if (a0 != b0)
+            return a0 > b0 ? 1 : -1;
+        return a1 > b1 ? 1 : (a1 < b1 ? -1 : 0);
+    }
 
     template <class Type, class Compare>
     void merge(Type *elements, int count, Compare compare) {

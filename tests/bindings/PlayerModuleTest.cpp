@@ -11,6 +11,8 @@
 #include "objects/ObjectDummy.h"
 #include "physics/collision/ShapeSphere.h"
 #include "players/Controls.h"
+#include "physics/collision/ShapeCapsule.h"
+#include "players/PlayerActor.h"
 #include "players/PlayerDummy.h"
 #include "players/PlayerPersecutor.h"
 #include "players/PlayerSpectator.h"
@@ -93,12 +95,45 @@ std::vector<std::string> playerInterface() {
                                                  "PhiAngle", "ThetaAngle"}));
     appendLines(lines, playerAccessors("vec3", {"ViewDirection"}));
     appendLines(lines, contacts);
-    appendLines(lines, {"\tclass PlayerPersecutor * clone();", "};"});
+    appendLines(lines, {"\tclass PlayerPersecutor * clone();", "};", "class PlayerActor : Player {",
+                        "\tPlayerActor();", "\tclass Body * getBody();",
+                        "\tclass ShapeCapsule * getShape();"});
+    appendLines(lines, playerAccessors("int", {"Physical"}, "is"));
+    appendLines(lines, playerAccessors("float", {"PhysicalMass"}));
+    appendLines(lines, playerAccessors("int", {"PhysicalMask", "IntersectionMask", "Collision",
+                                               "CollisionMask"}));
+    appendLines(lines,
+                playerAccessors("float", {"CollisionRadius", "CollisionHeight", "MinFriction",
+                                          "MaxFriction", "MinVelocity", "MaxVelocity",
+                                          "MinThetaAngle", "MaxThetaAngle", "Acceleration",
+                                          "Damping", "Turning", "Jumping", "PhiAngle",
+                                          "ThetaAngle"}));
+    appendLines(lines, playerAccessors("vec3", {"ViewDirection"}));
+    appendLines(lines, {"\tint getState(int);", "\tfloat getStateTime(int);"});
+    appendLines(lines, contacts);
+    appendLines(lines, playerAccessors("int", {"Ground", "Ceiling"}));
+    appendLines(lines, {"\tclass PlayerActor * clone();", "};"});
     return lines;
 }
 
 TEST(PlayerModuleBlock, ItsBlockIsTheInterfaceInOrder) {
     EXPECT_EQ((moduleBlock<PlayerInterpreter, WorldInterpreter>()), playerInterface());
+}
+
+// The speed, pitch limit, motion and view rows that the spectator and the actor share.
+template <class T>
+void addMotionPairs(std::vector<ObjectRow<T>> &own) {
+    addPair(own, "MinVelocity", "-1.0f", &T::getMinVelocity, &T::setMinVelocity, 1.5f);
+    addPair(own, "MaxVelocity", "9.0f", &T::getMaxVelocity, &T::setMaxVelocity, 6.0f);
+    addPair(own, "MinThetaAngle", "-100.0f", &T::getMinThetaAngle, &T::setMinThetaAngle, -45.0f);
+    addPair(own, "MaxThetaAngle", "100.0f", &T::getMaxThetaAngle, &T::setMaxThetaAngle, 45.0f);
+    addPair(own, "Acceleration", "-2.0f", &T::getAcceleration, &T::setAcceleration, 6.0f);
+    addPair(own, "Damping", "3.0f", &T::getDamping, &T::setDamping, 5.0f);
+    addPair(own, "Turning", "180.0f", &T::getTurning, &T::setTurning, 45.0f);
+    addPair(own, "PhiAngle", "30.0f", &T::getPhiAngle, &T::setPhiAngle, 60.0f);
+    addPair(own, "ThetaAngle", "120.0f", &T::getThetaAngle, &T::setThetaAngle, -20.0f);
+    addPair(own, "ViewDirection", "vec3(0.0f, 1.0f, 0.0f)", &T::getViewDirection,
+            &T::setViewDirection, vec3(1.0f, 0.0f, 0.0f));
 }
 
 // A spectator whose collision pass finds one contact with a sphere, whatever its place.
@@ -122,6 +157,19 @@ protected:
         return run(script, body, globals);
     }
     Interpreter *interpreter() { return script.getInterpreter(); }
+    // The program's make() builds a player; read() answers after a saved state of the
+    // interpreter has restored it.
+    void expectThroughState(const char *program, const char *file, const char *expected) {
+        ASSERT_EQ(interpreter()->compile(program, file), 1) << log.errors;
+        Variable ret;
+        interpreter()->runFunction(ret, "make");
+        Buffer state;
+        ASSERT_EQ(script.saveState(&state), 1);
+        state.seekSet(0);
+        ASSERT_EQ(script.restoreState(&state), 1) << log.errors;
+        interpreter()->runFunction(ret, "read");
+        EXPECT_EQ(typeInfo(ret), expected);
+    }
 
     EngineInterpreter script;
 };
@@ -194,17 +242,7 @@ TEST_F(PlayerModule, EveryRowReadsBackThroughThePlayer) {
     addPair(own, "Collision", "0", &S::getCollision, &S::setCollision, 1);
     addPair(own, "CollisionMask", "6", &S::getCollisionMask, &S::setCollisionMask, 9);
     addPair(own, "CollisionRadius", "-1.0f", &S::getCollisionRadius, &S::setCollisionRadius, 0.75f);
-    addPair(own, "MinVelocity", "-1.0f", &S::getMinVelocity, &S::setMinVelocity, 1.5f);
-    addPair(own, "MaxVelocity", "9.0f", &S::getMaxVelocity, &S::setMaxVelocity, 6.0f);
-    addPair(own, "MinThetaAngle", "-100.0f", &S::getMinThetaAngle, &S::setMinThetaAngle, -45.0f);
-    addPair(own, "MaxThetaAngle", "100.0f", &S::getMaxThetaAngle, &S::setMaxThetaAngle, 45.0f);
-    addPair(own, "Acceleration", "-2.0f", &S::getAcceleration, &S::setAcceleration, 6.0f);
-    addPair(own, "Damping", "3.0f", &S::getDamping, &S::setDamping, 5.0f);
-    addPair(own, "Turning", "180.0f", &S::getTurning, &S::setTurning, 45.0f);
-    addPair(own, "PhiAngle", "30.0f", &S::getPhiAngle, &S::setPhiAngle, 60.0f);
-    addPair(own, "ThetaAngle", "120.0f", &S::getThetaAngle, &S::setThetaAngle, -20.0f);
-    addPair(own, "ViewDirection", "vec3(0.0f, 1.0f, 0.0f)", &S::getViewDirection,
-            &S::setViewDirection, vec3(1.0f, 0.0f, 0.0f));
+    addMotionPairs(own);
     // One collision pass finds the contact the test gives.
     own.push_back({"n.setCollision(1); n.updateControls(0.1f); return n.getNumContacts();",
                    [](S *s) { return typedValue(s->getNumContacts()); }});
@@ -300,15 +338,85 @@ PlayerPersecutor eye;
 void make() { eye = new PlayerPersecutor(); eye.setMaxDistance(7.5f); eye.setFixed(1); }
 string read() { return string(eye.getMaxDistance()) + " " + eye.isFixed(); }
 )";
-    ASSERT_EQ(interpreter()->compile(program, "persecutor.cpp"), 1) << log.errors;
-    Variable ret;
-    interpreter()->runFunction(ret, "make");
-    Buffer state;
-    ASSERT_EQ(script.saveState(&state), 1);
-    state.seekSet(0);
-    ASSERT_EQ(script.restoreState(&state), 1) << log.errors;
-    interpreter()->runFunction(ret, "read");
-    EXPECT_EQ(typeInfo(ret), "string: \"7.5 1\"");
+    expectThroughState(program, "persecutor.cpp", "string: \"7.5 1\"");
+}
+
+// An actor whose collision pass finds one contact with a sphere, whatever its place.
+class TouchingActor : public PlayerActor {
+public:
+    ShapeSphere other;
+    ObjectDummy hit;
+
+protected:
+    int find_contacts(Vector<ShapeContact> &found) override {
+        found.clear();
+        found.append({5, -1, 0.0f, 0.25f, vec3(1.0f, 0.0f, 0.5f), vec3(-1.0f, 0.0f, 0.0f), nullptr,
+                      &other, &hit});
+        return 1;
+    }
+};
+
+// An actor: every row of its own read back through the engine object, the body and capsule it
+// holds, the checked action and contact indices, a clone, and a script-made actor through a
+// saved state.
+TEST_F(PlayerModule, ActorRowsReadBackThroughThePlayer) {
+    using A = PlayerActor;
+    TouchingActor actor;
+    ControlsDummy controls;
+    controls.setState(Controls::CONTROLS_STATE_FIRE, 1);
+    actor.setControls(&controls);
+    std::vector<ObjectRow<A>> own;
+    own.push_back({"Body b = n.getBody(); return typeof(b);",
+                   [](A *) { return std::string("string: \"Body\""); }});
+    own.push_back({"ShapeCapsule c = n.getShape(); Shape s = c; return typeof(s);",
+                   [](A *) { return std::string("string: \"ShapeCapsule\""); }});
+    addPair(own, "Physical", "0", &A::isPhysical, &A::setPhysical, 1, "is");
+    addPair(own, "PhysicalMass", "80.0f", &A::getPhysicalMass, &A::setPhysicalMass, 60.0f);
+    addPair(own, "PhysicalMask", "6", &A::getPhysicalMask, &A::setPhysicalMask, 9);
+    addPair(own, "IntersectionMask", "6", &A::getIntersectionMask, &A::setIntersectionMask, 9);
+    addPair(own, "CollisionMask", "6", &A::getCollisionMask, &A::setCollisionMask, 9);
+    addPair(own, "CollisionRadius", "0.5f", &A::getCollisionRadius, &A::setCollisionRadius, 0.3f);
+    addPair(own, "CollisionHeight", "-1.0f", &A::getCollisionHeight, &A::setCollisionHeight,
+            1.5f);
+    addPair(own, "MinFriction", "-1.0f", &A::getMinFriction, &A::setMinFriction, 0.25f);
+    addPair(own, "MaxFriction", "3.0f", &A::getMaxFriction, &A::setMaxFriction, 1.0f);
+    addMotionPairs(own);
+    addPair(own, "Jumping", "2.0f", &A::getJumping, &A::setJumping, 1.0f);
+    addPair(own, "Ground", "1", &A::getGround, &A::setGround, 0);
+    addPair(own, "Ceiling", "1", &A::getCeiling, &A::setCeiling, 0);
+    // A kinematic update: the fire action begins, the collision pass finds the test's contact.
+    own.push_back({"n.setPhysical(0); n.setCollision(1); n.updateControls(0.1f); "
+                   "return n.getState(PLAYER_ACTOR_STATE_FIRE) + n.getNumContacts() * 10;",
+                   [](A *a) {
+                       return typedValue(a->getState(A::STATE_FIRE) + a->getNumContacts() * 10);
+                   }});
+    own.push_back({"n.updateControls(0.25f); return n.getStateTime(12);",
+                   [](A *a) { return typedValue(a->getStateTime(A::STATE_FIRE)); }});
+    own.push_back({"return n.getCollision();", [](A *a) { return typedValue(a->getCollision()); }});
+    own.push_back({"return n.getContactNormal(0);",
+                   [](A *a) { return typedValue(a->getContact(0).normal); }});
+    for (const char *row : {"getState(13)", "getStateTime(-1)"}) {
+        std::string name(row, std::strchr(row, '('));
+        std::string number(std::strchr(row, '(') + 1, std::strchr(row, ')'));
+        own.push_back({std::string("return n.") + row + ";", [name, number](A *) {
+                           return "error: PlayerActor::" + name + "(): bad action number " +
+                                  number + "\n";
+                       }});
+    }
+    own.push_back({"return n.getContactDepth(1);", [](A *) {
+                       return std::string(
+                           "error: PlayerActor::getContactDepth(): bad contact number 1\n");
+                   }});
+    own.push_back({"PlayerActor c = n.clone(); class_append(c); return c.getJumping();",
+                   [](A *a) { return typedValue(a->getJumping()); }});
+    expectRows(interpreter(), log, "PlayerActor", static_cast<A *>(&actor), own);
+
+    const char *program = R"(
+PlayerActor walker;
+void make() { walker = new PlayerActor(); walker.setJumping(1.25f); walker.setPhysical(0); }
+string read() { return string(walker.getJumping()) + " " + walker.isPhysical(); }
+)";
+    expectThroughState(program, "actor.cpp", "string: \"1.25 0\"");
 }
 
 TEST_F(PlayerModule, ScriptMadeSpectatorsSurviveAStateAndDeletedOnesReadNull) {

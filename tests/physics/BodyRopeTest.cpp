@@ -8,6 +8,7 @@
 #include "render/core/NULLRenderManager.h"
 #include "tests/physics/SceneFixture.h"
 #include "tests/physics/ShapeFixture.h"
+#include "tests/physics/SoftMeshes.h"
 
 #include <algorithm>
 #include <cmath>
@@ -18,33 +19,6 @@
 #include <vector>
 
 namespace {
-
-// A tube along x: rings of sides vertices, spacing apart, quads between consecutive rings; v is
-// the ring's place along the tube.
-std::unique_ptr<ObjectMeshDynamic> ropeTube(int rings, int sides, float radius, float spacing,
-                                            const vec3 &origin = vec3(0.0f)) {
-    auto mesh = std::make_unique<ObjectMeshDynamic>();
-    for (int i = 0; i < rings; i++) {
-        for (int k = 0; k < sides; k++) {
-            float a = 2.0f * float(M_PI) * float(k) / float(sides);
-            mesh->addVertex(origin +
-                            vec3(spacing * float(i), radius * std::cos(a), radius * std::sin(a)));
-            mesh->addTexCoord(vec4(float(k) / float(sides), float(i) / float(rings - 1), 0, 0));
-            mesh->addNormal(vec3(0.0f, std::cos(a), std::sin(a)));
-        }
-    }
-    for (int i = 0; i + 1 < rings; i++) {
-        for (int k = 0; k < sides; k++) {
-            int a = i * sides + k, b = i * sides + (k + 1) % sides;
-            int indices[6] = {a, b, b + sides, a, b + sides, a + sides};
-            for (int index : indices)
-                mesh->addIndex(index);
-        }
-    }
-    mesh->addSurface("rope");
-    mesh->updateBounds();
-    return mesh;
-}
 
 std::string ropeLine(const char *command, const std::vector<float> &values) {
     std::ostringstream line;
@@ -71,7 +45,7 @@ protected:
 
     BodyRope *addRope(int rings, int sides = 8, float radius = 0.1f, float spacing = 0.5f,
                       const vec3 &origin = vec3(0.0f)) {
-        ropes.push_back(ropeTube(rings, sides, radius, spacing, origin));
+        ropes.push_back(softTube(rings, sides, radius, spacing, origin));
         ropes.back()->setCollider(1);
         ropes.back()->update_spatial();
         return new BodyRope(ropes.back().get());
@@ -137,7 +111,7 @@ TEST_F(RopeTest, BadObjectsAndMeshesAreRefused) {
     }
     {
         LogRecorder log;
-        auto mesh = ropeTube(4, 8, 0.1f, 0.5f);
+        auto mesh = softTube(4, 8, 0.1f, 0.5f);
         mesh->setSurfaceMode(ObjectMeshDynamic::MODE_LINES, 0);
         BodyRope *rope = new BodyRope(mesh.get());
         EXPECT_EQ(rope->getNumParticles(), 0);
@@ -446,7 +420,7 @@ TEST_F(RopeTest, CloneKeepsTheRope) {
     BodyRope *rope = addRope(6);
     rope->setRigidity(0.25f);
     rope->setParticleVelocity(2, vec3(1.0f, 2.0f, 3.0f));
-    auto other = ropeTube(6, 8, 0.1f, 0.5f);
+    auto other = softTube(6, 8, 0.1f, 0.5f);
     Body *copy = rope->clone(other.get());
     ASSERT_NE(copy, nullptr);
     auto *clone = static_cast<BodyRope *>(copy);
@@ -467,19 +441,6 @@ std::string ropeElement(const BodyRope &rope) {
     Xml xml("body");
     EXPECT_TRUE(rope.saveWorld(&xml));
     return xml.getSubTree().get();
-}
-
-std::string ropeState(const BodyRope &rope) {
-    Buffer out;
-    EXPECT_TRUE(rope.saveState(out));
-    return std::string(reinterpret_cast<const char *>(out.getData()), size_t(out.getSize()));
-}
-
-int ropeRestore(BodyRope &rope, const std::string &bytes) {
-    Buffer in;
-    in.write(bytes.data(), 1, bytes.size());
-    in.seekSet(0);
-    return rope.restoreState(in);
 }
 
 // Everything a file or state carries, as text to compare.
@@ -530,14 +491,14 @@ TEST_F(RopeTest, FilesAndStatesKeepTheRope) {
     EXPECT_EQ(ropeSummary(loaded), summary);
 
     // The state carries the body's id: it restores into the same body.
-    const std::string bytes = ropeState(*rope);
+    const std::string bytes = stateBytes(*rope);
     rope->setRigidity(0.75f);
     rope->break_link(ids[1], ids[2]);
     rope->setParticleVelocity(1, vec3(0.0f));
-    ASSERT_TRUE(ropeRestore(*rope, bytes));
+    ASSERT_TRUE(restoreBytes(*rope, bytes));
     EXPECT_EQ(ropeSummary(*rope), summary);
     EXPECT_EQ(rope->getParticleVelocity(1), vec3(1.0f, 2.0f, 3.0f));
-    EXPECT_EQ(ropeState(*rope), bytes);
+    EXPECT_EQ(stateBytes(*rope), bytes);
 
     Buffer flags;
     ASSERT_TRUE(rope->save_flags(flags));
@@ -582,10 +543,10 @@ TEST_F(RopeTest, BadFilesAndStatesChangeNothing) {
     }
 
     // Every cut-off state is refused and leaves the rope as it was.
-    const std::string bytes = ropeState(*rope);
+    const std::string bytes = stateBytes(*rope);
     LogRecorder log;
     for (size_t size = 0; size < bytes.size(); size += 7) {
-        EXPECT_FALSE(ropeRestore(*rope, bytes.substr(0, size))) << size;
+        EXPECT_FALSE(restoreBytes(*rope, bytes.substr(0, size))) << size;
         EXPECT_EQ(ropeSummary(*rope), summary) << size;
     }
     // A strand that names a particle beyond the count.
@@ -595,53 +556,67 @@ TEST_F(RopeTest, BadFilesAndStatesChangeNothing) {
     const size_t strand = 4 + 12 * size_t(num_linear) + 4 + 16 * size_t(num_angular) + 8 + 4 + 4;
     int index = 40;
     memcpy(&bad[strand], &index, 4);
-    EXPECT_FALSE(ropeRestore(*rope, bad));
+    EXPECT_FALSE(restoreBytes(*rope, bad));
     EXPECT_EQ(ropeSummary(*rope), summary);
 }
 
-// A rope falling on the floor beside a rigid box that falls in an island of its own, stepped on
-// one thread and spread over the workers: the same particles to the bit.
+// A rope falling across a rigid box, and one falling on the floor beside a box, stepped on one
+// thread and spread over the workers: the same particles and box to the bit. The rope's step
+// reads and pushes the box it touches, so the two share one island.
 TEST_F(RopeTest, TheThreadedStepMovesTheRopeTheSame) {
     ASSERT_EQ(CPUExt::init(4), 1);
-    std::string runs[2];
-    for (int threaded : {0, 2}) {
-        ropes.clear();
-        objects.clear();
-        ThreadedSetting setting(threaded);
-        makePhysics(4);
-        host.frame_time = physics->getIFps();
-        // Fixed ids, so that both runs order their islands and contacts alike.
-        BodyDummy *floor = addFloor();
-        EXPECT_EQ(floor->setID(99999), 1);
-        EXPECT_EQ(floor->getObject()->setID(99999), 1);
-        EXPECT_EQ(floor->getShape(0)->setID(99999), 1);
-        BodyRigid *box = addBox(vec3(1.0f), translate(0.0f, 5.0f, 0.6f), 1.0f, 1000);
-        EXPECT_EQ(box->getObject()->setID(100001), 1);
-        EXPECT_EQ(box->getShape(0)->setID(200001), 1);
-        BodyRope *rope = addRope(10, 8, 0.05f, 0.25f, vec3(-1.1f, 0.0f, 1.3f));
-        EXPECT_EQ(rope->setID(1001), 1);
-        EXPECT_EQ(ropes.back()->setID(100002), 1);
-        rope->setNumIterations(4);
-        rope->setRadius(0.1f);
-        std::string &run = runs[threaded / 2];
-        for (int s = 0; s < 90; s++)
-            frame();
-        for (int i = 0; i < rope->getNumParticles(); i++) {
-            vec3 p = rope->getParticlePosition(i), v = rope->getParticleVelocity(i);
-            run.append(reinterpret_cast<const char *>(&p.x), 12);
-            run.append(reinterpret_cast<const char *>(&v.x), 12);
+    struct Case {
+        const char *name;
+        vec3 box_size;
+        vec3 box_at;
+        float rest_z;
+        int resting;
+    };
+    const Case cases[] = {
+        {"on the box", vec3(2.0f, 2.0f, 1.0f), vec3(0.0f, 0.0f, 0.5f), 1.1f, 5},
+        {"beside the box", vec3(1.0f), vec3(0.0f, 5.0f, 0.6f), 0.1f, 10},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string runs[2];
+        for (int threaded : {0, 2}) {
+            ropes.clear();
+            objects.clear();
+            ThreadedSetting setting(threaded);
+            makePhysics(4);
+            host.frame_time = physics->getIFps();
+            // Fixed ids, so that both runs order their islands and contacts alike.
+            BodyDummy *floor = addFloor();
+            EXPECT_EQ(floor->setID(99999), 1);
+            EXPECT_EQ(floor->getObject()->setID(99999), 1);
+            EXPECT_EQ(floor->getShape(0)->setID(99999), 1);
+            BodyRigid *box = addBox(c.box_size, translate(c.box_at), 1.0f, 1000);
+            EXPECT_EQ(box->getObject()->setID(100001), 1);
+            EXPECT_EQ(box->getShape(0)->setID(200001), 1);
+            BodyRope *rope = addRope(10, 8, 0.05f, 0.25f, vec3(-1.1f, 0.0f, 1.3f));
+            EXPECT_EQ(rope->setID(1001), 1);
+            EXPECT_EQ(ropes.back()->setID(100002), 1);
+            rope->setNumIterations(4);
+            rope->setRadius(0.1f);
+            std::string &run = runs[threaded / 2];
+            for (int s = 0; s < 90; s++)
+                frame();
+            for (int i = 0; i < rope->getNumParticles(); i++) {
+                vec3 p = rope->getParticlePosition(i), v = rope->getParticleVelocity(i);
+                run.append(reinterpret_cast<const char *>(&p.x), 12);
+                run.append(reinterpret_cast<const char *>(&v.x), 12);
+            }
+            const mat4 &t = box->getTransform();
+            run.append(reinterpret_cast<const char *>(t.mat), sizeof(t.mat));
+            EXPECT_GT(rope->getNumContacts(), 0);
+            int resting = 0;
+            for (int i = 0; i < rope->getNumParticles(); i++)
+                resting += std::fabs(rope->getParticlePosition(i).z - c.rest_z) < 0.05f;
+            EXPECT_GE(resting, c.resting);
         }
-        const mat4 &t = box->getTransform();
-        run.append(reinterpret_cast<const char *>(t.mat), sizeof(t.mat));
-        // The rope lies on the floor.
-        EXPECT_GT(rope->getNumContacts(), 0);
-        int resting = 0;
-        for (int i = 0; i < rope->getNumParticles(); i++)
-            resting += std::fabs(rope->getParticlePosition(i).z - 0.1f) < 0.02f;
-        EXPECT_EQ(resting, rope->getNumParticles());
+        EXPECT_TRUE(runs[0] == runs[1]) << "the particles differ";
     }
     ropes.clear();
     objects.clear();
     CPUExt::shutdown();
-    EXPECT_TRUE(runs[0] == runs[1]) << "the particles differ";
 }

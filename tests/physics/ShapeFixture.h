@@ -96,20 +96,23 @@ inline std::vector<double> runShapeOracle(const char *name, const std::string &i
     return numbers;
 }
 
-// A shape's element as text, its saved state as bytes, and the way back from both.
+// A shape's element as text, its saved state as bytes (of anything saved, bodies and nodes too),
+// and the way back from both.
 inline std::string elementText(const Shape &shape) {
     Xml xml("shape");
     EXPECT_TRUE(shape.saveWorld(&xml));
     return xml.getSubTree().get();
 }
 
-inline std::string stateBytes(const Shape &shape) {
+template <class Saved>
+std::string stateBytes(const Saved &shape) {
     Buffer out;
     EXPECT_TRUE(shape.saveState(out));
     return std::string(reinterpret_cast<const char *>(out.getData()), size_t(out.getSize()));
 }
 
-inline int restoreBytes(Shape &shape, const std::string &bytes) {
+template <class Saved>
+int restoreBytes(Saved &shape, const std::string &bytes) {
     Buffer in;
     in.write(bytes.data(), 1, bytes.size());
     in.seekSet(0);

@@ -10,11 +10,9 @@
 #include "physics/collision/ShapeCapsule.h"
 #include "physics/collision/ShapeConvex.h"
 #include "physics/collision/ShapeCylinder.h"
-#include "render/core/Material.h"
 #include "render/core/NULLRenderManager.h"
 #include "render/resources/Mesh.h"
-#include "world/NodeWorld.h"
-#include "world/Property.h"
+#include "tests/support/PlainWorld.h"
 
 #include <fcl/fcl.h>
 
@@ -24,27 +22,6 @@
 #include <string>
 
 namespace {
-
-// The one material and property the query's surfaces need.
-class QueryWorld : public NodeWorld {
-public:
-    QueryWorld() {
-        material.setName("plain");
-        property.setCollision(1);
-        NodeWorld::set(this);
-    }
-    ~QueryWorld() override { NodeWorld::set(nullptr); }
-    Property *findProperty(const char *name) override { return name ? &property : nullptr; }
-    Material *findMaterial(const char *name) override { return name ? &material : nullptr; }
-    int getIntersectionNodes(const BoundBox &, int, Vector<Node *> &nodes) override {
-        nodes.clear();
-        return 0;
-    }
-    int isPhysicsFlushing() const override { return 0; }
-
-    Material material;
-    Property property;
-};
 
 // A joint that only links its bodies.
 class QueryLinkJoint : public Joint {
@@ -108,7 +85,7 @@ protected:
         return shapes;
     }
 
-    QueryWorld world;
+    PlainWorld world;
     NULLRenderManager manager;
     RenderManager *saved_manager = nullptr;
     std::vector<std::unique_ptr<ObjectMesh>> meshes;

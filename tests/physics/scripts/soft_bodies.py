@@ -6,6 +6,10 @@ free particle in float32, each step: v += g * ifps; old = p; p = old + v * ifps;
 v = (p - old) * (1 / ifps).
 "rigid n x0 y0 z0 vx0 vy0 vz0 ..." prints the largest residual of numpy's lstsq fit of the
 velocities by one rigid motion v = a + w x p.
+"heron n t x y z ... i j k ..." prints the masses of n particles that each triangle's area (by
+Heron's formula from its side lengths) gives its three corners, scaled to add up to 1.
+"groups n x y z ..." prints for each point the smallest index of its group: the points joined
+by chains of pairs closer than 1e-6 in every coordinate, found by scipy's cKDTree.
 "catenary span length" prints the sag of a chain of that length hanging between two points of
 that horizontal span, from scipy's fsolve of 2 a sinh(span / 2a) = length.
 """
@@ -14,6 +18,7 @@ import sys
 
 import numpy as np
 from scipy.optimize import fsolve
+from scipy.spatial import cKDTree
 
 
 def euler(values):
@@ -47,6 +52,38 @@ def rigid(values):
     return [float(np.max(np.abs(a @ x - b)))]
 
 
+def heron(values):
+    n, t = int(values[0]), int(values[1])
+    p = np.array(values[2:2 + 3 * n], dtype=np.float64).reshape(n, 3)
+    tris = np.array(values[2 + 3 * n:2 + 3 * n + 3 * t], dtype=int).reshape(t, 3)
+    masses = np.zeros(n)
+    for i, j, k in tris:
+        a = np.linalg.norm(p[j] - p[i])
+        b = np.linalg.norm(p[k] - p[j])
+        c = np.linalg.norm(p[i] - p[k])
+        s = (a + b + c) / 2
+        area = np.sqrt(max(s * (s - a) * (s - b) * (s - c), 0.0))
+        masses[[i, j, k]] += area
+    return list(masses / masses.sum())
+
+
+def groups(values):
+    n = int(values[0])
+    p = np.array(values[1:1 + 3 * n], dtype=np.float64).reshape(n, 3)
+    parent = list(range(n))
+
+    def find(i):
+        while parent[i] != i:
+            parent[i] = parent[parent[i]]
+            i = parent[i]
+        return i
+
+    for i, j in cKDTree(p).query_pairs(1e-6, p=np.inf):
+        a, b = find(i), find(j)
+        parent[max(a, b)] = min(a, b)
+    return [find(i) for i in range(n)]
+
+
 def catenary(values):
     span, length = values
     a = fsolve(lambda a: 2 * a * np.sinh(span / (2 * a)) - length, span)[0]
@@ -54,7 +91,8 @@ def catenary(values):
 
 
 def main():
-    commands = {"euler": euler, "rigid": rigid, "catenary": catenary}
+    commands = {"euler": euler, "rigid": rigid, "catenary": catenary, "heron": heron,
+                "groups": groups}
     for line in sys.stdin:
         words = line.split()
         if not words:
