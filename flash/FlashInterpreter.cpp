@@ -23,8 +23,9 @@ FlashInterpreter::~FlashInterpreter() {
 FlashVariable &FlashInterpreter::pushSlot() {
     if (stack_top >= STACK_SIZE) {
         Log::error("FlashInterpreter::runActions(): stack overflow\n");
-        // A scratch slot past the stack takes the dropped value.
-        static thread_local FlashVariable dropped;
+        // A scratch slot past the stack takes the dropped value, released at the next overflow
+        // or with the stack.
+        dropped = FlashVariable();
         return dropped;
     }
     return stack[stack_top++];

@@ -98,6 +98,7 @@ private:
     Flash *movie;
     int stack_top = 0;
     FlashVariable *stack;
+    FlashVariable dropped;
     VectorStack<FlashVariable, 32> arguments;
     int depth = 0;
     long long records_left = MAX_RECORDS;
