@@ -11,6 +11,7 @@
 #include "physics/PhysicsHost.h"
 #include "physics/collision/Joint.h"
 #include "physics/collision/Shape.h"
+#include "render/resources/MeshSkinned.h"
 
 #include <algorithm>
 #include <cstring>
@@ -397,6 +398,49 @@ vec3 BodyRagDoll::get_angular_velocity(const vec3 &center) const {
         omega += axis * (dot(axis, moment) / e[k]);
     }
     return omega;
+}
+
+int BodyRagDoll::get_bone_velocities(int surface, float scale, Vector<vec3> &out) const {
+    if (getObject() == nullptr)
+        return 0;
+    out.clear();
+    const ObjectMeshSkinned *mesh = skinned();
+    MeshSkinned *m = mesh != nullptr ? mesh->getMeshSkinned() : nullptr;
+    if (m == nullptr || surface < 0 || surface >= m->getNumSurfaces())
+        return 0;
+    const int num = m->getNumBones();
+    Vector<Body *> table;
+    table.resize(num);
+    std::fill(table.begin(), table.end(), nullptr);
+    Vector<int> pending;
+    for (const Bone &b : bones) {
+        if (b.bone < 0 || b.bone >= num)
+            continue;
+        pending.clear();
+        pending.append(b.bone);
+        // The bone hierarchy is a tree: each bone is visited once per record.
+        for (int count = 0; pending.size() > 0 && count < num; count++) {
+            const int bone = pending[pending.size() - 1];
+            pending.remove(pending.size() - 1, 1);
+            table[bone] = b.body;
+            for (int i = 0; i < m->getNumBoneChilds(bone); i++)
+                pending.append(m->getBoneChild(bone, i));
+        }
+    }
+    for (int i = 0; i < m->getNumSurfaceBones(surface); i++) {
+        const int bone = m->getSurfaceBone(i, surface);
+        const BodyRigid *rigid = bone >= 0 && bone < num ? BodyRigid::cast(table[bone]) : nullptr;
+        if (rigid == nullptr) {
+            out.append(vec3_zero);
+            out.append(vec3_zero);
+            out.append(vec3_zero);
+            continue;
+        }
+        out.append(rigid->getCenterOfMass());
+        out.append(rigid->getLinearVelocity() * scale);
+        out.append(rigid->getAngularVelocity() * scale);
+    }
+    return out.size() > 0;
 }
 
 void BodyRagDoll::update_collision(float) {

@@ -97,6 +97,11 @@ public:
     vec3 get_center_of_mass() const;
     vec3 get_linear_velocity() const;
     vec3 get_angular_velocity(const vec3 &center) const;
+    // For each bone of the mesh surface, in the surface's order, the body that moves it (its
+    // own bone's or its nearest bound ancestor's, later records winning): the body's center of
+    // mass in its own space and its two velocities times scale, zeros for a bone without a
+    // rigid body. 1 when out holds anything; without an object out is left as it is.
+    int get_bone_velocities(int surface, float scale, Vector<vec3> &out) const;
 
     void update_collision(float ifps) override;
 

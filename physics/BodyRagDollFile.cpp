@@ -44,6 +44,18 @@ void ragdollBinding(const mat4 &read, mat4 &transform, mat4 &itransform) {
         transform = itransform = mat4_identity;
 }
 
+int ragdollPlacement(const mat4 &m) {
+    if (m.mat[3] != 0.0f || m.mat[7] != 0.0f || m.mat[11] != 0.0f || m.mat[15] != 1.0f)
+        return 0;
+    for (int c = 0; c < 3; c++) {
+        const float l = m.mat[4 * c] * m.mat[4 * c] + m.mat[4 * c + 1] * m.mat[4 * c + 1] +
+                        m.mat[4 * c + 2] * m.mat[4 * c + 2];
+        if (!(l >= 1e-6f && l <= 1e6f))
+            return 0;
+    }
+    return std::fabs(determinant4(m)) >= 1e-9f;
+}
+
 int ragdollFinite(const vec3 &v) {
     return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
 }
@@ -190,6 +202,12 @@ int BodyRagDoll::restore_bone(Stream &stream) {
     }
     if (dummy->getBody() == nullptr) {
         Log::error("BodyRagDoll::restoreState(): bad object body\n");
+        return 0;
+    }
+    // A bone body is placed rigidly: a matrix that is not affine, or scales an axis to nothing
+    // or beyond any world, leaves it no orientation or inertia to simulate.
+    if (!ragdollPlacement(dummy->getWorldTransform())) {
+        Log::error("BodyRagDoll::restoreState(): bad object transform\n");
         return 0;
     }
     StateReader in(stream);

@@ -366,3 +366,19 @@ TEST_F(RagDollTest, ElementAndStateRoundTrips) {
             EXPECT_EQ(memcmp(read.getBone(0).itransform.mat, mat4_identity.mat, 64), 0);
     }
 }
+
+TEST_F(RagDollTest, SurfaceBonesTakeTheVelocitiesOfTheirBodies) {
+    // The tip surface's bone b2 has no record: b0's body moves it, being its ancestor.
+    BodyRagDoll *body = ragdoll({{"b0", vec3(0.0f), 0.3f, vec3(2.0f, 0.0f, 0.0f)},
+                                 {"nope", vec3(5.0f, 0.0f, 0.0f), 0.3f, vec3(0.0f)}});
+    auto *rigid = BodyRigid::cast(body->getChild(0));
+    rigid->setAngularVelocity(vec3(0.0f, 0.0f, 4.0f));
+    Vector<vec3> out;
+    ASSERT_EQ(body->get_bone_velocities(skinned->findSurface("tip"), 0.5f, out), 1);
+    ASSERT_EQ(out.size(), 3);
+    expectNearVector(out[0], rigid->getCenterOfMass(), 0.0f, "center");
+    expectNearVector(out[1], vec3(1.0f, 0.0f, 0.0f), 1e-6f, "linear");
+    expectNearVector(out[2], vec3(0.0f, 0.0f, 2.0f), 1e-6f, "angular");
+    EXPECT_EQ(body->get_bone_velocities(7, 0.5f, out), 0);
+    EXPECT_EQ(out.size(), 0);
+}
