@@ -3,15 +3,21 @@
 // against std::string, Ptr copies against std::shared_ptr, the exported mat4 product against
 // glm::mat4's, a batch of triangles through Velorin::Ffp against the engine's Ffp,
 // Velorin::Console::getInt against the engine console's, float arrays read through
-// Velorin::Stream against the engine stream and get2D through Velorin::Image against the engine
-// image. The program links the internal library (the same code as the product's) to reach the
-// engine's side.
+// Velorin::Stream against the engine stream, get2D through Velorin::Image against the engine
+// image, vertex accessors through Velorin::ObjectMesh against the engine object's, and surfaces
+// of packed vertices through Velorin::Mesh against the engine mesh's own. The program links the
+// internal library (the same code as the product's) to reach the engine's side.
 
 #include "corelib/Buffer.h"
 #include "corelib/ConsoleVariable.h"
 #include "engine/Console.h"
 #include "image/Image.h"
+#include "api/NodeInterface.h"
+#include "objects/ObjectMesh.h"
+#include "platform/EngineGlobals.h"
 #include "platform/Ffp.h"
+#include "render/core/NULLRenderManager.h"
+#include "render/resources/Mesh.h"
 
 #include "Velorin/Buffer.h"
 #include "Velorin/Console.h"
@@ -19,6 +25,8 @@
 #include "Velorin/Image.h"
 #include "Velorin/Interface.h"
 #include "Velorin/Math.h"
+#include "Velorin/Mesh.h"
+#include "Velorin/ObjectMesh.h"
 #include "Velorin/String.h"
 
 #include <benchmark/benchmark.h>
@@ -293,6 +301,97 @@ void EngineImageGet2D(benchmark::State &state) {
     state.SetItemsProcessed(state.iterations() * 1024 * 1024);
 }
 BENCHMARK(EngineImageGet2D)->Unit(benchmark::kMillisecond);
+
+// 10^6 reads and writes of vertex positions of a box's 24 vertices, through the handle and
+// through the engine object.
+constexpr int VERTEX_CALLS = 1000000;
+
+// The null back end's render manager keeps the objects' meshes, as in a running engine.
+::Mesh *benchBoxMesh() {
+    static NULLRenderManager manager;
+    engine_globals.render_manager = &manager;
+    auto *mesh = new ::Mesh();
+    mesh->addBoxSurface(::vec3(1.0f, 1.0f, 1.0f));
+    return mesh;
+}
+
+void ObjectMeshVertices(benchmark::State &state) {
+    ::ObjectMesh object("bench_box", benchBoxMesh());
+    Velorin::Node *node = Velorin::NodeInterface::wrapNode(&object);
+    Velorin::ObjectMesh *mesh = Velorin::ObjectMesh::create_object(node);
+    int count = mesh->getNumVertex(0);
+    for (auto _ : state) {
+        for (int i = 0; i < VERTEX_CALLS; i++) {
+            Velorin::vec3 v = mesh->getVertex(i % count, 0);
+            v.x += 1.0f;
+            mesh->setVertex(i % count, v, 0);
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * VERTEX_CALLS);
+    Velorin::ObjectMesh::release(mesh);
+    Velorin::Node::release(node);
+}
+BENCHMARK(ObjectMeshVertices)->Unit(benchmark::kMillisecond);
+
+void EngineObjectMeshVertices(benchmark::State &state) {
+    ::ObjectMesh object("bench_box", benchBoxMesh());
+    int count = object.getNumVertex(0);
+    for (auto _ : state) {
+        for (int i = 0; i < VERTEX_CALLS; i++) {
+            ::vec3 v = object.getVertex(i % count, 0);
+            v.x += 1.0f;
+            object.setVertex(i % count, v, 0);
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * VERTEX_CALLS);
+}
+BENCHMARK(EngineObjectMeshVertices)->Unit(benchmark::kMillisecond);
+
+// One surface of 10^6 vertices (a strip of triangles' worth of indices), packed 14 floats a
+// vertex for the handle, the engine's vertices for the engine mesh.
+constexpr int SURFACE_VERTICES = 1000000;
+
+std::vector<int> benchSurfaceIndices() {
+    std::vector<int> indices(SURFACE_VERTICES);
+    for (int i = 0; i < SURFACE_VERTICES; i++)
+        indices[size_t(i)] = int((i * 7919LL) % SURFACE_VERTICES);
+    return indices;
+}
+
+void MeshAddSurface(benchmark::State &state) {
+    std::vector<float> packed(static_cast<size_t>(SURFACE_VERTICES) * 14);
+    for (size_t i = 0; i < packed.size(); i++)
+        packed[i] = float(i % 97) * 0.01f;
+    std::vector<int> indices = benchSurfaceIndices();
+    for (auto _ : state) {
+        Velorin::Mesh *mesh = Velorin::Mesh::create_mesh();
+        benchmark::DoNotOptimize(mesh->addSurface("bench", packed.data(), SURFACE_VERTICES,
+                                                  indices.data(), SURFACE_VERTICES));
+        Velorin::Mesh::release(mesh);
+    }
+    state.SetItemsProcessed(state.iterations() * SURFACE_VERTICES);
+}
+BENCHMARK(MeshAddSurface)->Unit(benchmark::kMillisecond);
+
+void EngineMeshAddSurface(benchmark::State &state) {
+    std::vector<MeshVertex> vertices(static_cast<size_t>(SURFACE_VERTICES));
+    for (size_t i = 0; i < vertices.size(); i++) {
+        float f = float(i % 97) * 0.01f;
+        vertices[i].position = ::vec3(f, f, f);
+        vertices[i].normal = ::vec3(f, f, f);
+        vertices[i].tangent = ::vec4(f, f, f, f);
+        vertices[i].texcoord = ::vec4(f, f, f, f);
+    }
+    std::vector<int> indices = benchSurfaceIndices();
+    for (auto _ : state) {
+        auto *mesh = new ::Mesh();
+        benchmark::DoNotOptimize(mesh->addSurface("bench", vertices.data(), SURFACE_VERTICES,
+                                                  indices.data(), SURFACE_VERTICES));
+        delete mesh;
+    }
+    state.SetItemsProcessed(state.iterations() * SURFACE_VERTICES);
+}
+BENCHMARK(EngineMeshAddSurface)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -26,10 +26,15 @@
 // Edit line texts: 10^6 getText calls from a script loop on an edit line of 64 characters (each
 // copied into a script string), next to Lua 5.4 calling a C method that pushes the same text
 // with lua_pushlstring. Aim: at most 2x Lua.
+//
+// Tree ids: getItems of a tree box of 10^4 items into a script array, 100 times from a script
+// loop, next to a Lua 5.4 C function filling a 10^4-element table with lua_rawseti from the
+// same tree. Aim: at most 2x Lua.
 
 #include "bench/BenchLuaRows.h"
 #include "bench/BenchScriptNames.h"
 #include "bench/BenchScriptRows.h"
+#include "corelib/VectorStack.h"
 #include "bindings/gui/GuiInterpreter.h"
 #include "corelib/Memory.h"
 #include "engine/ScreenExterns.h"
@@ -38,6 +43,7 @@
 #include "gui/WidgetEditLine.h"
 #include "gui/WidgetHBox.h"
 #include "gui/WidgetSprite.h"
+#include "gui/WidgetTreeBox.h"
 #include "gui/WidgetVBox.h"
 #include "platform/EngineGlobals.h"
 #include "platform/EngineInterpreterBase.h"
@@ -277,6 +283,20 @@ int canvasQuerySum(const std::vector<int> &ids) {
     return sum;
 }
 
+// Runs function(widget, calls) of the scene's script once an iteration; its last result.
+template <class W>
+int runWidgetLoop(benchmark::State &state, GuiScene &scene, const char *function,
+                  const char *types, W *widget, int calls) {
+    Variable ret, count;
+    count.setInt(calls);
+    for (auto _ : state) {
+        scene.owner.interpreter.runFunction(ret, function, 2, types, widget, &count);
+        benchmark::DoNotOptimize(ret.getInt());
+    }
+    state.SetItemsProcessed(state.iterations() * calls);
+    return ret.getInt();
+}
+
 void PolygonIntersectionFromScript(benchmark::State &state) {
     GuiScene scene("int hits(WidgetCanvas c, int count) {\n"
                    "\tint sum = 0;\n"
@@ -288,14 +308,8 @@ void PolygonIntersectionFromScript(benchmark::State &state) {
         for (int i = 0; i < 8; i++)
             canvas.addPolygonPoint(id, vec3(octagon.point(i, 0), octagon.point(i, 1), 0.0f));
     }
-    Variable ret, count;
-    count.setInt(CANVAS_QUERIES);
-    for (auto _ : state) {
-        scene.owner.interpreter.runFunction(ret, "hits", 2, "WidgetCanvas,*", &canvas, &count);
-        benchmark::DoNotOptimize(ret.getInt());
-    }
-    state.counters["id sum"] = double(ret.getInt());
-    state.SetItemsProcessed(state.iterations() * CANVAS_QUERIES);
+    state.counters["id sum"] =
+        double(runWidgetLoop(state, scene, "hits", "WidgetCanvas,*", &canvas, CANVAS_QUERIES));
 }
 BENCHMARK(PolygonIntersectionFromScript)->Unit(benchmark::kMillisecond);
 
@@ -395,6 +409,51 @@ void LayerTransformFromLua54(benchmark::State &state) {
                              TRANSFORM_PAIRS);
 }
 BENCHMARK(LayerTransformFromLua54)->Iterations(5)->Unit(benchmark::kMillisecond);
+
+constexpr int TREE_ITEMS = 10000;
+constexpr int TREE_CALLS = 100;
+
+void fillTree(WidgetTreeBox &tree) {
+    for (int i = 0; i < TREE_ITEMS; i++)
+        tree.addItem("item");
+}
+
+void TreeItemsFromScript(benchmark::State &state) {
+    GuiScene scene("int fill(WidgetTreeBox t, int count) {\n"
+                   "\tint ids[] = (0);\n"
+                   "\tfor(int i = 0; i < count; i++) t.getItems(ids);\n"
+                   "\treturn ids[9999];\n}\n");
+    WidgetTreeBox tree(scene.gui.get());
+    fillTree(tree);
+    if (runWidgetLoop(state, scene, "fill", "WidgetTreeBox,*", &tree, TREE_CALLS) !=
+        TREE_ITEMS - 1)
+        abort();
+}
+BENCHMARK(TreeItemsFromScript)->Unit(benchmark::kMillisecond);
+
+int luaGetItems(lua_State *lua) {
+    auto *tree = BenchLuaRows::luaSelf<WidgetTreeBox>(lua);
+    VectorStack<int, 128> ids;
+    tree->getItems(ids);
+    for (int i = 0; i < ids.size(); i++) {
+        lua_pushinteger(lua, ids[i]);
+        lua_rawseti(lua, 2, i + 1);
+    }
+    return 0;
+}
+
+void TreeItemsFromLua54(benchmark::State &state) {
+    GuiScene scene("int none() { return 0; }\n");
+    WidgetTreeBox tree(scene.gui.get());
+    fillTree(tree);
+    lua_State *lua = BenchLuaRows::luaObjectState(&tree, {{"getItems", luaGetItems}});
+    BenchLuaRows::runLuaLoop(state, lua,
+                             "local o = object local ids = {} "
+                             "for i = 1, count do o:getItems(ids) end "
+                             "if ids[10000] ~= 9999 then error('ids') end",
+                             TREE_CALLS);
+}
+BENCHMARK(TreeItemsFromLua54)->Unit(benchmark::kMillisecond);
 
 constexpr int TEXT_CALLS = 1000000;
 constexpr const char *TEXT_64 = "0123456789abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ-+";

@@ -60,6 +60,11 @@ void WidgetSplash::release() {
     texture = nullptr;
 }
 
+void WidgetSplash::clear() {
+    if (movie)
+        movie->clear_resources();
+}
+
 void WidgetSplash::load(const Screen &screen) {
     if (!screen.name.empty()) {
         if (!isSplashMovie(screen.name.get())) {

@@ -51,6 +51,8 @@ public:
     void drawScreen(int screen, int progress, int width, int height);
     // The movie or texture goes.
     void release();
+    // What the movie made on the graphics device goes; it is made again when it draws.
+    void clear() override;
 
 private:
     struct Screen {

@@ -188,37 +188,47 @@ void Flash::clear() {
     for (auto &node : imported_movies)
         delete node.data;
     imported_movies.clear();
+    drop_textures(0);
     atlas_image.reset();
-    delete atlas_texture;
-    atlas_texture = nullptr;
     atlas_matrices.clear();
     for (auto &node : fonts)
         delete node.data;
     fonts.clear();
-    for (auto &node : bitmap_textures)
-        delete node.data;
-    bitmap_textures.clear();
     matrices.clear();
     matrices.append(identity());
     colors.clear();
     colors.append(FlashCXForm());
     instance_count = 0;
     nesting_reported = 0;
+    objects_reported = 0;
+}
+
+// Every texture the renderer made; destroy first forgets the device's objects (the device is
+// being released), as a plain delete would free them.
+void Flash::drop_textures(int destroy) {
+    flush();
+    current_texture = nullptr;
+    auto drop = [destroy](Texture *&texture) {
+        if (texture && destroy)
+            texture->destroy();
+        delete texture;
+        texture = nullptr;
+    };
+    drop(atlas_texture);
+    drop(white_texture);
+    drop(morph_texture);
+    for (auto &node : bitmap_textures)
+        drop(node.data);
+    bitmap_textures.clear();
+    for (auto &node : gradient_textures)
+        drop(node.data);
+    gradient_textures.clear();
 }
 
 void Flash::clear_resources() {
     if (!root_object)
         return;
-    if (atlas_texture)
-        atlas_texture->destroy();
-    delete atlas_texture;
-    atlas_texture = nullptr;
-    for (auto &node : bitmap_textures) {
-        if (node.data)
-            node.data->destroy();
-        delete node.data;
-    }
-    bitmap_textures.clear();
+    drop_textures(1);
     for (auto &node : fonts) {
         if (node.data)
             node.data->clear();
@@ -230,6 +240,7 @@ void Flash::clear_resources() {
 void Flash::update(float ifps) {
     if (!root_object)
         return;
+    visits = 0;
     VectorStack<int, 128> path;
     root_sprite->update(path, root_instance.get());
     float step = frame_rate > 0.0f ? std::min(1.0f / frame_rate, ifps) : ifps;
@@ -252,8 +263,11 @@ void Flash::render(int x, int y, int buttons) {
     colors.clear();
     colors.append(FlashCXForm());
     mouse_object.release();
+    current_texture = nullptr;
+    batch = BATCH_NONE;
     clip_rect = FlashRect(-1000000, 1000000, -1000000, 1000000);
     tessellator->resetErrors();
+    visits = 0;
     VectorStack<int, 128> path;
     root_sprite->render(path, root_instance.get());
     flush();
@@ -431,10 +445,16 @@ int Flash::removeCharacter(FlashCharacter *character) {
     if (character == nullptr || found == dictionary.end())
         return 0;
     int id = found->key;
+    flush();
+    current_texture = nullptr;
     if (auto *texture = bitmap_textures.remove(id)) {
         delete texture->data;
         bitmap_textures.release(texture);
     }
+    // Ramps are cached by the address of their records, which a later character may reuse.
+    for (auto &node : gradient_textures)
+        delete node.data;
+    gradient_textures.clear();
     dictionary.release(dictionary.remove(id));
     delete character;
     return 1;
@@ -465,6 +485,15 @@ int Flash::canDescend(int depth, const char *function) {
     return 0;
 }
 
+int Flash::canVisit(const char *function) {
+    if (visits++ < MAX_PATH_OBJECTS)
+        return 1;
+    if (!objects_reported)
+        Log::error("FlashCharacterSprite::%s(): too many instances\n", function);
+    objects_reported = 1;
+    return 0;
+}
+
 // The object registry.
 
 FlashRef<FlashObject> Flash::getObject(FlashInstance *instance) {
@@ -492,16 +521,24 @@ FlashRef<FlashObject> Flash::getPathObject(const Vector<int> &path, FlashInstanc
             bytes.append(static_cast<unsigned char>(static_cast<unsigned int>(id) >> (8 * i)));
     }
     unsigned int key = CRC32::calc(bytes.get(), bytes.size());
-    auto *node = path_objects.append(key);
-    for (PathObject *entry : node->data) {
-        bool same = entry->path.size() == path.size();
-        for (int i = 0; same && i < path.size(); i++)
-            same = entry->path[i] == path[i];
-        if (same) {
-            entry->object->attachInstance(instance);
-            return entry->object;
+    if (auto *found = path_objects.find(key)) {
+        for (PathObject *entry : found->data) {
+            bool same = entry->path.size() == path.size();
+            for (int i = 0; same && i < path.size(); i++)
+                same = entry->path[i] == path[i];
+            if (same) {
+                entry->object->attachInstance(instance);
+                return entry->object;
+            }
         }
     }
+    if (object_keys.size() >= MAX_PATH_OBJECTS) {
+        if (!objects_reported)
+            Log::error("Flash::getPathObject(): too many objects\n");
+        objects_reported = 1;
+        return FlashRef<FlashObject>();
+    }
+    auto *node = path_objects.append(key);
     FlashCharacter *character = getCharacter(instance->character);
     FlashObject *object = nullptr;
     if (character && character->getType() == FlashCharacter::TYPE_SPRITE)
@@ -670,8 +707,10 @@ void Flash::mulColor(const FlashCXForm &c) {
 
 int Flash::getThreshold() const {
     const mat4 &m = getMatrix();
+    // Clamped as a float: a zero column gives infinity (or NaN with a zero scale), which no
+    // int holds, and means no curve needs splitting.
     float threshold = threshold_scale * 20.0f / std::sqrt(m.m01 * m.m01 + m.m11 * m.m11);
-    return std::clamp(flashToInt(threshold), 1, 32768);
+    if (std::isnan(threshold))
+        return 32768;
+    return static_cast<int>(std::clamp(threshold, 1.0f, 32768.0f));
 }
-
-void Flash::flush() {}

@@ -30,11 +30,14 @@
 #include "flash/FlashParser.h"
 #include "flash/FlashRef.h"
 #include "math/Mat4.h"
+#include "math/Vec2.h"
 
 #include <memory>
 
 class Font;
 class FlashActionList;
+struct FlashFillBatch;
+struct FlashGradientRecord;
 class FlashCharacter;
 class FlashCharacterSprite;
 class FlashInstance;
@@ -49,6 +52,9 @@ public:
     static constexpr int MAX_IMPORT_DEPTH = 16;
     // The most instances a movie's frames may hold in all.
     static constexpr int MAX_INSTANCES = 1 << 22;
+    // The most instance paths that get an object: sprites that place themselves more than
+    // once would otherwise make objects without end.
+    static constexpr int MAX_PATH_OBJECTS = 1 << 16;
 
     Flash();
     virtual ~Flash();
@@ -167,8 +173,46 @@ public:
     // Draws what is still batched.
     void flush();
 
+    /* Batches of the fixed-function layer (vertices in movie pixels, 16-bit indices). A bind
+     * makes its texture current, flushing the open batch when the texture or the batch kind
+     * changes; the render calls add to the open batch; the checks flush a batch that holds
+     * BATCH_VERTICES or more. Without a texture a bitmap or gradient fill draws white.
+     */
+    void beginTriangles();
+    void beginLines();
+    // Clipped fills (0x41, 0x43) clamp their texture and use the atlas when it holds the
+    // bitmap; repeating fills (0x40, 0x42) use the bitmap's own texture without clamping.
+    void bindBitmap(int id, int type);
+    // The ramp of the records, cached by their array; a changing gradient (a morph shape's)
+    // rewrites the one reusable texture instead.
+    void bindGradient(const Vector<FlashGradientRecord> &records, float focal, int changing,
+                      int type);
+    void checkTriangles();
+    void checkLines();
+    // The batch's points (twips) through the top matrix, in the colour through the top
+    // colour transform.
+    void renderTriangles(const FlashFillBatch &batch, const FlashColor &color);
+    // Texture coordinates through the texture matrix times fill (shape twips to the fill's
+    // space); tinted by what the colour transform makes of white.
+    void renderTexturedTriangles(const FlashFillBatch &batch, const mat4 &fill);
+    // Every edge of the tessellator as a line between its two points.
+    void renderLines(const FlashTessellator &lines, const FlashColor &color);
+    const mat4 &getTextureMatrix() const { return texture_matrix; }
+    // The extra texture coordinates p and q: the focus and 1 for radial gradients, else 0.
+    const vec2 &getTextureParams() const { return texture_params; }
+    // The texture of the open batch (null for none, or where the renderer made none).
+    Texture *getCurrentTexture() const { return current_texture; }
+    // The 64 x 2 RGBA8 ramp of gradient records (ratios 0..255).
+    static void makeGradientImage(const Vector<FlashGradientRecord> &records, Image &image);
+
     // Whether a pass may walk one level deeper; reports the first refusal of the movie.
     int canDescend(int depth, const char *function);
+    // Whether a walk may visit one more sprite: the walks of one update or render visit at
+    // most MAX_PATH_OBJECTS in all; reports the first refusal of the movie.
+    int canVisit(const char *function);
+
+    // A batch is flushed by the checks once it holds this many vertices.
+    static constexpr int BATCH_VERTICES = 8192;
 
 private:
     struct PathObject {
@@ -177,8 +221,17 @@ private:
     };
     using PathObjects = Vector<PathObject *>;
 
+    enum { BATCH_NONE, BATCH_LINES, BATCH_TRIANGLES };
+
     int load(const char *name, const Flash *importer);
     void makeAtlas();
+    // Makes the texture current in an open triangle batch.
+    void bind_batch(Texture *texture);
+    // The plain white texture of solid fills and lines, made on first use.
+    void make_white();
+    // The fallback of a fill without texture: white, with zero texture coordinates.
+    void bind_nothing();
+    void drop_textures(int destroy);
     Flash *importMovie(const char *url);
     FlashCharacter *findBitmap(const char *name, const char *function);
 
@@ -221,9 +274,18 @@ private:
     Map<int, mat4> atlas_matrices;
     Map<String, Font *> fonts;
     Map<int, Texture *> bitmap_textures;
+    Map<const void *, Texture *> gradient_textures;
+    Texture *white_texture = nullptr;
+    Texture *morph_texture = nullptr;
+    Texture *current_texture = nullptr;
+    int batch = BATCH_NONE;
+    mat4 texture_matrix;
+    vec2 texture_params;
     int num_dips = 0;
     int num_lines = 0;
     int num_triangles = 0;
     int instance_count = 0;
     int nesting_reported = 0;
+    int objects_reported = 0;
+    int visits = 0;
 };

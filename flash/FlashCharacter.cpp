@@ -1,6 +1,8 @@
 #include "flash/FlashCharacter.h"
 
 #include "flash/Flash.h"
+#include "flash/FlashInstance.h"
+#include "flash/FlashTessellator.h"
 
 FlashCharacter::FlashCharacter(int type, Flash *movie, int id)
     : type(type), movie(movie), id(id), defined(movie->addCharacter(id, this)) {}
@@ -88,4 +90,27 @@ void FlashCharacter::beginMaskTest() {
 
 void FlashCharacter::flush() {
     movie->flush();
+}
+
+int FlashCharacter::pushInstance(const FlashInstance *instance) {
+    movie->pushMatrix();
+    movie->mulMatrix(instance->matrix.getMat4());
+    int tolerance = movie->getThreshold();
+    movie->pushColor();
+    movie->mulColor(instance->cxform);
+    return tolerance;
+}
+
+void FlashCharacter::popInstance() {
+    movie->popColor();
+    movie->popMatrix();
+}
+
+void FlashCharacter::renderTessellatorLines(const FlashColor &color) {
+    FlashTessellator *tessellator = movie->getTessellator();
+    if (tessellator->getNumEdges() == 0)
+        return;
+    movie->beginLines();
+    movie->renderLines(*tessellator, color);
+    movie->checkLines();
 }

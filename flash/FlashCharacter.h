@@ -18,7 +18,9 @@
 #pragma once
 
 #include "corelib/Vector.h"
+#include "flash/Flash.h"
 #include "flash/FlashParser.h"
+#include "flash/FlashTessellator.h"
 
 class Flash;
 class FlashInstance;
@@ -78,6 +80,17 @@ protected:
     void beginMaskWrite();
     void beginMaskTest();
     void flush();
+    // The instance's matrix and colour transform pushed onto the movie's stacks: the curve
+    // tolerance under them. popInstance takes both off again.
+    int pushInstance(const FlashInstance *instance);
+    void popInstance();
+    // The edges of the movie's tessellator as one-pixel lines in the colour, when it has any.
+    void renderTessellatorLines(const FlashColor &color);
+    // For each fill style in order, each non-empty batch of the movie's tessellator of its
+    // index: draw(style, batch) binds and adds it (false for a style that draws nothing), and
+    // a drawn batch is followed by the check that flushes a full vertex buffer.
+    template <class Style, class Draw>
+    void renderTessellatorFills(const Vector<Style> &styles, Draw &&draw);
 
 private:
     int type;
@@ -85,3 +98,15 @@ private:
     int id;
     int defined;
 };
+
+template <class Style, class Draw>
+void FlashCharacter::renderTessellatorFills(const Vector<Style> &styles, Draw &&draw) {
+    FlashTessellator *tessellator = movie->getTessellator();
+    for (int i = 0; i < styles.size(); i++) {
+        for (int b = 0; b < tessellator->getNumBatches(); b++) {
+            const FlashFillBatch &batch = tessellator->getBatch(b);
+            if (batch.fill == i && batch.indices.size() != 0 && draw(styles[i], batch))
+                movie->checkTriangles();
+        }
+    }
+}

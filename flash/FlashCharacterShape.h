@@ -12,6 +12,7 @@
 #include "flash/FlashCharacter.h"
 #include "flash/FlashShapeRecords.h"
 
+
 class FlashCharacterShape : public FlashCharacter {
 public:
     FlashCharacterShape(Flash *movie, int id) : FlashCharacter(TYPE_SHAPE, movie, id) {}
@@ -34,12 +35,26 @@ public:
     // One FILLSTYLE; a type it does not know reads only its type byte.
     static int parse_fill_style(FlashParser &parser, int version, FlashFillStyle &style);
 
+    // Tessellates and draws the fills, then each line style's edges as one-pixel lines.
+    void render(Vector<int> &path, FlashInstance *instance) override;
+    // Nine slices for a bitmap rectangle under a scaling grid (twips of the shape), else as
+    // without the grid.
+    void render(Vector<int> &path, FlashInstance *instance, const FlashRect &grid) override;
+    // The bounds only, not the filled area; the maximum is outside.
+    int hitTest(FlashInstance *instance, int x, int y) override;
+    void getBounds(FlashRect &bounds, FlashInstance *instance) override;
+    // A rectangle of width x height pixels showing the bitmap character, one pixel per 20 twips.
+    void setBitmap(int width, int height, int bitmapId);
+
     const FlashRect &getShapeBounds() const { return bounds; }
     const Vector<FlashFillStyle> &getFillStyles() const { return fill_styles; }
     const Vector<FlashLineStyle> &getLineStyles() const { return line_styles; }
     const Vector<FlashPath> &getPaths() const { return paths; }
 
 private:
+    const FlashFillStyle *get_slice_fill();
+    static FlashRect get_box(const Vector<FlashEdge> &edges);
+
     FlashRect bounds;
     Vector<FlashFillStyle> fill_styles;
     Vector<FlashLineStyle> line_styles;

@@ -388,11 +388,13 @@ void FlashCharacterSprite::getBounds(FlashRect &rect, FlashInstance *instance) {
     bounds(rect, instance, 0);
 }
 
-// The instances' bounds in the parent's space; the walk stops as deep as the passes do.
+// The instances' bounds in the parent's space; the walk stops as deep as the passes do, and
+// when the movie's walks of this frame visited as many sprites as the movie gives objects
+// (sprites that place themselves more than once would otherwise make them grow without end).
 void FlashCharacterSprite::bounds(FlashRect &rect, FlashInstance *instance, int depth) {
     rect = FlashRect();
     Flash *movie = getMovie();
-    if (!movie->canDescend(depth, "getBounds"))
+    if (!movie->canDescend(depth, "getBounds") || !movie->canVisit("getBounds"))
         return;
     FlashRef<FlashObject> ref = instance->object ? instance->object : movie->getObject(instance);
     if (!ref || ref->getType() != FlashObject::TYPE_SPRITE)

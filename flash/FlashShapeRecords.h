@@ -147,10 +147,11 @@ void flashReadLineStyle2(FlashParser &parser, unsigned char &start_cap, unsigned
 
 /* The record loop that shapes, morph start shapes and glyphs share. Edge records grow the
  * current path; a style-change or end record first commits a current path that has entries
- * (commit(edges)), which then continues as a copy of its last entry, so the next path starts
- * where that one ended; a move-to restarts it as one move entry at the new pen. The style
- * fields after the move-to are read by styles(flags, fill_bits, line_bits), which answers 0
- * to stop with failure. edge(), called after each edge record, lets a reader count edges.
+ * (commit(edges)), which then continues as one straight entry at its last anchor, so the next
+ * path starts where that one ended; a move-to restarts it as one move entry at the new pen.
+ * The style fields after the move-to are read by styles(flags, fill_bits, line_bits), which
+ * answers 0 to stop with failure. edge(), called after each edge record, lets a reader count
+ * edges.
  * Answers 1 at the end record or the end of the tag (an open path is then not committed).
  */
 template <class Commit, class Styles, class Edge>
@@ -165,7 +166,11 @@ int flashReadShapeRecords(FlashParser &parser, int fill_bits, int line_bits, Com
             continue;
         }
         if (current.size() > 0) {
+            // The next path starts at the pen: a curve's control point would draw a closing
+            // curve back from the path's end.
             FlashEdge last = *current.last();
+            last.kind = FlashEdge::KIND_STRAIGHT;
+            last.control = last.anchor;
             commit(current);
             current.clear();
             current.append(last);

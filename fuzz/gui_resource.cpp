@@ -2,9 +2,7 @@
 // and as a dictionary file. Speeds stay at least 1e-6 (never NaN), every text translates to a
 // text, and a collection made after the reading writes a dictionary that reads back.
 
-#include "corelib/File.h"
-#include "corelib/FileSystem.h"
-#include "fuzz/FuzzInput.h"
+#include "fuzz/FuzzGuiModule.h"
 #include "render/core/NULLGui.h"
 
 #include <cstring>
@@ -13,17 +11,6 @@ namespace {
 
 constexpr const char *FUZZ_INPUT = "fuzz_gui_input.xml";
 constexpr const char *FUZZ_OUTPUT = "fuzz_gui_output.xml";
-
-// The input as a buffer file of the engine's file system, which the XML reader opens by name.
-void fuzzBufferFile(const char *name, const uint8_t *data, size_t size) {
-    static FileSystem filesystem("");
-    FileSystem::set(&filesystem);
-    if (!filesystem.isBufferFile(name))
-        FUZZ_CHECK(filesystem.addBufferFile(name));
-    File file;
-    FUZZ_CHECK(file.open(name, "wb"));
-    FUZZ_CHECK(size == 0 || file.write(data, 1, size) == size);
-}
 
 } // namespace
 

@@ -7,50 +7,14 @@
 // Every statement must end in a value or a script error with the value stack empty; no widget
 // lives on from one input to the next.
 
-#include "bindings/gui/GuiInterpreter.h"
 #include "fuzz/FuzzBindingCalls.h"
-#include "fuzz/FuzzInput.h"
-#include "fuzz/FuzzRenderManager.h"
+#include "fuzz/FuzzGuiModule.h"
 #include "fuzz/ReusedInterpreter.h"
-#include "gui/Gui.h"
-#include "platform/EngineGlobals.h"
-#include "script/ExternFunction.h"
-#include "script/Interpreter.h"
 
 #include <string>
 #include <vector>
 
 namespace {
-
-// The one owner of the module: the reused interpreter, without modules of its own.
-class GuiScriptOwner : public EngineInterpreterOwner {
-public:
-    Interpreter *getInterpreter() const override { return interpreter; }
-    void begin() override { module->begin(); }
-    void end() override { module->end(); }
-
-    Interpreter *interpreter = nullptr;
-    GuiInterpreter *module = nullptr;
-};
-
-GuiScriptOwner &guiScriptOwner() {
-    static GuiScriptOwner owner;
-    return owner;
-}
-
-Gui *engineGui() {
-    return engine_globals.gui;
-}
-
-// The engine's Gui first, then the module into the interpreter, once for the process.
-void setUpGuiModule(Interpreter &interpreter) {
-    engine_globals.gui = fuzzRenderManager().createGui("core/gui/");
-    GuiScriptOwner &owner = guiScriptOwner();
-    owner.interpreter = &interpreter;
-    interpreter.addExternLibrary("engine");
-    interpreter.addExternFunction("engine.getGui", makeExternFunction(&engineGui));
-    owner.module = new GuiInterpreter(&owner);
-}
 
 std::string fillGuiHandle(FuzzBindingCalls &calls, FuzzInput &input) {
     unsigned char choice = input.byte();
@@ -65,10 +29,10 @@ const char *const CALLBACKS = "void text() { delete h[0]; }\n"
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
-    static ReusedInterpreter reused(&setUpGuiModule);
+    static ReusedInterpreter reused(&setUpFuzzGuiModule);
     Interpreter *interpreter = &reused.next();
     Gui *gui = engine_globals.gui;
-    GuiInterpreter *module = guiScriptOwner().module;
+    GuiInterpreter *module = fuzzGuiModuleOwner().module;
     FuzzInput input(data, size);
     std::vector<std::string> statements;
     std::string program = std::string(FuzzBindingCalls::PROGRAM_HEAD) + CALLBACKS;
@@ -78,9 +42,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
         return 0;
     for (size_t i = 0; i < statements.size(); i++) {
         Variable ret;
-        guiScriptOwner().begin();
+        fuzzGuiModuleOwner().begin();
         interpreter->runFunction(ret, ("s" + std::to_string(i)).c_str());
-        guiScriptOwner().end();
+        fuzzGuiModuleOwner().end();
         FUZZ_CHECK(interpreter->getStackDepth() == 0);
         if (input.byte() % 4 == 1) {
             gui->render(0, 0, 0, 0);

@@ -4,9 +4,7 @@
 // file that loads keeps its records in range: every callback's event is a GUI_* event and its
 // widget, when it names one, one the file made; afterwards the Gui holds what it held before.
 
-#include "corelib/File.h"
-#include "corelib/FileSystem.h"
-#include "fuzz/FuzzInput.h"
+#include "fuzz/FuzzGuiModule.h"
 #include "gui/UserInterface.h"
 #include "render/core/NULLGui.h"
 
@@ -16,21 +14,10 @@ namespace {
 
 constexpr const char *UI_FUZZ_INPUT = "fuzz_gui_ui_file.ui";
 
-// The input as a buffer file of the engine's file system, which the XML reader opens by name.
-void uiFuzzBufferFile(const uint8_t *data, size_t size) {
-    static FileSystem filesystem("");
-    FileSystem::set(&filesystem);
-    if (!filesystem.isBufferFile(UI_FUZZ_INPUT))
-        FUZZ_CHECK(filesystem.addBufferFile(UI_FUZZ_INPUT));
-    File file;
-    FUZZ_CHECK(file.open(UI_FUZZ_INPUT, "wb"));
-    FUZZ_CHECK(size == 0 || file.write(data, 1, size) == size);
-}
-
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
-    uiFuzzBufferFile(data, size);
+    fuzzBufferFile(UI_FUZZ_INPUT, data, size);
     // The font file is read once per process.
     static NULLGui gui;
     gui.setSize(320, 200);

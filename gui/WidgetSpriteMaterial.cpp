@@ -42,7 +42,7 @@ void WidgetSpriteMaterial::render_target() {
     default:
         break;
     }
-    render->renderMaterial(getProjection(), getModelview(), mesh ? material : nullptr, mesh);
+    render->renderMaterial(getProjection(), getModelview(), mesh ? material.get() : nullptr, mesh);
 }
 
 void WidgetSpriteMaterial::render() {

@@ -7,12 +7,13 @@
  * the fixed-function layer's gamma program (mode 9), which turns the linear colours of the
  * texture into the screen's.
  *
- * Rules of use: the material is not owned and must outlive its use here (materials live as
- * long as their library). See WidgetSpriteTarget for the texture and the camera.
+ * Rules of use: the material is not owned; the sprite forgets it when it is deleted (then it
+ * shows the grey alone). See WidgetSpriteTarget for the texture and the camera.
  */
 
 #pragma once
 
+#include "gui/GuiWatch.h"
 #include "gui/WidgetSpriteTarget.h"
 
 class Material;
@@ -30,8 +31,8 @@ public:
     // Kept as it is; a value of no primitive renders the grey alone.
     void setPrimitive(int primitive) { this->primitive = primitive; }
     int getPrimitive() const { return primitive; }
-    void setMaterial(Material *material) { this->material = material; }
-    Material *getMaterial() const { return material; }
+    void setMaterial(Material *material) { this->material.set(material); }
+    Material *getMaterial() const { return material.get(); }
 
     void update(float ifps) override;
     using WidgetSprite::render;
@@ -42,5 +43,5 @@ protected:
 
 private:
     int primitive = WIDGET_SPRITE_MATERIAL_PRIMITIVE_BOX;
-    Material *material = nullptr;
+    GuiWatched<Material> material;
 };

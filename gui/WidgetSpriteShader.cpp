@@ -32,6 +32,7 @@ WidgetSpriteShader::~WidgetSpriteShader() = default;
 
 void WidgetSpriteShader::render() {
     Render *render = engine_globals.render;
+    Material *material = this->material.get();
     if (material == nullptr || render == nullptr) {
         WidgetSprite::render();
         return;

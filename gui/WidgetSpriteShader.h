@@ -12,13 +12,14 @@
  * Without a material the sprite draws as any sprite; a material without a post shader is
  * reported on every draw and nothing is drawn (no tooltip either).
  *
- * Rules of use: the material is not owned and must outlive its use here. Main thread only;
- * draws only while the render object exists.
+ * Rules of use: the material is not owned; the sprite forgets it when it is deleted (and then
+ * draws as any sprite). Main thread only; draws only while the render object exists.
  */
 
 #pragma once
 
 #include "gui/GuiMaterialBase.h"
+#include "gui/GuiWatch.h"
 #include "gui/WidgetSprite.h"
 
 #include <memory>
@@ -35,13 +36,13 @@ public:
     explicit WidgetSpriteShader(Gui *gui, const char *name = nullptr);
     ~WidgetSpriteShader() override;
 
-    void setMaterial(Material *material) { this->material = material; }
-    Material *getMaterial() const { return material; }
+    void setMaterial(Material *material) { this->material.set(material); }
+    Material *getMaterial() const { return material.get(); }
 
     using WidgetSprite::render;
     void render() override;
 
 private:
-    Material *material = nullptr;
+    GuiWatched<Material> material;
     std::unique_ptr<WidgetSpriteShaderGuiMaterial> hook;
 };

@@ -1,5 +1,6 @@
 #include "gui/WidgetSpriteTarget.h"
 
+#include "corelib/Log.h"
 #include "gui/WidgetSpriteFrame.h"
 #include "image/Image.h"
 #include "platform/EngineGlobals.h"
@@ -29,12 +30,27 @@ WidgetSpriteTarget::~WidgetSpriteTarget() {
 
 void WidgetSpriteTarget::setTextureWidth(int width) {
     texture_width = width;
+    size_reported = 0;
     delete_targets();
 }
 
 void WidgetSpriteTarget::setTextureHeight(int height) {
     texture_height = height;
+    size_reported = 0;
     delete_targets();
+}
+
+// A back end that reports no largest size (0) takes any positive one.
+int WidgetSpriteTarget::size_fits() {
+    const int limit = engine_globals.render->getMaxTextureSize();
+    if (texture_width > 0 && texture_height > 0 &&
+        (limit <= 0 || (texture_width <= limit && texture_height <= limit)))
+        return 1;
+    if (!size_reported)
+        Log::error("WidgetSpriteTarget::create_targets(): can't make a %dx%d texture\n",
+                   texture_width, texture_height);
+    size_reported = 1;
+    return 0;
 }
 
 void WidgetSpriteTarget::delete_targets() {
@@ -65,7 +81,7 @@ int WidgetSpriteTarget::is_update_due(int outside_nested) {
 int WidgetSpriteTarget::create_targets() {
     RenderManager *manager = engine_globals.render_manager;
     Render *render = engine_globals.render;
-    if (manager == nullptr || render == nullptr)
+    if (manager == nullptr || render == nullptr || !size_fits())
         return 0;
     if (target == nullptr)
         target = manager->createTextureRender2D(texture_width, texture_height, TARGET_FLAGS);

@@ -14,6 +14,10 @@
  * top, as every image's do. clear (device lost) destroys the texture and the target, and a
  * size change deletes them: layer 0 shows nothing until the next render makes them again.
  *
+ * A texture size of 0 or less, or beyond the back end's largest texture, makes no target: the
+ * sprite renders and shows nothing (renderImage leaves its image empty), and the error is
+ * logged once for each size set.
+ *
  * When a sprite renders follows WidgetSpriteFrame.
  *
  * Rules of use: main thread only; the render object and the render manager must exist while a
@@ -64,8 +68,11 @@ protected:
 
 private:
     void delete_targets();
+    // 1 when the size can make a texture; else logs it, once a size.
+    int size_fits();
 
     int last_frame = -1;
+    int size_reported = 0;
     int texture_width;
     int texture_height;
     mat4 projection = mat4_identity;

@@ -92,6 +92,13 @@ std::vector<int> WidgetTreeBox::getItems() const {
     return ids;
 }
 
+void WidgetTreeBox::getItems(Vector<int> &ids) const {
+    ids.clear();
+    ids.reserve(int(items.size()));
+    for (const Item &item : items)
+        ids.append(item.id);
+}
+
 void WidgetTreeBox::setItemText(int id, const char *str) {
     if (Item *item = find(id)) {
         item->text = str ? str : "";

@@ -26,6 +26,7 @@
 
 #pragma once
 
+#include "corelib/Vector.h"
 #include "gui/WidgetRows.h"
 
 #include <vector>
@@ -46,8 +47,9 @@ public:
     // The rows of the last layout: their count and the id on row num (-1 for no row).
     int getNumItems() const { return int(display.size()); }
     int getItem(int num) const;
-    // Every id, ascending.
+    // Every id, ascending; the second form empties ids and appends them.
     std::vector<int> getItems() const;
+    void getItems(Vector<int> &ids) const;
     // 1 when the id names an item.
     int isItem(int id) const { return find(id) != nullptr; }
     // Measures the text.

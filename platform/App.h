@@ -193,10 +193,25 @@ public:
 
     // An application that owns its window and OpenGL context hands the context to the OpenGL
     // back end, which defines these: initGL starts it on the current context (1, or 0 when
-    // OpenGL cannot be loaded), shutdownGL stops it; isGLInitialized is 1 in between.
+    // OpenGL cannot be loaded), shutdownGL stops it; isGLInitialized is 1 in between. Stopping
+    // needs no window: the application stops the back end after the engine let its window go.
     int initGL();
-    int shutdownGL();
-    int isGLInitialized();
+    static int shutdownGL();
+    static int isGLInitialized();
+
+    // The same for an application's Direct3D 9 object and device, and for its Direct3D 11
+    // adapter, device and immediate context (the Direct3D back ends define them); the getters
+    // answer the adopted objects or null.
+    int initD3D9(void *d3d, void *device);
+    static int shutdownD3D9();
+    static int isD3D9Initialized();
+    static void *getD3D9D3D();
+    static void *getD3D9Device();
+    int initD3D11(void *adapter, void *device, void *context);
+    static int shutdownD3D11();
+    static int isD3D11Initialized();
+    static void *getD3D11Device();
+    static void *getD3D11Context();
 
 private:
     struct State;

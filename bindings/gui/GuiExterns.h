@@ -23,6 +23,8 @@ void addManipulatorMaskConstants(Interpreter *interpreter);
 void addGuiLibraryRows(Interpreter *interpreter, Gui *gui);
 void addGuiClass(Interpreter *interpreter);
 
+// GuiUserInterfaces.cpp: the class UserInterface with its 5 rows, after Gui.
+void addUserInterfaceClass(Interpreter *interpreter);
 // WidgetClass.cpp: the class Widget with its 66 rows; its table, the base of the others.
 ExternClassBase *addWidgetClass(Interpreter *interpreter);
 // BoxClasses.cpp: WidgetVBox, WidgetHBox, WidgetVPaned, WidgetHPaned, WidgetGridBox,
@@ -40,8 +42,13 @@ void addValueClasses(Interpreter *interpreter, ExternClassBase *widget);
 // (after the canvas).
 void addLabelClass(Interpreter *interpreter, ExternClassBase *widget);
 void addButtonClasses(Interpreter *interpreter, ExternClassBase *widget);
-// SpriteClasses.cpp: WidgetSprite (41 rows) and WidgetCanvas (73 rows).
-void addSpriteClasses(Interpreter *interpreter, ExternClassBase *widget);
+// SpriteClasses.cpp: WidgetSprite (41 rows) and WidgetCanvas (73 rows); returns WidgetSprite's
+// table, the base of the sprites that draw a source of their own.
+ExternClassBase *addSpriteClasses(Interpreter *interpreter, ExternClassBase *widget);
+// SpriteSourceClasses.cpp: WidgetSpriteVideo (14 rows), WidgetSpriteShader (2), the material
+// primitive constants, WidgetSpriteMaterial (13), WidgetSpriteViewport (19), WidgetSpriteNode
+// (21), each based on WidgetSprite's table.
+void addSpriteSourceClasses(Interpreter *interpreter, ExternClassBase *sprite);
 // ManipulatorClasses.cpp: WidgetManipulator and its translator, rotator and scaler, after the
 // mask constants.
 void addManipulatorClasses(Interpreter *interpreter, ExternClassBase *widget);

@@ -53,6 +53,7 @@ void GuiInterpreter::clear() {
             console->removeCommand(name.get());
     }
     commands.clear();
+    clear_user_interfaces();
 }
 
 void GuiInterpreter::add_command(const char *name, const char *help, const char *function) {
@@ -198,19 +199,26 @@ void GuiInterpreter::add_externs(ScreenExterns screens) {
     addGuiConstants(interpreter);
     addGuiLibraryRows(interpreter, engine_globals.gui);
     interpreter->addExternFunction(
+        "engine.gui.addUserInterface",
+        makeExternObjectFunction(this, &GuiInterpreter::addUserInterface, ",,0"));
+    interpreter->addExternFunction(
+        "engine.gui.removeUserInterface",
+        makeExternObjectFunction(this, &GuiInterpreter::removeUserInterface, ",0"));
+    interpreter->addExternFunction(
         "engine.gui.setKeyPressCallback",
         makeExternObjectFunction(this, &GuiInterpreter::setKeyPressCallback));
     addGuiClass(interpreter);
+    addUserInterfaceClass(interpreter);
     addWidgetTypeConstants(interpreter);
     ExternClassBase *widget = addWidgetClass(interpreter);
     addBoxClasses(interpreter, widget);
     addWindowClasses(interpreter, widget);
     addLabelClass(interpreter, widget);
-    addSpriteClasses(interpreter, widget);
+    ExternClassBase *sprite = addSpriteClasses(interpreter, widget);
     addButtonClasses(interpreter, widget);
     addValueClasses(interpreter, widget);
     addDialogClasses(interpreter);
-    addSpriteMaterialConstants(interpreter);
+    addSpriteSourceClasses(interpreter, sprite);
     addManipulatorMaskConstants(interpreter);
     addManipulatorClasses(interpreter, widget);
 }

@@ -40,6 +40,7 @@
 #include "corelib/Vector.h"
 #include "platform/EngineInterpreterBase.h"
 
+class Gui;
 class GuiWidgetCallback;
 class Interpreter;
 class UserInterface;
@@ -58,7 +59,7 @@ public:
 
     Interpreter *getInterpreter() const;
 
-    // Forgets the queued callbacks (they may fire again).
+    // Forgets the queued callbacks (they may fire again) and deletes the user interfaces.
     void clear() override;
     // Runs the queued callbacks in their order, those queued meanwhile too; 1.
     int run_callbacks() override;
@@ -68,6 +69,15 @@ public:
     void set_callback(Widget *widget, int event, const char *name, const Variable &value0,
                       const Variable &value1, const Variable &value2, const Variable &value3);
     int getNumQueuedCallbacks() const { return callbacks.size(); }
+
+    // User-interface files for the module's scripts: addUserInterface loads one for the Gui
+    // (a null Gui is the script's error), keeps it, stores its exported widgets in the script
+    // variables of their names and gives its widgets' declared callbacks, every name under the
+    // prefix (null: none); removeUserInterface resets those variables to null values, takes the
+    // callbacks away and deletes it, and does nothing with one the module does not keep.
+    UserInterface *addUserInterface(Gui *gui, const char *name, const char *prefix);
+    void removeUserInterface(UserInterface *ui, const char *prefix);
+    int getNumUserInterfaces() const { return user_interfaces.size(); }
 
     // Console commands of the module's scripts: add_command offers the console a command that
     // runs the named script function (refused: "GuiInterpreter::add_command(): can't add ...");
@@ -92,6 +102,8 @@ private:
     friend class GuiWidgetCallback;
 
     void add_externs(ScreenExterns screens);
+    // Deletes every user interface the module keeps.
+    void clear_user_interfaces();
     void add_made(GuiWidgetCallback *callback);
     void queue(GuiWidgetCallback *callback) { callbacks.append(callback); }
     // A callback of the module goes.

@@ -14,7 +14,9 @@
 #include "gui/WidgetMenuBar.h"
 #include "gui/WidgetMenuBox.h"
 #include "gui/WidgetTreeBox.h"
+#include "corelib/VectorStack.h"
 #include "script/Interpreter.h"
+#include "script/ScriptError.h"
 #include "script/Variable.h"
 
 namespace {
@@ -159,12 +161,14 @@ void listBoxRows(ExternClass<WidgetListBox> *table) {
 // elements held).
 void treeGetItems(WidgetTreeBox *tree, int id) {
     Vector<Variable> &array = Interpreter::get()->getArrayVector(id);
-    std::vector<int> ids = tree->getItems();
+    VectorStack<int, 128> ids;
+    tree->getItems(ids);
+    script_check_size("WidgetTreeBox::getItems()", ids.size(), sizeof(Variable));
     for (Variable &value : array)
         value.setInt(0);
-    array.resize(int(ids.size()));
+    array.resize(ids.size());
     for (int i = 0; i < array.size(); i++)
-        array[i].setInt(ids[size_t(i)]);
+        array[i].setInt(ids[i]);
 }
 
 // Items are named by their ids, which the tree looks up (a parent of -1 is the root); rows,

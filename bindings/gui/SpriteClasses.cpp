@@ -243,7 +243,8 @@ void canvasRows(CanvasTable *table) {
 
 } // namespace
 
-void addSpriteClasses(Interpreter *interpreter, ExternClassBase *widget) {
-    registerWidgetClass(interpreter, "WidgetSprite", widget, &spriteRows);
+ExternClassBase *addSpriteClasses(Interpreter *interpreter, ExternClassBase *widget) {
+    ExternClassBase *sprite = registerWidgetClass(interpreter, "WidgetSprite", widget, &spriteRows);
     registerWidgetClass(interpreter, "WidgetCanvas", widget, &canvasRows);
+    return sprite;
 }

@@ -28,10 +28,14 @@ void GLFlash::bind_texture(Texture *texture) {
 }
 
 // The stencil is cleared at the first mask of a render only, so every mask has a reference
-// value of its own; masks do not nest.
+// value of its own; masks do not nest. An 8-bit stencil holds the references 1 to 255: the
+// mask after the 255th clears it again and counts from 1 (no open mask is lost, as none
+// nests).
 void GLFlash::begin_mask() {
-    if (masks == 0)
+    if (masks == 0 || masks >= MAX_MASKS) {
         gl.glClear(GL_STENCIL_BUFFER_BIT);
+        masks = 0;
+    }
     masks++;
     gl.glEnable(GL_STENCIL_TEST);
 }

@@ -1,6 +1,6 @@
 /* GLFlash: the OpenGL back end's Flash renderer. It plays the movie; its fonts and textures
  * are OpenGL's. Masks count the masks of a render: the first clears the stencil, and each
- * writes and tests its own reference value.
+ * writes and tests its own reference value, 1 to 255, after which the stencil is cleared again.
  */
 
 #pragma once
@@ -9,6 +9,9 @@
 
 class GLFlash : public Flash {
 public:
+    // The stencil references of one clearing of the stencil.
+    static constexpr int MAX_MASKS = 255;
+
     GLFlash() = default;
     // Loads the movie; the renderer exists also when loading failed.
     explicit GLFlash(const char *name) { load(name); }

@@ -2,13 +2,23 @@
 // class with the slots each object family has, an engine object that counts its instances, and
 // singletons standing at two shutdown steps.
 
+#include "api/GuiInterface.h"
 #include "api/Handle.h"
+#include "api/NodeInterface.h"
 #include "api/PackageInterface.h"
 #include "platform/Ffp.h"
 #include "api/Singleton.h"
 #include "engine/ExportHooks.h"
 
 #include "Velorin/Ffp.h"
+#include "Velorin/Gui.h"
+#include "Velorin/ObjectMesh.h"
+#include "gui/WidgetButton.h"
+#include "objects/ObjectDummy.h"
+#include "objects/ObjectMesh.h"
+#include "objects/ObjectMeshSkinned.h"
+#include "tests/support/FixedFontGui.h"
+#include "world/NodeDummy.h"
 #include "Velorin/Interface.h"
 
 #include <gtest/gtest.h>
@@ -318,6 +328,67 @@ TEST(InterfaceFfp, BatchesReachTheBackEndsLayer) {
     EXPECT_EQ(layer.vertices[0].position[2], 3.0f);
     ffp->disable();
     EXPECT_EQ(layer.mode, -1);
+}
+
+// The conversions check the node's type: an object handle over any object, a mesh handle only
+// over a mesh object; each new handle leaves the node to its owner.
+TEST(InterfaceNodes, ConversionsCheckTheNodesType) {
+    NodeDummy dummy;
+    ObjectDummy object;
+    ::ObjectMesh mesh;
+    ObjectMeshSkinned skinned;
+    const struct {
+        const char *what;
+        ::Node *node;
+        bool object, mesh;
+    } cases[] = {
+        {"NodeDummy", &dummy, false, false},
+        {"ObjectDummy", &object, true, false},
+        {"ObjectMesh", &mesh, true, true},
+        {"ObjectMeshSkinned", &skinned, true, false},
+    };
+    int nodes = ::Node::getNumNodes();
+    for (const auto &c : cases) {
+        Velorin::Node *handle = Velorin::NodeInterface::wrapNode(c.node);
+        Velorin::Object *as_object = Velorin::Object::create_object(handle);
+        Velorin::ObjectMesh *as_mesh = Velorin::ObjectMesh::create_object(handle);
+        EXPECT_EQ(as_object != nullptr, c.object) << c.what;
+        EXPECT_EQ(as_mesh != nullptr, c.mesh) << c.what;
+        if (as_object)
+            EXPECT_EQ(as_object->getInternal(), c.node) << c.what;
+        Velorin::Object::release(as_object);
+        Velorin::ObjectMesh::release(as_mesh);
+        Velorin::Node::release(handle);
+    }
+    EXPECT_EQ(::Node::getNumNodes(), nodes);
+    // An owning handle deletes its node, once.
+    auto *owned = new NodeDummy();
+    Velorin::Node *handle = Velorin::NodeInterface::wrapNode(owned);
+    handle->grabOwnership();
+    Velorin::Node::release(handle);
+    EXPECT_EQ(::Node::getNumNodes(), nodes);
+}
+
+// One input focus for every GUI: only the GUI whose widget holds it has it, and only that GUI
+// can take it away.
+TEST(InterfaceGui, TheFocusBelongsToTheGuiOfItsWidget) {
+    FixedFontGui first_gui, second_gui;
+    WidgetButton button(&first_gui, "focus");
+    first_gui.addChild(&button);
+    Velorin::Gui *first = Velorin::GuiInterface::wrap(&first_gui);
+    Velorin::Gui *second = Velorin::GuiInterface::wrap(&second_gui);
+    EXPECT_EQ(first->hasFocus(), 0);
+    ::Gui::setFocus(&button);
+    EXPECT_EQ(first->hasFocus(), 1);
+    EXPECT_EQ(second->hasFocus(), 0);
+    second->removeFocus();
+    EXPECT_EQ(::Gui::getFocus(), &button);
+    first->removeFocus();
+    EXPECT_EQ(::Gui::getFocus(), nullptr);
+    EXPECT_EQ(first->hasFocus(), 0);
+    first_gui.removeChild(&button);
+    Velorin::Gui::release(second);
+    Velorin::Gui::release(first);
 }
 
 } // namespace

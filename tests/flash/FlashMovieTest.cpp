@@ -426,6 +426,25 @@ open('self.swf', 'wb').write(w.movie([sprite, w.place_object2(1, 5), w.show_fram
     EXPECT_EQ(bounds, FlashRect(0, 10, 0, 10));
 }
 
+// A sprite that places itself twice makes a binary tree of instance paths 64 deep: objects are
+// made for the first Flash::MAX_PATH_OBJECTS paths, the limit is reported once, and the
+// passes end.
+TEST_F(FlashMovieTest, SelfPlacingTreesStopAtTheObjectLimit) {
+    folder->python(R"(
+sprite = w.define_sprite(5, [w.place_object2(1, 5), w.place_object2(2, 5), w.show_frame(),
+                             w.end()])
+open('tree.swf', 'wb').write(w.movie([sprite, w.place_object2(1, 5), w.show_frame(), w.end()],
+                                     version=6))
+)");
+    RecordingMovie movie;
+    ASSERT_TRUE(movie.load(folder->path("tree.swf").c_str()));
+    movie.update(0.01f);
+    movie.render(0, 0, 0);
+    // Depth first: the first branch reaches the depth limit before the objects run out.
+    EXPECT_EQ(log.errors, "FlashCharacterSprite::update(): instances are nested too deep\n"
+                          "Flash::getPathObject(): too many objects\n");
+}
+
 // Every instance path has one object: the same instance twice, and the same name, character
 // and depth in another frame, give the same object; another path another one.
 TEST_F(FlashMovieTest, OneObjectForEveryInstancePath) {

@@ -168,10 +168,12 @@ def raw_shape(code, head, fill_bits, line_bits, records, version):
              EXPECT_EQ(second.edges[0].anchor.y, 6);
              EXPECT_EQ(second.lineStyle, 0);
              EXPECT_EQ(second.fill1, 0);
-             // After a curve the next path starts with a copy of that curve entry.
+             // After a curve the next path starts at its anchor with a straight entry: a
+             // curve there would draw a closing curve from the path's end.
              const FlashPath &third = s.getPaths()[2];
-             EXPECT_TRUE(third.edges[0] == second.edges[2]);
-             EXPECT_EQ(third.edges[0].kind, FlashEdge::KIND_CURVE);
+             FlashEdge pen;
+             pen.anchor = pen.control = second.edges[2].anchor;
+             EXPECT_TRUE(third.edges[0] == pen);
              EXPECT_EQ(third.fill1, -1);
          }},
         {"selectors_and_new_styles",

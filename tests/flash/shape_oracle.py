@@ -7,9 +7,9 @@
 records: OURS.json holds what the player read from MOVIE's DefineShape 1 to 4 tags (fill and
 line styles, paths with absolute edges) and DefineMorphShape2 tags (the end edges in order).
 yaswfp (an independent parser) decodes the same tags; its records become paths by the SWF
-rules (a style change commits the path so far, which goes on from its last point; a move-to
-restarts it), and its measured habits are undone first: RECT and MATRIX fields read unsigned,
-the vertical-line flag read as -1 and the integer part of 8.8 numbers read unsigned. It reads
+rules (a style change commits the path so far, which goes on from its last point as a straight
+entry; a move-to restarts it), and its measured habits are undone first: RECT and MATRIX
+fields read unsigned, the vertical-line flag read as -1 and the integer part of 8.8 numbers read unsigned. It reads
 the bit counts after a new-styles record from the wrong byte, so these fixtures have none
 (the test's own table covers them).
 
@@ -246,7 +246,8 @@ def their_paths(records, fills, lines, version):
             continue
         if current:
             paths.append({'line': line, 'fill0': fill0, 'fill1': fill1, 'edges': current})
-            current = [list(current[-1])]
+            ax, ay = current[-1][1], current[-1][2]
+            current = [[0, ax, ay, ax, ay]]
         if r is None:
             break
         if r.StateMoveTo:

@@ -330,6 +330,69 @@ TEST_F(WidgetSpriteTargetTest, ADeletedNodeIsForgotten) {
     EXPECT_EQ(other.getNode(), nullptr);
 }
 
+// A deleted material is forgotten by the shader and material sprites that hold it: their
+// getters answer null, the shader sprite draws as a plain sprite and the material sprite
+// renders its grey without a material.
+TEST_F(WidgetSpriteTargetTest, ADeletedMaterialIsForgotten) {
+    auto material = std::make_unique<Material>();
+    Xml xml;
+    ASSERT_TRUE(xml.parse("<material name=\"no_post\"/>"));
+    ASSERT_EQ(material->load(&xml), 1);
+    WidgetSpriteShader shader(&gui);
+    Image picture;
+    picture.create2D(4, 4, Image::IMAGE_FORMAT_RGBA8);
+    shader.setImage(picture);
+    WidgetSpriteMaterial preview(&gui, 8, 8);
+    shader.setMaterial(material.get());
+    preview.setMaterial(material.get());
+    frame(preview);
+    EXPECT_EQ(renderer().calls.back().material, material.get());
+    material.reset();
+    EXPECT_EQ(shader.getMaterial(), nullptr);
+    EXPECT_EQ(preview.getMaterial(), nullptr);
+    log.clear();
+    EXPECT_EQ(draw(shader).size(), 1u);
+    frame(preview);
+    EXPECT_EQ(renderer().calls.back().material, nullptr);
+    EXPECT_EQ(log.texts("we"), std::vector<std::string>{});
+}
+
+// Texture sizes that make no texture (none, negative, beyond the back end's largest, 4096 here):
+// nothing is made or rendered, renderImage leaves its image empty, and each size set is
+// reported once however often the sprite tries; a good size afterwards renders again.
+TEST_F(WidgetSpriteTargetTest, SizesThatMakeNoTextureAreReportedOnce) {
+    render->setMaxTextureSize(4096);
+    WidgetSpriteViewport sprite(&gui, 0, 16);
+    const struct {
+        int width, height;
+    } sizes[] = {{0, 16}, {-5, 16}, {100000, 16}, {16, 4097}};
+    for (const auto &size : sizes) {
+        SCOPED_TRACE(std::to_string(size.width) + "x" + std::to_string(size.height));
+        sprite.setTextureWidth(size.width);
+        sprite.setTextureHeight(size.height);
+        log.clear();
+        events.clear();
+        frame(sprite);
+        frame(sprite);
+        Image image;
+        image.create2D(2, 2, Image::IMAGE_FORMAT_RGBA8);
+        sprite.renderImage(image);
+        EXPECT_FALSE(image.isLoaded());
+        EXPECT_EQ(events, Events{});
+        EXPECT_EQ(renders(), 0);
+        EXPECT_EQ(log.texts("e"), std::vector<std::string>{
+                                      "WidgetSpriteTarget::create_targets(): can't make a " +
+                                      std::to_string(size.width) + "x" +
+                                      std::to_string(size.height) + " texture\n"});
+    }
+    sprite.setTextureWidth(32);
+    sprite.setTextureHeight(16);
+    log.clear();
+    frame(sprite);
+    EXPECT_EQ(renders(), 1);
+    EXPECT_EQ(log.texts("we"), std::vector<std::string>{});
+}
+
 // clear destroys and deletes the texture and the target and leaves layer 0 without one; the
 // viewport and node sprites then render at their next update whatever their period. A size
 // change deletes them without destroying; the next update makes them at the new size.

@@ -39,6 +39,7 @@ namespace {
 const int HOST_GUI_LIMIT_MS = 120000;
 
 #define HOST_GUI_EDIT_LINE_PIXELS VELORIN_SOURCE_DIR "/tests/gui/scripts/edit_line_pixels.py"
+#define HOST_GUI_SPRITE_PIXELS VELORIN_SOURCE_DIR "/tests/gui/scripts/sprite_canvas_pixels.py"
 
 // The fixture widgets of the plugin and the pointer's places.
 constexpr int HOST_GUI_A[2] = {60, 55};
@@ -120,6 +121,18 @@ protected:
         moveTo(at);
         xdotool({"click", "1"});
         ASSERT_TRUE(folder.waitForEntry(entry, HOST_GUI_LIMIT_MS)) << entry;
+    }
+    // A press held over a few frames at the place, with the key (if any) held around it: the
+    // widgets take the keys' state while the button is down.
+    void pressWith(const int (&at)[2], const char *key) {
+        moveTo(at);
+        if (*key)
+            xdotool({"keydown", key});
+        xdotool({"mousedown", "1"});
+        std::this_thread::sleep_for(std::chrono::milliseconds(150));
+        xdotool({"mouseup", "1"});
+        if (*key)
+            xdotool({"keyup", key});
     }
     void moveTo(const int (&at)[2]) {
         xdotool({"mousemove", "--window", window, "--sync", std::to_string(at[0]),
@@ -699,6 +712,88 @@ TEST_F(HostGui, ScriptWidgetsUnderMouseAndKeys) {
     EXPECT_EQ(openGLRunProblems(folder.logEntries(), {}), std::vector<std::string>{});
 }
 
+/* Script choice widgets (tests/host/scripts/gui_leaf_clicks.cpp, in the buttons plugin's
+ * places) under the real mouse: of three attached check boxes one stays checked, the old one's
+ * events first; a combo box's third row gives GUI_CLICKED, then GUI_CHANGED with the new current
+ * item and text; the bar's title opens its menu box in the bar's parent, an enabled row raises
+ * GUI_CLICKED with getCurrentItem while a disabled row and a separator's gap choose nothing; the
+ * title whose menu box the script deleted names none and does nothing when clicked; list rows
+ * clicked plainly, with Shift and with Ctrl select as the list's rules say; the run ends clean.
+ */
+TEST_F(HostGui, ScriptChoicesUnderTheMouse) {
+    startScript("gui_leaf_clicks", "=m script: ready 1");
+    const std::string prefix = "m script: ";
+    std::vector<std::string> expected;
+    auto clickExpecting = [&](const int(&at)[2], std::vector<std::string> more) {
+        expected.insert(expected.end(), more.begin(), more.end());
+        click(at, "=" + prefix + expected.back());
+        expectEvents(expected, prefix);
+    };
+    constexpr int C3[2] = {12, 94};
+    clickExpecting(HOST_BUTTONS_R1, {"C1 CLICKED 1", "C1 CHANGED 1"});
+    clickExpecting(C3, {"C1 CLICKED 0", "C1 CHANGED 0", "C3 CLICKED 1", "C3 CHANGED 1"});
+    clickExpecting(HOST_BUTTONS_R2,
+                   {"C3 CLICKED 0", "C3 CHANGED 0", "C2 CLICKED 1", "C2 CHANGED 1"});
+    clickExpecting(HOST_BUTTONS_K, {"K CLICKED 0 Alpha"});
+    clickExpecting(HOST_BUTTONS_K_THIRD, {"K CLICKED 2 Gamma", "K CHANGED 2 Gamma"});
+
+    // Shown under its title; where, logged at each show.
+    auto openMenu = [&]() {
+        moveTo(HOST_BUTTONS_FILE);
+        xdotool({"click", "1"});
+        int shows = 0;
+        for (const std::string &event : expected)
+            shows += event.rfind("M at ", 0) == 0;
+        std::vector<int> at;
+        for (int attempt = 0; attempt < 1000 && int(at.size()) <= 2 * shows; attempt++) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            at.clear();
+            for (const std::string &entry : folder.logEntries()) {
+                int x = 0, y = 0, inside = 0;
+                if (std::sscanf(entry.c_str(), "m script: M at %d %d in the bar's parent %d",
+                                &x, &y, &inside) == 3) {
+                    EXPECT_EQ(inside, 1);
+                    at.insert(at.end(), {x, y});
+                }
+            }
+        }
+        EXPECT_EQ(int(at.size()), 2 * (shows + 1));
+        at.resize(2 * (shows + 1));
+        std::vector<int> last(at.end() - 2, at.end());
+        expected.push_back("M at " + std::to_string(last[0]) + " " + std::to_string(last[1]) +
+                           " in the bar's parent 1");
+        return last;
+    };
+    std::vector<int> menu = openMenu();
+    EXPECT_EQ(menu[0], 200);
+    clickExpecting({menu[0] + 10, menu[1] + HOST_MENU_OPEN}, {"M CLICKED 0 Open"});
+    menu = openMenu();
+    for (int row : {HOST_MENU_SAVE, HOST_MENU_GAP}) {
+        moveTo({menu[0] + 10, menu[1] + row});
+        xdotool({"click", "1"});
+    }
+    clickExpecting({menu[0] + 10, menu[1] + HOST_MENU_QUIT}, {"M CLICKED 3 Quit"});
+
+    const int gone[2] = {265, 15};
+    moveTo(gone);
+    xdotool({"click", "1"});
+    // Rows of 14 from the list's top.
+    auto pressRow = [&](int row, const char *key, const std::string &event) {
+        pressWith({110, 110 + 14 * row + 7}, key);
+        expected.push_back(event);
+        ASSERT_TRUE(folder.waitForEntry("=" + prefix + event, HOST_GUI_LIMIT_MS)) << event;
+        expectEvents(expected, prefix);
+    };
+    pressRow(1, "", "L 1 current 1");
+    pressRow(3, "shift", "L 1,2,3 current 1");
+    pressRow(2, "ctrl", "L 1,3 current 2");
+
+    host->signal(SIGTERM);
+    std::string output = host->readAll(HOST_GUI_LIMIT_MS);
+    EXPECT_EQ(host->wait(HOST_GUI_LIMIT_MS), 0) << output;
+    EXPECT_EQ(openGLRunProblems(folder.logEntries(), {}), std::vector<std::string>{});
+}
+
 /* Script containers, a window and a dialog (tests/host/scripts/gui_windows.cpp) under the real
  * keyboard and mouse: in the dialog, its Ok button focused, Return clicks Ok, Escape Cancel and
  * space the focused Ok, each reaching the dialog's own GUI_CLICKED with the new result and
@@ -798,6 +893,41 @@ TEST_F(HostGui, ScriptWindowsUnderMouseAndKeys) {
         for (const std::string &entry : folder.logEntries())
             std::cout << entry;
     }
+
+    host->signal(SIGTERM);
+    std::string output = host->readAll(HOST_GUI_LIMIT_MS);
+    EXPECT_EQ(host->wait(HOST_GUI_LIMIT_MS), 0) << output;
+    EXPECT_EQ(openGLRunProblems(folder.logEntries(), {}), std::vector<std::string>{});
+}
+
+/* A user-interface file loaded by a script (tests/host/scripts/gui_user_interface.cpp, .ui)
+ * under the real mouse: a click on the file's exported button runs the prefixed function at
+ * the next update, with the panel, the file's string and the variable's value at load time;
+ * the run ends clean, the script removing the file's widgets at shutdown.
+ */
+TEST_F(HostGui, ScriptUserInterfaceUnderTheMouse) {
+    std::filesystem::create_directories(folder.path + "data/scripts");
+    std::filesystem::copy_file(std::string(SCRIPTS_DIR) + "/gui_user_interface.ui",
+                               folder.path + "data/scripts/gui_user_interface.ui");
+    startScript("gui_user_interface", "=m script: ready Press");
+    const int button[2] = {28, 28};
+    moveTo(button);
+    xdotool({"click", "1"});
+    std::string pressed;
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (pressed.empty() && std::chrono::steady_clock::now() < deadline) {
+        for (const std::string &entry : folder.logEntries()) {
+            if (entry.rfind("m script: pressed ", 0) == 0)
+                pressed = entry;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    int frame = 0;
+    ASSERT_EQ(std::sscanf(pressed.c_str(), "m script: pressed WidgetVBox pressed 5 frame %d",
+                          &frame),
+              1)
+        << pressed;
+    EXPECT_GT(frame, 3);
 
     host->signal(SIGTERM);
     std::string output = host->readAll(HOST_GUI_LIMIT_MS);
@@ -947,6 +1077,54 @@ constexpr int HOST_LISTS_EDIT[2] = {250, 40};
 
 } // namespace
 
+/* A script's sprite of six layers and canvas of polygons and lines at orders -2 to 5, both made
+ * by tests/gui/scripts/sprite_canvas_pixels.py (the layer textures by ImageMagick), in the grab
+ * of the first frame: the sprite equals the script's numpy model of the layer loop (texture
+ * windows, repeat and clamp, transforms, tints, blend functions, write masks, a transparent and
+ * a disabled layer left out) within 2/255 wherever the model is sure of a pixel; the canvas
+ * differs from python3-cairo's drawing of the same items in fewer than 0.5 % of its pixels.
+ */
+TEST_F(HostGui, SpriteLayersAndCanvasItemsAsDrawn) {
+    ProcessResult scene = runProgram({"/usr/bin/python3", HOST_GUI_SPRITE_PIXELS, "scene",
+                                      folder.path},
+                                     {.errors_too = true});
+    ASSERT_EQ(scene.status, 0) << scene.output;
+    OpenGLRunOptions options;
+    const std::string grab = "video_grab sprites.png && quit";
+    ProcessResult run = folder.run({"-video_app", "opengl", "-sound_app", "null", "-video_mode",
+                                    "-1", "-video_width", "320", "-video_height", "200",
+                                    "-system_script", "scripts/gui_sprites.cpp",
+                                    "-console_command", grab});
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_EQ(openGLRunProblems(folder.logEntries(), {grab}), std::vector<std::string>{});
+    const std::string shot = folder.path + "screenshots/sprites.png";
+
+    ProcessResult sprite =
+        runProgram({"/usr/bin/python3", HOST_GUI_SPRITE_PIXELS, "sprite", shot, folder.path},
+                   {.errors_too = true});
+    ASSERT_EQ(sprite.status, 0) << sprite.output;
+    int checked = 0, differing = -1, worst = -1;
+    ASSERT_EQ(std::sscanf(sprite.output.c_str(), "checked %d differing %d worst %d", &checked,
+                          &differing, &worst),
+              3)
+        << sprite.output;
+    // Of the 64 x 64 pixels, those away from every layer's edges and texel borders.
+    EXPECT_GT(checked, 1500);
+    EXPECT_EQ(differing, 0) << "worst " << worst;
+
+    const std::string model = folder.path + "canvas.png";
+    ProcessResult drawn = runProgram({"/usr/bin/python3", HOST_GUI_SPRITE_PIXELS, "canvas", model},
+                                     {.errors_too = true});
+    ASSERT_EQ(drawn.status, 0) << drawn.output;
+    const std::string place = drawn.output.substr(0, drawn.output.find('\n'));
+    int w = 0, h = 0;
+    ASSERT_EQ(std::sscanf(place.c_str(), "%dx%d", &w, &h), 2) << place;
+    ProcessResult compared = hostGuiTool(
+        {"compare", "-metric", "AE", "-fuzz", "2%", shot + "[" + place + "]", model, "null:"});
+    ASSERT_TRUE(compared.status == 0 || compared.status == 1) << compared.output;
+    EXPECT_LT(std::stod(compared.output), 0.005 * w * h) << compared.output;
+}
+
 /* The list box, the tree box and the edit text under the real keyboard, mouse and clipboard: a
  * click, a Shift-click and a Ctrl-click on list rows give the selections of the list's rules;
  * an Alt-drag puts a tree item under another while the mouse is over it, then back to the root
@@ -956,16 +1134,9 @@ constexpr int HOST_LISTS_EDIT[2] = {250, 40};
  */
 TEST_F(HostGui, ListsTreesAndEditText) {
     startHost(LISTS_PLUGIN);
-    // A press held over a few frames: the range of a Shift press is taken while it is held.
+    // The range of a Shift press is taken while it is held.
     auto pressRow = [&](int row, const char *key, const std::string &entry) {
-        moveTo({20, hostListRow(row)});
-        if (*key)
-            xdotool({"keydown", key});
-        xdotool({"mousedown", "1"});
-        std::this_thread::sleep_for(std::chrono::milliseconds(150));
-        xdotool({"mouseup", "1"});
-        if (*key)
-            xdotool({"keyup", key});
+        pressWith({20, hostListRow(row)}, key);
         ASSERT_TRUE(folder.waitForEntry(entry, HOST_GUI_LIMIT_MS)) << entry;
     };
     pressRow(2, "", "=m lists: L 2 current 2");

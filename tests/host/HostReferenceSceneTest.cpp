@@ -3,9 +3,9 @@
 // draws it through OpenGL (llvmpipe) on a private X server and grabs frame 30 with
 // video_grab; a numpy model of the same scene (reference_scene.py) computes the image apart,
 // and ImageMagick compares the two. The world's script renders the same view into an image
-// with engine.render.renderImage2D, compared with the model the same way, and the six faces
-// of engine.render.renderImageCube in a coloured room. A traced run shows what its second
-// frame sends to OpenGL again.
+// with engine.render.renderImage2D and a WidgetSpriteViewport's renderImage, each compared
+// with the model the same way, and the six faces of engine.render.renderImageCube in a
+// coloured room. A traced run shows what its second frame sends to OpenGL again.
 
 #include "tests/host/HostFolder.h"
 #include "tests/host/OpenGLRuns.h"
@@ -198,7 +198,8 @@ TEST_F(HostReferenceScene, TheEditorsPlayerTakesTheCameraAndGivesItBack) {
 
 /* The reference camera (ReferenceCamera, as the camera plugin builds it: a square-view
  * projection, which the render corrects for the target's aspect) rendered off screen by the
- * world's script at frame 20.
+ * world's script at frame 20: by the render's function, then by a viewport sprite's
+ * renderImage into a texture of the same size (and once more after a width change).
  */
 const char *const RENDER_IMAGE_SCRIPT = R"(
 int frame = 0;
@@ -211,6 +212,17 @@ int update() {
 	engine.render.renderImage2D(projection, modelview, image, 160, 120, "", 0);
 	image.save("script.png");
 	delete image;
+	WidgetSpriteViewport sprite = new WidgetSpriteViewport(engine.getGui(), 160, 120);
+	sprite.setProjection(projection);
+	sprite.setModelview(modelview);
+	Image shown = new Image();
+	sprite.renderImage(shown);
+	shown.save("viewport.png");
+	sprite.setTextureWidth(80);
+	sprite.renderImage(shown);
+	log.message("viewport image %d %d\n", shown.getWidth(), shown.getHeight());
+	delete shown;
+	delete sprite;
 	log.message("render api %d\n", engine.render.getAPI());
 	return 1;
 }
@@ -230,11 +242,19 @@ TEST_F(HostReferenceScene, ScriptRenderImage2DEqualsTheModelOfTheScene) {
     }));
     std::string model = folder.path + "model.ppm";
     ASSERT_EQ(referenceModel(folder, REFERENCE_WIDTH, REFERENCE_HEIGHT, model).status, 0);
-    std::string image = savedByScript(folder, "script.png");
-    ASSERT_TRUE(std::filesystem::exists(image)) << run.output;
-    double rmse = referenceMetric({"-metric", "RMSE"}, image, model, true);
-    EXPECT_GE(rmse, 0.0) << "no comparison";
-    EXPECT_LT(rmse, 0.02);
+    // The viewport sprite's next image after a width change takes the new width.
+    EXPECT_TRUE(std::any_of(entries.begin(), entries.end(), [](const std::string &entry) {
+        return entry.find("viewport image 80 120") != std::string::npos;
+    }));
+    // The render function's image, then the viewport sprite's of the same camera.
+    for (const char *name : {"script.png", "viewport.png"}) {
+        SCOPED_TRACE(name);
+        std::string image = savedByScript(folder, name);
+        ASSERT_TRUE(std::filesystem::exists(image)) << run.output;
+        double rmse = referenceMetric({"-metric", "RMSE"}, image, model, true);
+        EXPECT_GE(rmse, 0.0) << "no comparison";
+        EXPECT_LT(rmse, 0.02);
+    }
 }
 
 /* A room of six flat colours (their diffuse textures under the white ambient light) with a

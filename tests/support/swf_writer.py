@@ -1119,7 +1119,8 @@ def define_button2(button_id, records, conditions, track_as_menu=False):
 
 
 def fuzz_seeds(folder):
-    """Seeds of the record and action readers' fuzz targets: movie data after the header."""
+    """Seeds of the Flash fuzz targets: movie data after the header (after a version byte for
+    the movie and drawing targets)."""
     records = os.path.join(folder, 'flash_records')
     actions = os.path.join(folder, 'flash_actions')
     os.makedirs(records, exist_ok=True)
@@ -1232,6 +1233,34 @@ def fuzz_seeds(folder):
     for name, (version, tags) in timelines.items():
         with open(os.path.join(movies_folder, name), 'wb') as out:
             out.write(u8(version) + movie(tags, version=version)[8:])
+    # Drawing: the version byte, then the data after the header.
+    render_folder = os.path.join(folder, 'flash_render')
+    os.makedirs(render_folder, exist_ok=True)
+    bitmaps = [define_bits_lossless(i, 5, 4, 4, [[(i * 40, 0, 0)] * 4] * 4) for i in range(1, 5)]
+    drawings = {
+        'fills': [file_attributes()] + bitmaps + [
+            define_shape(10, (0, 400, 0, 400), [solid((255, 0, 0)), linear(
+                [(0, (1, 2, 3)), (128, (9, 9, 9)), (255, (4, 5, 6))]), bitmap_fill(1),
+                bitmap_fill(2, kind=0x40)], [Line(20, (0, 0, 0))], curve + square, version=2),
+            define_shape(11, (0, 400, 0, 400), [focal([(0, (1, 2, 3, 4)), (255, (5, 5, 5, 5))],
+                                                      -1.0)], [], square, version=3),
+            define_sprite(12, [place_object2(1, 10), show_frame(), end()]),
+            define_scaling_grid(12, (100, 300, 100, 300)),
+            place_object2(1, 10, clip_depth=2), place_object2(2, 11),
+            place_object2(3, 12, matrix_bytes=matrix((3.0, 2.0))), show_frame(), end()],
+        'morphs': [file_attributes()] + [
+            define_morph_shape(5, (0, 100, 0, 100), (0, 200, 0, 200),
+                               [morph_solid((1, 2, 3, 4), (5, 6, 7, 8)),
+                                morph_gradient(0x12, [((0, (1, 1, 1, 1)), (255, (2, 2, 2, 2)))])],
+                               [MorphLine((20, 40), ((0, 0, 0, 255), (9, 9, 9, 9)))], curve,
+                               [('move', 10, 10), ('line', 190, 0), ('curve', 0, 100, 0, 90),
+                                ('line', -190, 0), ('line', 0, -190)]),
+            place_object2(1, 5, ratio=0), show_frame(),
+            place_object2(1, move=True, ratio=40000), show_frame(), end()],
+    }
+    for name, tags in drawings.items():
+        with open(os.path.join(render_folder, name), 'wb') as out:
+            out.write(u8(8) + movie(tags, version=8)[8:])
 
 
 if __name__ == '__main__':

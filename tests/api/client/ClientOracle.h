@@ -26,6 +26,30 @@ inline std::string clientTempPath(const std::string &name) {
     return testing::TempDir() + "velorin_client_" + std::to_string(getpid()) + "_" + name;
 }
 
+/* Runs the program (looked up in PATH) with its words, the input from the file in, the output
+ * (and, with errors_too, the errors) to the file out; the wait status, -1 when it did not start.
+ */
+inline int runClientProgram(std::vector<std::string> words, const std::string &in,
+                            const std::string &out, bool errors_too = false) {
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, in.c_str(), O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                     0644);
+    if (errors_too)
+        posix_spawn_file_actions_adddup2(&actions, 1, 2);
+    std::vector<char *> argv;
+    for (std::string &word : words)
+        argv.push_back(word.data());
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    int status = -1;
+    if (posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0)
+        waitpid(pid, &status, 0);
+    posix_spawn_file_actions_destroy(&actions);
+    return status;
+}
+
 // The oracle's answer to `mode` over the lines of input, one line per element; empty and a
 // test failure when it does not run to success.
 inline std::vector<std::string> askOracle(const std::string &mode,
@@ -36,21 +60,7 @@ inline std::vector<std::string> askOracle(const std::string &mode,
         for (const std::string &line : lines)
             file << line << '\n';
     }
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, in.c_str(), O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                     0644);
-    std::vector<std::string> words = {"/usr/bin/python3", CLIENT_ORACLE, mode};
-    std::vector<char *> argv;
-    for (std::string &word : words)
-        argv.push_back(word.data());
-    argv.push_back(nullptr);
-    pid_t pid = 0;
-    int status = -1;
-    if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0)
-        waitpid(pid, &status, 0);
-    posix_spawn_file_actions_destroy(&actions);
+    int status = runClientProgram({"/usr/bin/python3", CLIENT_ORACLE, mode}, in, out);
     std::vector<std::string> answers;
     std::ifstream file(out, std::ios::binary);
     for (std::string line; std::getline(file, line);)

@@ -1,6 +1,6 @@
 // A package of the application's own over a folder that Python wrote: the engine runs its
-// system script from it, the script loads its PNG (compared with ImageMagick's own decoding),
-// a reload reads its list again, and the names are forgotten at shutdown.
+// system script from it, the script loads its mesh and its PNG (compared with ImageMagick's own
+// decoding), a reload reads its list again, and the names are forgotten at shutdown.
 
 #include "ClientEngine.h"
 #include "ClientOracle.h"
@@ -64,6 +64,9 @@ const char PACKAGE_SCRIPT[] = R"(int init() {
 		log.error("client: no image\n");
 		return 1;
 	}
+	ObjectMesh mesh = new ObjectMesh("client/box.mesh");
+	log.message("mesh %d %s %d\n", mesh.getNumSurfaces(), mesh.getSurfaceName(0), mesh.getNumTriangles(0));
+	delete mesh;
 	for(int y = 0; y < 2; y++) {
 		for(int x = 0; x < 2; x++) {
 			vec4 c = image.get2D(x,y);
@@ -80,8 +83,12 @@ TEST(ClientPackage, TheEngineReadsTheApplicationsFiles) {
     const std::string pixels = "ff000080" "00ff00ff" "0000ffff" "80402010";
     std::string decoded =
         askOracle("png", {pack + "client/pixels.png 2 2 " + pixels})[0];
+    std::ifstream box(std::string(VELORIN_SOURCE_DIR) + "/data/core_render/box.mesh",
+                      std::ios::binary);
+    std::string mesh((std::istreambuf_iterator<char>(box)), std::istreambuf_iterator<char>());
     askOracle("file", {pack + "client/system.cpp " + hexOf(PACKAGE_SCRIPT),
-                       pack + "client/late.txt " + hexOf("late")});
+                       pack + "client/late.txt " + hexOf("late"),
+                       pack + "client/box.mesh " + hexOf(mesh)});
     ASSERT_EQ(decoded, pixels);
 
     FolderPackage package(pack);
@@ -91,7 +98,7 @@ TEST(ClientPackage, TheEngineReadsTheApplicationsFiles) {
     EXPECT_EQ(Velorin::FileSystem::reloadPackage("client"), 0);
 
     ASSERT_NE(folder.start("client/system.cpp"), nullptr);
-    EXPECT_GE(package.reads.load(), 2);
+    EXPECT_GE(package.reads.load(), 3);
     int lists = package.lists.load();
     package.show_late = true;
     EXPECT_EQ(Velorin::FileSystem::reloadPackage("client"), 1);
@@ -117,6 +124,8 @@ TEST(ClientPackage, TheEngineReadsTheApplicationsFiles) {
     }
     EXPECT_EQ(seen, (std::vector<std::string>{"ff000080", "00ff00ff", "0000ffff", "80402010"}));
     EXPECT_FALSE(hasLogEntry(log, "e client: no image"));
+    // The unit box: one surface of six faces, two triangles each.
+    EXPECT_TRUE(hasLogEntry(log, "m mesh 1 box 12"));
     EXPECT_TRUE(inLogOrder(log, {"m client:", "m client/late.txt"}));
     EXPECT_TRUE(hasLogEntry(log, "e Velorin::FileSystem::addPackage(): \"none\" package is null"));
 }

@@ -40,8 +40,19 @@ line, by mode (the first argument).
           ((width - 1) u, (height - 1) v), edges repeated (float32)
   dmat4   24 numbers: two affine matrices a and b of 12 doubles, column-major 3 x 4: the 12
           of a * b and the 12 of inverse(a) the same way, in float64 (numpy), space separated
+  gltf    a path: writes there a glTF 2 file of one triangle skinned to two bones, "root" and
+          its child "tip" (weights 1 root; 0.25 root and 0.75 tip; 1 tip); answers "ok"
+  raster  "path width height background primitives...": the largest difference, over every
+          pixel and channel, between the binary PPM at the path ("P6\n<width> <height>\n255\n"
+          first) and numpy's raster of the primitives, each "t x0 y0 x1 y1 x2 y2 r g b a" (a
+          triangle: the pixels whose centres it covers; centres within 0.01 of an edge are not
+          compared) or "l x0 y0 x1 y1 r g b a" (a line to the right or downwards between pixel
+          centres: the pixels from the first up to the second, which is left out), in pixel
+          coordinates from the top left, in order over the background grey, each blended by
+          its alpha
 """
 
+import base64
 import json
 import os
 import struct
@@ -291,12 +302,100 @@ def dmat4(line):
     return " ".join(flat(a @ b) + flat(numpy.linalg.inv(a)))
 
 
+
+# How near a triangle's edge a pixel centre may lie and still be either side: the rasteriser
+# snaps the corners to its sub-pixel grid.
+EDGE_SNAP = 0.01
+
+
+def raster(line):
+    words = line.split()
+    path, width, height, background = words[0], int(words[1]), int(words[2]), int(words[3])
+    expected = numpy.full((height, width, 3), float(background))
+    ys, xs = numpy.mgrid[0:height, 0:width] + 0.5
+    uncertain = numpy.zeros((height, width), bool)
+    at = 4
+    while at < len(words):
+        kind = words[at]
+        count = 6 if kind == "t" else 4
+        points = [float(v) for v in words[at + 1:at + 1 + count]]
+        color = numpy.array([float(v) for v in words[at + 1 + count:at + 5 + count]])
+        at += 5 + count
+        if kind == "t":
+            corners = numpy.reshape(points, (3, 2))
+            edges = []
+            for i in range(3):
+                (ax, ay), (bx, by) = corners[i], corners[(i + 1) % 3]
+                edges.append(((bx - ax) * (ys - ay) - (by - ay) * (xs - ax)) /
+                             numpy.hypot(bx - ax, by - ay))
+                uncertain |= numpy.abs(edges[-1]) < EDGE_SNAP
+            inside = (edges[0] > 0) & (edges[1] > 0) & (edges[2] > 0)
+            inside |= (edges[0] < 0) & (edges[1] < 0) & (edges[2] < 0)
+        else:
+            x0, y0, x1, y1 = (int(numpy.floor(v)) for v in points)
+            inside = numpy.zeros((height, width), bool)
+            inside[y0:y1 + (y0 == y1), x0:x1 + (x0 == x1)] = True
+        alpha = color[3] / 255.0
+        expected[inside] = color[:3] * alpha + expected[inside] * (1.0 - alpha)
+    with open(path, "rb") as file:
+        data = file.read()
+    header = f"P6\n{width} {height}\n255\n".encode()
+    pixels = numpy.frombuffer(data[len(header):], numpy.uint8)
+    pixels = pixels[:width * height * 3].reshape(height, width, 3).astype(float)
+    difference = numpy.abs(pixels - numpy.round(expected)).max(axis=2)
+    return str(int(numpy.max(difference[~uncertain])))
+
+
+def gltf(line):
+    """A glTF 2 file at the path: one triangle skinned to the bones "root" and its child "tip"."""
+    positions = struct.pack("<9f", 0, 0, 0, 1, 0, 0, 0, 2, 0)
+    joints = struct.pack("<12H", 0, 0, 0, 0, 0, 1, 0, 0, 1, 0, 0, 0)
+    weights = struct.pack("<12f", 1, 0, 0, 0, 0.25, 0.75, 0, 0, 1, 0, 0, 0)
+    indices = struct.pack("<3H2x", 0, 1, 2)
+    identity = [1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1]
+    tip_bind = [1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, -1, 0, 1]
+    binds = struct.pack("<32f", *identity, *tip_bind)
+    parts = [positions, joints, weights, indices, binds]
+    offsets, data = [], b""
+    for part in parts:
+        offsets.append(len(data))
+        data += part
+    views = [{"buffer": 0, "byteOffset": o, "byteLength": len(p)} for o, p in zip(offsets, parts)]
+    views[3]["byteLength"] = 6
+    document = {
+        "asset": {"version": "2.0"},
+        "scene": 0,
+        "scenes": [{"nodes": [0, 1]}],
+        "nodes": [{"name": "body", "mesh": 0, "skin": 0},
+                  {"name": "root", "children": [2]},
+                  {"name": "tip", "translation": [0, 1, 0]}],
+        "skins": [{"joints": [1, 2], "inverseBindMatrices": 4}],
+        "meshes": [{"name": "body", "primitives": [{
+            "attributes": {"POSITION": 0, "JOINTS_0": 1, "WEIGHTS_0": 2}, "indices": 3}]}],
+        "buffers": [{"byteLength": len(data),
+                     "uri": "data:application/octet-stream;base64," +
+                            base64.b64encode(data).decode()}],
+        "bufferViews": views,
+        "accessors": [
+            {"bufferView": 0, "componentType": 5126, "count": 3, "type": "VEC3",
+             "min": [0, 0, 0], "max": [1, 2, 0]},
+            {"bufferView": 1, "componentType": 5123, "count": 3, "type": "VEC4"},
+            {"bufferView": 2, "componentType": 5126, "count": 3, "type": "VEC4"},
+            {"bufferView": 3, "componentType": 5123, "count": 3, "type": "SCALAR"},
+            {"bufferView": 4, "componentType": 5126, "count": 2, "type": "MAT4"}],
+    }
+    with open(line, "w", encoding="utf-8") as file:
+        json.dump(document, file)
+    return "ok"
+
+
 def main():
     mode = {"html": html, "compare": compare, "printf": printf, "utf8": utf8, "config": config,
             "items": items, "file": write_file, "png": png, "dmat4": dmat4,
             "pack": pack, "inflate": inflate, "deflate": deflate,
             "c14n": c14n, "subtree": subtree, "number": number, "ints": ints,
-            "decode": decode, "numpy": numpy_bytes, "turn": turn, "sample": sample}
+            "decode": decode, "numpy": numpy_bytes, "turn": turn, "sample": sample,
+            "raster": raster, "gltf": gltf}
     if sys.argv[1] == "peer":
         peer()
         return

@@ -62,14 +62,15 @@ TEST_F(GuiModule, ItsBlockIsGoldenInTheOrderOfTheInterface) {
             count += line.find(library) != std::string::npos && line.find('(') != std::string::npos;
         functions += count;
     }
-    EXPECT_EQ(functions, 23 + 13 + 6 + 37);
+    EXPECT_EQ(functions, 23 + 13 + 6 + 39);
     std::vector<std::string> classes;
     for (const std::string &line : block) {
         if (line.rfind("class ", 0) == 0 && line.back() == '{')
             classes.push_back(line);
     }
     EXPECT_EQ(classes, (std::vector<std::string>{
-                           "class Gui {", "class Widget {", "class WidgetVBox : Widget {",
+                           "class Gui {", "class UserInterface {", "class Widget {",
+                           "class WidgetVBox : Widget {",
                            "class WidgetHBox : WidgetVBox {", "class WidgetVPaned : Widget {",
                            "class WidgetHPaned : WidgetVPaned {",
                            "class WidgetGridBox : WidgetVBox {",
@@ -94,11 +95,17 @@ TEST_F(GuiModule, ItsBlockIsGoldenInTheOrderOfTheInterface) {
                            "class WidgetDialogFile : WidgetDialog {",
                            "class WidgetDialogColor : WidgetDialog {",
                            "class WidgetDialogImage : WidgetDialog {",
+                           "class WidgetSpriteVideo : WidgetSprite {",
+                           "class WidgetSpriteShader : WidgetSprite {",
+                           "class WidgetSpriteMaterial : WidgetSprite {",
+                           "class WidgetSpriteViewport : WidgetSprite {",
+                           "class WidgetSpriteNode : WidgetSprite {",
                            "class WidgetManipulator : Widget {",
                            "class WidgetManipulatorTranslator : WidgetManipulator {",
                            "class WidgetManipulatorRotator : WidgetManipulator {",
                            "class WidgetManipulatorScaler : WidgetManipulator {"}));
     const std::pair<const char *, int> counts[] = {{"Gui", 78},
+                                                   {"UserInterface", 5},
                                                    {"Widget", 66},
                                                    {"WidgetVBox", 12},
                                                    {"WidgetHBox", 0},
@@ -131,6 +138,11 @@ TEST_F(GuiModule, ItsBlockIsGoldenInTheOrderOfTheInterface) {
                                                    {"WidgetDialogFile", 8},
                                                    {"WidgetDialogColor", 8},
                                                    {"WidgetDialogImage", 4},
+                                                   {"WidgetSpriteVideo", 14},
+                                                   {"WidgetSpriteShader", 2},
+                                                   {"WidgetSpriteMaterial", 13},
+                                                   {"WidgetSpriteViewport", 19},
+                                                   {"WidgetSpriteNode", 21},
                                                    {"WidgetManipulator", 16},
                                                    {"WidgetManipulatorTranslator", 0},
                                                    {"WidgetManipulatorRotator", 0},
@@ -145,6 +157,16 @@ TEST_F(GuiModule, ItsBlockIsGoldenInTheOrderOfTheInterface) {
                                                      cls != "WidgetManipulator";
         EXPECT_EQ(classRows(block, name, true), constructors) << name;
     }
+    // The whole interface but WidgetFlash, whose 32 methods and constructor wait for it.
+    int methods = 0, constructors = 0;
+    for (const std::string &line : classes) {
+        const std::string name = line.substr(6, line.find_first_of(" {", 6) - 6);
+        methods += classRows(block, name);
+        constructors += classRows(block, name, true);
+    }
+    EXPECT_EQ(classes.size(), 43u);
+    EXPECT_EQ(methods, 704);
+    EXPECT_EQ(constructors, 40);
 
     // The rows that take widgets let a script leave out the flags, in the library and the class.
     Interpreter *interpreter = script->getInterpreter();

@@ -346,6 +346,24 @@ TEST_F(SpriteClasses, TexturesAreSharedByNameAndRewrittenInPlace) {
         << "the engine's own report, and no script error:";
     EXPECT_EQ(first.getLayerWidth(0) * 10 + first.getLayerHeight(0), 22);
     EXPECT_EQ(callWith("none", "WidgetCanvas", &canvas), "int: 111111");
+
+    // A layer's Image value reads as null once the layer's texture is released: one made from
+    // an image by the layer's removal, a shared file's when its last holder lets it go.
+    load("Image made; Image shared;\n"
+         "int hold(WidgetSprite s) { s.addLayer(); Image i = new Image(); i.create2D(5, 4, "
+         "IMAGE_FORMAT_RGBA8); s.setLayerImage(1, i); made = s.getLayerImage(1); "
+         "shared = s.getLayerImage(0); return made.getWidth() * 100 + shared.getWidth(); }\n"
+         "int drop(WidgetSprite s) { s.removeLayer(1); return made.getWidth(); }\n"
+         "int other(WidgetSprite s) { s.setTexture(0); return shared.getWidth(); }\n");
+    EXPECT_EQ(callWith("hold", "WidgetSprite", &second), "int: " + std::to_string(500 + width));
+    const std::string gone = "error: ExternClass::run_function(): object is NULL in \"class "
+                             "Image *\" class\n";
+    EXPECT_EQ(callWith("drop", "WidgetSprite", &second), gone);
+    first.setLayerTexture(0, "tile_16x9.png");
+    EXPECT_EQ(callWith("other", "WidgetSprite", &second), "int: " + std::to_string(width))
+        << "still held by the first sprite";
+    first.setLayerTexture(0, nullptr);
+    EXPECT_EQ(callWith("other", "WidgetSprite", &second), gone);
 }
 
 // A sprite deleted while it is the mouse sprite: the Gui forgets it, the next frames draw.

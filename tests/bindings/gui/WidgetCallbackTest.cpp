@@ -17,6 +17,7 @@
 
 #include <fstream>
 #include <sstream>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -224,10 +225,17 @@ TEST_F(WidgetCallbacks, HandlesOfWidgetsTheEngineDeletesReadNullForEveryClass) {
             classes.push_back(current);
     }
     EXPECT_GE(classes.size(), 4u);
+    // Arguments without defaults: the video's file, the texture size of the sprites that
+    // render into one.
+    const std::map<std::string, std::string> more = {{"WidgetSpriteVideo", ", 0"},
+                                                     {"WidgetSpriteMaterial", ", 8, 8"},
+                                                     {"WidgetSpriteViewport", ", 8, 8"},
+                                                     {"WidgetSpriteNode", ", 8, 8"}};
     for (const std::string &cls : classes) {
         SCOPED_TRACE(cls);
         load(cls + " own; Widget base;\n" + cls + " make() { own = new " + cls +
-             "(engine.getGui()); class_remove(own);\nbase = class_cast(\"Widget\", own);"
+             "(engine.getGui()" + (more.count(cls) ? more.at(cls) : "") +
+             "); class_remove(own);\nbase = class_cast(\"Widget\", own);"
              " return own; }\n"
              "int own_width() { return own.getWidth(); }\n"
              "int base_width() { return base.getWidth(); }\n");

@@ -31,6 +31,9 @@
 #include "gui/WidgetSlider.h"
 #include "gui/WidgetSpacer.h"
 #include "gui/WidgetSpinBox.h"
+#include "gui/WidgetSpriteMaterial.h"
+#include "gui/WidgetSpriteNode.h"
+#include "gui/WidgetSpriteVideo.h"
 #include "gui/WidgetTabBox.h"
 #include "gui/WidgetTreeBox.h"
 #include "gui/WidgetVBox.h"
@@ -294,6 +297,21 @@ TEST_F(WidgetClasses, EverySetGetPairTheRowsListReachesTheMember) {
         WIDGET_PAIR_READER(WidgetDialogColor, Color, getColor),
         WIDGET_PAIR_READER(WidgetDialogColor, WebColor, getWebColor),
         WIDGET_PAIR_READER(WidgetDialogImage, Texture, getTexture),
+        WIDGET_PAIR_READER(WidgetSpriteVideo, Loop, getLoop),
+        WIDGET_PAIR_READER(WidgetSpriteVideo, YUV, getYUV),
+        WIDGET_PAIR_READER(WidgetSpriteMaterial, TextureWidth, getTextureWidth),
+        WIDGET_PAIR_READER(WidgetSpriteMaterial, TextureHeight, getTextureHeight),
+        WIDGET_PAIR_READER(WidgetSpriteMaterial, Primitive, getPrimitive),
+#define WIDGET_VIEWPORT_READERS(CLASS)                                                             \
+    WIDGET_PAIR_READER(CLASS, TextureWidth, getTextureWidth),                                      \
+        WIDGET_PAIR_READER(CLASS, TextureHeight, getTextureHeight),                                \
+        WIDGET_PAIR_READER(CLASS, ViewportMask, getViewportMask),                                  \
+        WIDGET_PAIR_READER(CLASS, ReflectionMask, getReflectionMask),                              \
+        WIDGET_PAIR_READER(CLASS, Materials, getMaterials),                                        \
+        WIDGET_PAIR_READER(CLASS, Shadows, getShadows)
+        WIDGET_VIEWPORT_READERS(WidgetSpriteViewport),
+        WIDGET_VIEWPORT_READERS(WidgetSpriteNode),
+#undef WIDGET_VIEWPORT_READERS
 #undef WIDGET_PAIR_READER
     };
     // A widget of each class the pairs name; the rows of Widget and the boxes run on a box.
@@ -332,6 +350,12 @@ TEST_F(WidgetClasses, EverySetGetPairTheRowsListReachesTheMember) {
         {"WidgetDialogFile", [](Gui *g) { return std::make_unique<WidgetDialogFile>(g); }},
         {"WidgetDialogColor", [](Gui *g) { return std::make_unique<WidgetDialogColor>(g); }},
         {"WidgetDialogImage", [](Gui *g) { return std::make_unique<WidgetDialogImage>(g); }},
+        {"WidgetSpriteVideo", [](Gui *g) { return std::make_unique<WidgetSpriteVideo>(g, nullptr); }},
+        {"WidgetSpriteMaterial",
+         [](Gui *g) { return std::make_unique<WidgetSpriteMaterial>(g, 8, 8); }},
+        {"WidgetSpriteViewport",
+         [](Gui *g) { return std::make_unique<WidgetSpriteViewport>(g, 8, 8); }},
+        {"WidgetSpriteNode", [](Gui *g) { return std::make_unique<WidgetSpriteNode>(g, 8, 8); }},
     };
     // The mask keeps three bits: values that differ there.
     const std::map<std::string, std::vector<std::string>> field_values = {
@@ -652,6 +676,40 @@ TEST_F(LeafWidgets, TreeIdsAreLookedUpAndListedIntoArrays) {
         EXPECT_EQ(call(make + c.body), c.expected) << c.body;
     EXPECT_EQ(call(make + "int ids[] = (\"k\": 1); t.getItems(ids); return 1;"),
               "error: UserArray::getVector(): is not a vector array\n");
+}
+
+/* 2000 random operations on a list box and on a tree box per seed (adding, removing, texts,
+ * colours, icons, selection, current items, clearing; for the tree also parents, children,
+ * folding and layouts), made by a script that tests/gui/scripts/list_tree_ops.py writes and
+ * mirrored by its model of the boxes' rules: every 50 operations the rows, the tree's ids, the
+ * selections and the current items and texts the script logs equal the model's.
+ */
+TEST_F(LeafWidgets, RandomOperationsOnListsAndTreesFollowTheModel) {
+    for (const char *seed : {"3", "17"}) {
+        ProcessResult made = runProgram({"/usr/bin/python3",
+                                         VELORIN_SOURCE_DIR "/tests/gui/scripts/list_tree_ops.py",
+                                         seed, "2000", GUI_SKIN "gui.rc"});
+        ASSERT_EQ(made.status, 0) << made.output;
+        const size_t split = made.output.find("\n----\n");
+        ASSERT_NE(split, std::string::npos);
+        load(made.output.substr(0, split + 1));
+        WidgetListBox list(gui.get());
+        WidgetTreeBox tree(gui.get());
+        log.clear();
+        Variable ret;
+        script->getInterpreter()->runFunction(ret, "run", 2, "WidgetListBox,WidgetTreeBox", &list,
+                                              &tree);
+        EXPECT_EQ(log.errors, "") << "seed " << seed;
+        std::istringstream want(made.output.substr(split + 6));
+        std::vector<std::string> logged = log.texts("m");
+        size_t checks = 0;
+        for (std::string line; std::getline(want, line); checks++) {
+            ASSERT_LT(checks, logged.size()) << "seed " << seed;
+            ASSERT_EQ(logged[checks], line + "\n") << "seed " << seed << ", check " << checks;
+        }
+        EXPECT_EQ(checks, logged.size());
+        EXPECT_EQ(checks, 2u * 40u);
+    }
 }
 
 // The pictures of icons, buttons and combo boxes: none until one is given, a file's pixels as

@@ -414,6 +414,9 @@ public:
 
     int getInstancing() const override { return limits.instancing; }
     int getMaxTextureRenders() const override { return limits.max_texture_renders; }
+    // 0 (the start): no largest texture size.
+    int getMaxTextureSize() const override { return max_texture_size; }
+    void setMaxTextureSize(int size) { max_texture_size = size; }
     int getTexture3D() const override { return texture_3d; }
     // A test may play a shader quality without going through the console variable.
     int getShaders() const override { return shaders >= 0 ? shaders : Render::getShaders(); }
@@ -482,6 +485,7 @@ public:
 
 private:
     Limits limits;
+    int max_texture_size = 0;
 };
 
 // A player of the fake host: its view as the render object reads it.
