@@ -5,6 +5,7 @@
 
 #include "corelib/Factory.h"
 #include "corelib/Log.h"
+#include "physics/BodyRagDoll.h"
 #include "platform/EngineGlobals.h"
 #include "render/core/RenderManagedMesh.h"
 #include "render/core/RenderManager.h"
@@ -200,6 +201,9 @@ void ObjectMeshSkinned::update(float ifps) {
     if (controlled)
         update_controller();
     Object::update(ifps);
+    // A ragdoll takes the animated bones and writes back the ones it simulates.
+    if (Body *own = getBody(); own != nullptr && own->getType() == Body::BODY_RAG_DOLL)
+        static_cast<BodyRagDoll *>(own)->update_bones();
 }
 
 /* Cloning: the clone shares the mesh with an instance of its own, carrying the current

@@ -275,6 +275,9 @@ private:
     void step(const vec3 &camera, long long &island_start, long long &step_end);
     void update_bodies();
     void update_single(float ifps);
+    // The collision hook of every island body, then once of each body kind that owns island
+    // bodies (a ragdoll places and blends its bones there).
+    void update_collisions(float ifps);
     void update_multi(float ifps);
     // The job parts: the narrow phase of one island, and one pass of its solver.
     void collide_job(int island, int count, float ifps);

@@ -58,6 +58,18 @@ int stepIterations(const Joint *joint) {
  *
 \******************************************************************************/
 
+void Physics::update_collisions(float ifps) {
+    VectorStack<Body *, 16> owners;
+    scene.forEachIslandBody([ifps, &owners](Body *body) {
+        body->update_collision(ifps);
+        Body *parent = body->getParent();
+        if (parent != nullptr && std::find(owners.begin(), owners.end(), parent) == owners.end())
+            owners.append(parent);
+    });
+    for (Body *owner : owners)
+        owner->update_collision(ifps);
+}
+
 void Physics::update_single(float ifps) {
     PhysicsHost *host = PhysicsHost::get();
     const int num = scene.getNumIslands();
@@ -69,7 +81,7 @@ void Physics::update_single(float ifps) {
         long long start = host->getClock();
         if (passes[p] == PASS_BEGIN) {
             scene.prepare_contacts();
-            scene.forEachIslandBody([ifps](Body *body) { body->update_collision(ifps); });
+            update_collisions(ifps);
         }
         for (int i = 0; i < num; i++)
             run_pass(passes[p], i, ifps, work);
@@ -88,7 +100,7 @@ void Physics::update_multi(float ifps) {
     merge_buffers(0);
     narrow_time += 0.1f * stepSeconds(start, host->getClock());
     scene.prepare_contacts();
-    scene.forEachIslandBody([ifps](Body *body) { body->update_collision(ifps); });
+    update_collisions(ifps);
     for (int pass : {PASS_BEGIN, PASS_ITERATE, PASS_END}) {
         solve_pass = pass;
         solve_work->setArgument(0, ifps);

@@ -1,0 +1,384 @@
+// The ragdoll body on a skinned chain: binding by name, the animated bones' velocities, the
+// common motion against numpy's least squares, the rigidity blend, the joints between animated
+// bones, the mass share and the element and state round trips.
+
+#include "tests/physics/PhysicsFixture.h"
+
+#include "math/Transform.h"
+#include "objects/ObjectDummy.h"
+#include "objects/ObjectMeshSkinned.h"
+#include "physics/BodyRagDoll.h"
+#include "physics/BodyRigid.h"
+#include "physics/collision/JointBall.h"
+#include "physics/collision/ShapeSphere.h"
+#include "render/core/NULLRenderManager.h"
+#include "tests/objects/ObjectMeshSkinnedFixture.h"
+#include "world/NodeDummy.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <memory>
+#include <sstream>
+#include <vector>
+
+namespace {
+
+struct RagDollPart {
+    const char *name;
+    vec3 position;
+    float radius;
+    vec3 velocity;
+};
+
+class RagDollTest : public PhysicsTest {
+protected:
+    void SetUp() override {
+        PhysicsTest::SetUp();
+        saved_globals = engine_globals;
+        engine_globals.render_manager = &manager;
+        engine_globals.frame = 1;
+        std::string pattern = testing::TempDir() + "velorin-ragdoll-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        root = pattern + "/";
+        MeshSkinned mesh;
+        objectSkinnedChain(mesh, 3, 11);
+        path = root + "chain.smesh";
+        ASSERT_EQ(mesh.save(path.c_str()), 1);
+        skinned = std::make_unique<ObjectMeshSkinned>(path.c_str());
+    }
+    void TearDown() override {
+        skinned.reset();
+        engine_globals = saved_globals;
+        engine_globals.physics = physics.get();
+        std::filesystem::remove_all(root);
+    }
+
+    // A ragdoll on the chain with one rigid sphere bone per part, made through setBones.
+    BodyRagDoll *ragdoll(const std::vector<RagDollPart> &parts) {
+        auto *body = new BodyRagDoll(skinned.get());
+        NodeDummy hierarchy;
+        std::vector<std::unique_ptr<ObjectDummy>> nodes;
+        for (const RagDollPart &part : parts) {
+            nodes.push_back(std::make_unique<ObjectDummy>());
+            ObjectDummy *node = nodes.back().get();
+            node->setWorldTransform(translate(part.position));
+            auto *rigid = new BodyRigid(node);
+            rigid->setName(part.name);
+            rigid->addShape(new ShapeSphere(part.radius));
+            hierarchy.addWorldChild(node);
+        }
+        body->setBones(&hierarchy);
+        for (int i = 0; i < int(parts.size()); i++) {
+            if (BodyRigid *rigid = BodyRigid::cast(body->getChild(i)))
+                rigid->setLinearVelocity(parts[i].velocity);
+        }
+        return body;
+    }
+
+    EngineGlobals saved_globals;
+    NULLRenderManager manager;
+    std::string root;
+    std::string path;
+    std::unique_ptr<ObjectMeshSkinned> skinned;
+};
+
+const std::vector<RagDollPart> RAGDOLL_CHAIN = {
+    {"b0", vec3(0.0f, 0.0f, 0.0f), 0.3f, vec3(1.0f, 0.0f, 0.0f)},
+    {"b1", vec3(1.0f, 0.0f, 0.0f), 0.4f, vec3(0.0f, 2.0f, 0.0f)},
+    {"b2", vec3(2.0f, 0.0f, 0.0f), 0.5f, vec3(0.0f, 0.0f, -1.0f)},
+};
+
+void expectNearVector(const vec3 &a, const vec3 &b, float tolerance, const char *what) {
+    EXPECT_NEAR(a.x, b.x, tolerance) << what;
+    EXPECT_NEAR(a.y, b.y, tolerance) << what;
+    EXPECT_NEAR(a.z, b.z, tolerance) << what;
+}
+
+} // namespace
+
+TEST_F(RagDollTest, BindsBonesByTheirBodiesNames) {
+    BodyRagDoll *body = ragdoll({{"b0", vec3(0.0f), 0.3f, vec3(0.0f)},
+                                 {"b2", vec3(2.0f, 0.0f, 0.0f), 0.3f, vec3(0.0f)},
+                                 {"nope", vec3(5.0f, 0.0f, 0.0f), 0.3f, vec3(0.0f)}});
+    ASSERT_EQ(body->getNumBones(), 3);
+    // b0's child b1 has no record of its own, so b0 writes it too; b2 has no children.
+    const int numbers[3] = {0, 2, -1}, childs[3] = {1, 0, 0};
+    for (int i = 0; i < 3; i++) {
+        EXPECT_EQ(body->getBoneNumber(i), numbers[i]) << i;
+        EXPECT_EQ(body->getBone(i).num_childs, childs[i]) << i;
+        EXPECT_EQ(body->getChild(i)->getParent(), body) << i;
+        EXPECT_TRUE(body->isChild(body->getChild(i))) << i;
+    }
+    EXPECT_EQ(log.texts("m").back(), "BodyRagDoll::bind_bones(): can't find \"nope\" bone\n");
+    EXPECT_EQ(body->findBone("b2"), 1);
+    EXPECT_EQ(body->findChild("b2"), 1);
+    EXPECT_EQ(body->findBone("B2"), -1);
+    EXPECT_EQ(body->findBone(nullptr), -1);
+    EXPECT_EQ(body->findChild(nullptr), -1);
+    EXPECT_EQ(body->getBoneName(5), nullptr);
+
+    // A clone carries copies of the bones, owned by it.
+    std::unique_ptr<Body> copy(body->clone(nullptr));
+    auto *twin = static_cast<BodyRagDoll *>(copy.get());
+    ASSERT_EQ(twin->getNumBones(), 3);
+    for (int i = 0; i < 3; i++) {
+        EXPECT_NE(twin->getChild(i), body->getChild(i)) << i;
+        EXPECT_EQ(twin->getChild(i)->getParent(), twin) << i;
+        EXPECT_STREQ(twin->getBoneName(i), body->getBoneName(i)) << i;
+        EXPECT_EQ(twin->getBoneNumber(i), numbers[i]) << i;
+    }
+
+    // Any other object lets the ragdoll go.
+    ObjectDummy other;
+    auto *loose = new BodyRagDoll(&other);
+    EXPECT_EQ(loose->getObject(), nullptr);
+    EXPECT_EQ(other.getBody(), nullptr);
+    EXPECT_EQ(log.texts("e").back(), "BodyRagDoll::update_object(): can't set BodyRagDoll to "
+                                     "ObjectDummy\n");
+    delete loose;
+}
+
+TEST_F(RagDollTest, AnimatedBonesTakeTheAnimationsVelocities) {
+    BodyRagDoll *body = ragdoll(RAGDOLL_CHAIN);
+    host.frame_time = 0.1f;
+    struct Case {
+        const char *what;
+        float frame;
+        float turn;
+        float frame_time;
+        vec3 linear;
+        vec3 angular;
+    };
+    // The chain's root rises one unit a frame; a turn of the object about z spins every bone.
+    const float spin = 30.0f * 0.017453292f / 0.1f;
+    const Case cases[] = {
+        {"rise", 1.0f, 0.0f, 0.1f, vec3(0.0f, 10.0f, 0.0f), vec3(0.0f)},
+        {"paused", 1.0f, 0.0f, 0.0f, vec3(0.0f), vec3(0.0f)},
+        {"turn", 0.0f, 30.0f, 0.1f, vec3(0.0f), vec3(0.0f, 0.0f, spin)},
+    };
+    for (const Case &c : cases) {
+        skinned->setWorldTransform(mat4_identity);
+        skinned->setFrame(2.0f);
+        host.frame_time = c.frame_time;
+        ASSERT_EQ(body->update_bones(), 1);
+        skinned->setFrame(2.0f + c.frame);
+        // Placing the object places the animated bones at once; the turn is made unseen by
+        // them, as between two frames.
+        host.world_loaded = 0;
+        skinned->setWorldTransform(rotateZ(c.turn));
+        host.world_loaded = 1;
+        ASSERT_EQ(body->update_bones(), 1);
+        for (int i = 0; i < body->getNumBones(); i++) {
+            const BodyRagDoll::Bone &b = body->getBone(i);
+            const BodyRigid *rigid = BodyRigid::cast(b.body);
+            vec3 linear = c.linear;
+            if (c.turn != 0.0f) {
+                // The center of mass swings about the object's origin.
+                const vec3 center = b.bone_transform * rigid->getCenterOfMass();
+                const vec3 before = inverse4(rotateZ(c.turn)) * center;
+                linear = (center - before) * (1.0f / c.frame_time);
+            }
+            expectNearVector(b.linear_velocity, linear, 2e-3f, c.what);
+            expectNearVector(b.angular_velocity, c.angular, 2e-3f, c.what);
+            const mat4 expected =
+                skinned->getWorldTransform() * skinned->getBoneTransform(b.bone) * b.itransform;
+            for (int k = 0; k < 16; k++)
+                EXPECT_NEAR(b.bone_transform.mat[k], expected.mat[k], 1e-5f) << c.what;
+        }
+    }
+}
+
+TEST_F(RagDollTest, CommonSpinIsTheLeastSquaresOfThePointMasses) {
+    const std::vector<std::vector<RagDollPart>> sets = {
+        RAGDOLL_CHAIN,
+        {{"b0", vec3(0.2f, -0.5f, 0.3f), 0.3f, vec3(1.0f, 0.5f, -0.2f)},
+         {"b1", vec3(1.1f, 0.4f, -0.6f), 0.5f, vec3(-0.3f, 2.0f, 0.7f)},
+         {"b2", vec3(-0.7f, 1.3f, 0.9f), 0.2f, vec3(0.4f, -1.0f, 1.5f)},
+         {"b3", vec3(0.5f, 0.2f, 1.8f), 0.4f, vec3(0.0f, 0.3f, -0.8f)}},
+    };
+    for (size_t s = 0; s < sets.size(); s++) {
+        BodyRagDoll *body = ragdoll(sets[s]);
+        const vec3 center = body->get_center_of_mass();
+        std::ostringstream input;
+        input << "center " << center.x << " " << center.y << " " << center.z << "\n";
+        float mass = 0.0f;
+        vec3 weighted(0.0f), momentum(0.0f);
+        for (int i = 0; i < body->getNumBones(); i++) {
+            const BodyRigid *rigid = BodyRigid::cast(body->getChild(i));
+            const vec3 &c = rigid->getWorldCenterOfMass();
+            const vec3 &v = rigid->getLinearVelocity();
+            input << "mass " << rigid->getMass() << " " << c.x << " " << c.y << " " << c.z << " "
+                  << v.x << " " << v.y << " " << v.z << "\n";
+            mass += rigid->getMass();
+            weighted += c * rigid->getMass();
+            momentum += v * rigid->getMass();
+        }
+        expectNearVector(center, weighted * (1.0f / mass), 1e-5f, "center");
+        expectNearVector(body->get_linear_velocity(), momentum * (1.0f / mass), 1e-5f, "linear");
+        const std::vector<double> theirs = runPhysicsNumbers("ragdoll_spin", input.str());
+        ASSERT_EQ(theirs.size(), 3u);
+        const vec3 ours = body->get_angular_velocity(center);
+        expectNearVector(ours, vec3(float(theirs[0]), float(theirs[1]), float(theirs[2])), 1e-3f,
+                         s == 0 ? "collinear" : "spread");
+        delete body;
+    }
+}
+
+TEST_F(RagDollTest, RigidityBlendsTowardsTheCommonMotion) {
+    BodyRagDoll *body = ragdoll(RAGDOLL_CHAIN);
+    body->setFrameBased(0);
+    const vec3 before = body->get_linear_velocity();
+    std::vector<vec3> loose;
+    for (int i = 0; i < 3; i++)
+        loose.push_back(BodyRigid::cast(body->getChild(i))->getLinearVelocity());
+
+    // Nothing is blended without rigidity.
+    body->setRigidity(1e-7f);
+    body->update_collision(0.01f);
+    for (int i = 0; i < 3; i++)
+        expectNearVector(BodyRigid::cast(body->getChild(i))->getLinearVelocity(), loose[i], 0.0f,
+                         "loose");
+
+    body->setRigidity(3.0f);
+    EXPECT_EQ(body->getRigidity(), 1.0f);
+    body->update_collision(0.01f);
+    const vec3 c = body->get_center_of_mass();
+    const vec3 v = body->get_linear_velocity();
+    const vec3 w = body->get_angular_velocity(c);
+    expectNearVector(v, before, 1e-4f, "momentum");
+    for (int i = 0; i < 3; i++) {
+        const BodyRigid *rigid = BodyRigid::cast(body->getChild(i));
+        expectNearVector(rigid->getLinearVelocity(),
+                         v + cross(w, rigid->getWorldCenterOfMass() - c), 1e-4f, "rigid");
+        expectNearVector(rigid->getAngularVelocity(), w, 1e-4f, "rigid spin");
+    }
+}
+
+TEST_F(RagDollTest, JointsBetweenAnimatedBonesFreeze) {
+    BodyRagDoll *body = ragdoll(RAGDOLL_CHAIN);
+    auto *first = new JointBall(body->getChild(0), body->getChild(1));
+    auto *second = new JointBall(body->getChild(1), body->getChild(2));
+    body->setBoneFrameBased(2, 0);
+    struct Case {
+        int frame_based;
+        int first, second;
+    } cases[] = {{1, 1, 0}, {0, 0, 0}};
+    for (const Case &c : cases) {
+        body->setFrameBased(c.frame_based);
+        body->update_collision(0.01f);
+        EXPECT_EQ(first->isFrozen(), c.first) << c.frame_based;
+        EXPECT_EQ(second->isFrozen(), c.second) << c.frame_based;
+    }
+    // A frame-based bone is placed at its animated transform.
+    body->setFrameBased(1);
+    skinned->setFrame(3.0f);
+    body->update_bones();
+    body->update_collision(0.01f);
+    const BodyRagDoll::Bone &b = body->getBone(0);
+    for (int k = 0; k < 16; k++)
+        EXPECT_NEAR(b.body->getTransform().mat[k], b.bone_transform.mat[k], 1e-5f);
+}
+
+TEST_F(RagDollTest, MassIsSharedByVolume) {
+    BodyRagDoll *body = ragdoll(RAGDOLL_CHAIN);
+    body->setMass(6.0f);
+    EXPECT_NEAR(body->getMass(), 6.0f, 1e-5f);
+    float cubes = 0.0f;
+    for (const RagDollPart &part : RAGDOLL_CHAIN)
+        cubes += part.radius * part.radius * part.radius;
+    for (int i = 0; i < 3; i++) {
+        const float r = RAGDOLL_CHAIN[i].radius;
+        EXPECT_NEAR(body->getChild(i)->getShape(0)->getMass(), 6.0f * r * r * r / cubes, 1e-5f);
+    }
+}
+
+TEST_F(RagDollTest, ElementAndStateRoundTrips) {
+    BodyRagDoll *body = ragdoll(RAGDOLL_CHAIN);
+    body->setRigidity(0.25f);
+    body->setBoneFrameBased(1, 0);
+    Xml xml("body");
+    ASSERT_EQ(body->saveWorld(&xml), 1);
+    Buffer state;
+    ASSERT_EQ(body->saveState(state), 1);
+    const mat4 binding = body->getBone(2).transform;
+    skinned->setBody(nullptr, 1);
+    delete body;
+
+    {
+    BodyRagDoll loaded;
+    ASSERT_EQ(loaded.loadWorld(&xml), 1);
+    ASSERT_EQ(loaded.getNumBones(), 3);
+    EXPECT_EQ(loaded.getRigidity(), 0.25f);
+    EXPECT_EQ(loaded.isBoneFrameBased(1), 0);
+    EXPECT_STREQ(loaded.getBoneName(2), "b2");
+    EXPECT_EQ(loaded.getBoneNumber(2), 2);
+    for (int k = 0; k < 16; k++)
+        EXPECT_NEAR(loaded.getBone(2).transform.mat[k], binding.mat[k], 1e-5f);
+    EXPECT_EQ(loaded.getChild(2)->getParent(), &loaded);
+    }
+
+    // Restored once, the state saves again; restored from that, it saves the same bytes.
+    Buffer again, third;
+    {
+        state.seekSet(0);
+        BodyRagDoll restored;
+        ASSERT_EQ(restored.restoreState(state), 1);
+        ASSERT_EQ(restored.getNumBones(), 3);
+        EXPECT_EQ(restored.getRigidity(), 0.25f);
+        EXPECT_EQ(restored.isBoneFrameBased(1), 0);
+        EXPECT_EQ(restored.getBoneNumber(2), 2);
+        EXPECT_EQ(restored.getChild(1)->getParent(), &restored);
+        ASSERT_EQ(restored.saveState(again), 1);
+    }
+    {
+        again.seekSet(0);
+        BodyRagDoll restored;
+        ASSERT_EQ(restored.restoreState(again), 1);
+        ASSERT_EQ(restored.saveState(third), 1);
+    }
+    ASSERT_EQ(again.getSize(), third.getSize());
+    EXPECT_EQ(memcmp(again.getData(), third.getData(), size_t(third.getSize())), 0);
+
+    // A bone without a body is refused; a binding that cannot be inverted is the identity.
+    struct Case {
+        const char *text;
+        int ok;
+        const char *error;
+    } cases[] = {
+        {"<body><bone><bone>1</bone></bone></body>", 0,
+         "BodyRagDoll::loadWorld(): can't find body type\n"},
+        {"<body><bone><body type=\"BodyMagic\"/></bone></body>", 0,
+         "BodyRagDoll::loadWorld(): unknown body type \"BodyMagic\"\n"},
+        {"<body><bone><body type=\"BodyDummy\"/><transform>0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0"
+         "</transform></bone></body>",
+         1, nullptr},
+    };
+    for (const Case &c : cases) {
+        Xml element;
+        ASSERT_EQ(element.parse(c.text), 1) << c.text;
+        BodyRagDoll read;
+        EXPECT_EQ(read.loadWorld(&element), c.ok) << c.text;
+        if (c.error != nullptr)
+            EXPECT_EQ(log.texts("e").back(), c.error);
+        else
+            EXPECT_EQ(memcmp(read.getBone(0).itransform.mat, mat4_identity.mat, 64), 0);
+    }
+}
+
+TEST_F(RagDollTest, SurfaceBonesTakeTheVelocitiesOfTheirBodies) {
+    // The tip surface's bone b2 has no record: b0's body moves it, being its ancestor.
+    BodyRagDoll *body = ragdoll({{"b0", vec3(0.0f), 0.3f, vec3(2.0f, 0.0f, 0.0f)},
+                                 {"nope", vec3(5.0f, 0.0f, 0.0f), 0.3f, vec3(0.0f)}});
+    auto *rigid = BodyRigid::cast(body->getChild(0));
+    rigid->setAngularVelocity(vec3(0.0f, 0.0f, 4.0f));
+    Vector<vec3> out;
+    ASSERT_EQ(body->get_bone_velocities(skinned->findSurface("tip"), 0.5f, out), 1);
+    ASSERT_EQ(out.size(), 3);
+    expectNearVector(out[0], rigid->getCenterOfMass(), 0.0f, "center");
+    expectNearVector(out[1], vec3(1.0f, 0.0f, 0.0f), 1e-6f, "linear");
+    expectNearVector(out[2], vec3(0.0f, 0.0f, 2.0f), 1e-6f, "angular");
+    EXPECT_EQ(body->get_bone_velocities(7, 0.5f, out), 0);
+    EXPECT_EQ(out.size(), 0);
+}
