@@ -1,6 +1,7 @@
 #include "flash/FlashAction.h"
 
 #include "corelib/Log.h"
+#include "flash/FlashObject.h"
 #include "flash/FlashParser.h"
 
 #include <utility>
@@ -211,4 +212,14 @@ FlashActionList::FlashActionList(FlashParser &parser) {
         if (action.getCode() == FlashAction::END)
             break;
     }
+}
+
+FlashActionList::~FlashActionList() = default;
+
+FlashContext *FlashActionList::getContext() const {
+    return owner ? owner->getContext() : nullptr;
+}
+
+void FlashActionList::setOwner(const FlashRef<FlashObject> &object) {
+    owner = object;
 }

@@ -7,8 +7,8 @@
  *
  * A list is the records of a DoAction tag, of a button condition, of a clip event or of a
  * function body, with what the interpreter keeps beside them: the defining record of a
- * function (its header), the context the function was defined in, the constant pool and the
- * registers. Lists are shared through FlashRef and freed with the last reference.
+ * function (its header), the clip object whose context defined the function, the constant pool
+ * and the registers. Lists are shared through FlashRef and freed with the last reference.
  *
  * Rules of use:
  * - parseAction reads the fields its code has, never beyond the payload's declared end, and
@@ -23,9 +23,11 @@
 #pragma once
 
 #include "corelib/Vector.h"
+#include "flash/FlashRef.h"
 #include "flash/FlashVariable.h"
 
 class FlashContext;
+class FlashObject;
 class FlashParser;
 
 class FlashAction {
@@ -99,6 +101,7 @@ public:
     FlashActionList() = default;
     // The records from the reader's position up to the End record or the tag's end.
     explicit FlashActionList(FlashParser &parser);
+    ~FlashActionList();
     FlashActionList(const FlashActionList &) = delete;
     FlashActionList &operator=(const FlashActionList &) = delete;
 
@@ -107,8 +110,11 @@ public:
     const FlashAction &getHeader() const { return header; }
     void setHeader(const FlashAction &action) { header = action; }
 
-    FlashContext *getContext() const { return context; }
-    void setContext(FlashContext *value) { context = value; }
+    // A function's context is the one of the clip that defined it, reached through the clip
+    // object the list holds, so that a clip removed or cleared since leaves none (null).
+    FlashContext *getContext() const;
+    const FlashRef<FlashObject> &getOwner() const { return owner; }
+    void setOwner(const FlashRef<FlashObject> &object);
 
     Vector<FlashVariable> &getPool() { return pool; }
     Vector<FlashVariable> &getRegisters() { return registers; }
@@ -119,7 +125,7 @@ public:
 
 private:
     FlashAction header;
-    FlashContext *context = nullptr;
+    FlashRef<FlashObject> owner;
     Vector<FlashVariable> pool;
     Vector<FlashVariable> registers;
     Vector<FlashAction> records;

@@ -1,28 +1,106 @@
-/* FlashInterpreter: the machine that runs a movie's action lists; one per movie, made when
- * the movie loads. It runs nothing yet: every list gives undefined.
+/* FlashInterpreter: the stack machine that runs a movie's action lists; one per movie, made
+ * when the movie loads. Every context of the movie runs its lists here, and nested runs share
+ * the stack.
+ *
+ * Rules of use:
+ * - The stack holds 1024 values and is not cleared between lists: a value a list leaves stays
+ *   for the next one. The player's own entries (frame actions, init actions, events) go
+ *   through runEntry, which restores the stack top it found; nested runs do not.
+ * - A push beyond the last slot is dropped and a pop of the empty stack gives undefined; both
+ *   log an error. Counts taken from the stack are cut to the values on it.
+ * - Registers belong to the list, so every run of it (recursive ones too) sees the same ones.
+ * - Runs nest at most 256 deep; one entry runs at most 2^24 records, after which every open
+ *   run returns undefined.
  */
 
 #pragma once
 
+#include "corelib/Vector.h"
+#include "corelib/VectorStack.h"
 #include "flash/FlashRef.h"
 #include "flash/FlashVariable.h"
 
 class Flash;
+class FlashAction;
 class FlashActionList;
 class FlashContext;
+class FlashObject;
 
 class FlashInterpreter {
 public:
+    enum {
+        STACK_SIZE = 1024,
+        MAX_DEPTH = 256,
+        MAX_RECORDS = 1 << 24,
+    };
+
     explicit FlashInterpreter(Flash *movie);
+    ~FlashInterpreter();
     FlashInterpreter(const FlashInterpreter &) = delete;
     FlashInterpreter &operator=(const FlashInterpreter &) = delete;
 
     Flash *getMovie() const { return movie; }
+    int getStackTop() const { return stack_top; }
 
-    // The list's result (a Return's value); undefined.
+    // The list's result (a Return's value), or undefined.
     void runActions(FlashVariable &result, FlashContext *context,
                     const FlashRef<FlashActionList> &actions);
+    // Binds the arguments to the parameters of the list's defining record (parameters in the
+    // context, DefineFunction2's in its registers too), then runs the list in the context.
+    void runFunction(FlashVariable &result, FlashContext *context,
+                     const FlashRef<FlashActionList> &actions,
+                     const Vector<FlashVariable> &arguments);
+    // A new instance of a function constructor (a function object for movies before version 7):
+    // its prototype is the constructor's, and the constructor's list runs on it in the context.
+    FlashRef<FlashObject> construct(FlashContext *context, const FlashRef<FlashObject> &constructor,
+                                    const Vector<FlashVariable> &values);
+    // runActions (runFunction with arguments) for one of the player's own entries: the stack
+    // top and the record budget are restored when the run ends.
+    void runEntry(FlashVariable &result, FlashContext *context,
+                  const FlashRef<FlashActionList> &actions,
+                  const Vector<FlashVariable> *arguments = nullptr);
 
 private:
+    void push(const FlashVariable &value);
+    FlashVariable &pushSlot();
+    FlashVariable pop();
+    FlashVariable &top();
+    void fillOperands();
+    // Pops a count and cuts it to the values on the stack.
+    int popCount();
+    void popArguments(Vector<FlashVariable> &values);
+
+    // The function whose defining record is the one before position; the position after its
+    // body.
+    int do_define_function(FlashContext *context, FlashActionList *list, int position);
+    int do_define_function2(FlashContext *context, FlashActionList *list, int position);
+    FlashRef<FlashActionList> defineBody(FlashContext *context, FlashActionList *list,
+                                         int &position, const char *error);
+    void defineFunction(FlashContext *context, const FlashRef<FlashActionList> &body);
+    void do_call_function(FlashContext *context);
+    void do_call_method(FlashContext *context);
+    void do_new_method(FlashContext *context);
+    // runFunction in the list's defining context with the given this and super, restored after.
+    void callIn(FlashVariable &result, const FlashRef<FlashActionList> &actions,
+                const FlashRef<FlashObject> &self, const FlashRef<FlashObject> &super,
+                const Vector<FlashVariable> &values);
+    void bindArguments(FlashContext *context, FlashActionList *list,
+                       const Vector<FlashVariable> &values);
+
+    void run(FlashVariable &result, FlashContext *context, FlashActionList *list);
+    int branch(FlashActionList *list, int position, int offset, const char *error);
+    FlashObject *findClip(FlashContext *context);
+    void runClip(FlashContext *context, const char *name);
+    void runClip(FlashContext *context, const char *name, const FlashVariable &argument);
+    void extend(FlashObject *subclass, FlashObject *superclass);
+    void pushMemberNames(const FlashRef<FlashObject> &object);
+
     Flash *movie;
+    int stack_top = 0;
+    FlashVariable *stack;
+    FlashVariable dropped;
+    VectorStack<FlashVariable, 32> arguments;
+    int depth = 0;
+    long long records_left = MAX_RECORDS;
+    bool stopped = false;
 };

@@ -9,8 +9,10 @@
 #include <algorithm>
 
 FlashObjectSprite::FlashObjectSprite(Flash *movie, FlashInstance *instance)
-    : FlashObject(TYPE_SPRITE, movie), context(std::make_unique<FlashContext>(movie, this)) {
+    : FlashObject(TYPE_SPRITE, movie) {
     attachInstance(instance);
+    // The context tells the root clip by its instance, and names the clip among its variables.
+    context = std::make_unique<FlashContext>(movie, this);
 }
 
 FlashObjectSprite::~FlashObjectSprite() {
