@@ -90,6 +90,9 @@ public:
 
     // Replaces the bones by clones of the bodies of a node hierarchy, placed relative to it.
     void setBones(Node *node);
+    // A new hierarchy (the caller owns it) of dummies carrying clones of the bone bodies at
+    // their binding places relative to the skinned object; null without bones.
+    Node *getBones();
 
     // The skinned object's calls: once per frame at the end of its update (1 when the ragdoll
     // has an object and is enabled), and the common motion of the rigid bone bodies.

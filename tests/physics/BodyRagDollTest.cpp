@@ -140,6 +140,51 @@ TEST_F(RagDollTest, BindsBonesByTheirBodiesNames) {
     delete loose;
 }
 
+// getBones hands back the bones where they were bound, relative to the skinned object, whatever
+// its place and frame now; setBones with that hierarchy binds the same bones in the same way.
+TEST_F(RagDollTest, BonesComeBackWhereTheyWereBound) {
+    BodyRagDoll *body = ragdoll({{"b0", vec3(0.0f), 0.3f, vec3(0.0f)},
+                                 {"b1", vec3(1.0f, 0.5f, 0.0f), 0.4f, vec3(0.0f)},
+                                 {"b2", vec3(2.0f, 0.0f, 0.0f), 0.5f, vec3(0.0f)},
+                                 {"nope", vec3(5.0f, 0.0f, 0.0f), 0.3f, vec3(0.0f)}});
+    skinned->setWorldTransform(translate(vec3(10.0f, 0.0f, 0.0f)));
+    skinned->setFrame(3.0f);
+    const mat4 posed = skinned->getBoneTransform(0);
+    std::unique_ptr<Node> hierarchy(body->getBones());
+    ASSERT_NE(hierarchy, nullptr);
+    EXPECT_EQ(skinned->getFrameTime(), 3.0f) << "the animation is given back";
+    EXPECT_EQ(skinned->getBoneTransform(0), posed);
+    // The unbound bone keeps its body's place relative to the object.
+    const vec3 places[4] = {vec3(0.0f), vec3(1.0f, 0.5f, 0.0f), vec3(2.0f, 0.0f, 0.0f),
+                            vec3(-5.0f, 0.0f, 0.0f)};
+    ASSERT_EQ(hierarchy->getNumChilds(), 4);
+    for (int i = 0; i < 4; i++) {
+        auto *node = static_cast<ObjectDummy *>(hierarchy->getChild(i));
+        EXPECT_STREQ(node->getName(), body->getBoneName(i)) << i;
+        ASSERT_NE(node->getBody(), nullptr) << i;
+        EXPECT_NE(node->getBody(), body->getChild(i)) << "a copy";
+        EXPECT_STREQ(node->getBody()->getName(), body->getBoneName(i)) << i;
+        EXPECT_EQ(node->getBody()->getParent(), nullptr) << i;
+        const mat4 &world = node->getWorldTransform();
+        expectNearVector(vec3(world.m03, world.m13, world.m23), places[i], 1e-5f, "place");
+    }
+
+    auto *twin = new BodyRagDoll(skinned.get());
+    twin->setBones(hierarchy.get());
+    ASSERT_EQ(twin->getNumBones(), 4);
+    for (int i = 0; i < 3; i++) {
+        EXPECT_EQ(twin->getBoneNumber(i), body->getBoneNumber(i)) << i;
+        EXPECT_EQ(twin->getBone(i).num_childs, body->getBone(i).num_childs) << i;
+        for (int k = 0; k < 16; k++)
+            EXPECT_NEAR(twin->getBone(i).transform.mat[k], body->getBone(i).transform.mat[k],
+                        1e-5f)
+                << i;
+    }
+
+    BodyRagDoll empty;
+    EXPECT_EQ(empty.getBones(), nullptr);
+}
+
 TEST_F(RagDollTest, AnimatedBonesTakeTheAnimationsVelocities) {
     BodyRagDoll *body = ragdoll(RAGDOLL_CHAIN);
     host.frame_time = 0.1f;
