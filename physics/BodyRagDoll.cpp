@@ -7,6 +7,7 @@
 #include "math/Quat.h"
 #include "objects/ObjectDummy.h"
 #include "objects/ObjectMeshSkinned.h"
+#include "physics/BodyRagDollPose.h"
 #include "physics/BodyRigid.h"
 #include "physics/PhysicsHost.h"
 #include "physics/collision/Joint.h"
@@ -186,36 +187,6 @@ int BodyRagDoll::isBoneFrameBased(int num) const {
 \******************************************************************************/
 
 namespace {
-
-// Puts the skinned object at frame 0 of no range for as long as it lives, then gives it back
-// its animation, frame and bone transforms.
-class RagDollBindPose {
-public:
-    explicit RagDollBindPose(ObjectMeshSkinned *mesh)
-        : mesh(mesh), time(mesh->getFrameTime()), from(mesh->getFrameFrom()),
-          to(mesh->getFrameTo()) {
-        if (mesh->getAnimation() != nullptr)
-            animation = mesh->getAnimation();
-        for (int i = 0; i < mesh->getNumBones(); i++)
-            saved.append(mesh->getBoneTransform(i));
-        mesh->setFrame(0.0f, -1, -1);
-    }
-    ~RagDollBindPose() {
-        mesh->setAnimation(animation.empty() ? nullptr : animation.get());
-        mesh->setFrame(time, from, to);
-        for (int i = 0; i < saved.size(); i++)
-            mesh->setBoneTransform(i, saved[i]);
-    }
-    RagDollBindPose(const RagDollBindPose &) = delete;
-    RagDollBindPose &operator=(const RagDollBindPose &) = delete;
-
-private:
-    ObjectMeshSkinned *mesh;
-    String animation;
-    float time;
-    int from, to;
-    Vector<mat4> saved;
-};
 
 void ragdollCollect(Node *node, Vector<Node *> &out, int depth) {
     if (depth > 256)
