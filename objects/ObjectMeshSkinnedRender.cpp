@@ -184,11 +184,8 @@ public:
                 continue;
             if (record != first)
                 renderer->setShaderTransform(*record->transform);
-            if (instanced && render->isInstancedSingle()) {
-                object_mesh_skinned_write_rows(render, 0, record);
-                renderer->setShaderInstances(static_cast<float *>(render->getInstanceData()),
-                                                1);
-            }
+            if (instanced)
+                singleInstance(record);
             if (transforming) {
                 const vec3 center = ragdoll->get_center_of_mass();
                 object_mesh_skinned_set_vec3(state, "s_mesh_center_of_mass",
@@ -223,6 +220,14 @@ public:
     }
 
 private:
+    // The record's transform as the one instance row, when the render wants it.
+    void singleInstance(const RenderSurface *record) {
+        if (!render->isInstancedSingle())
+            return;
+        object_mesh_skinned_write_rows(render, 0, record);
+        renderer->setShaderInstances(static_cast<float *>(render->getInstanceData()), 1);
+    }
+
     int instanceOf(const RenderSurface *record) const {
         return object_mesh_skinned_of(record)->get_instance();
     }
@@ -235,11 +240,8 @@ private:
              record = record->next) {
             if (record != first)
                 renderer->setShaderTransform(*record->transform);
-            if (instanced && render->isInstancedSingle()) {
-                object_mesh_skinned_write_rows(render, 0, record);
-                renderer->setShaderInstances(static_cast<float *>(render->getInstanceData()),
-                                                1);
-            }
+            if (instanced)
+                singleInstance(record);
             state->flushShader();
             triangles += instanced ? mesh->renderInstancedSurface(1, index, instanceOf(record))
                                    : mesh->renderSurface(index, instanceOf(record));
@@ -305,15 +307,20 @@ private:
     int dips = 0;
 };
 
-} // namespace
-
-RenderSurface *ObjectMeshSkinned::render(int pass, RenderSurface *surface) {
-    MeshSkinned *m = animated();
+// The run drawn for its pass, or for the velocity pass.
+RenderSurface *object_mesh_skinned_draw(MeshSkinned *m, int pass, RenderSurface *surface,
+                                        int velocity) {
     if (m == nullptr || engine_globals.render == nullptr || surface->surface >= m->getNumSurfaces())
         return surface->next;
     ObjectMeshSkinnedRun run(m, surface);
     run.begin(pass);
-    return run.end(run.draw());
+    return run.end(velocity ? run.drawVelocity() : run.draw());
+}
+
+} // namespace
+
+RenderSurface *ObjectMeshSkinned::render(int pass, RenderSurface *surface) {
+    return object_mesh_skinned_draw(animated(), pass, surface, 0);
 }
 
 int ObjectMeshSkinned::hasVelocity() const {
@@ -322,10 +329,5 @@ int ObjectMeshSkinned::hasVelocity() const {
 }
 
 RenderSurface *ObjectMeshSkinned::renderVelocity(int pass, RenderSurface *surface) {
-    MeshSkinned *m = animated();
-    if (m == nullptr || engine_globals.render == nullptr || surface->surface >= m->getNumSurfaces())
-        return surface->next;
-    ObjectMeshSkinnedRun run(m, surface);
-    run.begin(pass);
-    return run.end(run.drawVelocity());
+    return object_mesh_skinned_draw(animated(), pass, surface, 1);
 }
