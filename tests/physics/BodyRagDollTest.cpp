@@ -152,7 +152,8 @@ TEST_F(RagDollTest, BonesComeBackWhereTheyWereBound) {
     skinned->setWorldTransform(translate(vec3(10.0f, 0.0f, 0.0f)));
     skinned->setFrame(3.0f);
     const mat4 posed = skinned->getBoneTransform(0);
-    std::unique_ptr<Node> hierarchy(body->getBones());
+    // The caller owns the whole hierarchy.
+    std::unique_ptr<Node, void (*)(Node *)> hierarchy(body->getBones(), Node::deleteHierarchy);
     ASSERT_NE(hierarchy, nullptr);
     EXPECT_EQ(skinned->getFrameTime(), 3.0f) << "the animation is given back";
     EXPECT_EQ(skinned->getBoneTransform(0), posed);
