@@ -529,4 +529,7 @@ TEST_F(RagDollTest, BonesAreBuiltFromTheMesh) {
         EXPECT_EQ(ball->getAngularLimitTo(), 10.0f);
         delete body;
     }
+    BodyRagDoll loose;
+    EXPECT_EQ(loose.createBones(), 0) << "no skinned object, no bones";
+    EXPECT_EQ(loose.getNumBones(), 0);
 }
