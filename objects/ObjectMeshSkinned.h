@@ -199,6 +199,10 @@ public:
     using Object::renderShadow;
     int hasShadows() const override { return 1; }
     int hasQuery() const override { return 1; }
+    // The velocity pass draws an object only while a ragdoll moves it: the ragdoll's common
+    // motion with GPU transforming, else the velocities of the bodies of the surface's bones.
+    int hasVelocity() const override;
+    RenderSurface *renderVelocity(int pass, RenderSurface *surface) override;
     // The skeleton: a red line from every bone to its parent.
     void renderVisualizer() override;
 

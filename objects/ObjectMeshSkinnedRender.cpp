@@ -10,8 +10,10 @@
 #include "objects/ObjectMeshSkinned.h"
 
 #include "corelib/ConsoleVariable.h"
+#include "corelib/Vector.h"
 #include "math/Simd.h"
 #include "objects/RenderSurface.h"
+#include "physics/BodyRagDoll.h"
 #include "platform/EngineGlobals.h"
 #include "render/core/Material.h"
 #include "render/core/Render.h"
@@ -72,6 +74,20 @@ void object_mesh_skinned_set_float(RenderState *state, const char *name, float v
     int location = state->findShaderParameter(name);
     if (location != -1)
         state->setShaderParameterFloat(location, value);
+}
+
+void object_mesh_skinned_set_vec3(RenderState *state, const char *name, const vec3 &value) {
+    int location = state->findShaderParameter(name);
+    if (location != -1)
+        state->setShaderParameterVec3(location, value.x, value.y, value.z);
+}
+
+// The ragdoll that moves the record's object, null for any other body.
+BodyRagDoll *object_mesh_skinned_ragdoll(const RenderSurface *record) {
+    Body *body = record->object->getBody();
+    return body != nullptr && body->getType() == Body::BODY_RAG_DOLL
+               ? static_cast<BodyRagDoll *>(body)
+               : nullptr;
 }
 
 int object_mesh_skinned_patches(const Render *render, const Material *material) {
@@ -151,7 +167,67 @@ public:
         return next;
     }
 
+    // Every record of the run moved by a ragdoll draws once with its velocities scaled to the
+    // motion blur's range; the others are passed over.
+    RenderSurface *drawVelocity() {
+        const int transforming = render->getTransforming();
+        const int instanced = render->getInstancing();
+        const float inv = 1.0f / render->getMotionBlurMaxVelocity();
+        const int vectors = mesh->getNumSurfaceBoneVectors(index);
+        Vector<vec3> velocities;
+        Vector<vec4> packed;
+        RenderSurface *record = first;
+        for (; record == first || object_mesh_skinned_joins(first, record);
+             record = record->next) {
+            BodyRagDoll *ragdoll = object_mesh_skinned_ragdoll(record);
+            if (ragdoll == nullptr)
+                continue;
+            if (record != first)
+                renderer->setShaderTransform(*record->transform);
+            if (instanced)
+                singleInstance(record);
+            if (transforming) {
+                const vec3 center = ragdoll->get_center_of_mass();
+                object_mesh_skinned_set_vec3(state, "s_mesh_center_of_mass",
+                                             record->object->getIWorldTransform() * center);
+                object_mesh_skinned_set_vec3(state, "s_mesh_linear_velocity",
+                                             ragdoll->get_linear_velocity() * inv);
+                object_mesh_skinned_set_vec3(state, "s_mesh_angular_velocity",
+                                             ragdoll->get_angular_velocity(center) * inv);
+                state->flushShader();
+                triangles += instanced
+                                 ? mesh->renderInstancedSurface(1, index, instanceOf(record))
+                                 : mesh->renderSurface(index, instanceOf(record));
+            } else {
+                object_mesh_skinned_set_vectors(state, "s_mesh_bones",
+                                                object_mesh_skinned_bones(mesh, record), vectors);
+                // Three vectors per bone of the surface: center of mass, linear and angular
+                // velocity of the body that moves it.
+                if (ragdoll->get_bone_velocities(index, inv, velocities)) {
+                    packed.resize(velocities.size());
+                    for (int i = 0; i < velocities.size(); i++)
+                        packed[i] = vec4(velocities[i], 0.0f);
+                    object_mesh_skinned_set_vectors(state, "s_mesh_velocities", packed.get(),
+                                                    packed.size());
+                }
+                state->flushShader();
+                triangles += mesh->renderSurface(index, instanceOf(record));
+            }
+            surfaces++;
+            dips++;
+        }
+        return record;
+    }
+
 private:
+    // The record's transform as the one instance row, when the render wants it.
+    void singleInstance(const RenderSurface *record) {
+        if (!render->isInstancedSingle())
+            return;
+        object_mesh_skinned_write_rows(render, 0, record);
+        renderer->setShaderInstances(static_cast<float *>(render->getInstanceData()), 1);
+    }
+
     int instanceOf(const RenderSurface *record) const {
         return object_mesh_skinned_of(record)->get_instance();
     }
@@ -164,11 +240,8 @@ private:
              record = record->next) {
             if (record != first)
                 renderer->setShaderTransform(*record->transform);
-            if (instanced && render->isInstancedSingle()) {
-                object_mesh_skinned_write_rows(render, 0, record);
-                renderer->setShaderInstances(static_cast<float *>(render->getInstanceData()),
-                                                1);
-            }
+            if (instanced)
+                singleInstance(record);
             state->flushShader();
             triangles += instanced ? mesh->renderInstancedSurface(1, index, instanceOf(record))
                                    : mesh->renderSurface(index, instanceOf(record));
@@ -234,13 +307,27 @@ private:
     int dips = 0;
 };
 
-} // namespace
-
-RenderSurface *ObjectMeshSkinned::render(int pass, RenderSurface *surface) {
-    MeshSkinned *m = animated();
+// The run drawn for its pass, or for the velocity pass.
+RenderSurface *object_mesh_skinned_draw(MeshSkinned *m, int pass, RenderSurface *surface,
+                                        int velocity) {
     if (m == nullptr || engine_globals.render == nullptr || surface->surface >= m->getNumSurfaces())
         return surface->next;
     ObjectMeshSkinnedRun run(m, surface);
     run.begin(pass);
-    return run.end(run.draw());
+    return run.end(velocity ? run.drawVelocity() : run.draw());
+}
+
+} // namespace
+
+RenderSurface *ObjectMeshSkinned::render(int pass, RenderSurface *surface) {
+    return object_mesh_skinned_draw(animated(), pass, surface, 0);
+}
+
+int ObjectMeshSkinned::hasVelocity() const {
+    const Body *body = getBody();
+    return body != nullptr && body->getType() == Body::BODY_RAG_DOLL;
+}
+
+RenderSurface *ObjectMeshSkinned::renderVelocity(int pass, RenderSurface *surface) {
+    return object_mesh_skinned_draw(animated(), pass, surface, 1);
 }

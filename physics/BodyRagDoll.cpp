@@ -7,11 +7,13 @@
 #include "math/Quat.h"
 #include "objects/ObjectDummy.h"
 #include "objects/ObjectMeshSkinned.h"
+#include "physics/BodyRagDollPose.h"
 #include "physics/BodyRigid.h"
 #include "physics/PhysicsHost.h"
 #include "physics/collision/Joint.h"
 #include "physics/collision/Shape.h"
 #include "render/resources/MeshSkinned.h"
+#include "world/NodeDummy.h"
 
 #include <algorithm>
 #include <cstring>
@@ -225,6 +227,39 @@ void BodyRagDoll::setBones(Node *node) {
     update_transform(0);
 }
 
+// Each bone body is cloned onto a dummy named after it, placed where the body stood at the
+// binding pose relative to the skinned object (bone transform times the binding's inverse, so
+// setBones with the hierarchy binds the same bones again). An unbound bone keeps its body's
+// current place relative to the object.
+Node *BodyRagDoll::getBones() {
+    if (bones.size() == 0)
+        return nullptr;
+    Editor::clearBuffers();
+    auto *root = new NodeDummy();
+    ObjectMeshSkinned *mesh = skinned();
+    if (mesh == nullptr)
+        return root;
+    RagDollBindPose pose(mesh);
+    const mat4 iworld = inverse4(mesh->getWorldTransform());
+    for (const Bone &b : bones) {
+        if (b.body == nullptr)
+            continue;
+        Body *copy_body = b.body->clone(nullptr);
+        if (copy_body == nullptr)
+            continue;
+        auto *dummy = new ObjectDummy();
+        dummy->setName(b.body->getName());
+        dummy->setBody(copy_body, 1);
+        const bool bound = b.bone >= 0 && b.bone < mesh->getNumBones();
+        dummy->setWorldTransform(bound ? mesh->getBoneTransform(b.bone) * b.itransform
+                                       : iworld * b.body->getTransform());
+        root->addWorldChild(dummy);
+        for (int i = 0; i < copy_body->getNumJoints(); i++)
+            copy_body->getJoint(i)->setFrozen(0);
+    }
+    return root;
+}
+
 /******************************************************************************\
  *
  * Binding and the skinned object's calls
@@ -242,14 +277,8 @@ void BodyRagDoll::bind_bones() {
     ObjectMeshSkinned *mesh = skinned();
     if (mesh == nullptr)
         return;
-    String animation = mesh->getAnimation() != nullptr ? mesh->getAnimation() : "";
-    const float time = mesh->getFrameTime();
-    const int from = mesh->getFrameFrom(), to = mesh->getFrameTo();
+    RagDollBindPose pose(mesh);
     const int num = mesh->getNumBones();
-    Vector<mat4> saved;
-    for (int i = 0; i < num; i++)
-        saved.append(mesh->getBoneTransform(i));
-    mesh->setFrame(0.0f, -1, -1);
 
     Vector<int> table;
     table.resize(num);
@@ -280,11 +309,6 @@ void BodyRagDoll::bind_bones() {
         if (table[i] != -1 && parent >= 0 && table[parent] != -1)
             bones[table[parent]].num_childs--;
     }
-
-    mesh->setAnimation(animation.empty() ? nullptr : animation.get());
-    mesh->setFrame(time, from, to);
-    for (int i = 0; i < num; i++)
-        mesh->setBoneTransform(i, saved[i]);
 }
 
 mat4 BodyRagDoll::animated_transform(const ObjectMeshSkinned *mesh, const Bone &b) const {

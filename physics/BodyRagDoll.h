@@ -90,6 +90,13 @@ public:
 
     // Replaces the bones by clones of the bodies of a node hierarchy, placed relative to it.
     void setBones(Node *node);
+    // A new hierarchy (the caller owns it) of dummies carrying clones of the bone bodies at
+    // their binding places relative to the skinned object; null without bones.
+    Node *getBones();
+    // Replaces the bones by hulls of the vertices each skinned bone carries (bones whose hull
+    // holds at most threshold times the mean volume are merged into their parents), capsules
+    // in their place when asked, joined by ball joints; 1 when any bone was made.
+    int createBones(float error = 0.2f, float threshold = 0.01f, int capsules = 0);
 
     // The skinned object's calls: once per frame at the end of its update (1 when the ragdoll
     // has an object and is enabled), and the common motion of the rigid bone bodies.
@@ -121,6 +128,9 @@ private:
     void delete_bones();
     // Takes the object (and its body) as a new bone record with the defaults of a loaded one.
     Bone &add_bone(ObjectDummy *object);
+    void create_bones(ObjectMeshSkinned *mesh, float error, float threshold, int capsules);
+    // Deletes the bone's object and body, keeping the record.
+    static void drop_bone(Bone &b);
     void bind_bones();
     ObjectMeshSkinned *skinned() const;
     // The skinned bone's transform in world space through a record's binding.

@@ -6,10 +6,15 @@
 #include "tests/render/core/RenderDoubles.h"
 
 #include "math/Transform.h"
+#include "objects/ObjectDummy.h"
 #include "objects/RenderSurface.h"
+#include "physics/BodyRagDoll.h"
+#include "physics/BodyRigid.h"
+#include "physics/collision/ShapeSphere.h"
 #include "render/core/NULLMeshSkinned.h"
 #include "tests/support/ConsoleVariables.h"
 #include "tests/support/RecordingFfp.h"
+#include "world/NodeDummy.h"
 
 #include <memory>
 
@@ -238,6 +243,57 @@ TEST_F(ObjectSkinnedRenderTest, TransformingSkinsTheRunOnce) {
         EXPECT_EQ(r.getNumDips(), 2);
         EXPECT_TRUE(callsOf("array", BONES).empty());
         EXPECT_EQ(callsOf("rows", 1).size(), instancing ? 2u : 0u);
+    }
+}
+
+// The velocity pass draws only the objects a ragdoll moves. With GPU transforming they get the
+// ragdoll's common motion with its centre in object space; otherwise the bone data and, per bone
+// of the surface, the body moving it (here the "b1" bone body moves its unrecorded child "b2").
+TEST_F(ObjectSkinnedRenderTest, VelocityDrawsOnlyRagdolls) {
+    FakeShader velocity({"s_mesh_bones", "s_mesh_velocities", "s_mesh_center_of_mass",
+                         "s_mesh_linear_velocity", "s_mesh_angular_velocity"});
+    for (int transforming : {0, 1}) {
+        SCOPED_TRACE(transforming);
+        SkinnedRender &r = useRender({0, transforming, 0, 96, 32});
+        std::vector<RenderSurface> list = records(3, 0);
+        for (RenderSurface &record : list)
+            record.shader = &velocity;
+        velocity.calls.clear();
+        auto *ragdoll = new BodyRagDoll(objects[1].get());
+        NodeDummy hierarchy;
+        auto *node = new ObjectDummy();
+        node->setWorldTransform(translate(vec3(6.0f, 0.0f, 0.0f)));
+        (new BodyRigid(node))->setName("b1");
+        node->getBody()->addShape(new ShapeSphere(0.5f));
+        hierarchy.addWorldChild(node);
+        ragdoll->setBones(&hierarchy);
+        ASSERT_EQ(ragdoll->getBoneNumber(0), 1);
+        BodyRigid *bone = BodyRigid::cast(ragdoll->getChild(0));
+        bone->setLinearVelocity(vec3(2.0f, 0.0f, 0.0f));
+        EXPECT_EQ(objects[0]->hasVelocity(), 0);
+        EXPECT_EQ(objects[1]->hasVelocity(), 1);
+
+        EXPECT_EQ(objects[0]->renderVelocity(Material::PASS_VELOCITY, &list[0]), nullptr);
+        const std::string draw = "draw 0 " + id(1);
+        EXPECT_EQ(mesh().calls, (std::vector<std::string>{"bind", "enable", draw, "disable",
+                                                          "unbind"}));
+        EXPECT_EQ(r.getNumDips(), 1);
+        const float inv = 1.0f / r.getMotionBlurMaxVelocity();
+        std::vector<float> values;
+        for (const FakeShader::Call &call : velocity.calls)
+            values.insert(values.end(), call.values.begin(), call.values.end());
+        if (transforming) {
+            const mat4 &placed = bone->getObject()->getWorldTransform();
+            const vec3 center = vec3(placed.m03, placed.m13, placed.m23) -
+                                vec3(5.0f, 0.0f, 0.0f);
+            EXPECT_EQ(values, (std::vector<float>{center.x, center.y, center.z, 2.0f * inv, 0.0f,
+                                                  0.0f, 0.0f, 0.0f, 0.0f}));
+        } else {
+            std::vector<float> bones = bonesOf({1}, 0);
+            bones.insert(bones.end(), {0.0f, 0.0f, 0.0f, 0.0f, 2.0f * inv, 0.0f, 0.0f, 0.0f,
+                                       0.0f, 0.0f, 0.0f, 0.0f});
+            EXPECT_EQ(values, bones);
+        }
     }
 }
 

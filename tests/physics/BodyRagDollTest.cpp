@@ -10,6 +10,8 @@
 #include "physics/BodyRagDoll.h"
 #include "physics/BodyRigid.h"
 #include "physics/collision/JointBall.h"
+#include "physics/collision/ShapeCapsule.h"
+#include "physics/collision/ShapeConvex.h"
 #include "physics/collision/ShapeSphere.h"
 #include "render/core/NULLRenderManager.h"
 #include "tests/objects/ObjectMeshSkinnedFixture.h"
@@ -138,6 +140,52 @@ TEST_F(RagDollTest, BindsBonesByTheirBodiesNames) {
     EXPECT_EQ(log.texts("e").back(), "BodyRagDoll::update_object(): can't set BodyRagDoll to "
                                      "ObjectDummy\n");
     delete loose;
+}
+
+// getBones hands back the bones where they were bound, relative to the skinned object, whatever
+// its place and frame now; setBones with that hierarchy binds the same bones in the same way.
+TEST_F(RagDollTest, BonesComeBackWhereTheyWereBound) {
+    BodyRagDoll *body = ragdoll({{"b0", vec3(0.0f), 0.3f, vec3(0.0f)},
+                                 {"b1", vec3(1.0f, 0.5f, 0.0f), 0.4f, vec3(0.0f)},
+                                 {"b2", vec3(2.0f, 0.0f, 0.0f), 0.5f, vec3(0.0f)},
+                                 {"nope", vec3(5.0f, 0.0f, 0.0f), 0.3f, vec3(0.0f)}});
+    skinned->setWorldTransform(translate(vec3(10.0f, 0.0f, 0.0f)));
+    skinned->setFrame(3.0f);
+    const mat4 posed = skinned->getBoneTransform(0);
+    // The caller owns the whole hierarchy.
+    std::unique_ptr<Node, void (*)(Node *)> hierarchy(body->getBones(), Node::deleteHierarchy);
+    ASSERT_NE(hierarchy, nullptr);
+    EXPECT_EQ(skinned->getFrameTime(), 3.0f) << "the animation is given back";
+    EXPECT_EQ(skinned->getBoneTransform(0), posed);
+    // The unbound bone keeps its body's place relative to the object.
+    const vec3 places[4] = {vec3(0.0f), vec3(1.0f, 0.5f, 0.0f), vec3(2.0f, 0.0f, 0.0f),
+                            vec3(-5.0f, 0.0f, 0.0f)};
+    ASSERT_EQ(hierarchy->getNumChilds(), 4);
+    for (int i = 0; i < 4; i++) {
+        auto *node = static_cast<ObjectDummy *>(hierarchy->getChild(i));
+        EXPECT_STREQ(node->getName(), body->getBoneName(i)) << i;
+        ASSERT_NE(node->getBody(), nullptr) << i;
+        EXPECT_NE(node->getBody(), body->getChild(i)) << "a copy";
+        EXPECT_STREQ(node->getBody()->getName(), body->getBoneName(i)) << i;
+        EXPECT_EQ(node->getBody()->getParent(), nullptr) << i;
+        const mat4 &world = node->getWorldTransform();
+        expectNearVector(vec3(world.m03, world.m13, world.m23), places[i], 1e-5f, "place");
+    }
+
+    auto *twin = new BodyRagDoll(skinned.get());
+    twin->setBones(hierarchy.get());
+    ASSERT_EQ(twin->getNumBones(), 4);
+    for (int i = 0; i < 3; i++) {
+        EXPECT_EQ(twin->getBoneNumber(i), body->getBoneNumber(i)) << i;
+        EXPECT_EQ(twin->getBone(i).num_childs, body->getBone(i).num_childs) << i;
+        for (int k = 0; k < 16; k++)
+            EXPECT_NEAR(twin->getBone(i).transform.mat[k], body->getBone(i).transform.mat[k],
+                        1e-5f)
+                << i;
+    }
+
+    BodyRagDoll empty;
+    EXPECT_EQ(empty.getBones(), nullptr);
 }
 
 TEST_F(RagDollTest, AnimatedBonesTakeTheAnimationsVelocities) {
@@ -381,4 +429,107 @@ TEST_F(RagDollTest, SurfaceBonesTakeTheVelocitiesOfTheirBodies) {
     expectNearVector(out[2], vec3(0.0f, 0.0f, 2.0f), 1e-6f, "angular");
     EXPECT_EQ(body->get_bone_velocities(7, 0.5f, out), 0);
     EXPECT_EQ(out.size(), 0);
+}
+
+namespace {
+
+// The eight corners of a box, weighted to one bone.
+void ragdollBox(std::vector<MeshSkinnedVertex> &out, const vec3 &lo, const vec3 &hi, int bone) {
+    for (int i = 0; i < 8; i++)
+        out.push_back(objectSkinnedVertex(
+            vec3(i & 1 ? hi.x : lo.x, i & 2 ? hi.y : lo.y, i & 4 ? hi.z : lo.z), bone));
+}
+
+} // namespace
+
+// Bones made from the mesh: a hull per bone of the vertices it carries; the small hull of "b2"
+// (0.025 of a mean of 0.425, under a threshold of 0.1) merges into "b1", whose box then reaches
+// 1.6 along x; one ball joint joins b0 and b1 at b1's place. As capsules the merged box gives
+// the capsule along x that holds its corners.
+TEST_F(RagDollTest, BonesAreBuiltFromTheMesh) {
+    MeshSkinned mesh;
+    objectSkinnedChain(mesh, 3, 4);
+    std::vector<MeshSkinnedVertex> vertices;
+    ragdollBox(vertices, vec3(-0.5f), vec3(0.5f), 0);
+    ragdollBox(vertices, vec3(0.5f, -0.25f, -0.25f), vec3(1.5f, 0.25f, 0.25f), 1);
+    ragdollBox(vertices, vec3(1.5f, -0.25f, -0.25f), vec3(1.6f, 0.25f, 0.25f), 2);
+    std::vector<int> indices(vertices.size());
+    for (size_t i = 0; i < indices.size(); i++)
+        indices[i] = int(i);
+    mesh.addSurface("boxes", vertices.data(), int(vertices.size()), indices.data(),
+                    int(indices.size()));
+    // Shared equally by b0 and b1, below both boxes, so in both hulls; weighted 0.7 to b1 and
+    // 0.3 to b0, above them, so in b1's only. Each adds a pyramid on one face of a box.
+    MeshSkinnedVertex shared = objectSkinnedVertex(vec3(0.5f, 0.0f, -1.0f), 0);
+    shared.num_weights = 2;
+    shared.weights[0].weight = 0.5f;
+    shared.weights[1] = {1, 0.5f};
+    MeshSkinnedVertex leaning = shared;
+    leaning.position = vec3(1.0f, 0.0f, 1.0f);
+    leaning.weights[0] = {1, 0.7f};
+    leaning.weights[1] = {0, 0.3f};
+    const MeshSkinnedVertex weighted[3] = {shared, leaning, shared};
+    mesh.addSurface("weights", weighted, 3, indices.data(), 3);
+    const std::string boxes = root + "boxes.smesh";
+    ASSERT_EQ(mesh.save(boxes.c_str()), 1);
+    skinned = std::make_unique<ObjectMeshSkinned>(boxes.c_str());
+    skinned->setFrame(2.0f);
+    const int surface = skinned->findSurface("boxes");
+    const int weights = skinned->findSurface("weights");
+    ASSERT_GE(surface, 0);
+    ASSERT_GE(weights, 0);
+
+    for (int capsules : {0, 1}) {
+        SCOPED_TRACE(capsules);
+        // Only enabled surfaces give points: the weighted vertices count without capsules.
+        for (int i = 0; i < skinned->getNumSurfaces(); i++)
+            skinned->setEnabled(i == surface || (i == weights && !capsules), i);
+        auto *body = new BodyRagDoll(skinned.get());
+        ASSERT_EQ(body->createBones(0.0f, 0.1f, capsules), 1);
+        ASSERT_EQ(body->getNumBones(), 2);
+        EXPECT_EQ(skinned->getFrameTime(), 2.0f) << "the animation is given back";
+        const Body *b0 = body->getChild(0), *b1 = body->getChild(1);
+        EXPECT_STREQ(body->getBoneName(0), "b0");
+        EXPECT_STREQ(body->getBoneName(1), "b1");
+        EXPECT_EQ(body->getBoneNumber(1), 1);
+        EXPECT_EQ(body->getBone(1).num_childs, 1) << "b1 writes b2 too";
+        EXPECT_EQ(b1->getParent(), body);
+        ASSERT_EQ(b0->getNumShapes(), 1);
+        ASSERT_EQ(b1->getNumShapes(), 1);
+        if (!capsules) {
+            // b0: the cube and a pyramid of height 0.5 on its bottom; b1: the merged box
+            // 1.1 x 0.5 x 0.5 and two pyramids of height 0.75, below and above.
+            EXPECT_NEAR(b0->getShape(0)->getVolume(), 1.0f + 1.0f / 6.0f, 1e-4f);
+            EXPECT_NEAR(b1->getShape(0)->getVolume(), 0.275f + 2.0f * 0.55f * 0.25f, 1e-4f);
+        } else {
+            ASSERT_EQ(b1->getShape(0)->getType(), Shape::SHAPE_CAPSULE);
+            const auto *capsule = static_cast<const ShapeCapsule *>(b1->getShape(0));
+            const float radius = std::sqrt(2.0f) * 0.25f;
+            EXPECT_NEAR(capsule->getRadius(), radius, 1e-4f);
+            EXPECT_NEAR(capsule->getHeight(), 1.1f - 2.0f * radius, 1e-4f);
+            const mat4 &local = b1->getShapeTransform(0);
+            expectNearVector(vec3(local.m03, local.m13, local.m23), vec3(1.05f, 0.0f, 0.0f),
+                             1e-4f, "capsule centre");
+            // The capsule's own z axis lies along x.
+            EXPECT_NEAR(std::fabs(local.m02), 1.0f, 1e-4f);
+        }
+        ASSERT_EQ(b1->getNumJoints(), 1);
+        // The anchor is b1's place in the pose the object stood in (frame 2: raised by 2).
+        expectNearVector(b1->getJoint(0)->getWorldAnchor(), vec3(1.0f, 2.0f, 0.0f), 1e-4f,
+                         "anchor");
+        const Joint *joint = b1->getJoint(0);
+        ASSERT_EQ(joint->getType(), Joint::JOINT_BALL);
+        EXPECT_EQ(joint->getBody0(), b0);
+        EXPECT_EQ(joint->getBody1(), b1);
+        const auto *ball = static_cast<const JointBall *>(joint);
+        EXPECT_EQ(ball->getNumIterations(), 2);
+        EXPECT_EQ(ball->getAngularDamping(), 32.0f);
+        EXPECT_EQ(ball->getAngularLimitAngle(), 160.0f);
+        EXPECT_EQ(ball->getAngularLimitFrom(), -10.0f);
+        EXPECT_EQ(ball->getAngularLimitTo(), 10.0f);
+        delete body;
+    }
+    BodyRagDoll loose;
+    EXPECT_EQ(loose.createBones(), 0) << "no skinned object, no bones";
+    EXPECT_EQ(loose.getNumBones(), 0);
 }
