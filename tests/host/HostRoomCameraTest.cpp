@@ -138,6 +138,11 @@ TEST_F(HostRoomCamera, TheRoomsCameraFliesWithTheKeysAndTurnsWithTheMouse) {
     folder.copyEngineData("core");
     folder.copyEngineData("core_render");
     std::ofstream(folder.path + "data/core_render/core_render.cpp", std::ios::app) << CAMERA_LOG;
+    // The pointer starts where the search for the window leaves it (the window stands at the
+    // screen's corner), so its moves there turn the camera by nothing in all, whether they come
+    // before the world loads or after.
+    ProcessResult placed = hostWindowTool({"xdotool", "mousemove", "20", "20"});
+    EXPECT_EQ(placed.status, 0) << placed.output;
     std::unique_ptr<ChildProcess> host;
     {
         OpenGLRunOptions options;
