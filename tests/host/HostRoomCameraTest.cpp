@@ -68,9 +68,18 @@ std::string windowShot(const std::string &window, const std::string &path) {
     return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
 }
 
+// The pointer starts where the search for the window leaves it (the window stands at the
+// screen's corner), so its moves there turn the room's camera by nothing in all, whether they
+// come before the world loads or after.
+void placePointerForRoom() {
+    ProcessResult placed = hostWindowTool({"xdotool", "mousemove", "20", "20"});
+    EXPECT_EQ(placed.status, 0) << placed.output;
+}
+
 TEST_F(HostRoomCamera, TheRoomIsSeenThroughItsOwnCamera) {
     folder.copyEngineData("core");
     folder.copyEngineData("core_render");
+    placePointerForRoom();
     std::unique_ptr<ChildProcess> host;
     {
         OpenGLRunOptions options;
@@ -138,11 +147,7 @@ TEST_F(HostRoomCamera, TheRoomsCameraFliesWithTheKeysAndTurnsWithTheMouse) {
     folder.copyEngineData("core");
     folder.copyEngineData("core_render");
     std::ofstream(folder.path + "data/core_render/core_render.cpp", std::ios::app) << CAMERA_LOG;
-    // The pointer starts where the search for the window leaves it (the window stands at the
-    // screen's corner), so its moves there turn the camera by nothing in all, whether they come
-    // before the world loads or after.
-    ProcessResult placed = hostWindowTool({"xdotool", "mousemove", "20", "20"});
-    EXPECT_EQ(placed.status, 0) << placed.output;
+    placePointerForRoom();
     std::unique_ptr<ChildProcess> host;
     {
         OpenGLRunOptions options;
