@@ -266,8 +266,10 @@ string translated() {
     const std::string shown = ret.getString().get();
     const std::string empty = "<dictionary version=\"1.00\"/>\n";
     std::ofstream("gui_script_none.xml") << empty;
-    const std::string before = python(UI_TEXTS_ORACLE, {"gui_script_texts.ui", "gui_script_none.xml"});
-    const std::string after = python(UI_TEXTS_ORACLE, {"gui_script_texts.ui", "gui_script_texts.xml"});
+    const std::string before =
+        python(UI_TEXTS_ORACLE, {"gui_script_texts.ui", "gui_script_none.xml"});
+    const std::string after =
+        python(UI_TEXTS_ORACLE, {"gui_script_texts.ui", "gui_script_texts.xml"});
     EXPECT_EQ(shown, before + "--\n" + after);
     EXPECT_NE(after.find("quality Niedrig|Mittel|Kept"), std::string::npos) << after;
     EXPECT_NE(after.find("caption Lautstaerke Laut"), std::string::npos) << after;
@@ -383,8 +385,8 @@ TEST_F(UserInterfaces, EveryElementOfTheFileExportsAndCallsAsItsReadingSays) {
         source += "void " + p + "on_all(Widget w, string s, int v) " + say +
                   "on_all %s %s %d\\n\", w.getTypeName(), s, v); }\n";
         source += "void " + p + "on_str(string s) " + say + "on_str %s\\n\", s); }\n";
-        source += "void " + p + "on_widget(Widget w) " + say +
-                  "on_widget %s\\n\", w.getTypeName()); }\n";
+        source +=
+            "void " + p + "on_widget(Widget w) " + say + "on_widget %s\\n\", w.getTypeName()); }\n";
     }
     source += R"(
 void fireAll(UserInterface ui) {
