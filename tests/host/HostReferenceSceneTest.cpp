@@ -183,12 +183,12 @@ TEST_F(HostReferenceScene, TheEditorsPlayerTakesTheCameraAndGivesItBack) {
     const struct {
         const char *screenshot;
         const std::string &model;
-    } views[] = {{"frame30.png", game_model}, {"editor.png", editor_model},
-                 {"back.png", game_model}};
+    } views[] = {
+        {"frame30.png", game_model}, {"editor.png", editor_model}, {"back.png", game_model}};
     for (const auto &view : views) {
         SCOPED_TRACE(view.screenshot);
-        double rmse = referenceMetric({"-metric", "RMSE"}, folder.path + "screenshots/" +
-                                      view.screenshot, view.model, true);
+        double rmse = referenceMetric(
+            {"-metric", "RMSE"}, folder.path + "screenshots/" + view.screenshot, view.model, true);
         EXPECT_GE(rmse, 0.0) << "no comparison";
         EXPECT_LT(rmse, 0.02);
     }
@@ -255,6 +255,66 @@ TEST_F(HostReferenceScene, ScriptRenderImage2DEqualsTheModelOfTheScene) {
         EXPECT_GE(rmse, 0.0) << "no comparison";
         EXPECT_LT(rmse, 0.02);
     }
+}
+
+/* A node sprite's renderImage of the scene's red box alone, under the reference camera: the
+ * model of a scene that holds only that box (and the lamp).
+ */
+const char *const NODE_SPRITE_SCRIPT = R"(
+int frame = 0;
+int update() {
+	frame++;
+	if(frame != 20) return 1;
+	WidgetSpriteNode sprite = new WidgetSpriteNode(engine.getGui(), 160, 120);
+	sprite.setProjection(perspective(50.0f, 1.0f, 0.1f, 200.0f));
+	sprite.setModelview(lookAt(vec3(0.0f, -8.0f, 4.0f), vec3(0.0f, 0.0f, 0.5f), vec3(0.0f, 0.0f, 1.0f)));
+	sprite.setNode(engine.world.getNode(2));
+	Image shown = new Image();
+	sprite.renderImage(shown);
+	shown.save("node.png");
+	delete shown;
+	delete sprite;
+	return 1;
+}
+)";
+
+TEST_F(HostReferenceScene, ANodeSpritesImageEqualsTheModelOfItsNodeAlone) {
+    folder.write("data/reference/reference.cpp", NODE_SPRITE_SCRIPT);
+    ProcessResult run;
+    {
+        OpenGLRunOptions options;
+        run = folder.run(referenceArgs(REFERENCE_PLUGIN));
+    }
+    ASSERT_EQ(run.status, 0) << run.output;
+    std::string image = savedByScript(folder, "node.png");
+    ASSERT_TRUE(std::filesystem::exists(image)) << run.output;
+    // The scene without its other boxes.
+    std::ifstream in(folder.path + "data/reference/reference.world");
+    std::stringstream whole;
+    whole << in.rdbuf();
+    std::string world = whole.str(), kept;
+    for (size_t at = 0; at < world.size();) {
+        const size_t node = world.find("<node type=\"ObjectMesh\"", at);
+        if (node == std::string::npos) {
+            kept += world.substr(at);
+            break;
+        }
+        const size_t end = world.find("</node>", node) + 7;
+        kept += world.substr(at, node - at);
+        if (world.substr(node, end - node).find("id=\"2\"") != std::string::npos)
+            kept += world.substr(node, end - node);
+        at = end;
+    }
+    folder.write("data/reference/reference.world", kept);
+    std::string model = folder.path + "node_model.ppm";
+    ASSERT_EQ(referenceModel(folder, REFERENCE_WIDTH, REFERENCE_HEIGHT, model).status, 0);
+    double rmse = referenceMetric({"-metric", "RMSE"}, image, model, true);
+    EXPECT_GE(rmse, 0.0) << "no comparison";
+    EXPECT_LT(rmse, 0.02);
+    // The box shows (some 330 pixels): no empty image meeting an empty one.
+    std::string black = folder.path + "black.png";
+    ASSERT_EQ(runProgram({"convert", "-size", "160x120", "xc:black", black}).status, 0);
+    EXPECT_GT(referenceMetric({"-metric", "AE", "-fuzz", "3%"}, image, black, false), 200.0);
 }
 
 /* A room of six flat colours (their diffuse textures under the white ambient light) with a
