@@ -20,6 +20,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -257,8 +258,10 @@ TEST_F(HostReferenceScene, ScriptRenderImage2DEqualsTheModelOfTheScene) {
     }
 }
 
-/* A node sprite's renderImage of the scene's red box alone, under the reference camera: the
- * model of a scene that holds only that box (and the lamp).
+/* A node sprite's renderImage of the scene's red box alone, and a material sprite's of its box
+ * primitive (2 units wide, so halved) with the same flat red material under the box's
+ * transform, by the reference camera: the model of a scene that holds only that box (and the
+ * lamp), the material sprite's on its grey background.
  */
 const char *const NODE_SPRITE_SCRIPT = R"(
 int frame = 0;
@@ -272,13 +275,21 @@ int update() {
 	Image shown = new Image();
 	sprite.renderImage(shown);
 	shown.save("node.png");
-	delete shown;
 	delete sprite;
+	WidgetSpriteMaterial preview = new WidgetSpriteMaterial(engine.getGui(), 160, 120);
+	preview.setProjection(perspective(50.0f, 1.0f, 0.1f, 200.0f));
+	preview.setModelview(lookAt(vec3(0.0f, -8.0f, 4.0f), vec3(0.0f, 0.0f, 0.5f), vec3(0.0f, 0.0f, 1.0f)) * translate(-2.0f, 0.0f, 0.5f) * scale(0.5f, 0.5f, 0.5f));
+	preview.setPrimitive(WIDGET_SPRITE_MATERIAL_PRIMITIVE_BOX);
+	preview.setMaterial(engine.materials.findMaterial("reference_red"));
+	preview.renderImage(shown);
+	shown.save("material.png");
+	delete shown;
+	delete preview;
 	return 1;
 }
 )";
 
-TEST_F(HostReferenceScene, ANodeSpritesImageEqualsTheModelOfItsNodeAlone) {
+TEST_F(HostReferenceScene, NodeAndMaterialSpritesImagesEqualTheModelOfTheirBoxAlone) {
     folder.write("data/reference/reference.cpp", NODE_SPRITE_SCRIPT);
     ProcessResult run;
     {
@@ -286,8 +297,6 @@ TEST_F(HostReferenceScene, ANodeSpritesImageEqualsTheModelOfItsNodeAlone) {
         run = folder.run(referenceArgs(REFERENCE_PLUGIN));
     }
     ASSERT_EQ(run.status, 0) << run.output;
-    std::string image = savedByScript(folder, "node.png");
-    ASSERT_TRUE(std::filesystem::exists(image)) << run.output;
     // The scene without its other boxes.
     std::ifstream in(folder.path + "data/reference/reference.world");
     std::stringstream whole;
@@ -308,13 +317,27 @@ TEST_F(HostReferenceScene, ANodeSpritesImageEqualsTheModelOfItsNodeAlone) {
     folder.write("data/reference/reference.world", kept);
     std::string model = folder.path + "node_model.ppm";
     ASSERT_EQ(referenceModel(folder, REFERENCE_WIDTH, REFERENCE_HEIGHT, model).status, 0);
-    double rmse = referenceMetric({"-metric", "RMSE"}, image, model, true);
-    EXPECT_GE(rmse, 0.0) << "no comparison";
-    EXPECT_LT(rmse, 0.02);
-    // The box shows (some 330 pixels): no empty image meeting an empty one.
-    std::string black = folder.path + "black.png";
-    ASSERT_EQ(runProgram({"convert", "-size", "160x120", "xc:black", black}).status, 0);
-    EXPECT_GT(referenceMetric({"-metric", "AE", "-fuzz", "3%"}, image, black, false), 200.0);
+    std::string grey = folder.path + "material_model.png";
+    ASSERT_EQ(runProgram({"convert", model, "-fill", "rgb(128,128,128)", "-opaque", "black", grey})
+                  .status,
+              0);
+    // Each box shows (some 330 pixels): no empty image meeting an empty one.
+    const std::string empty[2] = {folder.path + "black.png", folder.path + "grey.png"};
+    ASSERT_EQ(runProgram({"convert", "-size", "160x120", "xc:black", empty[0]}).status, 0);
+    ASSERT_EQ(runProgram({"convert", "-size", "160x120", "xc:rgb(128,128,128)", empty[1]}).status,
+              0);
+    const std::tuple<const char *, std::string, std::string> images[] = {
+        {"node.png", model, empty[0]}, {"material.png", grey, empty[1]}};
+    for (const auto &[name, expected, background] : images) {
+        SCOPED_TRACE(name);
+        std::string image = savedByScript(folder, name);
+        ASSERT_TRUE(std::filesystem::exists(image)) << run.output;
+        double rmse = referenceMetric({"-metric", "RMSE"}, image, expected, true);
+        EXPECT_GE(rmse, 0.0) << "no comparison";
+        EXPECT_LT(rmse, 0.02);
+        EXPECT_GT(referenceMetric({"-metric", "AE", "-fuzz", "3%"}, image, background, false),
+                  200.0);
+    }
 }
 
 /* A room of six flat colours (their diffuse textures under the white ambient light) with a
