@@ -121,6 +121,12 @@ public:
 
 protected:
     void SetUp() override { referenceCopyData(folder); }
+    // A run of the scene with the world's script under OpenGL.
+    ProcessResult runWithScript(const char *script) {
+        folder.write("data/reference/reference.cpp", script);
+        OpenGLRunOptions options;
+        return folder.run(referenceArgs(REFERENCE_PLUGIN));
+    }
 
     static XvfbServer server;
     HostFolder folder;
@@ -230,12 +236,7 @@ int update() {
 )";
 
 TEST_F(HostReferenceScene, ScriptRenderImage2DEqualsTheModelOfTheScene) {
-    folder.write("data/reference/reference.cpp", RENDER_IMAGE_SCRIPT);
-    ProcessResult run;
-    {
-        OpenGLRunOptions options;
-        run = folder.run(referenceArgs(REFERENCE_PLUGIN));
-    }
+    ProcessResult run = runWithScript(RENDER_IMAGE_SCRIPT);
     ASSERT_EQ(run.status, 0) << run.output;
     std::vector<std::string> entries = folder.logEntries();
     EXPECT_TRUE(std::any_of(entries.begin(), entries.end(), [](const std::string &entry) {
@@ -290,12 +291,7 @@ int update() {
 )";
 
 TEST_F(HostReferenceScene, NodeAndMaterialSpritesImagesEqualTheModelOfTheirBoxAlone) {
-    folder.write("data/reference/reference.cpp", NODE_SPRITE_SCRIPT);
-    ProcessResult run;
-    {
-        OpenGLRunOptions options;
-        run = folder.run(referenceArgs(REFERENCE_PLUGIN));
-    }
+    ProcessResult run = runWithScript(NODE_SPRITE_SCRIPT);
     ASSERT_EQ(run.status, 0) << run.output;
     // The scene without its other boxes.
     std::ifstream in(folder.path + "data/reference/reference.world");

@@ -214,6 +214,11 @@ const char *const GUI_LISTING_COUNT = R"(
 import sys, re
 lines = open(sys.argv[1]).read().split('\n')
 seen, out, cls = set(), [], None
+def count(key):
+    if out and out[-1].startswith(key + ' '):
+        out[-1] = key + ' %d' % (int(out[-1].split()[-1]) + 1)
+    else:
+        out.append(key + ' 1')
 for line in lines:
     m = re.match(r'class (\w+)(?: : (\w+))? \{$', line)
     if m:
@@ -228,17 +233,9 @@ for line in lines:
     elif cls and line.startswith('\t'):
         cls[3 if re.match('\t' + cls[0] + r'\(', line) else 2] += 1
     elif m := re.match(r'int ((?:GUI|WIDGET)_)', line):
-        key = 'constants ' + m.group(1)
-        if out and out[-1].startswith(key + ' '):
-            out[-1] = key + ' %d' % (int(out[-1].split()[-1]) + 1)
-        else:
-            out.append(key + ' 1')
+        count('constants ' + m.group(1))
     elif m := re.search(r' (engine\.\w+)\.\w+\(', line):
-        key = 'library ' + m.group(1)
-        if out and out[-1].startswith(key + ' '):
-            out[-1] = key + ' %d' % (int(out[-1].split()[-1]) + 1)
-        else:
-            out.append(key + ' 1')
+        count('library ' + m.group(1))
 print('\n'.join(out))
 )";
 
