@@ -17,14 +17,17 @@
 #include "physics/PhysicsConsoleVariables.h"
 #include "physics/PhysicsHost.h"
 #include "physics/collision/Joint.h"
+#include "physics/collision/Shape.h"
 #include "platform/EngineGlobals.h"
 #include "render/resources/StateStream.h"
 #include "tests/support/LogRecorder.h"
 #include "tests/support/Process.h"
+#include "world/Node.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdint>
 #include <cstring>
 #include <fstream>
 #include <functional>
@@ -110,10 +113,24 @@ struct ThreadedSetting {
     int saved;
 };
 
+// The identifier generators of bodies, shapes, joints and nodes restarted from one state. An
+// island lists its bodies, pairs and joints by identifier, so the solver's order (and with it
+// every result compared against a bound) follows the identifiers drawn: seeded from the calendar
+// time and advanced by every earlier test of the process, they would make a test's outcome
+// depend on the second it started in and on the tests run before it.
+inline void seedPhysicsIdentifiers() {
+    constexpr uint64_t PHYSICS_TEST_SEED = 1;
+    Instance<Body>::setInstanceSeed(PHYSICS_TEST_SEED);
+    Instance<Shape>::setInstanceSeed(PHYSICS_TEST_SEED);
+    Instance<Joint>::setInstanceSeed(PHYSICS_TEST_SEED);
+    Instance<Node>::setInstanceSeed(PHYSICS_TEST_SEED);
+}
+
 // A physics object published as engine_globals.physics while it lives, made after the host.
+// Every test draws the same identifiers, alone or after others, whenever it runs.
 class PhysicsTest : public ::testing::Test {
 protected:
-    PhysicsTest() : saved(engine_globals.physics) {}
+    PhysicsTest() : saved(engine_globals.physics) { seedPhysicsIdentifiers(); }
     ~PhysicsTest() override {
         physics.reset();
         engine_globals.physics = saved;
