@@ -283,8 +283,9 @@ const char *const UI_EVERY = R"(<?xml version="1.0" encoding="utf-8"?>
 	<align align="left">
 	<vbox name="vb" export="1" space="2" padding="1">
 		<hbox name="hb" export="1">
-			<label name="lb" export="1">Title</label>
+			<label name="lb" export="1"><tooltip>Tip</tooltip>Title</label>
 			<button name="bt" export="1" toggleable="1">
+				<data>payload</data>
 				<callback type="clicked" widget="lb" string="go">on_wide</callback>
 				<callback type="pressed">on_none</callback>
 				<text align="center">Run</text>
@@ -306,7 +307,8 @@ const char *const UI_EVERY = R"(<?xml version="1.0" encoding="utf-8"?>
 		<menubar name="mb" export="1"><menu><text>File</text><menubox name="mx"><text>Open</text></menubox></menu></menubar>
 		<vspacer name="vs" export="1"/><hspacer name="hs"/>
 		<vslider name="vl" export="1" max="50" value="5">
-			<callback type="changed" widget="vl" variable="level">on_widevar</callback></vslider>
+			<callback type="changed" widget="vl" variable="level">on_widevar</callback>
+			<attach>sn</attach></vslider>
 		<hslider name="hl" export="1"/>
 		<vscroll name="vc" export="1"/><hscroll name="hc"/>
 		<spinbox name="sn" export="1" value="3">
