@@ -20,6 +20,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -120,6 +121,12 @@ public:
 
 protected:
     void SetUp() override { referenceCopyData(folder); }
+    // A run of the scene with the world's script under OpenGL.
+    ProcessResult runWithScript(const char *script) {
+        folder.write("data/reference/reference.cpp", script);
+        OpenGLRunOptions options;
+        return folder.run(referenceArgs(REFERENCE_PLUGIN));
+    }
 
     static XvfbServer server;
     HostFolder folder;
@@ -183,12 +190,12 @@ TEST_F(HostReferenceScene, TheEditorsPlayerTakesTheCameraAndGivesItBack) {
     const struct {
         const char *screenshot;
         const std::string &model;
-    } views[] = {{"frame30.png", game_model}, {"editor.png", editor_model},
-                 {"back.png", game_model}};
+    } views[] = {
+        {"frame30.png", game_model}, {"editor.png", editor_model}, {"back.png", game_model}};
     for (const auto &view : views) {
         SCOPED_TRACE(view.screenshot);
-        double rmse = referenceMetric({"-metric", "RMSE"}, folder.path + "screenshots/" +
-                                      view.screenshot, view.model, true);
+        double rmse = referenceMetric(
+            {"-metric", "RMSE"}, folder.path + "screenshots/" + view.screenshot, view.model, true);
         EXPECT_GE(rmse, 0.0) << "no comparison";
         EXPECT_LT(rmse, 0.02);
     }
@@ -229,12 +236,7 @@ int update() {
 )";
 
 TEST_F(HostReferenceScene, ScriptRenderImage2DEqualsTheModelOfTheScene) {
-    folder.write("data/reference/reference.cpp", RENDER_IMAGE_SCRIPT);
-    ProcessResult run;
-    {
-        OpenGLRunOptions options;
-        run = folder.run(referenceArgs(REFERENCE_PLUGIN));
-    }
+    ProcessResult run = runWithScript(RENDER_IMAGE_SCRIPT);
     ASSERT_EQ(run.status, 0) << run.output;
     std::vector<std::string> entries = folder.logEntries();
     EXPECT_TRUE(std::any_of(entries.begin(), entries.end(), [](const std::string &entry) {
@@ -254,6 +256,83 @@ TEST_F(HostReferenceScene, ScriptRenderImage2DEqualsTheModelOfTheScene) {
         double rmse = referenceMetric({"-metric", "RMSE"}, image, model, true);
         EXPECT_GE(rmse, 0.0) << "no comparison";
         EXPECT_LT(rmse, 0.02);
+    }
+}
+
+/* A node sprite's renderImage of the scene's red box alone, and a material sprite's of its box
+ * primitive (2 units wide, so halved) with the same flat red material under the box's
+ * transform, by the reference camera: the model of a scene that holds only that box (and the
+ * lamp), the material sprite's on its grey background.
+ */
+const char *const NODE_SPRITE_SCRIPT = R"(
+int frame = 0;
+int update() {
+	frame++;
+	if(frame != 20) return 1;
+	WidgetSpriteNode sprite = new WidgetSpriteNode(engine.getGui(), 160, 120);
+	sprite.setProjection(perspective(50.0f, 1.0f, 0.1f, 200.0f));
+	sprite.setModelview(lookAt(vec3(0.0f, -8.0f, 4.0f), vec3(0.0f, 0.0f, 0.5f), vec3(0.0f, 0.0f, 1.0f)));
+	sprite.setNode(engine.world.getNode(2));
+	Image shown = new Image();
+	sprite.renderImage(shown);
+	shown.save("node.png");
+	delete sprite;
+	WidgetSpriteMaterial preview = new WidgetSpriteMaterial(engine.getGui(), 160, 120);
+	preview.setProjection(perspective(50.0f, 1.0f, 0.1f, 200.0f));
+	preview.setModelview(lookAt(vec3(0.0f, -8.0f, 4.0f), vec3(0.0f, 0.0f, 0.5f), vec3(0.0f, 0.0f, 1.0f)) * translate(-2.0f, 0.0f, 0.5f) * scale(0.5f, 0.5f, 0.5f));
+	preview.setPrimitive(WIDGET_SPRITE_MATERIAL_PRIMITIVE_BOX);
+	preview.setMaterial(engine.materials.findMaterial("reference_red"));
+	preview.renderImage(shown);
+	shown.save("material.png");
+	delete shown;
+	delete preview;
+	return 1;
+}
+)";
+
+TEST_F(HostReferenceScene, NodeAndMaterialSpritesImagesEqualTheModelOfTheirBoxAlone) {
+    ProcessResult run = runWithScript(NODE_SPRITE_SCRIPT);
+    ASSERT_EQ(run.status, 0) << run.output;
+    // The scene without its other boxes.
+    std::ifstream in(folder.path + "data/reference/reference.world");
+    std::stringstream whole;
+    whole << in.rdbuf();
+    std::string world = whole.str(), kept;
+    for (size_t at = 0; at < world.size();) {
+        const size_t node = world.find("<node type=\"ObjectMesh\"", at);
+        if (node == std::string::npos) {
+            kept += world.substr(at);
+            break;
+        }
+        const size_t end = world.find("</node>", node) + 7;
+        kept += world.substr(at, node - at);
+        if (world.substr(node, end - node).find("id=\"2\"") != std::string::npos)
+            kept += world.substr(node, end - node);
+        at = end;
+    }
+    folder.write("data/reference/reference.world", kept);
+    std::string model = folder.path + "node_model.ppm";
+    ASSERT_EQ(referenceModel(folder, REFERENCE_WIDTH, REFERENCE_HEIGHT, model).status, 0);
+    std::string grey = folder.path + "material_model.png";
+    ASSERT_EQ(runProgram({"convert", model, "-fill", "rgb(128,128,128)", "-opaque", "black", grey})
+                  .status,
+              0);
+    // Each box shows (some 330 pixels): no empty image meeting an empty one.
+    const std::string empty[2] = {folder.path + "black.png", folder.path + "grey.png"};
+    ASSERT_EQ(runProgram({"convert", "-size", "160x120", "xc:black", empty[0]}).status, 0);
+    ASSERT_EQ(runProgram({"convert", "-size", "160x120", "xc:rgb(128,128,128)", empty[1]}).status,
+              0);
+    const std::tuple<const char *, std::string, std::string> images[] = {
+        {"node.png", model, empty[0]}, {"material.png", grey, empty[1]}};
+    for (const auto &[name, expected, background] : images) {
+        SCOPED_TRACE(name);
+        std::string image = savedByScript(folder, name);
+        ASSERT_TRUE(std::filesystem::exists(image)) << run.output;
+        double rmse = referenceMetric({"-metric", "RMSE"}, image, expected, true);
+        EXPECT_GE(rmse, 0.0) << "no comparison";
+        EXPECT_LT(rmse, 0.02);
+        EXPECT_GT(referenceMetric({"-metric", "AE", "-fuzz", "3%"}, image, background, false),
+                  200.0);
     }
 }
 

@@ -4,7 +4,7 @@
 // shares the engine's Gui) against the Gui's C++ members, the process-wide mouse state seen
 // through a second Gui, handles of a deleted Gui, the refusals of delete, class_cast,
 // class_append and bad child indices, and colours, dictionaries and resource files against
-// Python's int() and ElementTree.
+// Python's int() and ElementTree, and a Python count of the listing per class in its order.
 
 #include "bindings/gui/GuiClassTable.h"
 #include "bindings/gui/GuiInterpreter.h"
@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <functional>
 #include <map>
 #include <memory>
@@ -47,6 +48,101 @@ int countStarting(const std::vector<std::string> &lines, const std::string &star
     return count;
 }
 
+// The class lines of the block in their order, each class's own method rows, and its constructors.
+const std::vector<std::string> GUI_CLASS_LINES = {
+    "class Gui {",
+    "class UserInterface {",
+    "class Widget {",
+    "class WidgetVBox : Widget {",
+    "class WidgetHBox : WidgetVBox {",
+    "class WidgetVPaned : Widget {",
+    "class WidgetHPaned : WidgetVPaned {",
+    "class WidgetGridBox : WidgetVBox {",
+    "class WidgetGroupBox : Widget {",
+    "class WidgetTabBox : Widget {",
+    "class WidgetScrollBox : Widget {",
+    "class WidgetWindow : Widget {",
+    "class WidgetDialog : WidgetWindow {",
+    "class WidgetLabel : Widget {",
+    "class WidgetSprite : Widget {",
+    "class WidgetCanvas : Widget {",
+    "class WidgetIcon : Widget {",
+    "class WidgetButton : Widget {",
+    "class WidgetCheckBox : Widget {",
+    "class WidgetComboBox : Widget {",
+    "class WidgetMenuBar : Widget {",
+    "class WidgetMenuBox : Widget {",
+    "class WidgetListBox : Widget {",
+    "class WidgetTreeBox : Widget {",
+    "class WidgetSpacer : Widget {",
+    "class WidgetSlider : Widget {",
+    "class WidgetScroll : Widget {",
+    "class WidgetSpinBox : Widget {",
+    "class WidgetEditLine : Widget {",
+    "class WidgetEditText : Widget {",
+    "class WidgetDialogMessage : WidgetDialog {",
+    "class WidgetDialogFile : WidgetDialog {",
+    "class WidgetDialogColor : WidgetDialog {",
+    "class WidgetDialogImage : WidgetDialog {",
+    "class WidgetSpriteVideo : WidgetSprite {",
+    "class WidgetSpriteShader : WidgetSprite {",
+    "class WidgetSpriteMaterial : WidgetSprite {",
+    "class WidgetSpriteViewport : WidgetSprite {",
+    "class WidgetSpriteNode : WidgetSprite {",
+    "class WidgetManipulator : Widget {",
+    "class WidgetManipulatorTranslator : WidgetManipulator {",
+    "class WidgetManipulatorRotator : WidgetManipulator {",
+    "class WidgetManipulatorScaler : WidgetManipulator {"};
+const std::pair<const char *, int> GUI_CLASS_ROWS[] = {{"Gui", 78},
+                                                       {"UserInterface", 5},
+                                                       {"Widget", 66},
+                                                       {"WidgetVBox", 12},
+                                                       {"WidgetHBox", 0},
+                                                       {"WidgetVPaned", 2},
+                                                       {"WidgetHPaned", 0},
+                                                       {"WidgetGridBox", 4},
+                                                       {"WidgetGroupBox", 14},
+                                                       {"WidgetTabBox", 25},
+                                                       {"WidgetScrollBox", 29},
+                                                       {"WidgetWindow", 24},
+                                                       {"WidgetDialog", 9},
+                                                       {"WidgetLabel", 2},
+                                                       {"WidgetSprite", 41},
+                                                       {"WidgetCanvas", 73},
+                                                       {"WidgetIcon", 12},
+                                                       {"WidgetButton", 14},
+                                                       {"WidgetCheckBox", 4},
+                                                       {"WidgetComboBox", 15},
+                                                       {"WidgetMenuBar", 8},
+                                                       {"WidgetMenuBox", 21},
+                                                       {"WidgetListBox", 25},
+                                                       {"WidgetTreeBox", 38},
+                                                       {"WidgetSpacer", 2},
+                                                       {"WidgetSlider", 12},
+                                                       {"WidgetScroll", 10},
+                                                       {"WidgetSpinBox", 6},
+                                                       {"WidgetEditLine", 18},
+                                                       {"WidgetEditText", 22},
+                                                       {"WidgetDialogMessage", 8},
+                                                       {"WidgetDialogFile", 8},
+                                                       {"WidgetDialogColor", 8},
+                                                       {"WidgetDialogImage", 4},
+                                                       {"WidgetSpriteVideo", 14},
+                                                       {"WidgetSpriteShader", 2},
+                                                       {"WidgetSpriteMaterial", 13},
+                                                       {"WidgetSpriteViewport", 19},
+                                                       {"WidgetSpriteNode", 21},
+                                                       {"WidgetManipulator", 16},
+                                                       {"WidgetManipulatorTranslator", 0},
+                                                       {"WidgetManipulatorRotator", 0},
+                                                       {"WidgetManipulatorScaler", 0}};
+// One constructor a widget class (the icon's two), none for Gui and the two bases.
+int guiConstructors(const std::string &cls) {
+    return cls == "WidgetIcon"
+               ? 2
+               : cls.rfind("Widget", 0) == 0 && cls != "Widget" && cls != "WidgetManipulator";
+}
+
 using GuiModule = GuiFixture;
 
 TEST_F(GuiModule, ItsBlockIsGoldenInTheOrderOfTheInterface) {
@@ -68,94 +164,13 @@ TEST_F(GuiModule, ItsBlockIsGoldenInTheOrderOfTheInterface) {
         if (line.rfind("class ", 0) == 0 && line.back() == '{')
             classes.push_back(line);
     }
-    EXPECT_EQ(classes, (std::vector<std::string>{
-                           "class Gui {", "class UserInterface {", "class Widget {",
-                           "class WidgetVBox : Widget {",
-                           "class WidgetHBox : WidgetVBox {", "class WidgetVPaned : Widget {",
-                           "class WidgetHPaned : WidgetVPaned {",
-                           "class WidgetGridBox : WidgetVBox {",
-                           "class WidgetGroupBox : Widget {",
-                           "class WidgetTabBox : Widget {",
-                           "class WidgetScrollBox : Widget {",
-                           "class WidgetWindow : Widget {",
-                           "class WidgetDialog : WidgetWindow {",
-                           "class WidgetLabel : Widget {",
-                           "class WidgetSprite : Widget {", "class WidgetCanvas : Widget {",
-                           "class WidgetIcon : Widget {", "class WidgetButton : Widget {",
-                           "class WidgetCheckBox : Widget {", "class WidgetComboBox : Widget {",
-                           "class WidgetMenuBar : Widget {", "class WidgetMenuBox : Widget {",
-                           "class WidgetListBox : Widget {", "class WidgetTreeBox : Widget {",
-                           "class WidgetSpacer : Widget {",
-                           "class WidgetSlider : Widget {",
-                           "class WidgetScroll : Widget {",
-                           "class WidgetSpinBox : Widget {",
-                           "class WidgetEditLine : Widget {",
-                           "class WidgetEditText : Widget {",
-                           "class WidgetDialogMessage : WidgetDialog {",
-                           "class WidgetDialogFile : WidgetDialog {",
-                           "class WidgetDialogColor : WidgetDialog {",
-                           "class WidgetDialogImage : WidgetDialog {",
-                           "class WidgetSpriteVideo : WidgetSprite {",
-                           "class WidgetSpriteShader : WidgetSprite {",
-                           "class WidgetSpriteMaterial : WidgetSprite {",
-                           "class WidgetSpriteViewport : WidgetSprite {",
-                           "class WidgetSpriteNode : WidgetSprite {",
-                           "class WidgetManipulator : Widget {",
-                           "class WidgetManipulatorTranslator : WidgetManipulator {",
-                           "class WidgetManipulatorRotator : WidgetManipulator {",
-                           "class WidgetManipulatorScaler : WidgetManipulator {"}));
-    const std::pair<const char *, int> counts[] = {{"Gui", 78},
-                                                   {"UserInterface", 5},
-                                                   {"Widget", 66},
-                                                   {"WidgetVBox", 12},
-                                                   {"WidgetHBox", 0},
-                                                   {"WidgetVPaned", 2},
-                                                   {"WidgetHPaned", 0},
-                                                   {"WidgetGridBox", 4},
-                                                   {"WidgetGroupBox", 14},
-                                                   {"WidgetTabBox", 25},
-                                                   {"WidgetScrollBox", 29},
-                                                   {"WidgetWindow", 24},
-                                                   {"WidgetDialog", 9},
-                                                   {"WidgetLabel", 2},
-                                                   {"WidgetSprite", 41},
-                                                   {"WidgetCanvas", 73},
-                                                   {"WidgetIcon", 12},
-                                                   {"WidgetButton", 14},
-                                                   {"WidgetCheckBox", 4},
-                                                   {"WidgetComboBox", 15},
-                                                   {"WidgetMenuBar", 8},
-                                                   {"WidgetMenuBox", 21},
-                                                   {"WidgetListBox", 25},
-                                                   {"WidgetTreeBox", 38},
-                                                   {"WidgetSpacer", 2},
-                                                   {"WidgetSlider", 12},
-                                                   {"WidgetScroll", 10},
-                                                   {"WidgetSpinBox", 6},
-                                                   {"WidgetEditLine", 18},
-                                                   {"WidgetEditText", 22},
-                                                   {"WidgetDialogMessage", 8},
-                                                   {"WidgetDialogFile", 8},
-                                                   {"WidgetDialogColor", 8},
-                                                   {"WidgetDialogImage", 4},
-                                                   {"WidgetSpriteVideo", 14},
-                                                   {"WidgetSpriteShader", 2},
-                                                   {"WidgetSpriteMaterial", 13},
-                                                   {"WidgetSpriteViewport", 19},
-                                                   {"WidgetSpriteNode", 21},
-                                                   {"WidgetManipulator", 16},
-                                                   {"WidgetManipulatorTranslator", 0},
-                                                   {"WidgetManipulatorRotator", 0},
-                                                   {"WidgetManipulatorScaler", 0}};
+    EXPECT_EQ(classes, GUI_CLASS_LINES);
+
     // Scripts make every widget class but the two bases, Widget and WidgetManipulator.
-    for (const auto &[name, rows] : counts) {
+    for (const auto &[name, rows] : GUI_CLASS_ROWS) {
         const std::string cls = name;
         EXPECT_EQ(classRows(block, name), rows) << name;
-        // One constructor a widget class (the icon's two), none for Gui and the two bases.
-        int constructors = cls == "WidgetIcon" ? 2
-                                               : cls.rfind("Widget", 0) == 0 && cls != "Widget" &&
-                                                     cls != "WidgetManipulator";
-        EXPECT_EQ(classRows(block, name, true), constructors) << name;
+        EXPECT_EQ(classRows(block, name, true), guiConstructors(cls)) << name;
     }
     // The whole interface but WidgetFlash, whose 32 methods and constructor wait for it.
     int methods = 0, constructors = 0;
@@ -192,6 +207,60 @@ TEST_F(GuiModule, ItsBlockIsGoldenInTheOrderOfTheInterface) {
     }
 }
 
+// A Python reading of the listing: per library its functions, per constant family its count,
+// per class its base, methods and constructors, in the listing's order, with each base listed
+// before every class derived from it.
+const char *const GUI_LISTING_COUNT = R"(
+import sys, re
+lines = open(sys.argv[1]).read().split('\n')
+seen, out, cls = set(), [], None
+def count(key):
+    if out and out[-1].startswith(key + ' '):
+        out[-1] = key + ' %d' % (int(out[-1].split()[-1]) + 1)
+    else:
+        out.append(key + ' 1')
+for line in lines:
+    m = re.match(r'class (\w+)(?: : (\w+))? \{$', line)
+    if m:
+        cls = [m.group(1), m.group(2) or '-', 0, 0]
+        if m.group(2) and m.group(2) not in seen:
+            out.append('base after ' + m.group(1))
+        seen.add(m.group(1))
+        continue
+    if line == '};':
+        out.append('class %s %s %d %d' % tuple(cls))
+        cls = None
+    elif cls and line.startswith('\t'):
+        cls[3 if re.match('\t' + cls[0] + r'\(', line) else 2] += 1
+    elif m := re.match(r'int ((?:GUI|WIDGET)_)', line):
+        count('constants ' + m.group(1))
+    elif m := re.search(r' (engine\.\w+)\.\w+\(', line):
+        count('library ' + m.group(1))
+print('\n'.join(out))
+)";
+
+TEST_F(GuiModule, APythonCountOfTheListingFollowsTheOrderOfRegistration) {
+    const std::vector<std::string> block = guiModuleBlock();
+    {
+        std::ofstream file("gui_module_listing.txt");
+        for (const std::string &line : block)
+            file << line << "\n";
+    }
+    std::string expected = "constants GUI_ 58\nconstants WIDGET_ 34\nlibrary engine.console 23\n"
+                           "library engine.splash 13\nlibrary engine.profiler 6\n"
+                           "library engine.gui 39\n";
+    size_t at = 0;
+    for (const auto &[name, rows] : GUI_CLASS_ROWS) {
+        const std::string &line = GUI_CLASS_LINES[at++];
+        const size_t colon = line.find(" : ");
+        const std::string base =
+            colon == std::string::npos ? "-" : line.substr(colon + 3, line.size() - colon - 5);
+        expected += "class " + std::string(name) + " " + base + " " + std::to_string(rows) + " " +
+                    std::to_string(guiConstructors(name)) + "\n";
+    }
+    EXPECT_EQ(python(GUI_LISTING_COUNT, {"gui_module_listing.txt"}), expected);
+}
+
 // Each class's table lists its own rows, in the block's order, then every row of its base's
 // table: a dialog answers its 9, the window's 24, then Widget's.
 TEST_F(GuiModule, BaseRowsFollowEachClassesOwnRows) {
@@ -203,8 +272,8 @@ TEST_F(GuiModule, BaseRowsFollowEachClassesOwnRows) {
         if (line.rfind("class ", 0) == 0 && line.back() == '{') {
             size_t colon = line.find(" : ");
             cls = line.substr(6, line.find_first_of(" {", 6) - 6);
-            base = colon == std::string::npos ? ""
-                                              : line.substr(colon + 3, line.size() - colon - 5);
+            base =
+                colon == std::string::npos ? "" : line.substr(colon + 3, line.size() - colon - 5);
             own.clear();
         } else if (!cls.empty() && line[0] == '\t' && line.rfind("\t" + cls + "(", 0) != 0) {
             size_t open = line.find('(');

@@ -4,15 +4,18 @@
 // class refused, the sources, materials and nodes given back as values the script does not own,
 // and null once deleted), renderImage refusing 0; and a Theora file that ffmpeg makes from
 // ImageMagick's solid colours, played from script: after setVideoTime and play the layer shows
-// the frame of the clock, the loop restarts at the end, stop keeps the time.
+// the frame of the clock, the loop restarts at the end, stop keeps the time; and the renders a
+// viewport sprite takes at the period a script gave it.
 
 #include "gui/WidgetSpriteVideo.h"
+#include "gui/WidgetSpriteViewport.h"
 #include "image/Image.h"
 #include "platform/EngineGlobals.h"
 #include "render/core/Material.h"
 #include "render/core/RenderHost.h"
 #include "sound/VideoFile.h"
 #include "tests/bindings/gui/GuiFixture.h"
+#include "tests/render/core/RenderDoubles.h"
 
 #include <gtest/gtest.h>
 
@@ -20,6 +23,7 @@
 #include <array>
 #include <cmath>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -79,8 +83,7 @@ TEST_F(SpriteSources, DefaultsAndStoredValues) {
         {viewport + "float zero = 0.0f; s.setIFps(zero / zero); float r = s.getIFps(); delete s; "
                     "return r * 1000000.0f;",
          "float: 1"},
-        {viewport + "s.setIFps(0.25f); float r = s.getIFps(); delete s; return r;",
-         "float: 0.25"},
+        {viewport + "s.setIFps(0.25f); float r = s.getIFps(); delete s; return r;", "float: 0.25"},
         {node + "int r = (s.getNode() == 0) * 10 + s.getViewportMask(); delete s; return r;",
          "int: 9"},
     };
@@ -151,17 +154,17 @@ TEST_F(SpriteSources, AVideoShowsTheFrameOfItsClock) {
     for (int i = 0; i < 10; i++) {
         colours.push_back({20 + 22 * i, 230 - 21 * i, (60 + 70 * i) % 200 + 30});
         const std::string name = "sprite_source_" + std::to_string(10 + i) + ".png";
-        ProcessResult made = runProgram(
-            {"convert", "-size", "32x32",
-             "xc:rgb(" + std::to_string(colours[i][0]) + "," + std::to_string(colours[i][1]) +
-                 "," + std::to_string(colours[i][2]) + ")",
-             name});
+        ProcessResult made = runProgram({"convert", "-size", "32x32",
+                                         "xc:rgb(" + std::to_string(colours[i][0]) + "," +
+                                             std::to_string(colours[i][1]) + "," +
+                                             std::to_string(colours[i][2]) + ")",
+                                         name});
         ASSERT_EQ(made.status, 0) << made.output;
     }
     ProcessResult encoded =
-        runProgram({"ffmpeg", "-loglevel", "error", "-y", "-framerate", "10", "-start_number",
-                    "10", "-i", "sprite_source_%02d.png", "-pix_fmt", "yuv420p", "-c:v",
-                    "libtheora", "-q:v", "10", "sprite_source.ogv"},
+        runProgram({"ffmpeg", "-loglevel", "error", "-y", "-framerate", "10", "-start_number", "10",
+                    "-i", "sprite_source_%02d.png", "-pix_fmt", "yuv420p", "-c:v", "libtheora",
+                    "-q:v", "10", "sprite_source.ogv"},
                    {.errors_too = true});
     ASSERT_EQ(encoded.status, 0) << encoded.output;
     WidgetSpriteVideo::setLoader(&VideoFile::load);
@@ -193,7 +196,8 @@ TEST_F(SpriteSources, AVideoShowsTheFrameOfItsClock) {
         // frame of the clock the update read.
         for (float t : {0.05f, 0.35f, 0.71f, 0.42f, 0.83f}) {
             SCOPED_TRACE(t);
-            EXPECT_EQ(run("v.setVideoTime(" + std::to_string(t) + "); v.play(); return "
+            EXPECT_EQ(run("v.setVideoTime(" + std::to_string(t) +
+                          "); v.play(); return "
                           "v.isPlaying();"),
                       "int: 1");
             const float next = std::ceil(t * 10.0f) / 10.0f;
@@ -220,6 +224,44 @@ TEST_F(SpriteSources, AVideoShowsTheFrameOfItsClock) {
     }
     RenderHost::set(nullptr);
     WidgetSpriteVideo::setLoader(nullptr);
+}
+
+} // namespace
+
+namespace {
+
+// The period a script gives a viewport sprite over 60 updates of 1/60 s: the renders the
+// render's renderer takes. A render runs once the time gathered exceeds the period, which
+// keeps the remainder: 0.1 s renders at every sixth update from the seventh on, 1e-6 at each.
+TEST_F(SpriteSources, AViewportRendersAtThePeriodTheScriptGave) {
+    FakeHost host;
+    host.game_ifps = 1.0f / 60.0f;
+    RenderHost::set(&host);
+    Render *saved = engine_globals.render;
+    auto render = std::make_unique<TestRender>();
+    engine_globals.render = render.get();
+    for (const auto &[period, renders] : {std::pair{"0.1f", 9}, {"1e-6f", 60}}) {
+        SCOPED_TRACE(period);
+        WidgetSpriteViewport sprite(gui.get(), 16, 16);
+        load(std::string("int run(WidgetSpriteViewport s) { s.setIFps(") + period +
+             "); return 1; }\n");
+        EXPECT_EQ(callWith("run", "WidgetSpriteViewport", &sprite), "int: 1");
+        render->recording_renderer->calls.clear();
+        std::string at;
+        for (int i = 1; i <= 60; i++) {
+            const size_t before = render->recording_renderer->calls.size();
+            engine_globals.frame++;
+            sprite.update(1.0f / 60.0f);
+            for (size_t c = before; c < render->recording_renderer->calls.size(); c++)
+                at += std::to_string(i) + render->recording_renderer->calls[c].kind + " ";
+        }
+        EXPECT_EQ(int(render->recording_renderer->calls.size()), renders) << at;
+        if (renders == 9)
+            EXPECT_EQ(at, "7view 13view 19view 25view 31view 37view 43view 49view 55view ");
+    }
+    render.reset();
+    engine_globals.render = saved;
+    RenderHost::set(nullptr);
 }
 
 } // namespace

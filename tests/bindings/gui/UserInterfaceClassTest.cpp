@@ -6,7 +6,8 @@
 // reading null, one the module did not make left alone, the records through the class
 // UserInterface, a null Gui refused, the module's clearing deleting what it loaded, a world's
 // user interfaces going with the world while the system script's stay; and updateWidgets
-// after a dictionary, against ElementTree's reading of the file and dictionary.
+// after a dictionary, against ElementTree's reading of the file and dictionary; a file of every
+// element, its exports and calls against ElementTree's reading of it.
 
 #include "engine/World.h"
 #include "gui/UserInterface.h"
@@ -15,7 +16,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
+#include <sstream>
 #include <string>
 
 namespace {
@@ -263,11 +266,170 @@ string translated() {
     const std::string shown = ret.getString().get();
     const std::string empty = "<dictionary version=\"1.00\"/>\n";
     std::ofstream("gui_script_none.xml") << empty;
-    const std::string before = python(UI_TEXTS_ORACLE, {"gui_script_texts.ui", "gui_script_none.xml"});
-    const std::string after = python(UI_TEXTS_ORACLE, {"gui_script_texts.ui", "gui_script_texts.xml"});
+    const std::string before =
+        python(UI_TEXTS_ORACLE, {"gui_script_texts.ui", "gui_script_none.xml"});
+    const std::string after =
+        python(UI_TEXTS_ORACLE, {"gui_script_texts.ui", "gui_script_texts.xml"});
     EXPECT_EQ(shown, before + "--\n" + after);
     EXPECT_NE(after.find("quality Niedrig|Mittel|Kept"), std::string::npos) << after;
     EXPECT_NE(after.find("caption Lautstaerke Laut"), std::string::npos) << after;
+}
+
+// Every element of the file format, each widget named, most exported; callbacks with every
+// mix of widget, string and variable data on widgets of several kinds.
+const char *const UI_EVERY = R"(<?xml version="1.0" encoding="utf-8"?>
+<ui version="1.00">
+	<font size="14" color="#ff0000">
+	<align align="left">
+	<vbox name="vb" export="1" space="2" padding="1">
+		<hbox name="hb" export="1">
+			<label name="lb" export="1"><tooltip>Tip</tooltip>Title</label>
+			<button name="bt" export="1" toggleable="1">
+				<data>payload</data>
+				<callback type="clicked" widget="lb" string="go">on_wide</callback>
+				<callback type="pressed">on_none</callback>
+				<text align="center">Run</text>
+			</button>
+		</hbox>
+		<vpaned name="vp" export="1" value="10"><label name="l1">A</label><label name="l2">B</label></vpaned>
+		<hpaned name="hp" value="20"><label name="l3">C</label><label name="l4">D</label></hpaned>
+		<gridbox name="gb" export="1" columns="2"><icon name="ic" export="1" toggleable="1">I</icon>
+			<checkbox name="cb" export="1" checked="1">
+				<callback type="changed" string="level" variable="level">on_var</callback>
+				<text>Check</text></checkbox></gridbox>
+		<groupbox name="gr" export="1"><text>Group</text><canvas name="cv" export="1"/></groupbox>
+		<tabbox name="tb" export="1">
+			<tab><text>One</text><sprite name="sp" export="1"><layer/></sprite></tab>
+			<tab><text>Two</text><combobox name="co" export="1"><text>x</text><text>y</text></combobox></tab>
+		</tabbox>
+		<scrollbox name="sb" export="1" henabled="1"><listbox name="li" export="1"><text>r</text></listbox>
+			<treebox name="tr" export="1"><text>t</text></treebox></scrollbox>
+		<menubar name="mb" export="1"><menu><text>File</text><menubox name="mx"><text>Open</text></menubox></menu></menubar>
+		<vspacer name="vs" export="1"/><hspacer name="hs"/>
+		<vslider name="vl" export="1" max="50" value="5">
+			<callback type="changed" widget="vl" variable="level">on_widevar</callback>
+			<attach>sn</attach></vslider>
+		<hslider name="hl" export="1"/>
+		<vscroll name="vc" export="1"/><hscroll name="hc"/>
+		<spinbox name="sn" export="1" value="3">
+			<callback type="changed" widget="sn" string="spin" variable="level">on_all</callback></spinbox>
+		<editline name="el" export="1">
+			<callback type="key_pressed" string="line">on_str</callback>Line</editline>
+		<edittext name="et" export="1">Text</edittext>
+	</vbox>
+	</align>
+	</font>
+	<menubox name="mn" export="1" space="2"><text>Cut</text></menubox>
+	<window name="wi" export="1"><text>Win</text><label name="wl">In</label></window>
+	<dialog name="di" export="1"><text>Dlg</text><button name="db" export="1">
+		<callback type="released" widget="di">on_widget</callback>OK</button></dialog>
+</ui>
+)";
+
+// What ElementTree reads of it: the exports with their classes, and for each widget in the
+// file's order and each event id, the callback functions with their arguments.
+const char *const UI_EVERY_ORACLE = R"(
+import sys, xml.etree.ElementTree as tree
+prefix, level = sys.argv[2], sys.argv[3]
+classes = dict(vbox='WidgetVBox', hbox='WidgetHBox', vpaned='WidgetVPaned', hpaned='WidgetHPaned',
+    gridbox='WidgetGridBox', groupbox='WidgetGroupBox', tabbox='WidgetTabBox',
+    scrollbox='WidgetScrollBox', window='WidgetWindow', dialog='WidgetDialog', label='WidgetLabel',
+    sprite='WidgetSprite', canvas='WidgetCanvas', icon='WidgetIcon', button='WidgetButton',
+    checkbox='WidgetCheckBox', combobox='WidgetComboBox', menubar='WidgetMenuBar',
+    menubox='WidgetMenuBox', listbox='WidgetListBox', treebox='WidgetTreeBox',
+    vspacer='WidgetSpacer', hspacer='WidgetSpacer', vslider='WidgetSlider', hslider='WidgetSlider',
+    vscroll='WidgetScroll', hscroll='WidgetScroll', spinbox='WidgetSpinBox',
+    editline='WidgetEditLine', edittext='WidgetEditText')
+events = ['show', 'hide', 'focus_in', 'focus_out', 'changed', 'clicked', 'double_clicked',
+    'pressed', 'released', 'key_pressed', 'enter', 'leave', 'drag_drop']
+widgets = [el for el in tree.parse(sys.argv[1]).getroot().iter() if el.tag in classes]
+kind = {el.get('name'): classes[el.tag] for el in widgets}
+for el in widgets:
+    if el.get('export') == '1':
+        print('export', prefix + el.get('name'), kind[el.get('name')])
+for el in widgets:
+    for event in range(len(events)):
+        for c in el.findall('callback'):
+            if c.get('type') != events[event]:
+                continue
+            args = []
+            if c.get('widget') is not None: args.append(kind[c.get('widget')])
+            if c.get('string') is not None: args.append(c.get('string'))
+            if c.get('variable') is not None: args.append(level)
+            print('call', prefix + c.text.strip(), ' '.join(args))
+)";
+
+// Loaded with "" and "main_": the script shows each export's class and fires every event of
+// every widget it recorded; both equal the oracle's reading.
+TEST_F(UserInterfaces, EveryElementOfTheFileExportsAndCallsAsItsReadingSays) {
+    std::ofstream("gui_script_every.ui") << UI_EVERY;
+    const std::string plain = python(UI_EVERY_ORACLE, {"gui_script_every.ui", "", "4"});
+    const std::string main = python(UI_EVERY_ORACLE, {"gui_script_every.ui", "main_", "6"});
+    std::string source = "int level = 4; int main_level = 6;\nUserInterface a; UserInterface b;\n";
+    std::string show = "string shown() { string r = \"\";\n";
+    for (const std::string &listing : {plain, main}) {
+        std::istringstream lines(listing);
+        for (std::string word, name, kind; lines >> word && word == "export";) {
+            lines >> name >> kind;
+            source += kind + " " + name + ";\n";
+            show += "r += \"export " + name + " \" + " + name + ".getTypeName() + \"\\n\";\n";
+        }
+    }
+    source += show + "return r; }\n";
+    for (const std::string p : {"", "main_"}) {
+        const std::string say = "{ log.message(\"call " + p;
+        source += "void " + p + "on_wide(Widget w, string s) " + say +
+                  "on_wide %s %s\\n\", w.getTypeName(), s); }\n";
+        source += "void " + p + "on_none() " + say + "on_none \\n\"); }\n";
+        source += "void " + p + "on_var(string s, int v) " + say + "on_var %s %d\\n\", s, v); }\n";
+        source += "void " + p + "on_widevar(Widget w, int v) " + say +
+                  "on_widevar %s %d\\n\", w.getTypeName(), v); }\n";
+        source += "void " + p + "on_all(Widget w, string s, int v) " + say +
+                  "on_all %s %s %d\\n\", w.getTypeName(), s, v); }\n";
+        source += "void " + p + "on_str(string s) " + say + "on_str %s\\n\", s); }\n";
+        source +=
+            "void " + p + "on_widget(Widget w) " + say + "on_widget %s\\n\", w.getTypeName()); }\n";
+    }
+    source += R"(
+void fireAll(UserInterface ui) {
+	for(int i = 0; i < ui.getNumWidgets(); i++) {
+		Widget w = ui.getWidget(i);
+		for(int e = 0; e < 13; e++) w.runCallback(e);
+	}
+}
+string loadBoth() {
+	a = engine.gui.addUserInterface(engine.getGui(), "gui_script_every.ui");
+	b = engine.gui.addUserInterface(engine.getGui(), "gui_script_every.ui", "main_");
+	return shown();
+}
+void fire() { fireAll(a); fireAll(b); }
+void removeBoth() { engine.gui.removeUserInterface(a); engine.gui.removeUserInterface(b, "main_"); }
+int update() { return 1; }
+)";
+    load(source);
+    const int widgets = gui->getNumWidgets();
+    log.clear();
+    Variable ret;
+    script->getInterpreter()->runFunction(ret, "loadBoth");
+    ASSERT_EQ(log.errors, "");
+    auto only = [](const std::string &listing, const std::string &word) {
+        std::istringstream lines(listing);
+        std::string kept;
+        for (std::string line; std::getline(lines, line);)
+            if (line.rfind(word, 0) == 0)
+                kept += line + "\n";
+        return kept;
+    };
+    EXPECT_EQ(ret.getString().get(), only(plain, "export") + only(main, "export"));
+    EXPECT_EQ(std::count(plain.begin(), plain.end(), '\n'), 28 + 7) << plain;
+    // Trailing blanks of calls without arguments are the same on both sides.
+    script->getInterpreter()->runFunction(ret, "fire");
+    EXPECT_EQ(log.errors, "");
+    EXPECT_EQ(frame(*script), only(plain, "call") + only(main, "call"));
+    EXPECT_NE(plain.find("call on_all WidgetSpinBox spin 4"), std::string::npos) << plain;
+    script->getInterpreter()->runFunction(ret, "removeBoth");
+    EXPECT_EQ(log.errors, "");
+    EXPECT_EQ(gui->getNumWidgets(), widgets);
 }
 
 } // namespace
