@@ -204,6 +204,7 @@ void ControlsApp::update() {
     if (app) {
         mouse_x = app->getMouseX();
         mouse_y = app->getMouseY();
+        mouse_read = 1;
     }
     drop_gui_states();
 }
@@ -218,8 +219,14 @@ void ControlsApp::update_mouse() {
             mouse_dx = mouse_dy = 0.0f;
         return;
     }
-    mouse_dx = finite_delta(float(app->getMouseX() - mouse_x) * mouse_sensitivity * 0.2f);
-    mouse_dy = finite_delta(float(app->getMouseY() - mouse_y) * mouse_sensitivity * 0.2f);
+    // Before the first reading there is no last position to measure from: a cursor that stands
+    // away from the window's corner has not moved.
+    if (!mouse_read) {
+        mouse_dx = mouse_dy = 0.0f;
+    } else {
+        mouse_dx = finite_delta(float(app->getMouseX() - mouse_x) * mouse_sensitivity * 0.2f);
+        mouse_dy = finite_delta(float(app->getMouseY() - mouse_y) * mouse_sensitivity * 0.2f);
+    }
     if (mouse_inverse)
         mouse_dy = -mouse_dy;
     if (app->getMouseGrab())
@@ -321,6 +328,7 @@ int ControlsApp::restoreState(Stream &stream) {
     mouse_enabled = enabled;
     mouse_x = last_x;
     mouse_y = last_y;
+    mouse_read = 1;
     if (App *app = App::get()) {
         app->setUpdate(update);
         app->setMouseGrab(grab);

@@ -6,7 +6,8 @@
  * key and one mouse button (App codes; 0 is unbound, and there are no built-in bindings): a
  * press sets every state bound to it to 1, a release to 0. With the mouse enabled, update turns
  * the cursor's movement since the last frame into the deltas (pixels * sensitivity * 0.2, y
- * negated when inverted) and puts the cursor back in the middle while the window grabs it.
+ * negated when inverted) and puts the cursor back in the middle while the window grabs it. The
+ * first update only reads the cursor: where it stands then is no movement.
  * Always-run turns the reading of CONTROLS_STATE_RUN round.
  *
  * The keys and clicks are not always the controls': nothing happens while the console is open
@@ -116,6 +117,8 @@ private:
     int mouse_hold = 0;
     int mouse_x = 0;
     int mouse_y = 0;
+    // Whether mouse_x and mouse_y hold a reading of the cursor (an update or a restored state).
+    int mouse_read = 0;
     int state_event = -1;
     int state_event_count = 0;
     EventFunction button_press = nullptr;

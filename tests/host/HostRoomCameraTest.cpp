@@ -4,7 +4,8 @@
 // room: fewer than half of its pixels have the colour a frame without a camera clears to. The
 // world script binds the keys and the mouse to the camera: w held (xdotool) flies it forward
 // at the spectator's walking speed, as a copy of the script that logs the camera every frame
-// shows, and the window's picture changes; a move of the pointer turns it.
+// shows, and the window's picture changes; a move of the pointer turns it. Without input the
+// camera keeps the view its node has in the world file, wherever the pointer stands.
 
 #include "tests/host/HostFolder.h"
 #include "tests/host/HostWindow.h"
@@ -20,6 +21,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -66,9 +68,18 @@ std::string windowShot(const std::string &window, const std::string &path) {
     return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
 }
 
+// The pointer starts where the search for the window leaves it (the window stands at the
+// screen's corner), so its moves there turn the room's camera by nothing in all, whether they
+// come before the world loads or after.
+void placePointerForRoom() {
+    ProcessResult placed = hostWindowTool({"xdotool", "mousemove", "20", "20"});
+    EXPECT_EQ(placed.status, 0) << placed.output;
+}
+
 TEST_F(HostRoomCamera, TheRoomIsSeenThroughItsOwnCamera) {
     folder.copyEngineData("core");
     folder.copyEngineData("core_render");
+    placePointerForRoom();
     std::unique_ptr<ChildProcess> host;
     {
         OpenGLRunOptions options;
@@ -136,6 +147,7 @@ TEST_F(HostRoomCamera, TheRoomsCameraFliesWithTheKeysAndTurnsWithTheMouse) {
     folder.copyEngineData("core");
     folder.copyEngineData("core_render");
     std::ofstream(folder.path + "data/core_render/core_render.cpp", std::ios::app) << CAMERA_LOG;
+    placePointerForRoom();
     std::unique_ptr<ChildProcess> host;
     {
         OpenGLRunOptions options;
@@ -207,6 +219,57 @@ TEST_F(HostRoomCamera, TheRoomsCameraFliesWithTheKeysAndTurnsWithTheMouse) {
     host->signal(SIGTERM);
     std::string output = host->readAll(ROOM_CAMERA_LIMIT_MS);
     EXPECT_EQ(host->wait(ROOM_CAMERA_LIMIT_MS), 0) << output;
+}
+
+// The way the room's camera node looks in the world file: the negated z column of its transform.
+bool worldFileLook(const std::string &path, double look[3]) {
+    std::ifstream file(path);
+    std::stringstream text;
+    text << file.rdbuf();
+    std::string world = text.str();
+    size_t node = world.find("id=\"1100\"");
+    size_t at = node == std::string::npos ? node : world.find("<transform>", node);
+    if (at == std::string::npos)
+        return false;
+    std::istringstream numbers(world.substr(at + std::string("<transform>").size()));
+    double m[16];
+    for (double &value : m)
+        if (!(numbers >> value))
+            return false;
+    for (int i = 0; i < 3; i++)
+        look[i] = -m[8 + i];
+    return true;
+}
+
+// The pointer stands still and away from the window's corner (where the suite's earlier runs or
+// the server's start left it): the view stays the world file's for 60 frames.
+TEST_F(HostRoomCamera, TheRoomsCameraStaysWithoutInput) {
+    folder.copyEngineData("core");
+    folder.copyEngineData("core_render");
+    std::ofstream(folder.path + "data/core_render/core_render.cpp", std::ios::app) << CAMERA_LOG;
+    double look[3];
+    ASSERT_TRUE(worldFileLook(folder.path + "data/core_render/core_render.world", look));
+    std::unique_ptr<ChildProcess> host;
+    {
+        OpenGLRunOptions options;
+        host = folder.start({"-video_app", "opengl", "-sound_app", "null", "-video_mode", "-1",
+                             "-video_width", "160", "-video_height", "120", "-console_command",
+                             "world_load core_render/core_render"});
+    }
+    std::vector<CameraFrame> frames;
+    auto deadline =
+        std::chrono::steady_clock::now() + std::chrono::milliseconds(ROOM_CAMERA_LIMIT_MS);
+    while ((frames = cameraFrames(folder.logEntries())).size() < 60 &&
+           std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    host->signal(SIGTERM);
+    std::string output = host->readAll(ROOM_CAMERA_LIMIT_MS);
+    EXPECT_EQ(host->wait(ROOM_CAMERA_LIMIT_MS), 0) << output;
+    ASSERT_GE(frames.size(), 60u);
+    for (size_t frame = 0; frame < frames.size(); frame++)
+        for (int i = 0; i < 3; i++)
+            ASSERT_NEAR(frames[frame].look[i], look[i], 1e-4)
+                << "frame " << frame << " axis " << i;
 }
 
 } // namespace

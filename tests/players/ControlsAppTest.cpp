@@ -180,6 +180,28 @@ TEST_F(ControlsAppTest, MouseDeltas) {
     EXPECT_EQ(controls.getMouseDX(), 0.0f);
 }
 
+// Controls whose first update already has the mouse on (a world script that enables it when it
+// loads) take the cursor where it stands, away from the window's corner, as no movement, grabbed
+// or not; a still cursor then keeps the deltas at 0 and a move still gives one.
+TEST_F(ControlsAppTest, TheFirstReadingOfTheCursorIsNoMovement) {
+    for (int grab : {0, 1}) {
+        ControlsApp controls;
+        window.setMouseGrab(grab);
+        window.setMouse(500, 70);
+        controls.setMouseEnabled(1);
+        for (int frame = 0; frame < 3; frame++) {
+            controls.update();
+            EXPECT_EQ(controls.getMouseDX(), 0.0f) << grab << " " << frame;
+            EXPECT_EQ(controls.getMouseDY(), 0.0f) << grab << " " << frame;
+        }
+        window.setMouse(window.getMouseX() - 10, window.getMouseY() + 5);
+        controls.update();
+        EXPECT_EQ(controls.getMouseDX(), -2.0f) << grab;
+        EXPECT_EQ(controls.getMouseDY(), 1.0f) << grab;
+    }
+    window.setMouseGrab(0);
+}
+
 TEST_F(ControlsAppTest, KeysAndButtonsDriveTheirStates) {
     ControlsApp controls;
     controls.setStateKey(Controls::CONTROLS_STATE_FORWARD, 'w');
