@@ -2,47 +2,20 @@
 // and the particles. What loads keeps every index inside the particles and records, saves,
 // loads again into a new cloth once the first is gone, and steps and redraws.
 
-#include "corelib/Xml.h"
-#include "editor/Editor.h"
 #include "fuzz/FuzzCloth.h"
-
-#include <string>
+#include "fuzz/FuzzMeshBodyXml.h"
 
 namespace {
 
-std::string cloth_xml_save(const BodyCloth &cloth) {
-    Editor::clearBuffers();
-    Xml xml("body");
-    FUZZ_CHECK(cloth.saveWorld(&xml));
-    return xml.getSubTree().get();
-}
+struct ClothXmlKind {
+    static std::unique_ptr<ObjectMeshDynamic> mesh() { return fuzzClothSheet(); }
+    static BodyCloth *body(ObjectMeshDynamic &mesh) { return fuzzClothBody(mesh); }
+    static void check(const BodyCloth &cloth) { fuzzClothCheck(cloth); }
+    static void run(BodyCloth &cloth) { fuzzClothRun(cloth); }
+};
 
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
-    FuzzWorld world;
-    Xml xml;
-    if (!xml.parse(std::string(reinterpret_cast<const char *>(data), size).c_str()))
-        return 0;
-    std::string saved;
-    {
-        std::unique_ptr<ObjectMeshDynamic> mesh = fuzzClothSheet();
-        BodyCloth &cloth = *fuzzClothBody(*mesh);
-        Editor::clearBuffers();
-        if (!cloth.loadWorld(&xml)) {
-            fuzzClothCheck(cloth);
-            return 0;
-        }
-        fuzzClothCheck(cloth);
-        saved = cloth_xml_save(cloth);
-    }
-    Xml again;
-    FUZZ_CHECK(again.parse(saved.c_str()));
-    std::unique_ptr<ObjectMeshDynamic> mesh = fuzzClothSheet();
-    BodyCloth &cloth = *fuzzClothBody(*mesh);
-    Editor::clearBuffers();
-    FUZZ_CHECK(cloth.loadWorld(&again));
-    fuzzClothCheck(cloth);
-    fuzzClothRun(cloth);
-    return 0;
+    return fuzzMeshBodyXml<ClothXmlKind>(data, size);
 }
