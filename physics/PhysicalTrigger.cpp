@@ -171,23 +171,23 @@ int PhysicalTrigger::getExclusionMask() const {
  *
 \******************************************************************************/
 
-// The reports of the object held before would outlive it.
 void PhysicalTrigger::setEnterCallback(PhysicalTriggerCallbackBase *callback) {
-    if (callback == enter_callback)
-        return;
-    if (Physics *physics = engine_globals.physics; physics != nullptr && enter_callback != nullptr)
-        physics->removeTriggerCallback(enter_callback);
-    delete enter_callback;
-    enter_callback = callback;
+    replace_callback(enter_callback, callback);
 }
 
 void PhysicalTrigger::setLeaveCallback(PhysicalTriggerCallbackBase *callback) {
-    if (callback == leave_callback)
+    replace_callback(leave_callback, callback);
+}
+
+// The reports queued for the object held before would outlive it.
+void PhysicalTrigger::replace_callback(PhysicalTriggerCallbackBase *&held,
+                                       PhysicalTriggerCallbackBase *callback) {
+    if (callback == held)
         return;
-    if (Physics *physics = engine_globals.physics; physics != nullptr && leave_callback != nullptr)
-        physics->removeTriggerCallback(leave_callback);
-    delete leave_callback;
-    leave_callback = callback;
+    if (Physics *physics = engine_globals.physics; physics != nullptr && held != nullptr)
+        physics->removeTriggerCallback(held);
+    delete held;
+    held = callback;
 }
 
 void PhysicalTrigger::update_body(Body *body, float) {
@@ -289,29 +289,36 @@ Node *PhysicalTrigger::clone() const {
     return trigger;
 }
 
+PhysicalTrigger::Settings PhysicalTrigger::settings() const {
+    return {
+        getShapeType(), size, {getCollisionMask(), getExclusionMask()}, {enter_name, leave_name}};
+}
+
+void PhysicalTrigger::apply(const Settings &settings) {
+    setShapeType(settings.type);
+    setSize(settings.size);
+    setCollisionMask(settings.masks[0]);
+    setExclusionMask(settings.masks[1]);
+    enter_name = settings.names[0];
+    leave_name = settings.names[1];
+}
+
 // Everything is read and checked before anything changes.
 int PhysicalTrigger::loadWorld(const Xml *xml) {
-    int type = getShapeType(), masks[2] = {getCollisionMask(), getExclusionMask()};
-    vec3 value = size;
-    String names[2] = {enter_name, leave_name};
+    Settings read = settings();
     if (xml->isChild("type"))
-        type = xml->getChild("type")->getIntData();
-    if (!check_type("loadWorld", type) || !read_vector(xml, "size", value))
+        read.type = xml->getChild("type")->getIntData();
+    if (!check_type("loadWorld", read.type) || !read_vector(xml, "size", read.size))
         return 0;
     const char *mask_keys[2] = {"collision_mask", "exclusion_mask"};
     const char *name_keys[2] = {"enter_callback", "leave_callback"};
     for (int i = 0; i < 2; i++) {
         if (xml->isChild(mask_keys[i]))
-            masks[i] = xml->getChild(mask_keys[i])->getIntData();
+            read.masks[i] = xml->getChild(mask_keys[i])->getIntData();
         if (xml->isChild(name_keys[i]))
-            names[i] = xml->getChild(name_keys[i])->getData();
+            read.names[i] = xml->getChild(name_keys[i])->getData();
     }
-    setShapeType(type);
-    setSize(value);
-    setCollisionMask(masks[0]);
-    setExclusionMask(masks[1]);
-    enter_name = names[0];
-    leave_name = names[1];
+    apply(read);
     return Physical::loadWorld(xml);
 }
 
@@ -344,26 +351,20 @@ int PhysicalTrigger::saveState(Stream &stream) const {
 int PhysicalTrigger::restoreState(Stream &stream) {
     StateReader in(stream);
     unsigned char type = 0;
-    vec3 value;
-    int masks[2] = {};
-    String names[2];
+    Settings read;
     in.byte(type);
-    in.v3(value);
-    in.i32(masks[0]);
-    in.i32(masks[1]);
-    in.text(names[0]);
-    in.text(names[1]);
-    if (!in.ok || !isFinite(&value.x, 3)) {
+    in.v3(read.size);
+    in.i32(read.masks[0]);
+    in.i32(read.masks[1]);
+    in.text(read.names[0]);
+    in.text(read.names[1]);
+    if (!in.ok || !isFinite(&read.size.x, 3)) {
         Log::error("PhysicalTrigger::restoreState(): bad trigger\n");
         return 0;
     }
-    if (!check_type("restoreState", type) || !Physical::restoreState(stream))
+    read.type = type;
+    if (!check_type("restoreState", read.type) || !Physical::restoreState(stream))
         return 0;
-    setShapeType(type);
-    setSize(value);
-    setCollisionMask(masks[0]);
-    setExclusionMask(masks[1]);
-    enter_name = names[0];
-    leave_name = names[1];
+    apply(read);
     return 1;
 }

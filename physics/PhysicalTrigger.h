@@ -112,8 +112,19 @@ private:
     // The shape's dimensions and the local bounds from the size.
     void update_shape();
     void report(Body *body, int enter);
+    void replace_callback(PhysicalTriggerCallbackBase *&held,
+                          PhysicalTriggerCallbackBase *callback);
     // 1 for a type of 0 to 3, else 0 after an error logged for the function.
     static int check_type(const char *function, int type);
+    // What files and states hold.
+    struct Settings {
+        int type = 0;
+        vec3 size;
+        int masks[2] = {};
+        String names[2];
+    };
+    Settings settings() const;
+    void apply(const Settings &settings);
 
     SpinLock lock;
     int frame = -1;

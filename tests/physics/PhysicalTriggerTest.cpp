@@ -6,9 +6,9 @@
 #include "physics/PhysicalTrigger.h"
 
 #include "corelib/CPUExt.h"
-#include "editor/Editor.h"
 #include "physics/PhysicsCallbacks.h"
 #include "tests/physics/OracleFixture.h"
+#include "tests/physics/PhysicalElement.h"
 #include "tests/physics/SceneFixture.h"
 
 #include <algorithm>
@@ -25,18 +25,6 @@ std::string triggerBodies(const PhysicalTrigger &trigger) {
     for (int i = 0; i < trigger.getNumBodies(); i++)
         names += (names.empty() ? "" : " ") + bodyLabel(trigger.getBody(i));
     return names;
-}
-
-// The element without the node's id.
-std::string triggerElement(const Node &node) {
-    Editor::clearBuffers();
-    Xml xml("node");
-    EXPECT_TRUE(node.saveWorld(&xml));
-    std::string text = xml.getSubTree().get();
-    const size_t id = text.find(" id=\"");
-    if (id != std::string::npos)
-        text.erase(id, text.find('"', id + 5) + 1 - id);
-    return text;
 }
 
 // Whether Bullet finds the two shapes touching (a contact point no farther apart than 1e-4).
@@ -424,11 +412,11 @@ TEST_F(PhysicalTriggerTest, TheThreadedStepReportsTheSame) {
 // or a state, is refused and changes nothing; the node factory makes triggers.
 TEST_F(PhysicalTriggerTest, ElementsStatesAndClones) {
     PhysicalTrigger plain;
-    EXPECT_EQ(triggerElement(plain),
+    EXPECT_EQ(physicalElement(plain),
               "<node type=\"PhysicalTrigger\"><type>0</type><size>1 1 1</size>"
               "<transform>1 0 0 0 0 1 0 0 0 0 1 0 0 0 0 1</transform></node>");
     plain.setExclusionMask(1);
-    EXPECT_NE(triggerElement(plain).find("<exclusion_mask>1</exclusion_mask>"), std::string::npos);
+    EXPECT_NE(physicalElement(plain).find("<exclusion_mask>1</exclusion_mask>"), std::string::npos);
 
     PhysicalTrigger trigger(Shape::SHAPE_CYLINDER, vec3(0.5f, 2.0f, 0.0f));
     trigger.setCollisionMask(3);
@@ -437,17 +425,17 @@ TEST_F(PhysicalTriggerTest, ElementsStatesAndClones) {
     trigger.setPhysicalMask(4);
     trigger.setEnterCallback(new RecordingTrigger("enter"));
     trigger.setWorldTransform(translate(1.0f, 0.0f, 0.0f));
-    const std::string element = triggerElement(trigger);
+    const std::string element = physicalElement(trigger);
     EXPECT_NE(element.find("<enter_callback>onEnter</enter_callback>"), std::string::npos);
     std::unique_ptr<Node> copy(trigger.clone());
-    EXPECT_EQ(triggerElement(*copy), element);
+    EXPECT_EQ(physicalElement(*copy), element);
     EXPECT_EQ(static_cast<PhysicalTrigger *>(copy.get())->getEnterCallback(), nullptr);
     Xml xml;
     ASSERT_TRUE(xml.parse(element.c_str()));
     std::unique_ptr<Node> loaded(Node::createNode("PhysicalTrigger"));
     ASSERT_NE(loaded, nullptr);
     ASSERT_TRUE(loaded->loadWorld(&xml));
-    EXPECT_EQ(triggerElement(*loaded), element);
+    EXPECT_EQ(physicalElement(*loaded), element);
 
     const char *bad_elements[] = {"<node><type>4</type><size>9 9 9</size></node>",
                                   "<node><type>3</type><size>1 1e39 1</size></node>"};
@@ -457,7 +445,7 @@ TEST_F(PhysicalTriggerTest, ElementsStatesAndClones) {
         LogRecorder recorder;
         EXPECT_FALSE(loaded->loadWorld(&bad)) << text;
         EXPECT_NE(recorder.errors, "") << text;
-        EXPECT_EQ(triggerElement(*loaded), element) << text;
+        EXPECT_EQ(physicalElement(*loaded), element) << text;
     }
 
     const std::string bytes = stateBytes(trigger);
@@ -467,7 +455,7 @@ TEST_F(PhysicalTriggerTest, ElementsStatesAndClones) {
     trigger.setEnterCallbackName("");
     trigger.setPhysicalMask(1);
     ASSERT_EQ(restoreBytes(trigger, bytes), 1);
-    EXPECT_EQ(triggerElement(trigger), element);
+    EXPECT_EQ(physicalElement(trigger), element);
     PhysicalTrigger &restored = trigger;
     const Shape *kept = restored.getShape();
     std::string bad_type = bytes, bad_size = bytes;
@@ -479,6 +467,6 @@ TEST_F(PhysicalTriggerTest, ElementsStatesAndClones) {
         EXPECT_EQ(restoreBytes(restored, record), 0);
         EXPECT_NE(recorder.errors, "");
         EXPECT_EQ(restored.getShape(), kept);
-        EXPECT_EQ(triggerElement(restored), element);
+        EXPECT_EQ(physicalElement(restored), element);
     }
 }
