@@ -1,7 +1,7 @@
 // Trigger volumes: the shape and bounds of each type, the enter and leave reports of scripted
 // motions with the bodies inside checked against Bullet's contact pair test, the once-per-frame
 // update from the step (threaded too), the callback objects and names, what goes with a deleted
-// body or trigger, and the element and state.
+// body or trigger, the element and state, and the drawing.
 
 #include "physics/PhysicalTrigger.h"
 
@@ -10,6 +10,7 @@
 #include "tests/physics/OracleFixture.h"
 #include "tests/physics/PhysicalElement.h"
 #include "tests/physics/SceneFixture.h"
+#include "tests/support/VisualizerScene.h"
 
 #include <algorithm>
 #include <cmath>
@@ -468,5 +469,47 @@ TEST_F(PhysicalTriggerTest, ElementsStatesAndClones) {
         EXPECT_NE(recorder.errors, "");
         EXPECT_EQ(restored.getShape(), kept);
         EXPECT_EQ(physicalElement(restored), element);
+    }
+}
+
+// Each shape is drawn in cyan around the node, with the size of its type; the handlers are
+// shaded cyan boxes of a third.
+TEST_F(PhysicalTriggerTest, DrawsItsShapeAndHandlerInCyan) {
+    VisualizerScene scene;
+    struct Case {
+        int type;
+        vec3 size;
+        vec3 extent;
+    };
+    const Case cases[] = {{Shape::SHAPE_SPHERE, vec3(1.0f), vec3(2.0f)},
+                          {Shape::SHAPE_CAPSULE, vec3(0.5f, 2.0f, 0.0f), vec3(1.0f, 1.0f, 3.0f)},
+                          {Shape::SHAPE_CYLINDER, vec3(0.5f, 2.0f, 0.0f), vec3(1.0f, 1.0f, 2.0f)},
+                          {Shape::SHAPE_BOX, vec3(2.0f, 4.0f, 6.0f), vec3(2.0f, 4.0f, 6.0f)}};
+    const vec3 at(1.0f, 0.0f, -2.0f);
+    const std::array<int, 4> cyan = {0, 255, 255, 255};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.type);
+        PhysicalTrigger *trigger = addTrigger(c.type, c.size, translate(at));
+        trigger->renderVisualizer();
+        VisualizerScene::Drawn drawn = scene.draw();
+        ASSERT_FALSE(drawn.lines.empty());
+        for (const VisualizerScene::Point &point : drawn.lines)
+            ASSERT_EQ(VisualizerScene::colorOf(point), cyan);
+        EXPECT_TRUE(VisualizerScene::near(VisualizerScene::extent(drawn.lines), c.extent, 1e-3f));
+        EXPECT_TRUE(VisualizerScene::near(VisualizerScene::center(drawn.lines), at, 1e-3f));
+    }
+    for (auto &trigger : triggers)
+        trigger->renderHandler();
+    VisualizerScene::Drawn handlers = scene.draw();
+    ASSERT_EQ(scene.visualizer.getNumHandlers(), 4);
+    for (int i = 0; i < 4; i++) {
+        vec4 half;
+        EXPECT_EQ(scene.visualizer.getHandler(i, half), triggers[i].get());
+        EXPECT_TRUE(VisualizerScene::near(scene.handlerSize(i, at), vec3(1.0f / 3.0f), 1e-5f));
+    }
+    ASSERT_FALSE(handlers.triangles.empty());
+    for (const VisualizerScene::Point &point : handlers.triangles) {
+        const std::array<int, 4> color = VisualizerScene::colorOf(point);
+        ASSERT_TRUE(color[0] == 0 && color[1] == color[2] && color[1] > 0) << "shaded cyan";
     }
 }
