@@ -392,6 +392,7 @@ TEST_F(PhysicalTriggerTest, TheThreadedStepReportsTheSame) {
             engine_globals.frame++;
             twin->updateContacts();
             frame();
+            ASSERT_EQ(scene().getNumIslands(), 8);
             run += std::to_string(f) + ": " + reports() + " / " + triggerBodies(*trigger) + "\n";
             ASSERT_EQ(trigger->getNumContacts(), twin->getNumContacts()) << f;
             for (int c = 0; c < twin->getNumContacts(); c++) {
