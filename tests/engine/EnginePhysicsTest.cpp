@@ -127,9 +127,13 @@ struct EnginePhysicsEnter : PhysicalTriggerCallbackBase {
 
 /* Under a loaded world with a script: a trigger's enter by name reaches the script with (body,
  * trigger) in the next world update; a callback object wins over the name; a trigger deleted
- * with its call queued is handed to no script.
+ * with its call queued is handed to no script, and the script's handle to a deleted trigger is
+ * the binding's "object is NULL".
  */
 TEST_F(EnginePhysicsTest, TriggerNamesReachTheWorldScript) {
+    auto *type = new ExternClass<PhysicalTrigger>();
+    type->addFunction("getName", &PhysicalTrigger::getName);
+    EngineInterpreter::addExternClass("PhysicalTrigger", type);
     EngineInterpreter::addExternFunction("enginePhysicsBodyName",
                                          makeExternFunction(&enginePhysicsBodyName));
     EngineInterpreter::addExternFunction("enginePhysicsTriggerName",
@@ -139,9 +143,12 @@ TEST_F(EnginePhysicsTest, TriggerNamesReachTheWorldScript) {
     std::filesystem::create_directories(folder);
     std::ofstream(folder + "t.cpp")
         << "string trace = \"\";\nint init() { return 1; }\nint update() { return 1; }\n"
+           "PhysicalTrigger kept;\n"
            "void onEnter(Body b, PhysicalTrigger t) {\n"
            "    trace += \" \" + enginePhysicsBodyName(b) + \" \" + enginePhysicsTriggerName(t);\n"
-           "}\n";
+           "    kept = t;\n"
+           "}\n"
+           "int use() { kept.getName(); return 1; }\n";
     std::ofstream(folder + "t.world") << "<world version=\"1.17\"/>";
     ASSERT_EQ(engine.world->loadWorld((folder + "t").c_str(), nullptr), 1) << log.errors;
     auto trace = [this] {
@@ -167,6 +174,10 @@ TEST_F(EnginePhysicsTest, TriggerNamesReachTheWorldScript) {
         named->updateContacts();
         EXPECT_EQ(trace(), " held named");
         EXPECT_EQ(trace(), "") << "once";
+        named.reset();
+        EXPECT_EQ(engine.world->getInterpreter()->runFunction("use", 0), 0);
+        EXPECT_TRUE(log.has("object is NULL")) << log.errors;
+        log.errors.clear();
 
         auto *enter = new EnginePhysicsEnter();
         auto both = std::make_unique<PhysicalTrigger>(Shape::SHAPE_BOX, vec3(2.0f));
@@ -188,6 +199,7 @@ TEST_F(EnginePhysicsTest, TriggerNamesReachTheWorldScript) {
     std::filesystem::remove_all(folder);
     delete EngineInterpreter::removeExternFunction("enginePhysicsTriggerName");
     delete EngineInterpreter::removeExternFunction("enginePhysicsBodyName");
+    delete EngineInterpreter::removeExternClass("PhysicalTrigger");
 }
 
 } // namespace
