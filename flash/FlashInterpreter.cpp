@@ -40,6 +40,24 @@ FlashVariable &FlashInterpreter::emptyTop() {
     return stack[0];
 }
 
+namespace {
+
+const FlashVariable NO_ENTRY;
+
+// What a Push argument stands for: a register or a pool entry (undefined out of range), else the
+// argument itself.
+const FlashVariable &pushed(const FlashVariable &value, const Vector<FlashVariable> &registers,
+                            const Vector<FlashVariable> &pool) {
+    int n = value.getInt();
+    if (value.getType() == FlashVariable::TYPE_REGISTER)
+        return n >= 0 && n < registers.size() ? registers[n] : NO_ENTRY;
+    if (value.getType() == FlashVariable::TYPE_CONSTANT)
+        return n >= 0 && n < pool.size() ? pool[n] : NO_ENTRY;
+    return value;
+}
+
+} // namespace
+
 template <FlashInterpreter::Operation operation>
 void FlashInterpreter::operate() {
     if (stack_top < 2)
@@ -47,9 +65,7 @@ void FlashInterpreter::operate() {
     FlashVariable &a = stack[stack_top - 2];
     FlashVariable &b = stack[stack_top - 1];
     a = operation(a, b);
-    if (b.isObject() || b.isString())
-        b = FlashVariable();
-    stack_top--;
+    drop();
 }
 
 // A binary action on fewer than two values: the missing deeper ones are undefined, each logged
@@ -117,10 +133,8 @@ void FlashInterpreter::runActions(FlashVariable &result, FlashContext *context,
         result = FlashVariable();
 }
 
-int FlashInterpreter::branch(FlashActionList *list, int position, int offset, Branch &last,
-                             const char *error) {
-    if (last.from == position && last.offset == offset)
-        return last.to;
+int FlashInterpreter::walk(FlashActionList *list, int position, int offset, Branch &last,
+                           const char *error) {
     int from = position, from_offset = offset;
     int count = list->getNumRecords();
     while (offset < 0 && position > 0) {
@@ -863,7 +877,7 @@ void FlashInterpreter::run(FlashVariable &result, FlashContext *context, FlashAc
             break;
         case 0x17:
             if (stack_top > 0)
-                stack[--stack_top] = FlashVariable();
+                drop();
             break;
         case 0x3d:
             do_call_function(context);
@@ -912,34 +926,22 @@ void FlashInterpreter::run(FlashVariable &result, FlashContext *context, FlashAc
         case 0x96: {
             const Vector<FlashVariable> &pool = list->getPool();
             int values = action.getNumArguments();
-            for (int i = 0; i < values; i++) {
-                const FlashVariable &value = action.getArgument(i);
-                int n = value.getInt();
-                if (value.getType() == FlashVariable::TYPE_REGISTER) {
-                    if (n >= 0 && n < registers.size())
-                        push(registers[n]);
-                    else
-                        pushSlot() = FlashVariable();
-                } else if (value.getType() == FlashVariable::TYPE_CONSTANT) {
-                    if (n >= 0 && n < pool.size())
-                        push(pool[n]);
-                    else
-                        pushSlot() = FlashVariable();
-                } else {
-                    push(value);
-                }
-            }
+            for (int i = 0; i < values; i++)
+                push(pushed(action.getArgument(i), registers, pool));
             break;
         }
         case 0x99:
             position = branch(list, position, action.getArgument(0).getIntSafe(), last_branch,
                               "FlashInterpreter::runActions(): bad jump offset %d\n");
             break;
-        case 0x9d:
-            if (pop().getBoolSafe())
+        case 0x9d: {
+            bool taken = top().getBoolSafe();
+            drop();
+            if (taken)
                 position = branch(list, position, action.getArgument(0).getIntSafe(), last_branch,
                                   "FlashInterpreter::runActions(): bad if offset %d\n");
             break;
+        }
         default:
             position = runRecord(result, context, list, action, position);
             if (position == END_RUN)

@@ -73,11 +73,18 @@ private:
     FlashVariable &pushSlot() { return stack_top < STACK_SIZE ? stack[stack_top++] : overflow(); }
     FlashVariable pop() { return stack_top > 0 ? std::move(stack[--stack_top]) : underflow(); }
     FlashVariable &top() { return stack_top > 0 ? stack[stack_top - 1] : emptyTop(); }
+    // Takes the top value off a stack that has one: a string or an object is released at once,
+    // a number's slot is left for the next push to overwrite.
+    void drop() {
+        FlashVariable &value = stack[--stack_top];
+        if (value.isString() || value.isObject())
+            value = FlashVariable();
+    }
     [[gnu::cold]] FlashVariable &overflow();
     [[gnu::cold]] FlashVariable underflow();
     [[gnu::cold]] FlashVariable &emptyTop();
     // The top two values become operation(a, b) in place: a (the deeper) takes the result and
-    // b's slot is released. Forced inline, so that each of the loop's cases runs its own
+    // b is dropped. Forced inline, so that each of the loop's cases runs its own
     // operation's fast path.
     using Operation = FlashVariable (*)(const FlashVariable &a, const FlashVariable &b);
     template <Operation operation>
@@ -112,7 +119,14 @@ private:
     void run(FlashVariable &result, FlashContext *context, FlashActionList *list);
     int runRecord(FlashVariable &result, FlashContext *context, FlashActionList *list,
                   const FlashAction &action, int position);
-    int branch(FlashActionList *list, int position, int offset, Branch &last, const char *error);
+    // The position a branch of offset bytes from position lands on: the last branch's again,
+    // or the records walked (a walk that ends inside a record logs error with the bytes left).
+    int branch(FlashActionList *list, int position, int offset, Branch &last, const char *error) {
+        if (last.from == position && last.offset == offset)
+            return last.to;
+        return walk(list, position, offset, last, error);
+    }
+    int walk(FlashActionList *list, int position, int offset, Branch &last, const char *error);
     FlashObject *findClip(FlashContext *context);
     void runClip(FlashContext *context, const char *name);
     void runClip(FlashContext *context, const char *name, const FlashVariable &argument);
