@@ -1,9 +1,10 @@
 // The ragdoll body on a skinned chain: binding by name, the animated bones' velocities, the
 // common motion against numpy's least squares, the rigidity blend, the joints between animated
-// bones, the mass share and the element and state round trips.
+// bones, the mass share, the element and state round trips, and ragdolls dropped on a floor.
 
-#include "tests/physics/PhysicsFixture.h"
+#include "tests/physics/SceneFixture.h"
 
+#include "corelib/CPUExt.h"
 #include "math/Transform.h"
 #include "objects/ObjectDummy.h"
 #include "objects/ObjectMeshSkinned.h"
@@ -34,10 +35,10 @@ struct RagDollPart {
     vec3 velocity;
 };
 
-class RagDollTest : public PhysicsTest {
+class RagDollTest : public SceneTest {
 protected:
     void SetUp() override {
-        PhysicsTest::SetUp();
+        SceneTest::SetUp();
         saved_globals = engine_globals;
         engine_globals.render_manager = &manager;
         engine_globals.frame = 1;
@@ -55,6 +56,7 @@ protected:
         engine_globals = saved_globals;
         engine_globals.physics = physics.get();
         std::filesystem::remove_all(root);
+        SceneTest::TearDown();
     }
 
     // A ragdoll on the chain with one rigid sphere bone per part, made through setBones.
@@ -532,4 +534,88 @@ TEST_F(RagDollTest, BonesAreBuiltFromTheMesh) {
     BodyRagDoll loose;
     EXPECT_EQ(loose.createBones(), 0) << "no skinned object, no bones";
     EXPECT_EQ(loose.getNumBones(), 0);
+}
+
+// Two chains of four capsule bones built from boxes of the mesh, dropped tilted on the floor
+// with every bone simulated: within five seconds each lies still along the floor, and the step
+// on one thread and spread over the workers moves them the same to the bit.
+TEST_F(RagDollTest, ADroppedRagdollComesToRestTheSameOnEveryThread) {
+    ASSERT_EQ(CPUExt::init(4), 1);
+    MeshSkinned mesh;
+    objectSkinnedChain(mesh, 4, 2);
+    std::vector<MeshSkinnedVertex> vertices;
+    for (int i = 0; i < 4; i++)
+        ragdollBox(vertices, vec3(float(i), -0.15f, -0.15f), vec3(float(i + 1), 0.15f, 0.15f), i);
+    std::vector<int> indices(vertices.size());
+    for (size_t i = 0; i < indices.size(); i++)
+        indices[i] = int(i);
+    mesh.addSurface("boxes", vertices.data(), int(vertices.size()), indices.data(),
+                    int(indices.size()));
+    const std::string file = root + "limbs.smesh";
+    ASSERT_EQ(mesh.save(file.c_str()), 1);
+    const mat4 drops[2] = {translate(0.0f, 0.0f, 1.5f) * rotateY(15.0f),
+                           translate(0.0f, 3.0f, 2.0f) * rotateY(-25.0f) * rotateX(30.0f)};
+
+    std::string runs[2];
+    for (int threaded : {0, 2}) {
+        SCOPED_TRACE(threaded);
+        skinned.reset();
+        objects.clear();
+        ThreadedSetting setting(threaded);
+        seedPhysicsIdentifiers();
+        makePhysics(4);
+        host.frame_time = physics->getIFps();
+        addFloor();
+        std::vector<std::unique_ptr<ObjectMeshSkinned>> limbs;
+        std::vector<BodyRagDoll *> ragdolls;
+        for (const mat4 &drop : drops) {
+            limbs.push_back(std::make_unique<ObjectMeshSkinned>(file.c_str()));
+            ObjectMeshSkinned *limb = limbs.back().get();
+            for (int i = 0; i < limb->getNumSurfaces(); i++)
+                limb->setEnabled(i == limb->findSurface("boxes"), i);
+            limb->setWorldTransform(drop);
+            auto *body = new BodyRagDoll(limb);
+            ASSERT_EQ(body->createBones(0.0f, 0.0f, 1), 1);
+            ASSERT_EQ(body->getNumBones(), 4);
+            body->setFrameBased(0);
+            ragdolls.push_back(body);
+        }
+        // The first frame after which every bone stays frozen.
+        int resting = -1;
+        for (int s = 0; s < 300; s++) {
+            frame();
+            int frozen = 1;
+            for (BodyRagDoll *body : ragdolls) {
+                body->update_bones();
+                for (int i = 0; i < body->getNumBones(); i++)
+                    frozen &= body->getChild(i)->isFrozen() != 0;
+            }
+            if (!frozen)
+                resting = -1;
+            else if (resting < 0)
+                resting = s;
+        }
+        EXPECT_GT(resting, 60) << "a fall and a settling take time";
+        EXPECT_GE(resting, 0) << "still moving after five seconds";
+        std::string &run = runs[threaded / 2];
+        for (BodyRagDoll *body : ragdolls) {
+            for (int i = 0; i < body->getNumBones(); i++) {
+                const BodyRigid *rigid = BodyRigid::cast(body->getChild(i));
+                ASSERT_NE(rigid, nullptr);
+                const vec3 &v = rigid->getLinearVelocity(), &w = rigid->getAngularVelocity();
+                EXPECT_LT(length(v), 0.05f) << i;
+                EXPECT_LT(length(w), 0.1f) << i;
+                // Every capsule lies on the floor, none sunk into it.
+                EXPECT_NEAR(rigid->getWorldBoundBox().getMin().z, 0.0f, 0.02f) << i;
+                const mat4 &t = rigid->getTransform();
+                run.append(reinterpret_cast<const char *>(t.mat), sizeof(t.mat));
+                run.append(reinterpret_cast<const char *>(&v.x), 12);
+                run.append(reinterpret_cast<const char *>(&w.x), 12);
+            }
+        }
+        limbs.clear();
+    }
+    objects.clear();
+    CPUExt::shutdown();
+    EXPECT_TRUE(runs[0] == runs[1]) << "the bones differ";
 }
