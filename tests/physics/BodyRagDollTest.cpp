@@ -380,6 +380,11 @@ TEST_F(RagDollTest, ElementAndStateRoundTrips) {
         EXPECT_EQ(restored.isBoneFrameBased(1), 0);
         EXPECT_EQ(restored.getBoneNumber(2), 2);
         EXPECT_EQ(restored.getChild(1)->getParent(), &restored);
+        // The bone bodies move as they did.
+        for (int i = 0; i < 3; i++)
+            EXPECT_EQ(BodyRigid::cast(restored.getChild(i))->getLinearVelocity(),
+                      RAGDOLL_CHAIN[i].velocity)
+                << i;
         ASSERT_EQ(restored.saveState(again), 1);
     }
     {
