@@ -181,8 +181,7 @@ TEST_F(RagDollTest, BonesComeBackWhereTheyWereBound) {
         EXPECT_EQ(twin->getBoneNumber(i), body->getBoneNumber(i)) << i;
         EXPECT_EQ(twin->getBone(i).num_childs, body->getBone(i).num_childs) << i;
         for (int k = 0; k < 16; k++)
-            EXPECT_NEAR(twin->getBone(i).transform.mat[k], body->getBone(i).transform.mat[k],
-                        1e-5f)
+            EXPECT_NEAR(twin->getBone(i).transform.mat[k], body->getBone(i).transform.mat[k], 1e-5f)
                 << i;
     }
 
@@ -357,16 +356,16 @@ TEST_F(RagDollTest, ElementAndStateRoundTrips) {
     delete body;
 
     {
-    BodyRagDoll loaded;
-    ASSERT_EQ(loaded.loadWorld(&xml), 1);
-    ASSERT_EQ(loaded.getNumBones(), 3);
-    EXPECT_EQ(loaded.getRigidity(), 0.25f);
-    EXPECT_EQ(loaded.isBoneFrameBased(1), 0);
-    EXPECT_STREQ(loaded.getBoneName(2), "b2");
-    EXPECT_EQ(loaded.getBoneNumber(2), 2);
-    for (int k = 0; k < 16; k++)
-        EXPECT_NEAR(loaded.getBone(2).transform.mat[k], binding.mat[k], 1e-5f);
-    EXPECT_EQ(loaded.getChild(2)->getParent(), &loaded);
+        BodyRagDoll loaded;
+        ASSERT_EQ(loaded.loadWorld(&xml), 1);
+        ASSERT_EQ(loaded.getNumBones(), 3);
+        EXPECT_EQ(loaded.getRigidity(), 0.25f);
+        EXPECT_EQ(loaded.isBoneFrameBased(1), 0);
+        EXPECT_STREQ(loaded.getBoneName(2), "b2");
+        EXPECT_EQ(loaded.getBoneNumber(2), 2);
+        for (int k = 0; k < 16; k++)
+            EXPECT_NEAR(loaded.getBone(2).transform.mat[k], binding.mat[k], 1e-5f);
+        EXPECT_EQ(loaded.getChild(2)->getParent(), &loaded);
     }
 
     // Restored once, the state saves again; restored from that, it saves the same bytes.
@@ -515,8 +514,8 @@ TEST_F(RagDollTest, BonesAreBuiltFromTheMesh) {
             EXPECT_NEAR(capsule->getRadius(), radius, 1e-4f);
             EXPECT_NEAR(capsule->getHeight(), 1.1f - 2.0f * radius, 1e-4f);
             const mat4 &local = b1->getShapeTransform(0);
-            expectNearVector(vec3(local.m03, local.m13, local.m23), vec3(1.05f, 0.0f, 0.0f),
-                             1e-4f, "capsule centre");
+            expectNearVector(vec3(local.m03, local.m13, local.m23), vec3(1.05f, 0.0f, 0.0f), 1e-4f,
+                             "capsule centre");
             // The capsule's own z axis lies along x.
             EXPECT_NEAR(std::fabs(local.m02), 1.0f, 1e-4f);
         }
