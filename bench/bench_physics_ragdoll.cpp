@@ -12,6 +12,7 @@
 // times a step in both. Friction 0.5 on every shape (multiplied in both). The counter "step" is
 // the time of one step, "highest" the highest bone centre at the end (0.05 when all lie flat).
 
+#include "bench/BenchStepHost.h"
 #include "math/Transform.h"
 #include "objects/ObjectDummy.h"
 #include "objects/ObjectMeshSkinned.h"
@@ -19,7 +20,6 @@
 #include "physics/BodyRagDoll.h"
 #include "physics/BodyRigid.h"
 #include "physics/Physics.h"
-#include "physics/PhysicsHost.h"
 #include "physics/collision/JointBall.h"
 #include "physics/collision/ShapeBox.h"
 #include "physics/collision/ShapeCapsule.h"
@@ -31,8 +31,6 @@
 
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
-
-#include <btBulletDynamicsCommon.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -110,19 +108,6 @@ const char *dollPath() {
  * Ours
  *
 \******************************************************************************/
-
-class DollHost : public PhysicsHost {
-public:
-    DollHost() { PhysicsHost::set(this); }
-    ~DollHost() override { PhysicsHost::set(nullptr); }
-    int getCameraPosition(vec3 &position) const override {
-        position = vec3(0.0f);
-        return 1;
-    }
-    float getFrameTime() const override { return DOLL_STEP; }
-    int getNumCPUs() const override { return 1; }
-    void flushWorld() override { WorldSpatial::get()->update(); }
-};
 
 class OurDolls {
 public:
@@ -203,7 +188,7 @@ private:
     }
 
     NULLRenderManager manager;
-    DollHost host;
+    BenchStepHost host{DOLL_STEP};
     WorldSpatial spatial;
     Physics physics;
     std::unique_ptr<ObjectDummy> floor;
@@ -220,10 +205,8 @@ private:
 class BulletDolls {
 public:
     BulletDolls()
-        : dispatcher(&config), world(&dispatcher, &broadphase, &solver, &config),
-          floor_shape(btVector3(100.0f, 100.0f, 1.0f)), capsule(DOLL_RADIUS, DOLL_HEIGHT) {
-        world.setGravity(btVector3(0.0f, 0.0f, -9.81f));
-        world.getSolverInfo().m_numIterations = DOLL_PASSES;
+        : bullet(DOLL_PASSES), floor_shape(btVector3(100.0f, 100.0f, 1.0f)),
+          capsule(DOLL_RADIUS, DOLL_HEIGHT) {
         btRigidBody::btRigidBodyConstructionInfo ground(0.0f, nullptr, &floor_shape);
         ground.m_startWorldTransform.setOrigin(btVector3(0.0f, 0.0f, -1.0f));
         ground.m_friction = DOLL_FRICTION;
@@ -274,11 +257,8 @@ public:
     }
 
 private:
-    btDefaultCollisionConfiguration config;
-    btCollisionDispatcher dispatcher;
-    btDbvtBroadphase broadphase;
-    btSequentialImpulseConstraintSolver solver;
-    btDiscreteDynamicsWorld world;
+    BenchBulletWorld bullet;
+    btDiscreteDynamicsWorld &world = bullet.world;
     btBoxShape floor_shape;
     btCapsuleShapeX capsule;
     std::unique_ptr<btRigidBody> floor;
