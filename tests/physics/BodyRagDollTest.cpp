@@ -540,6 +540,99 @@ TEST_F(RagDollTest, BonesAreBuiltFromTheMesh) {
     EXPECT_EQ(loose.getNumBones(), 0);
 }
 
+namespace {
+
+// The weights of the tilted cylinder's ring at t (0 to 5 along it, bone j spanning [j, j + 1]):
+// shared equally where two bones meet, 0.7 / 0.3 a quarter from each end of a bone, three
+// weights in the middle of b2, one elsewhere.
+std::vector<MeshSkinnedWeight> ragdollRingWeights(float t) {
+    const int j = std::min(int(t), 4);
+    const float f = t - float(j);
+    if (f == 0.0f && j > 0 && j < 5)
+        return {{j - 1, 0.5f}, {j, 0.5f}};
+    if (f == 0.25f && j > 0)
+        return {{j, 0.7f}, {j - 1, 0.3f}};
+    if (f == 0.75f && j < 4)
+        return {{j, 0.7f}, {j + 1, 0.3f}};
+    if (f == 0.5f && j == 2)
+        return {{2, 0.34f}, {1, 0.33f}, {3, 0.33f}};
+    return {{j, 1.0f}};
+}
+
+} // namespace
+
+// Bones made from a tilted cylinder of five bones: each bone's hull equals scipy's hull of the
+// vertices numpy selects by the equal-share rule, and each capsule lies along numpy's principal
+// axis of that hull with the radius, height and middle of numpy's fit of the points.
+TEST_F(RagDollTest, CylinderBonesMatchScipysHulls) {
+    MeshSkinned mesh;
+    objectSkinnedChain(mesh, 5, 2);
+    const vec3 along = normalize(vec3(1.0f, 0.4f, -0.3f));
+    const vec3 across = normalize(cross(along, vec3(0.0f, 0.0f, 1.0f)));
+    const vec3 up = cross(across, along);
+    std::vector<MeshSkinnedVertex> vertices;
+    std::ostringstream input;
+    input.precision(9);
+    input << "bones 5\n";
+    for (int ring = 0; ring <= 20; ring++) {
+        const float t = 0.25f * float(ring);
+        const std::vector<MeshSkinnedWeight> weights = ragdollRingWeights(t);
+        for (int k = 0; k < 8; k++) {
+            const float a = 0.7853982f * float(k);
+            MeshSkinnedVertex v = objectSkinnedVertex(
+                along * t + (across * std::cos(a) + up * std::sin(a)) * 0.2f, weights[0].bone);
+            v.num_weights = int(weights.size());
+            input << "vertex " << v.position.x << " " << v.position.y << " " << v.position.z;
+            for (size_t w = 0; w < weights.size(); w++) {
+                v.weights[w] = weights[w];
+                input << " " << weights[w].bone << " " << weights[w].weight;
+            }
+            input << "\n";
+            vertices.push_back(v);
+        }
+    }
+    std::vector<int> indices(vertices.size());
+    for (size_t i = 0; i < indices.size(); i++)
+        indices[i] = int(i);
+    mesh.addSurface("cylinder", vertices.data(), int(vertices.size()), indices.data(),
+                    int(indices.size()));
+    const std::string file = root + "cylinder.smesh";
+    ASSERT_EQ(mesh.save(file.c_str()), 1);
+    skinned = std::make_unique<ObjectMeshSkinned>(file.c_str());
+    for (int i = 0; i < skinned->getNumSurfaces(); i++)
+        skinned->setEnabled(i == skinned->findSurface("cylinder"), i);
+
+    const std::vector<double> theirs = runPhysicsNumbers("ragdoll_bones", input.str());
+    ASSERT_EQ(theirs.size(), 5u * 10u);
+    for (int capsules : {0, 1}) {
+        SCOPED_TRACE(capsules);
+        auto *body = new BodyRagDoll(skinned.get());
+        ASSERT_EQ(body->createBones(0.0f, 0.0f, capsules), 1);
+        ASSERT_EQ(body->getNumBones(), 5);
+        for (int i = 0; i < 5; i++) {
+            const double *fit = &theirs[10 * i];
+            const Body *bone = body->getChild(i);
+            ASSERT_EQ(bone->getNumShapes(), 1) << i;
+            if (!capsules) {
+                EXPECT_NEAR(bone->getShape(0)->getVolume(), fit[1], 1e-4 * fit[1]) << i;
+                continue;
+            }
+            ASSERT_EQ(bone->getShape(0)->getType(), Shape::SHAPE_CAPSULE) << i;
+            const auto *capsule = static_cast<const ShapeCapsule *>(bone->getShape(0));
+            EXPECT_NEAR(capsule->getRadius(), fit[5], 1e-4) << i;
+            EXPECT_NEAR(capsule->getHeight(), fit[6], 1e-4) << i;
+            const mat4 &local = bone->getShapeTransform(0);
+            const vec3 axis(local.m02, local.m12, local.m22);
+            EXPECT_NEAR(std::fabs(dot(axis, vec3(float(fit[2]), float(fit[3]), float(fit[4])))),
+                        1.0f, 1e-4f)
+                << i;
+            expectNearVector(vec3(local.m03, local.m13, local.m23),
+                             vec3(float(fit[7]), float(fit[8]), float(fit[9])), 1e-4f, "middle");
+        }
+        delete body;
+    }
+}
+
 // Two chains of four capsule bones built from boxes of the mesh, dropped tilted on the floor
 // with every bone simulated: within five seconds each lies still along the floor, and the step
 // on one thread and spread over the workers moves them the same to the bit.
