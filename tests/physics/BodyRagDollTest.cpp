@@ -16,6 +16,7 @@
 #include "physics/collision/ShapeSphere.h"
 #include "render/core/NULLRenderManager.h"
 #include "tests/objects/ObjectMeshSkinnedFixture.h"
+#include "tests/support/MeshSkinnedImporter.h"
 #include "world/NodeDummy.h"
 
 #include <gtest/gtest.h>
@@ -631,6 +632,52 @@ TEST_F(RagDollTest, CylinderBonesMatchScipysHulls) {
         }
         delete body;
     }
+}
+
+// assimp's glTF sample "simple_skin" is a flat strip: the vertices each bone carries by the
+// equal-share rule lie in one plane (numpy finds no volume), so no bone gets a hull and the
+// ragdoll makes none.
+TEST_F(RagDollTest, AFlatModelMakesNoBones) {
+    MeshSkinnedImporter importer{"/usr/share/assimp/models/glTF2/simple_skin/simple_skin.gltf"};
+    const aiScene *scene = importer.getScene();
+    ASSERT_NE(scene, nullptr);
+    MeshSkinned mesh;
+    ASSERT_GT(importer.load(mesh), 0);
+    std::ostringstream input;
+    input.precision(9);
+    input << "bones " << mesh.getNumBones() << "\n";
+    for (unsigned m = 0; m < scene->mNumMeshes; m++) {
+        const aiMesh *part = scene->mMeshes[m];
+        std::vector<std::vector<std::pair<int, float>>> weights(part->mNumVertices);
+        for (unsigned b = 0; b < part->mNumBones; b++) {
+            const aiBone *bone = part->mBones[b];
+            for (unsigned w = 0; w < bone->mNumWeights; w++)
+                weights[bone->mWeights[w].mVertexId].push_back(
+                    {mesh.findBone(bone->mName.C_Str()), bone->mWeights[w].mWeight});
+        }
+        for (unsigned v = 0; v < part->mNumVertices; v++) {
+            const aiVector3D &p = part->mVertices[v];
+            float sum = 0.0f;
+            for (const auto &[bone, weight] : weights[v])
+                sum += weight;
+            input << "vertex " << p.x << " " << p.y << " " << p.z;
+            for (const auto &[bone, weight] : weights[v])
+                input << " " << bone << " " << weight / sum;
+            input << "\n";
+        }
+    }
+    const std::vector<double> theirs = runPhysicsNumbers("ragdoll_bones", input.str());
+    ASSERT_EQ(theirs.size(), size_t(mesh.getNumBones()) * 10u);
+    for (int i = 0; i < mesh.getNumBones(); i++) {
+        EXPECT_GT(theirs[10 * i], 0.0) << "bone " << i << " carries vertices";
+        EXPECT_EQ(theirs[10 * i + 1], 0.0) << "bone " << i << " spans no volume";
+    }
+    const std::string file = root + "simple_skin.smesh";
+    ASSERT_EQ(mesh.save(file.c_str()), 1);
+    skinned = std::make_unique<ObjectMeshSkinned>(file.c_str());
+    auto *body = new BodyRagDoll(skinned.get());
+    EXPECT_EQ(body->createBones(0.0f, 0.0f, 1), 0);
+    EXPECT_EQ(body->getNumBones(), 0);
 }
 
 // Two chains of four capsule bones built from boxes of the mesh, dropped tilted on the floor

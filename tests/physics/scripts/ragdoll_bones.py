@@ -8,7 +8,8 @@
                      from the tetrahedra joining its triangles to an inner point) along which the
                      points reach furthest, the largest distance of a point from the line along
                      it through the middle of the points' extents, the height (that extent less
-                     twice the radius, at least 0) and the middle.
+                     twice the radius, at least 0) and the middle; zeros for points that span
+                     no volume (flat, in a line or one point).
 """
 import sys
 
@@ -63,7 +64,9 @@ for line in sys.stdin:
 for b in range(num):
     points = np.array(owned[b])
     row = [len(points)]
-    if len(points) > 0:
+    if len(points) > 0 and np.linalg.matrix_rank(points - points.mean(axis=0), 1e-6) == 3:
         hull = ConvexHull(points)
         row += [hull.volume] + capsule(points, hull)
+    elif len(points) > 0:
+        row += [0.0] * 9
     print(" ".join("%.17g" % x for x in row))
