@@ -240,6 +240,78 @@ TEST_F(RagDollTest, AnimatedBonesTakeTheAnimationsVelocities) {
     }
 }
 
+// Bones turning about tilted axes as they rise: between two frames each animated bone takes the
+// finite differences of its transforms (numpy, scipy's rotation vectors) as its velocities.
+TEST_F(RagDollTest, AnimatedVelocitiesAreTheFiniteDifferences) {
+    MeshSkinned mesh;
+    mesh.addBone("b0", -1);
+    mesh.addBone("b1", 0);
+    for (int f = 0; f < 5; f++) {
+        MeshSkinnedTransform frame[2] = {MeshSkinnedTransform::identity(),
+                                         MeshSkinnedTransform::identity()};
+        frame[0].position = vec4(0.1f * float(f), 0.2f * float(f), 0.0f, 1.0f);
+        frame[0].rotation = quat(normalize(vec3(0.3f, 1.0f, 0.2f)), 9.0f * float(f));
+        frame[1].position = vec4(1.0f, 0.0f, 0.0f, 1.0f);
+        frame[1].rotation = quat(normalize(vec3(1.0f, 0.0f, 0.5f)), 6.0f * float(f));
+        mesh.addFrame(frame);
+    }
+    const MeshSkinnedVertex corner[3] = {objectSkinnedVertex(vec3(0.0f), 0),
+                                         objectSkinnedVertex(vec3(1.0f, 0.0f, 0.0f), 1),
+                                         objectSkinnedVertex(vec3(0.0f, 1.0f, 0.0f), 0)};
+    const int indices[3] = {0, 1, 2};
+    mesh.addSurface("corner", corner, 3, indices, 3);
+    const std::string file = root + "turning.smesh";
+    ASSERT_EQ(mesh.save(file.c_str()), 1);
+    skinned = std::make_unique<ObjectMeshSkinned>(file.c_str());
+    skinned->setWorldTransform(translate(0.5f, -1.0f, 2.0f) * rotateX(20.0f));
+
+    // Each body's center of mass lies off its origin.
+    auto *body = new BodyRagDoll(skinned.get());
+    NodeDummy hierarchy;
+    std::vector<std::unique_ptr<ObjectDummy>> nodes;
+    for (int i = 0; i < 2; i++) {
+        nodes.push_back(std::make_unique<ObjectDummy>());
+        nodes.back()->setWorldTransform(translate(float(i), 0.5f * float(i), 0.0f));
+        auto *rigid = new BodyRigid(nodes.back().get());
+        rigid->setName(i == 0 ? "b0" : "b1");
+        rigid->addShape(new ShapeSphere(0.3f), translate(0.2f, 0.1f, -0.3f));
+        hierarchy.addWorldChild(nodes.back().get());
+    }
+    body->setBones(&hierarchy);
+    ASSERT_EQ(body->getNumBones(), 2);
+    host.frame_time = 0.1f;
+    skinned->setFrame(2.0f);
+    ASSERT_EQ(body->update_bones(), 1);
+    std::vector<mat4> before;
+    for (int i = 0; i < 2; i++)
+        before.push_back(body->getBone(i).bone_transform);
+    skinned->setFrame(3.0f);
+    ASSERT_EQ(body->update_bones(), 1);
+
+    std::ostringstream input;
+    input.precision(9);
+    input << "step 0.1\n";
+    for (int i = 0; i < 2; i++) {
+        const vec3 c = BodyRigid::cast(body->getChild(i))->getCenterOfMass();
+        input << "bone " << c.x << " " << c.y << " " << c.z;
+        const mat4 *ends[2] = {&before[i], &body->getBone(i).bone_transform};
+        for (const mat4 *m : ends) {
+            for (float value : m->mat)
+                input << " " << value;
+        }
+        input << "\n";
+    }
+    const std::vector<double> theirs = runPhysicsNumbers("ragdoll_motion", input.str());
+    ASSERT_EQ(theirs.size(), 12u);
+    for (int i = 0; i < 2; i++) {
+        const double *v = &theirs[6 * i];
+        expectNearVector(body->getBone(i).linear_velocity,
+                         vec3(float(v[0]), float(v[1]), float(v[2])), 1e-3f, "linear");
+        expectNearVector(body->getBone(i).angular_velocity,
+                         vec3(float(v[3]), float(v[4]), float(v[5])), 1e-3f, "angular");
+    }
+}
+
 TEST_F(RagDollTest, CommonSpinIsTheLeastSquaresOfThePointMasses) {
     const std::vector<std::vector<RagDollPart>> sets = {
         RAGDOLL_CHAIN,
