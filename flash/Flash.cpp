@@ -48,6 +48,7 @@ Flash::Flash() {
 }
 
 Flash::~Flash() {
+    runs = 0;
     clear();
 }
 
@@ -201,6 +202,25 @@ void Flash::clear() {
     instance_count = 0;
     nesting_reported = 0;
     objects_reported = 0;
+    if (runs == 0)
+        freeRetired();
+}
+
+void Flash::endRun() {
+    if (--runs == 0)
+        freeRetired();
+}
+
+// Freeing may retire more (a context releasing the last reference to a clip): those go too.
+void Flash::freeRetired() {
+    runs++;
+    while (retired.size()) {
+        Vector<Retired> list;
+        std::swap(list, retired);
+        for (const Retired &entry : list)
+            entry.destroy(entry.pointer);
+    }
+    runs--;
 }
 
 // Every texture the renderer made; destroy first forgets the device's objects (the device is
@@ -240,6 +260,7 @@ void Flash::clear_resources() {
 void Flash::update(float ifps) {
     if (!root_object)
         return;
+    FlashRun run(this);
     visits = 0;
     VectorStack<int, 128> path;
     root_sprite->update(path, root_instance.get());
@@ -456,7 +477,7 @@ int Flash::removeCharacter(FlashCharacter *character) {
         delete node.data;
     gradient_textures.clear();
     dictionary.release(dictionary.remove(id));
-    delete character;
+    retire(character);
     return 1;
 }
 
