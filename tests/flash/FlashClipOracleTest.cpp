@@ -1,0 +1,263 @@
+// Movie clips playing against Ruffle 0.6.0, an independent Flash player: movies with onLoad,
+// onEnterFrame, frame actions in nested clips, clips sent to frames before their first
+// update, labels, timers, pointer paths and keys trace their events; the player, updated at
+// the movie's frame rate, must trace the same lines in the same order, except the rows where
+// it differs from Flash on purpose, each checked against the rule it follows.
+
+#include "flash/Flash.h"
+#include "flash/FlashObject.h"
+#include "tests/flash/RecordingMovie.h"
+#include "tests/flash/SwfFixtures.h"
+#include "tests/support/LogRecorder.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+// The builders of tests/flash/script_actions.py, for every movie script here.
+const std::string CLIP_SCRIPT_PREFIX = "import sys\nsys.path.insert(0, '" VELORIN_SOURCE_DIR
+                                       "/tests/flash')\nfrom script_actions import *\n"
+                                       "A = w.Actions\n";
+
+std::vector<std::string> clipLines(const std::string &text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    return lines;
+}
+
+// The lines the movie traces over its updates at its frame rate, up to "#end".
+std::vector<std::string> playClip(const std::string &file, int updates) {
+    LogRecorder log;
+    RecordingMovie movie;
+    EXPECT_TRUE(movie.load(file.c_str())) << log.errors;
+    for (int i = 0; i < updates; i++) {
+        movie.update(1.0f / movie.getFrameRate());
+        movie.render(0, 0, 0);
+    }
+    std::vector<std::string> lines = clipLines(log.errors);
+    for (size_t i = 0; i < lines.size(); i++) {
+        if (lines[i] == "#end") {
+            lines.resize(i + 1);
+            break;
+        }
+    }
+    return lines;
+}
+
+/* Nested clips, each the only child of its parent: "a" (three frames, the third labelled
+ * "three") holds "b" (two frames), which holds "c" (three frames). The root's only frame sends
+ * "c" to its third frame before its first update, sets the handlers and starts timeouts of 0
+ * and 100 ms and an interval of 100 ms that clears itself when it fired. "a" counts its frames
+ * in onEnterFrame: it goes to "three" at 5, stops at 8, plays from frame 2 at 11 and ends at
+ * 20. The movie runs at 5 frames per second, so every timer fires between the first frame and
+ * the second.
+ */
+const char *const ORDER_SCRIPT = R"(
+c = w.define_sprite(7, [w.do_action(trace(A(), 'c1')), w.show_frame(),
+                        w.do_action(trace(A(), 'c2')), w.show_frame(),
+                        w.do_action(trace(A(), 'c3')), w.show_frame(), w.end()])
+b = w.define_sprite(6, [w.place_object2(1, 7, name='c'), w.do_action(trace(A(), 'b1')),
+                        w.show_frame(), w.do_action(trace(A(), 'b2')), w.show_frame(), w.end()])
+a = w.define_sprite(5, [w.place_object2(1, 6, name='b'), w.do_action(trace(A(), 'a1')),
+                        w.show_frame(), w.do_action(trace(A(), 'a2')), w.show_frame(),
+                        w.frame_label('three'), w.do_action(trace(A(), 'a3')), w.show_frame(),
+                        w.end()])
+r = A()
+trace(r, 'root1')
+call(r, 'a.b.c', 'gotoAndStop', 3)
+handler(r, 'a.b', 'onEnterFrame', trace_value(A(), 'b enter ', 'this._currentframe'))
+handler(r, 'a.b.c', 'onEnterFrame', trace_value(A(), 'c enter ', 'this._currentframe'))
+r.push('n', 0).op('SetVariable')
+body = A()
+counter(body, 'n')
+trace_value(body, 'a enter ', 'this._currentframe')
+trace_value(body, 'n ', 'n')
+when(body, 'n', 5, lambda x: call(x, 'a', 'gotoAndPlay', 'three'), 'l5')
+when(body, 'n', 8, lambda x: call(x, 'a', 'stop'), 'l8')
+when(body, 'n', 11, lambda x: call(x, 'a', 'gotoAndPlay', 2), 'l11')
+when(body, 'n', 20, lambda x: trace(x, '#end'), 'l20')
+handler(r, 'a', 'onEnterFrame', body)
+timer(r, 'setTimeout', 0, trace(A(), 'timeout 0')).op('Pop')
+timer(r, 'setTimeout', 100, trace(A(), 'timeout 100')).op('Pop')
+cleared = A()
+trace(cleared, 'interval')
+cleared.push('id').op('GetVariable').push(1, 'clearInterval').op('CallFunction', 'Pop')
+r.push('id')
+timer(r, 'setInterval', 100, cleared).op('SetVariable')
+tags = [w.file_attributes(), c, b, a, w.place_object2(1, 5, name='a'), w.do_action(r),
+        w.show_frame(), w.end()]
+open('order.swf', 'wb').write(w.movie(tags, version=8, rate=5.0))
+)";
+
+// A row where the player differs from Ruffle on purpose: Ruffle traces `line` right after
+// `after`, the player leaves it out by the rule.
+struct ClipRow {
+    const char *after;
+    const char *line;
+    const char *rule;
+};
+
+// Ruffle's lines without the rows the player leaves out; each row must be there to remove.
+std::vector<std::string> withoutRows(std::vector<std::string> lines,
+                                     const std::vector<ClipRow> &rows) {
+    for (const ClipRow &row : rows) {
+        bool found = false;
+        for (size_t i = 0; i + 1 < lines.size() && !found; i++) {
+            if (lines[i] == row.after && lines[i + 1] == row.line) {
+                lines.erase(lines.begin() + long(i) + 1);
+                found = true;
+            }
+        }
+        EXPECT_TRUE(found) << row.rule;
+    }
+    return lines;
+}
+
+TEST(FlashClipOracle, FramesAndEventsInRufflesOrder) {
+    SwfFolder folder("flash_clip_order");
+    folder.python(CLIP_SCRIPT_PREFIX + ORDER_SCRIPT);
+    std::vector<std::string> ours = playClip(folder.path("order.swf"), 21);
+    std::vector<std::string> ruffle = clipLines(folder.ruffleTraces("order.swf"));
+    ASSERT_FALSE(ruffle.empty());
+    ASSERT_EQ(ruffle.back(), "#end");
+    const std::vector<ClipRow> rows = {
+        {"n 8", "a3",
+         "a clip that its onEnterFrame stops runs no frame actions in that update: the frame "
+         "it moved to runs only while it plays"},
+    };
+    EXPECT_EQ(ours, withoutRows(ruffle, rows));
+}
+
+} // namespace
+
+namespace {
+
+/* A clip of a 100-pixel square at (100, 60) with every pointer handler, a root onEnterFrame
+ * that traces "|" (one group of lines per frame) and a Key listener that traces getCode and
+ * getAscii; "#ready" when the handlers are set.
+ */
+const char *const POINTER_SCRIPT = R"(
+shape = w.define_shape(2, (0, 2000, 0, 2000), [w.solid((0, 0, 255))], [],
+                       w.rectangle_records(0, 0, 2000, 2000))
+sprite = w.define_sprite(5, [w.place_object2(1, 2), w.show_frame(), w.end()])
+r = A()
+for event in ['onRollOver', 'onRollOut', 'onPress', 'onRelease', 'onReleaseOutside',
+              'onDragOver', 'onDragOut', 'onMouseDown', 'onMouseUp']:
+    handler(r, 'p', event, trace(A(), event))
+handler(r, 'this', 'onEnterFrame', trace(A(), '|'))
+r.push('o', 0, 'Object').op('NewObject', 'SetVariable')
+keys = A().push('key ')
+keys.push(0, 'Key').op('GetVariable').push('getCode').op('CallMethod', 'Add2')
+keys.push(' ').op('Add2')
+keys.push(0, 'Key').op('GetVariable').push('getAscii').op('CallMethod', 'Add2', 'Trace')
+handler(r, 'o', 'onKeyDown', keys)
+r.push('o').op('GetVariable').push(1, 'Key').op('GetVariable').push('addListener')
+r.op('CallMethod', 'Pop')
+trace(r, '#ready')
+tags = [w.file_attributes(), shape, sprite,
+        w.place_object2(1, 5, name='p', matrix_bytes=w.matrix(translate=(2000, 1200))),
+        w.do_action(r), w.show_frame(), w.end()]
+open('pointer.swf', 'wb').write(w.movie(tags, version=8, rate=10.0, frame=(0, 6400, 0, 4800)))
+)";
+
+// One step of the input path: the pointer (pixels) and button, or a key pressed and released
+// (the engine code that the movie queues, the DevTools code and key name Ruffle gets).
+struct InputStep {
+    int x, y, down;
+    int engine_key;
+    int browser_key;
+    const char *key_name;
+    const char *code_name;
+};
+
+const InputStep INPUT_PATH[] = {
+    {150, 110, 0, 0, 0, nullptr, nullptr}, {150, 110, 1, 0, 0, nullptr, nullptr},
+    {150, 110, 0, 0, 0, nullptr, nullptr}, {150, 110, 1, 0, 0, nullptr, nullptr},
+    {300, 220, 1, 0, 0, nullptr, nullptr}, {300, 220, 0, 0, 0, nullptr, nullptr},
+    {300, 220, 0, 'a', 65, "a", "KeyA"},   {300, 220, 0, 256, 27, "Escape", "Escape"},
+};
+
+// The lines between "|" marks, each group sorted, empty groups left out.
+std::vector<std::vector<std::string>> frameGroups(const std::vector<std::string> &lines) {
+    std::vector<std::vector<std::string>> groups(1);
+    for (const std::string &line : lines) {
+        if (line == "|")
+            groups.emplace_back();
+        else if (line != "#ready")
+            groups.back().push_back(line);
+    }
+    std::vector<std::vector<std::string>> kept;
+    for (std::vector<std::string> &group : groups) {
+        std::sort(group.begin(), group.end());
+        if (!group.empty())
+            kept.push_back(group);
+    }
+    return kept;
+}
+
+TEST(FlashClipOracle, PointerAndKeysAsInRuffle) {
+    SwfFolder folder("flash_clip_pointer");
+    folder.python(CLIP_SCRIPT_PREFIX + POINTER_SCRIPT);
+    // Ruffle gets each step two frame periods after the last.
+    std::string events;
+    auto add = [&events](const std::string &event) {
+        events += (events.empty() ? "" : ", ") + event;
+    };
+    int was_down = 0;
+    for (const InputStep &step : INPUT_PATH) {
+        add("{\"wait\": 0.2}");
+        std::string at = ", \"x\": " + std::to_string(step.x) + ", \"y\": " + std::to_string(step.y);
+        if (step.browser_key) {
+            for (const char *kind : {"down", "up"})
+                add(std::string("{\"key\": \"") + kind + "\", \"code\": " +
+                    std::to_string(step.browser_key) + ", \"key_name\": \"" + step.key_name +
+                    "\", \"code_name\": \"" + step.code_name + "\"}");
+        } else if (step.down != was_down) {
+            add(std::string("{\"mouse\": \"") + (step.down ? "down" : "up") + "\"" + at + "}");
+        } else {
+            add("{\"mouse\": \"move\"" + at + "}");
+        }
+        was_down = step.down;
+    }
+    std::string job = "{\"movies\": [{\"file\": \"" + folder.path("pointer.swf") +
+                      "\", \"until\": \"#ready\", \"events\": [" + events + "]}]}";
+    std::string output =
+        folder.run({"/usr/bin/python3", SwfFolder::support("ruffle_oracle.py")}, job);
+    std::string traces = folder.run(
+        {"/usr/bin/python3", "-c",
+         "import json, sys\nfor line in json.load(sys.stdin)[0]['traces']: print(line)"},
+        output);
+    std::vector<std::string> ruffle = clipLines(traces);
+    ASSERT_FALSE(ruffle.empty()) << output;
+    ASSERT_EQ(ruffle[0], "#ready") << output;
+
+    // The player: each step is rendered and updated for two frames.
+    LogRecorder log;
+    RecordingMovie movie;
+    ASSERT_TRUE(movie.load(folder.path("pointer.swf").c_str())) << log.errors;
+    movie.render(0, 0, 0);
+    movie.update(0.1f);
+    for (const InputStep &step : INPUT_PATH) {
+        if (step.engine_key)
+            movie.addKey(step.engine_key);
+        for (int frame = 0; frame < 2; frame++) {
+            movie.render(step.x, step.y, step.down ? 1 : 0);
+            movie.update(0.1f);
+        }
+    }
+    // The player's getAscii gives the engine code as it is: Escape is 256.
+    for (std::string &line : ruffle) {
+        if (line == "key 27 27")
+            line = "key 27 256";
+    }
+    EXPECT_EQ(frameGroups(clipLines(log.errors)), frameGroups(ruffle)) << traces;
+}
+
+} // namespace
