@@ -112,6 +112,32 @@ FlashVariable flash_sprite_create_empty_movie_clip(const FlashRef<FlashObject> &
     return FlashVariable(flashSprite(self)->createChild(arguments[1].getIntSafe(), id, name.get()));
 }
 
+FlashVariable flash_sprite_attach_movie(const FlashRef<FlashObject> &self,
+                                        const Vector<FlashVariable> &arguments) {
+    if (arguments.size() != 3) {
+        Log::error("flash_sprite_attach_movie(): bad number of arguments\n");
+        return FlashVariable();
+    }
+    Flash *movie = self->getMovie();
+    StringStack<256> name = arguments[0].getStringSafe();
+    int id = movie->getExportID(name.get());
+    if (id == -1) {
+        Log::error("flash_sprite_attach_movie(): can't find \"%s\" character\n", name.get());
+        return FlashVariable();
+    }
+    FlashCharacter *character = movie->getCharacter(id);
+    if (character == nullptr) {
+        Log::error("flash_sprite_attach_movie(): character is NULL\n");
+        return FlashVariable();
+    }
+    int copy_id = movie->getFreeCharacterID();
+    if (FlashCharacter *copy = character->clone(copy_id))
+        copy->setRuntime(1);
+    StringStack<256> new_name = arguments[1].getStringSafe();
+    return FlashVariable(
+        flashSprite(self)->createChild(arguments[2].getIntSafe(), copy_id, new_name.get()));
+}
+
 void flash_sprite_remove_movie_clip(const FlashRef<FlashObject> &self) {
     if (self->getType() != FlashObject::TYPE_SPRITE) {
         Log::error("flash_sprite_remove_movie_clip(): bad object type %d\n", self->getType());
@@ -150,6 +176,7 @@ void buildSpriteNatives(FlashNatives &table) {
     table.add("createEmptyMovieClip",
               makeFlashFunction<52>(&flash_sprite_create_empty_movie_clip));
     table.add("removeMovieClip", makeFlashFunction<11>(&flash_sprite_remove_movie_clip));
+    table.add("attachMovie", makeFlashFunction<52>(&flash_sprite_attach_movie));
     table.add("setTimeout", makeFlashFunction<52>(&flash_sprite_set_timeout));
     table.add("setInterval", makeFlashFunction<52>(&flash_sprite_set_interval));
     table.add("clearTimeout", makeFlashFunction<12>(&flash_sprite_clear_timeout));
@@ -279,7 +306,7 @@ FlashRef<FlashObject> FlashObjectSprite::getChild(const char *name) {
 }
 
 int FlashObjectSprite::addChild(FlashInstance *instance) {
-    if (children.find(instance))
+    if (children.find(instance) != children.end())
         return 0;
     children.append(instance);
     if (name_cache.size() && !instance->name.empty())
@@ -289,7 +316,7 @@ int FlashObjectSprite::addChild(FlashInstance *instance) {
 
 int FlashObjectSprite::removeChild(FlashInstance *instance) {
     FlashInstance **found = children.find(instance);
-    if (found == nullptr)
+    if (found == children.end())
         return 0;
     children.remove(int(found - children.begin()), 1);
     if (name_cache.size() && !instance->name.empty()) {

@@ -6,6 +6,7 @@
 
 #include "flash/Flash.h"
 #include "flash/FlashObject.h"
+#include "flash/FlashObjectSprite.h"
 #include "tests/flash/RecordingMovie.h"
 #include "tests/flash/SwfFixtures.h"
 #include "tests/support/LogRecorder.h"
@@ -258,6 +259,82 @@ TEST(FlashClipOracle, PointerAndKeysAsInRuffle) {
             line = "key 27 256";
     }
     EXPECT_EQ(frameGroups(clipLines(log.errors)), frameGroups(ruffle)) << traces;
+}
+
+} // namespace
+
+namespace {
+
+/* Clips that remove themselves while the player runs them, one way per frame in turn, counted
+ * by the root's onEnterFrame (n, mode n % 4): 0 an empty clip whose onEnterFrame removes it;
+ * 1 an attached clip whose first frame removes it; 2 an empty clip that a timeout removes;
+ * 3 an interval that clears itself. "#end" at frame 40, and the movie goes on.
+ */
+const char *const REMOVAL_SCRIPT = R"(
+remover = w.define_sprite(5, [w.do_action(call(trace(A(), 'frame self'), 'this',
+                                               'removeMovieClip')), w.show_frame(), w.end()])
+r = A()
+r.push('n', 0).op('SetVariable')
+body = A()
+counter(body, 'n')
+body.push('m').push('n').op('GetVariable').push(4).op('Modulo', 'SetVariable')
+
+def on_enter_frame(a):
+    a.push('x', 1, 'x', 2, 'this').op('GetVariable').push('createEmptyMovieClip')
+    a.op('CallMethod', 'SetVariable')
+    handler(a, 'x', 'onEnterFrame', call(trace(A(), 'enter self'), 'this', 'removeMovieClip'))
+
+def in_its_frame(a):
+    a.push(2, 'y', 'remover', 3, 'this').op('GetVariable').push('attachMovie')
+    a.op('CallMethod', 'Pop')
+
+def by_timer(a):
+    a.push(3, 'z', 2, 'this').op('GetVariable').push('createEmptyMovieClip')
+    a.op('CallMethod', 'Pop')
+    timer(a, 'setTimeout', 0, call(trace(A(), 'timer'), 'z', 'removeMovieClip')).op('Pop')
+
+def own_interval(a):
+    tick = trace(A(), 'tick')
+    tick.push('iid').op('GetVariable').push(1, 'clearInterval').op('CallFunction', 'Pop')
+    a.push('iid')
+    timer(a, 'setInterval', 0, tick).op('SetVariable')
+
+for mode, way in enumerate([on_enter_frame, in_its_frame, by_timer, own_interval]):
+    when(body, 'm', mode, way, 'mode%d' % mode)
+when(body, 'n', 40, lambda x: trace(x, '#end'), 'end')
+handler(r, 'this', 'onEnterFrame', body)
+tags = [w.file_attributes(), remover, w.export_assets([(5, 'remover')]), w.do_action(r),
+        w.show_frame(), w.end()]
+open('removal.swf', 'wb').write(w.movie(tags, version=8, rate=50.0))
+)";
+
+TEST(FlashClipOracle, ClipsRemovingThemselvesAsInRuffle) {
+    SwfFolder folder("flash_clip_removal");
+    folder.python(CLIP_SCRIPT_PREFIX + REMOVAL_SCRIPT);
+    std::vector<std::string> ruffle = clipLines(folder.ruffleTraces("removal.swf"));
+    ASSERT_FALSE(ruffle.empty());
+    ASSERT_EQ(ruffle.back(), "#end");
+
+    LogRecorder log;
+    RecordingMovie movie;
+    ASSERT_TRUE(movie.load(folder.path("removal.swf").c_str()));
+    for (int i = 0; i < 1000; i++) {
+        movie.update(0.02f);
+        movie.render(0, 0, 0);
+    }
+    std::vector<std::string> ours = clipLines(log.errors);
+    auto end = std::find(ours.begin(), ours.end(), "#end");
+    ASSERT_NE(end, ours.end());
+    EXPECT_EQ(std::vector<std::string>(ours.begin(), end + 1), ruffle);
+    // Past frame 40 the four ways keep their turns to the last frame.
+    std::vector<std::string> after(end + 1, ours.end());
+    ASSERT_GE(after.size(), 950u);
+    for (size_t i = 4; i < after.size(); i++)
+        ASSERT_EQ(after[i], after[i - 4]) << i;
+    // Nothing removed is left: the root keeps no child and no timer.
+    FlashObjectSprite *root = static_cast<FlashObjectSprite *>(movie.getRootObject().get());
+    EXPECT_LE(root->getChildren().size(), 1);
+    EXPECT_LE(root->getNumTimers(), 1);
 }
 
 } // namespace

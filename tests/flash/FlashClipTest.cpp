@@ -1,0 +1,309 @@
+// Movie clips over movies that tests/flash/script_actions.py writes: playback, frame clock,
+// timers, events, children by name, Key, Mouse, Stage and Color, each case the lines its movie
+// traces over a few updates at the movie's frame rate; then what scripts may remove while the
+// player walks it.
+
+#include "flash/Flash.h"
+#include "flash/FlashCharacterSprite.h"
+#include "flash/FlashContext.h"
+#include "flash/FlashFrame.h"
+#include "flash/FlashInstance.h"
+#include "flash/FlashObjectColor.h"
+#include "flash/FlashObjectKey.h"
+#include "flash/FlashObjectSprite.h"
+#include "platform/App.h"
+#include "tests/flash/RecordingMovie.h"
+#include "tests/flash/SwfFixtures.h"
+#include "tests/support/LogRecorder.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+const std::string CLIP_CASE_PREFIX = "import sys\nsys.path.insert(0, '" VELORIN_SOURCE_DIR
+                                     "/tests/flash')\nfrom script_actions import *\n"
+                                     "A = w.Actions\n";
+
+/* Every case's movie: "k" (sprite 5, three frames tracing k1, k2, k3, the second labelled
+ * "two", exported as "kk") at depth 1, "e" (sprite 6, no frames) at depth 2, the sprite 7 of
+ * one frame exported as "one", and the case's root script `r` in the root's only frame. `extra` adds tags to the
+ * root's first frame; `rate` is the frame rate.
+ */
+const char *const CLIP_CASE_MOVIE = R"(
+def clip_movie(file, r, extra=(), rate=12.0):
+    k = w.define_sprite(5, [w.do_action(trace(A(), 'k1')), w.show_frame(), w.frame_label('two'),
+                            w.do_action(trace(A(), 'k2')), w.show_frame(),
+                            w.do_action(trace(A(), 'k3')), w.show_frame(), w.end()])
+    e = w.define_sprite(6, [w.end()])
+    one = w.define_sprite(7, [w.show_frame(), w.end()])
+    tags = [w.file_attributes(), k, e, one, w.export_assets([(7, 'one'), (5, 'kk')]),
+            w.place_object2(1, 5, name='k'), w.place_object2(2, 6, name='e')] + list(extra) + \
+           [w.do_action(r), w.show_frame(), w.end()]
+    open(file, 'wb').write(w.movie(tags, version=8, rate=rate, frame=(0, 11000, 0, 8000)))
+)";
+
+struct ClipCase {
+    const char *name;
+    // Python that builds the root script `r` (and may set `extra` and `rate`).
+    const char *script;
+    int updates;
+    std::vector<std::string> lines;
+};
+
+std::vector<std::string> clipCaseLines(const std::string &text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    return lines;
+}
+
+const std::vector<ClipCase> &clipCases() {
+    static const std::vector<ClipCase> cases = {
+        {"a clip without frames",
+         "trace_value(r, '', 'e._currentframe'); trace_value(r, '', 'e._totalframes')\n"
+         "handler(r, 'e', 'onEnterFrame', trace(A(), 'e enter'))",
+         3,
+         {"k1", "0", "0", "k2", "e enter", "k3", "e enter"}},
+        {"sent to a frame before its first update",
+         "r.push(3, 'late', 'kk', 3, 'this').op('GetVariable').push('attachMovie')\n"
+         "r.op('CallMethod', 'Pop')\n"
+         "handler(r, 'late', 'onLoad', trace(A(), 'load'))\n"
+         "call(r, 'late', 'gotoAndStop', 3)",
+         3,
+         {"k1", "k1", "k3", "k2", "k3"}},
+        {"a stopped clip still enters frames",
+         "call(r, 'k', 'stop')\n"
+         "handler(r, 'k', 'onEnterFrame', trace_value(A(), 'enter ', 'this._currentframe'))",
+         3,
+         {"k1", "enter 1", "enter 1"}},
+        {"gotoAndPlay of the current frame and of a missing label",
+         "call(r, 'k', 'stop'); call(r, 'k', 'gotoAndPlay', 1)\n"
+         "trace_value(r, '', 'k._currentframe')\n"
+         "call(r, 'k', 'stop'); call(r, 'k', 'gotoAndPlay', 'none')",
+         2,
+         {"k1", "1", "k2"}},
+        {"setFrame counts from 0, gotoAndStop from 1",
+         "call(r, 'k', 'setFrame', 2); trace_value(r, '', 'k._currentframe')\n"
+         "call(r, 'k', 'gotoAndStop', 2); trace_value(r, '', 'k._currentframe')\n"
+         "call(r, 'k', 'gotoAndStop', 'two'); trace_value(r, '', 'k._currentframe')",
+         1,
+         {"k1", "k3", "3", "k2", "2", "2"}},
+        {"nextFrame on the last frame and prevFrame on the first",
+         "call(r, 'k', 'prevFrame'); trace_value(r, '', 'k._currentframe')\n"
+         "call(r, 'k', 'gotoAndStop', 3); call(r, 'k', 'nextFrame')\n"
+         "trace_value(r, '', 'k._currentframe')",
+         1,
+         {"k1", "1", "k3", "3"}},
+        {"_currentframe written",
+         "call(r, 'k', 'stop')\n"
+         "get(r, 'k').push('_currentframe', 2.7).op('SetMember')\n"
+         "trace_value(r, '', 'k._currentframe')",
+         1,
+         {"k1", "k2", "2"}},
+        {"timeouts and intervals of 0",
+         "timer(r, 'setTimeout', 0, trace(A(), 't')).op('Pop')\n"
+         "timer(r, 'setInterval', 0, trace(A(), 'i')).op('Pop')",
+         4,
+         {"k1", "t", "i", "k2", "i", "k3", "i", "k1"}},
+        {"clearInterval reaches only its own clip's timers",
+         "call(r, 'k', 'stop')\n"
+         "r.push(0).define_function('', [], trace(A(), 'k timer')).push(2, 'k')\n"
+         "r.op('GetVariable').push('setInterval').op('CallMethod')\n"
+         "r.push(1, 'clearInterval').op('CallFunction', 'Pop')",
+         3,
+         {"k1", "k timer", "k timer"}},
+        {"a timer of too few arguments",
+         "r.push(0).define_function('', [], trace(A(), 'never')).push(1, 'k')\n"
+         "r.op('GetVariable').push('setTimeout').op('CallMethod', 'Trace')",
+         2,
+         {"k1", "flash_sprite_set_timeout(): bad number of arguments", "undefined", "k2"}},
+        {"onEnterFrame of the clip, then of its prototype",
+         "handler(r, 'k', 'onEnterFrame', trace(A(), 'own'))\n"
+         "r.push('p', 0, 'Object').op('NewObject', 'SetVariable')\n"
+         "handler(r, 'p', 'onEnterFrame', trace(A(), 'proto'))\n"
+         "get(r, 'k').push('prototype').push('p').op('GetVariable', 'SetMember')",
+         2,
+         {"k1", "own", "proto", "k2"}},
+        {"children of one name: the deepest, then the script's",
+         "trace_value(r, '', 'd._totalframes')\n"
+         "r.push(10, 'd', 2, 'this').op('GetVariable').push('createEmptyMovieClip')\n"
+         "r.op('CallMethod', 'Pop')\n"
+         "trace_value(r, '', 'd._totalframes')\n"
+         "extra = [w.place_object2(3, 6, name='d'), w.place_object2(4, 5, name='d')]",
+         1,
+         {"k1", "k1", "3", "1"}},
+        {"a renamed child is found by its new name",
+         "get(r, 'k').push('_name', 'q').op('SetMember')\n"
+         "trace_value(r, '', 'q._totalframes')",
+         1,
+         {"k1", "3"}},
+        {"the stage's size",
+         "trace_value(r, '', 'Stage.width'); trace_value(r, '', 'Stage.height')",
+         1,
+         {"k1", "550", "400"}},
+        {"setRGB and the transform it leaves",
+         "r.push('c', 'k').op('GetVariable').push(1, 'Color').op('NewObject', 'SetVariable')\n"
+         "r.push(0xff8000, 1, 'c').op('GetVariable').push('setRGB').op('CallMethod', 'Pop')\n"
+         "r.push(0, 'c').op('GetVariable').push('getRGB').op('CallMethod', 'Trace')\n"
+         "r.push('t', 0, 'c').op('GetVariable').push('getTransform')\n"
+         "r.op('CallMethod', 'SetVariable')\n"
+         "trace_value(r, '', 't.aa'); trace_value(r, '', 't.ab')",
+         1,
+         {"k1", "16744448", "0", "255"}},
+        {"setTransform in percent",
+         "r.push('c', 'k').op('GetVariable').push(1, 'Color').op('NewObject', 'SetVariable')\n"
+         "r.push('ra', 50, 'bb', -20, 2).op('InitObject')\n"
+         "r.push(1, 'c').op('GetVariable').push('setTransform').op('CallMethod', 'Pop')\n"
+         "r.push('t', 0, 'c').op('GetVariable').push('getTransform')\n"
+         "r.op('CallMethod', 'SetVariable')\n"
+         "for m in ['ra', 'ga', 'bb', 'ab']: trace_value(r, '', 't.' + m)",
+         1,
+         {"k1", "50", "100", "-20", "0"}},
+        {"a Color whose clip was removed",
+         "r.push('m', 5, 'm', 2, 'this').op('GetVariable').push('createEmptyMovieClip')\n"
+         "r.op('CallMethod', 'SetVariable')\n"
+         "r.push('c', 'm').op('GetVariable').push(1, 'Color').op('NewObject', 'SetVariable')\n"
+         "call(r, 'm', 'removeMovieClip')\n"
+         "r.push(255, 1, 'c').op('GetVariable').push('setRGB').op('CallMethod', 'Pop')\n"
+         "r.push(0, 'c').op('GetVariable').push('getRGB').op('CallMethod', 'Trace')",
+         1,
+         {"k1", "undefined"}},
+        {"a movie of frame rate 0 advances no frame",
+         "rate = 0.0\n"
+         "handler(r, 'k', 'onEnterFrame', trace(A(), 'enter'))",
+         3,
+         {"k1"}},
+        // At 24 frames per second an engine step of 0.1 s advances 1/24 s: the timeout of 50
+        // ms fires at the third update, and the clip moves one frame per update.
+        {"the advance step is at most one frame period",
+         "rate = 24.0\n"
+         "timer(r, 'setTimeout', 50, trace(A(), 't')).op('Pop')",
+         3,
+         {"k1", "k2", "t", "k3"}},
+        {"Key listeners: codes, a repeated add, a remove of a stranger",
+         "r.push('o', 0, 'Object').op('NewObject', 'SetVariable')\n"
+         "keys = A().push('')\n"
+         "keys.push(0, 'Key').op('GetVariable').push('getCode').op('CallMethod', 'Add2')\n"
+         "keys.push(' ').op('Add2')\n"
+         "keys.push(0, 'Key').op('GetVariable').push('getAscii').op('CallMethod', 'Add2')\n"
+         "keys.op('Trace')\n"
+         "handler(r, 'o', 'onKeyDown', keys)\n"
+         "for i in range(2):\n"
+         "    r.push('o').op('GetVariable').push(1, 'Key').op('GetVariable')\n"
+         "    r.push('addListener').op('CallMethod', 'Pop')\n"
+         "r.push('q', 0, 'Object').op('NewObject', 'SetVariable')\n"
+         "r.push('q').op('GetVariable').push(1, 'Key').op('GetVariable')\n"
+         "r.push('removeListener').op('CallMethod', 'Trace')\n"
+         "r.push('q2', 0, 'Object').op('NewObject', 'SetVariable')\n"
+         "handler(r, 'q2', 'onKeyDown', trace(A(), 'k listener'))\n"
+         "r.push('q2').op('GetVariable').push(1, 'k').op('GetVariable').push('Key')\n"
+         "r.op('GetMember').push('addListener').op('CallMethod', 'Pop')",
+         2,
+         {"k1", "false", "k listener", "k listener", "65 97", "27 256", "k2"}},
+    };
+    return cases;
+}
+
+std::string clipCaseFile(size_t index) {
+    return "case" + std::to_string(index) + ".swf";
+}
+
+TEST(FlashClip, CasesTraceTheirLines) {
+    SwfFolder folder("flash_clip_cases");
+    std::string code = CLIP_CASE_PREFIX + CLIP_CASE_MOVIE;
+    const std::vector<ClipCase> &cases = clipCases();
+    for (size_t i = 0; i < cases.size(); i++) {
+        code += "r = A()\nextra = []\nrate = 12.0\n";
+        code += std::string(cases[i].script) + "\n";
+        code += "clip_movie('" + clipCaseFile(i) + "', r, extra, rate)\n";
+    }
+    folder.python(code);
+    for (size_t i = 0; i < cases.size(); i++) {
+        const ClipCase &c = cases[i];
+        LogRecorder log;
+        RecordingMovie movie;
+        ASSERT_TRUE(movie.load(folder.path(clipCaseFile(i)).c_str())) << c.name << log.errors;
+        for (int update = 0; update < c.updates; update++) {
+            // Keys reach the listeners of the second update.
+            if (update == 1) {
+                movie.addKey('a');
+                movie.addKey(App::KEY_ESC);
+            }
+            movie.render(0, 0, 0);
+            movie.update(0.1f);
+        }
+        EXPECT_EQ(clipCaseLines(log.errors), c.lines) << c.name;
+    }
+}
+
+/* A clip "p" of a 100-pixel square at (100, 60) whose pointer handlers trace their names; each
+ * path is the pointer (pixels) and button per update, and what the updates trace.
+ */
+const char *const CLIP_POINTER_MOVIE = R"(
+shape = w.define_shape(2, (0, 2000, 0, 2000), [w.solid((0, 0, 255))], [],
+                       w.rectangle_records(0, 0, 2000, 2000))
+sprite = w.define_sprite(5, [w.place_object2(1, 2), w.show_frame(), w.end()])
+r = A()
+for event in ['onRollOver', 'onRollOut', 'onPress', 'onRelease', 'onReleaseOutside',
+              'onDragOver', 'onDragOut']:
+    handler(r, 'p', event, trace(A(), event))
+tags = [w.file_attributes(), shape, sprite,
+        w.place_object2(1, 5, name='p', matrix_bytes=w.matrix(translate=(2000, 1200))),
+        w.do_action(r), w.show_frame(), w.end()]
+open('pointer.swf', 'wb').write(w.movie(tags, version=8, rate=10.0))
+)";
+
+struct PointerStep {
+    int over, down;
+    const char *lines;
+};
+
+struct PointerPath {
+    const char *name;
+    std::vector<PointerStep> steps;
+};
+
+TEST(FlashClip, PointerPathsFollowTheStateMachine) {
+    const std::vector<PointerPath> paths = {
+        {"press, drag out, release outside",
+         {{1, 0, "onRollOver"}, {1, 1, "onPress"}, {0, 1, "onDragOut"},
+          {0, 0, "onReleaseOutside"}}},
+        {"released back over after a drag out, then leaving",
+         {{1, 0, "onRollOver"}, {1, 1, "onPress"}, {0, 1, "onDragOut"}, {1, 0, ""},
+          {1, 0, ""}, {0, 0, "onReleaseOutside"}}},
+        {"released back over after a drag out, then pressed over",
+         {{1, 0, "onRollOver"}, {1, 1, "onPress"}, {0, 1, "onDragOut"}, {1, 0, ""},
+          {1, 1, "onDragOver"}, {1, 0, "onRelease"}, {0, 0, "onRollOut"}}},
+        {"pressed elsewhere, moved over, released over",
+         {{0, 1, ""}, {1, 1, ""}, {1, 0, "onRollOver"}}},
+        {"press and leave in one update",
+         {{1, 0, "onRollOver"}, {0, 1, ""}, {0, 0, "onRollOut"}}},
+    };
+    SwfFolder folder("flash_clip_pointer_paths");
+    folder.python(CLIP_CASE_PREFIX + CLIP_POINTER_MOVIE);
+    for (const PointerPath &path : paths) {
+        RecordingMovie movie;
+        ASSERT_TRUE(movie.load(folder.path("pointer.swf").c_str()));
+        movie.render(0, 0, 0);
+        movie.update(0.1f);
+        std::vector<std::string> traced, expected;
+        for (const PointerStep &step : path.steps) {
+            LogRecorder log;
+            movie.render(step.over ? 150 : 300, step.over ? 110 : 220, step.down);
+            movie.update(0.1f);
+            std::string lines = log.errors;
+            if (!lines.empty() && lines.back() == '\n')
+                lines.pop_back();
+            traced.push_back(lines);
+            expected.push_back(step.lines);
+        }
+        EXPECT_EQ(traced, expected) << path.name;
+    }
+}
+
+} // namespace
