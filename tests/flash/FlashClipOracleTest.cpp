@@ -338,3 +338,59 @@ TEST(FlashClipOracle, ClipsRemovingThemselvesAsInRuffle) {
 }
 
 } // namespace
+
+namespace {
+
+/* _width and _height of a clip of a shape ("a", its 100 x 50 square moved inside it) and of a
+ * clip of a scaled clip and a shape ("b"), read after each write of a size or a scale; "#end"
+ * last. (Sizes written to rotated clips scale the matrix by the ratio of the sizes in the
+ * parent's space, which FlashObjectTest checks.)
+ */
+const char *const SIZE_SCRIPT = R"(
+shape = w.define_shape(2, (0, 2000, 0, 1000), [w.solid((0, 0, 255))], [],
+                       w.rectangle_records(0, 0, 2000, 1000))
+a = w.define_sprite(5, [w.place_object2(1, 2, matrix_bytes=w.matrix(translate=(200, 100))),
+                        w.show_frame(), w.end()])
+b = w.define_sprite(6, [w.place_object2(1, 5, matrix_bytes=w.matrix(scale=(2.0, 0.5))),
+                        w.place_object2(2, 2, matrix_bytes=w.matrix(translate=(-400, 600))),
+                        w.show_frame(), w.end()])
+r = A()
+def show(r, clip):
+    trace_value(r, clip + ' w ', clip + '._width')
+    trace_value(r, clip + ' h ', clip + '._height')
+for clip, writes in [('a', [('_width', 150), ('_height', 20), ('_xscale', -50), ('_width', 80),
+                            ('_height', 12.34)]),
+                     ('b', [('_width', 300), ('_height', 99.5), ('_yscale', 300),
+                            ('_width', 0.5)])]:
+    show(r, clip)
+    for name, value in writes:
+        get(r, clip).push(name, value).op('SetMember')
+        show(r, clip)
+trace(r, '#end')
+tags = [w.file_attributes(), shape, a, b,
+        w.place_object2(1, 5, name='a', matrix_bytes=w.matrix(translate=(1000, 1000))),
+        w.place_object2(2, 6, name='b', matrix_bytes=w.matrix(translate=(4000, 3000))),
+        w.do_action(r), w.show_frame(), w.end()]
+open('size.swf', 'wb').write(w.movie(tags, version=8))
+)";
+
+TEST(FlashClipOracle, WidthAndHeightAsInRuffle) {
+    SwfFolder folder("flash_clip_size");
+    folder.python(CLIP_SCRIPT_PREFIX + SIZE_SCRIPT);
+    std::vector<std::string> ours = playClip(folder.path("size.swf"), 1);
+    std::vector<std::string> ruffle = clipLines(folder.ruffleTraces("size.swf"));
+    ASSERT_EQ(ours.size(), ruffle.size()) << folder.ruffleTraces("size.swf");
+    for (size_t i = 0; i < ours.size(); i++) {
+        size_t split = ours[i].rfind(' ');
+        ASSERT_EQ(ours[i].substr(0, split), ruffle[i].substr(0, split)) << i;
+        if (split == std::string::npos)
+            continue;
+        // The player truncates transformed bounds to whole twips where Ruffle rounds: a size
+        // may differ by one twip.
+        EXPECT_NEAR(std::stod(ours[i].substr(split + 1)), std::stod(ruffle[i].substr(split + 1)),
+                    0.05 + 1e-4)
+            << ours[i] << " / " << ruffle[i];
+    }
+}
+
+} // namespace

@@ -205,6 +205,23 @@ const std::vector<ClipCase> &clipCases() {
          "r.op('GetMember').push('addListener').op('CallMethod', 'Pop')",
          2,
          {"k1", "false", "k listener", "k listener", "65 97", "27 256", "k2"}},
+        // The first listener removes the second and adds a third while a key is dispatched:
+        // the second is skipped, the third hears the next key.
+        {"listeners that change the list while it is dispatched",
+         "for name in ['o1', 'o2', 'o3']:\n"
+         "    r.push(name, 0, 'Object').op('NewObject', 'SetVariable')\n"
+         "    if name != 'o1': handler(r, name, 'onKeyDown', trace(A(), name))\n"
+         "change = trace(A(), 'o1')\n"
+         "change.push('o2').op('GetVariable').push(1, 'Key').op('GetVariable')\n"
+         "change.push('removeListener').op('CallMethod', 'Pop')\n"
+         "change.push('o3').op('GetVariable').push(1, 'Key').op('GetVariable')\n"
+         "change.push('addListener').op('CallMethod', 'Pop')\n"
+         "handler(r, 'o1', 'onKeyDown', change)\n"
+         "for name in ['o1', 'o2']:\n"
+         "    r.push(name).op('GetVariable').push(1, 'Key').op('GetVariable')\n"
+         "    r.push('addListener').op('CallMethod', 'Pop')",
+         2,
+         {"k1", "o1", "o1", "o3", "k2"}},
     };
     return cases;
 }
@@ -303,6 +320,36 @@ TEST(FlashClip, PointerPathsFollowTheStateMachine) {
             expected.push_back(step.lines);
         }
         EXPECT_EQ(traced, expected) << path.name;
+    }
+}
+
+// The key codes both ways: the named keys by their table, letters by case, the rest as they are.
+TEST(FlashClip, KeyCodesMapBothWays) {
+    const int named[][2] = {
+        {8, App::KEY_BACKSPACE}, {9, App::KEY_TAB},    {13, App::KEY_RETURN}, {16, App::KEY_SHIFT},
+        {17, App::KEY_CTRL},     {20, App::KEY_CAPS},  {27, App::KEY_ESC},    {33, App::KEY_PGUP},
+        {34, App::KEY_PGDOWN},   {35, App::KEY_END},   {36, App::KEY_HOME},   {37, App::KEY_LEFT},
+        {38, App::KEY_UP},       {39, App::KEY_RIGHT}, {40, App::KEY_DOWN},   {45, App::KEY_INSERT},
+        {46, App::KEY_DELETE},
+    };
+    for (const auto &pair : named) {
+        EXPECT_EQ(FlashObjectKey::toEngineCode(pair[0]), pair[1]) << pair[0];
+        EXPECT_EQ(FlashObjectKey::toFlashCode(pair[1]), pair[0]) << pair[1];
+    }
+    // isDown of 65 and of 97 both ask for the engine's 97.
+    EXPECT_EQ(FlashObjectKey::toEngineCode('A'), 'a');
+    EXPECT_EQ(FlashObjectKey::toEngineCode('a'), 'a');
+    EXPECT_EQ(FlashObjectKey::toFlashCode('z'), 'Z');
+    for (int code : {32, 48, 57, 91, 300, -1})
+        EXPECT_EQ(FlashObjectKey::toEngineCode(code), code);
+    // Codes outside the window's key range are never down, whatever App answers.
+    RecordingMovie movie;
+    FlashRef<FlashObject> key(new FlashObjectKey(&movie));
+    for (int code : {1 << 20, -5, int(App::NUM_KEYS)}) {
+        FlashVariable result;
+        key->runFunction(result, "isDown", nullptr, FlashVariable(code));
+        EXPECT_EQ(result.getType(), FlashVariable::TYPE_BOOL);
+        EXPECT_FALSE(result.getBoolSafe()) << code;
     }
 }
 
