@@ -205,6 +205,30 @@ const std::vector<ClipCase> &clipCases() {
          "r.op('GetMember').push('addListener').op('CallMethod', 'Pop')",
          2,
          {"k1", "false", "k listener", "k listener", "65 97", "27 256", "k2"}},
+        // A clip that the timeline placed loses its context, timers and handlers when it is
+        // removed, and stays on the stage running nothing.
+        {"removeMovieClip of a timeline clip",
+         "r.push(0).define_function('', [], trace(A(), 'k timer')).push(2, 'k')\n"
+         "r.op('GetVariable').push('setInterval').op('CallMethod', 'Pop')\n"
+         "handler(r, 'k', 'onEnterFrame', trace(A(), 'enter'))\n"
+         "call(r, 'k', 'removeMovieClip')\n"
+         "trace_value(r, '', 'k._totalframes')",
+         3,
+         {"k1", "3"}},
+        {"paths with '..' and children by name",
+         "r.push(5, 'm', 2, 'this').op('GetVariable').push('createEmptyMovieClip')\n"
+         "r.op('CallMethod', 'Pop')\n"
+         "r.push(1, 'n', 2, 'm').op('GetVariable').push('createEmptyMovieClip')\n"
+         "r.op('CallMethod', 'Pop')\n"
+         "r.push('m/n:v', 7).op('SetVariable').push('m:w', 3).op('SetVariable')\n"
+         "r.push('m/n:v').op('GetVariable', 'Trace')\n"
+         "r.push('/m/n/..:w').op('GetVariable', 'Trace')\n"
+         "r.push('_level0/m/n:v').op('GetVariable', 'Trace')\n"
+         "r.push('m/x:v').op('GetVariable', 'Trace')\n"
+         "trace_value(r, '', 'm.n.v')",
+         1,
+         {"k1", "7", "3", "7", "FlashContext::getObject(): can't get \"m/x\" object",
+          "FlashContext::getVariable(): can't get \"m/x:v\" variable", "undefined", "7"}},
         // The first listener removes the second and adds a third while a key is dispatched:
         // the second is skipped, the third hears the next key.
         {"listeners that change the list while it is dispatched",
@@ -258,8 +282,8 @@ TEST(FlashClip, CasesTraceTheirLines) {
     }
 }
 
-/* A clip "p" of a 100-pixel square at (100, 60) whose pointer handlers trace their names; each
- * path is the pointer (pixels) and button per update, and what the updates trace.
+/* A clip "p" of a 100-pixel square at (100, 60) whose pointer handlers trace their names, and
+ * a Mouse listener of the button's edges; each path is the pointer (pixels) and button per update, and what the updates trace.
  */
 const char *const CLIP_POINTER_MOVIE = R"(
 shape = w.define_shape(2, (0, 2000, 0, 2000), [w.solid((0, 0, 255))], [],
@@ -269,6 +293,11 @@ r = A()
 for event in ['onRollOver', 'onRollOut', 'onPress', 'onRelease', 'onReleaseOutside',
               'onDragOver', 'onDragOut']:
     handler(r, 'p', event, trace(A(), event))
+r.push('o', 0, 'Object').op('NewObject', 'SetVariable')
+handler(r, 'o', 'onMouseDown', trace(A(), 'listener down'))
+handler(r, 'o', 'onMouseUp', trace(A(), 'listener up'))
+r.push('o').op('GetVariable').push(1, 'Mouse').op('GetVariable').push('addListener')
+r.op('CallMethod', 'Pop')
 tags = [w.file_attributes(), shape, sprite,
         w.place_object2(1, 5, name='p', matrix_bytes=w.matrix(translate=(2000, 1200))),
         w.do_action(r), w.show_frame(), w.end()]
@@ -286,20 +315,22 @@ struct PointerPath {
 };
 
 TEST(FlashClip, PointerPathsFollowTheStateMachine) {
+    // Within an update the pointer's event comes before the button's edge.
     const std::vector<PointerPath> paths = {
         {"press, drag out, release outside",
-         {{1, 0, "onRollOver"}, {1, 1, "onPress"}, {0, 1, "onDragOut"},
-          {0, 0, "onReleaseOutside"}}},
+         {{1, 0, "onRollOver"}, {1, 1, "onPress\nlistener down"}, {0, 1, "onDragOut"},
+          {0, 0, "onReleaseOutside\nlistener up"}}},
         {"released back over after a drag out, then leaving",
-         {{1, 0, "onRollOver"}, {1, 1, "onPress"}, {0, 1, "onDragOut"}, {1, 0, ""},
-          {1, 0, ""}, {0, 0, "onReleaseOutside"}}},
+         {{1, 0, "onRollOver"}, {1, 1, "onPress\nlistener down"}, {0, 1, "onDragOut"},
+          {1, 0, "listener up"}, {1, 0, ""}, {0, 0, "onReleaseOutside"}}},
         {"released back over after a drag out, then pressed over",
-         {{1, 0, "onRollOver"}, {1, 1, "onPress"}, {0, 1, "onDragOut"}, {1, 0, ""},
-          {1, 1, "onDragOver"}, {1, 0, "onRelease"}, {0, 0, "onRollOut"}}},
+         {{1, 0, "onRollOver"}, {1, 1, "onPress\nlistener down"}, {0, 1, "onDragOut"},
+          {1, 0, "listener up"}, {1, 1, "onDragOver\nlistener down"},
+          {1, 0, "onRelease\nlistener up"}, {0, 0, "onRollOut"}}},
         {"pressed elsewhere, moved over, released over",
-         {{0, 1, ""}, {1, 1, ""}, {1, 0, "onRollOver"}}},
+         {{0, 1, "listener down"}, {1, 1, ""}, {1, 0, "onRollOver\nlistener up"}}},
         {"press and leave in one update",
-         {{1, 0, "onRollOver"}, {0, 1, ""}, {0, 0, "onRollOut"}}},
+         {{1, 0, "onRollOver"}, {0, 1, "listener down"}, {0, 0, "onRollOut\nlistener up"}}},
     };
     SwfFolder folder("flash_clip_pointer_paths");
     folder.python(CLIP_CASE_PREFIX + CLIP_POINTER_MOVIE);
