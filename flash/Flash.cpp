@@ -11,6 +11,7 @@
 #include "flash/FlashObject.h"
 #include "flash/FlashObjectSprite.h"
 #include "flash/FlashTessellator.h"
+#include "flash/FlashVariable.h"
 #include "gui/Font.h"
 #include "image/ImageAtlas.h"
 #include "math/Transform.h"
@@ -572,6 +573,20 @@ FlashRef<FlashObject> Flash::getPathObject(const Vector<int> &path, FlashInstanc
     entry->object = FlashRef<FlashObject>(object);
     node->data.append(entry);
     object_keys.append(object)->data = key;
+    // A sprite's registered class: its prototype, and its function run once on the new clip.
+    if (character && character->getType() == FlashCharacter::TYPE_SPRITE) {
+        FlashRef<FlashObject> klass = static_cast<FlashCharacterSprite *>(character)->getClass();
+        if (klass && klass->getType() == FlashObject::TYPE_FUNCTION) {
+            FlashRef<FlashObject> made = entry->object;
+            made->setPrototype(klass->getPrototype());
+            FlashRef<FlashActionList> actions = FlashVariable(klass).getActionsSafe();
+            if (actions && made->getContext()) {
+                FlashVariable dropped;
+                made->getContext()->callActions(dropped, actions, made);
+            }
+            return made;
+        }
+    }
     return entry->object;
 }
 

@@ -229,6 +229,24 @@ const std::vector<ClipCase> &clipCases() {
          1,
          {"k1", "7", "3", "7", "FlashContext::getObject(): can't get \"m/x\" object",
           "FlashContext::getVariable(): can't get \"m/x:v\" variable", "undefined", "7"}},
+        // The class registered for an exported sprite gives its clips their prototype and
+        // runs on each new clip; clips made before keep theirs.
+        {"registered classes",
+         "ctor = trace_value(A(), 'made ', 'this._name')\n"
+         "r.define_function('K', [], ctor)\n"
+         "r.push('K').op('GetVariable').push('prototype', 0, 'Object').op('NewObject')\n"
+         "r.op('SetMember')\n"
+         "get(r, 'K.prototype').push('hello')\n"
+         "r.define_function('', [], trace_value(A(), 'hello ', 'this._name')).op('SetMember')\n"
+         "r.push('K').op('GetVariable').push('kk', 2, 'Object').op('GetVariable')\n"
+         "r.push('registerClass')\n"
+         "r.op('CallMethod', 'Pop')\n"
+         "r.push(3, 'q', 'kk', 3, 'this').op('GetVariable').push('attachMovie')\n"
+         "r.op('CallMethod', 'Pop')\n"
+         "call(r, 'q', 'hello')\n"
+         "call(r, 'k', 'hello')",
+         1,
+         {"k1", "made q", "hello q", "FlashObject::runFunction(): can't find \"hello\" function"}},
         // The first listener removes the second and adds a third while a key is dispatched:
         // the second is skipped, the third hears the next key.
         {"listeners that change the list while it is dispatched",
@@ -381,6 +399,55 @@ TEST(FlashClip, KeyCodesMapBothWays) {
         key->runFunction(result, "isDown", nullptr, FlashVariable(code));
         EXPECT_EQ(result.getType(), FlashVariable::TYPE_BOOL);
         EXPECT_FALSE(result.getBoolSafe()) << code;
+    }
+}
+
+// The pointer's object is the last clip drawn under it that handles button events: of two
+// overlapping squares the later, of a clip and the clip drawn inside it the inner one; a clip
+// without such handlers is passed over.
+TEST(FlashClip, TheLastClipDrawnUnderThePointerTakesIt) {
+    SwfFolder folder("flash_clip_hits");
+    folder.python(CLIP_CASE_PREFIX + R"(
+shape = w.define_shape(2, (0, 2000, 0, 2000), [w.solid((0, 0, 255))], [],
+                       w.rectangle_records(0, 0, 2000, 2000))
+square = w.define_sprite(5, [w.place_object2(1, 2), w.show_frame(), w.end()])
+holder = w.define_sprite(6, [w.place_object2(1, 2), w.place_object2(2, 5, name='inner',
+                             matrix_bytes=w.matrix(translate=(1000, 1000))), w.show_frame(),
+                             w.end()])
+r = A()
+for clip in ['low', 'high', 'outer', 'outer.inner']:
+    handler(r, clip, 'onPress', trace(A(), clip))
+tags = [w.file_attributes(), shape, square, holder,
+        w.place_object2(1, 5, name='low'),
+        w.place_object2(2, 5, name='high', matrix_bytes=w.matrix(translate=(1000, 0))),
+        w.place_object2(3, 5, name='plain', matrix_bytes=w.matrix(translate=(1400, 0))),
+        w.place_object2(4, 6, name='outer', matrix_bytes=w.matrix(translate=(4000, 4000))),
+        w.do_action(r), w.show_frame(), w.end()]
+open('hits.swf', 'wb').write(w.movie(tags, version=8, rate=10.0))
+)");
+    const struct {
+        int x, y;
+        const char *pressed;
+    } points[] = {
+        {20, 20, "low"}, {60, 20, "high"}, {140, 20, "high"}, {160, 20, ""},
+        {210, 210, "outer"}, {260, 260, "outer.inner"}, {320, 320, "outer.inner"},
+    };
+    RecordingMovie movie;
+    ASSERT_TRUE(movie.load(folder.path("hits.swf").c_str()));
+    movie.render(0, 0, 0);
+    movie.update(0.1f);
+    for (const auto &point : points) {
+        LogRecorder log;
+        movie.render(point.x, point.y, 0);
+        movie.update(0.1f);
+        movie.render(point.x, point.y, 1);
+        movie.update(0.1f);
+        movie.render(point.x, point.y, 0);
+        movie.update(0.1f);
+        std::string lines = log.errors;
+        if (!lines.empty() && lines.back() == '\n')
+            lines.pop_back();
+        EXPECT_EQ(lines, point.pressed) << point.x << " " << point.y;
     }
 }
 
