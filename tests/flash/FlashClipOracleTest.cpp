@@ -7,6 +7,7 @@
 #include "flash/Flash.h"
 #include "flash/FlashObject.h"
 #include "flash/FlashObjectSprite.h"
+#include "tests/flash/ClipScripts.h"
 #include "tests/flash/RecordingMovie.h"
 #include "tests/flash/SwfFixtures.h"
 #include "tests/support/LogRecorder.h"
@@ -20,16 +21,11 @@
 
 namespace {
 
-// The builders of tests/flash/script_actions.py, for every movie script here.
-const std::string CLIP_SCRIPT_PREFIX = "import sys\nsys.path.insert(0, '" VELORIN_SOURCE_DIR
-                                       "/tests/flash')\nfrom script_actions import *\n"
-                                       "A = w.Actions\n";
-
-std::vector<std::string> clipLines(const std::string &text) {
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);)
-        lines.push_back(line);
+// The lines up to the first "#end": a player may trace on until the run is stopped.
+std::vector<std::string> untilEnd(std::vector<std::string> lines) {
+    auto end = std::find(lines.begin(), lines.end(), "#end");
+    if (end != lines.end())
+        lines.erase(end + 1, lines.end());
     return lines;
 }
 
@@ -42,14 +38,12 @@ std::vector<std::string> playClip(const std::string &file, int updates) {
         movie.update(1.0f / movie.getFrameRate());
         movie.render(0, 0, 0);
     }
-    std::vector<std::string> lines = clipLines(log.errors);
-    for (size_t i = 0; i < lines.size(); i++) {
-        if (lines[i] == "#end") {
-            lines.resize(i + 1);
-            break;
-        }
-    }
-    return lines;
+    return untilEnd(clipLines(log.errors));
+}
+
+// What Ruffle traces of the folder's movie, up to "#end".
+std::vector<std::string> ruffleLines(const SwfFolder &folder, const std::string &file) {
+    return untilEnd(clipLines(folder.ruffleTraces(file)));
 }
 
 /* Nested clips, each the only child of its parent: "a" (three frames, the third labelled
@@ -125,7 +119,7 @@ TEST(FlashClipOracle, FramesAndEventsInRufflesOrder) {
     SwfFolder folder("flash_clip_order");
     folder.python(CLIP_SCRIPT_PREFIX + ORDER_SCRIPT);
     std::vector<std::string> ours = playClip(folder.path("order.swf"), 21);
-    std::vector<std::string> ruffle = clipLines(folder.ruffleTraces("order.swf"));
+    std::vector<std::string> ruffle = ruffleLines(folder, "order.swf");
     ASSERT_FALSE(ruffle.empty());
     ASSERT_EQ(ruffle.back(), "#end");
     const std::vector<ClipRow> rows = {
@@ -311,7 +305,7 @@ open('removal.swf', 'wb').write(w.movie(tags, version=8, rate=50.0))
 TEST(FlashClipOracle, ClipsRemovingThemselvesAsInRuffle) {
     SwfFolder folder("flash_clip_removal");
     folder.python(CLIP_SCRIPT_PREFIX + REMOVAL_SCRIPT);
-    std::vector<std::string> ruffle = clipLines(folder.ruffleTraces("removal.swf"));
+    std::vector<std::string> ruffle = ruffleLines(folder, "removal.swf");
     ASSERT_FALSE(ruffle.empty());
     ASSERT_EQ(ruffle.back(), "#end");
 
@@ -378,7 +372,7 @@ TEST(FlashClipOracle, WidthAndHeightAsInRuffle) {
     SwfFolder folder("flash_clip_size");
     folder.python(CLIP_SCRIPT_PREFIX + SIZE_SCRIPT);
     std::vector<std::string> ours = playClip(folder.path("size.swf"), 1);
-    std::vector<std::string> ruffle = clipLines(folder.ruffleTraces("size.swf"));
+    std::vector<std::string> ruffle = ruffleLines(folder, "size.swf");
     ASSERT_EQ(ours.size(), ruffle.size()) << folder.ruffleTraces("size.swf");
     for (size_t i = 0; i < ours.size(); i++) {
         size_t split = ours[i].rfind(' ');

@@ -12,6 +12,7 @@
 #include "flash/FlashObjectKey.h"
 #include "flash/FlashObjectSprite.h"
 #include "platform/App.h"
+#include "tests/flash/ClipScripts.h"
 #include "tests/flash/RecordingMovie.h"
 #include "tests/flash/SwfFixtures.h"
 #include "tests/support/LogRecorder.h"
@@ -23,10 +24,6 @@
 #include <vector>
 
 namespace {
-
-const std::string CLIP_CASE_PREFIX = "import sys\nsys.path.insert(0, '" VELORIN_SOURCE_DIR
-                                     "/tests/flash')\nfrom script_actions import *\n"
-                                     "A = w.Actions\n";
 
 /* Every case's movie: "k" (sprite 5, three frames tracing k1, k2, k3, the second labelled
  * "two", exported as "kk") at depth 1, "e" (sprite 6, no frames) at depth 2, the sprite 7 of
@@ -53,14 +50,6 @@ struct ClipCase {
     int updates;
     std::vector<std::string> lines;
 };
-
-std::vector<std::string> clipCaseLines(const std::string &text) {
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);)
-        lines.push_back(line);
-    return lines;
-}
 
 const std::vector<ClipCase> &clipCases() {
     static const std::vector<ClipCase> cases = {
@@ -274,7 +263,7 @@ std::string clipCaseFile(size_t index) {
 
 TEST(FlashClip, CasesTraceTheirLines) {
     SwfFolder folder("flash_clip_cases");
-    std::string code = CLIP_CASE_PREFIX + CLIP_CASE_MOVIE;
+    std::string code = CLIP_SCRIPT_PREFIX + CLIP_CASE_MOVIE;
     const std::vector<ClipCase> &cases = clipCases();
     for (size_t i = 0; i < cases.size(); i++) {
         code += "r = A()\nextra = []\nrate = 12.0\n";
@@ -296,7 +285,7 @@ TEST(FlashClip, CasesTraceTheirLines) {
             movie.render(0, 0, 0);
             movie.update(0.1f);
         }
-        EXPECT_EQ(clipCaseLines(log.errors), c.lines) << c.name;
+        EXPECT_EQ(clipLines(log.errors), c.lines) << c.name;
     }
 }
 
@@ -351,7 +340,7 @@ TEST(FlashClip, PointerPathsFollowTheStateMachine) {
          {{1, 0, "onRollOver"}, {0, 1, "listener down"}, {0, 0, "onRollOut\nlistener up"}}},
     };
     SwfFolder folder("flash_clip_pointer_paths");
-    folder.python(CLIP_CASE_PREFIX + CLIP_POINTER_MOVIE);
+    folder.python(CLIP_SCRIPT_PREFIX + CLIP_POINTER_MOVIE);
     for (const PointerPath &path : paths) {
         RecordingMovie movie;
         ASSERT_TRUE(movie.load(folder.path("pointer.swf").c_str()));
@@ -407,7 +396,7 @@ TEST(FlashClip, KeyCodesMapBothWays) {
 // without such handlers is passed over.
 TEST(FlashClip, TheLastClipDrawnUnderThePointerTakesIt) {
     SwfFolder folder("flash_clip_hits");
-    folder.python(CLIP_CASE_PREFIX + R"(
+    folder.python(CLIP_SCRIPT_PREFIX + R"(
 shape = w.define_shape(2, (0, 2000, 0, 2000), [w.solid((0, 0, 255))], [],
                        w.rectangle_records(0, 0, 2000, 2000))
 square = w.define_sprite(5, [w.place_object2(1, 2), w.show_frame(), w.end()])
