@@ -9,6 +9,8 @@
 #include "flash/FlashInstance.h"
 #include "flash/FlashInterpreter.h"
 #include "flash/FlashObject.h"
+#include "flash/FlashObjectButton.h"
+#include "flash/FlashObjectEdit.h"
 #include "flash/FlashObjectSprite.h"
 #include "flash/FlashTessellator.h"
 #include "flash/FlashVariable.h"
@@ -563,8 +565,13 @@ FlashRef<FlashObject> Flash::getPathObject(const Vector<int> &path, FlashInstanc
     auto *node = path_objects.append(key);
     FlashCharacter *character = getCharacter(instance->character);
     FlashObject *object = nullptr;
-    if (character && character->getType() == FlashCharacter::TYPE_SPRITE)
+    int kind = character ? character->getType() : -1;
+    if (kind == FlashCharacter::TYPE_SPRITE)
         object = new FlashObjectSprite(this, instance);
+    else if (kind == FlashCharacter::TYPE_EDIT)
+        object = new FlashObjectEdit(this, instance);
+    else if (kind == FlashCharacter::TYPE_BUTTON)
+        object = new FlashObjectButton(this, instance);
     else
         object = new FlashObject(this);
     object->attachInstance(instance);

@@ -8,7 +8,11 @@
 #include "flash/FlashContext.h"
 #include "flash/FlashFrame.h"
 #include "flash/FlashInstance.h"
+#include "flash/FlashCharacterButton.h"
+#include "flash/FlashCharacterEdit.h"
+#include "flash/FlashObjectButton.h"
 #include "flash/FlashObjectColor.h"
+#include "flash/FlashObjectEdit.h"
 #include "flash/FlashObjectKey.h"
 #include "flash/FlashObjectSprite.h"
 #include "platform/App.h"
@@ -438,6 +442,117 @@ open('hits.swf', 'wb').write(w.movie(tags, version=8, rate=10.0))
             lines.pop_back();
         EXPECT_EQ(lines, point.pressed) << point.x << " " << point.y;
     }
+}
+
+/* An edit text "t" of initial text "<p><b>old</b></p>" (an HTML document): its text is the
+ * innermost element's data; a value of two lines with an empty one between stores the document
+ * twice, once per line; htmlText is the stored text; plain and malformed texts are plain.
+ */
+TEST(FlashClip, EditTextObjects) {
+    SwfFolder folder("flash_clip_edit");
+    folder.python(CLIP_SCRIPT_PREFIX + R"(
+r = A()
+for path in ['t.text', 't.htmlText', 't.textWidth']:
+    trace_value(r, '', path)
+get(r, 't').push('text', 'one\n\ntwo').op('SetMember')
+trace_value(r, '', 't.htmlText')
+trace_value(r, '', 't.text')
+get(r, 't').push('htmlText', 'plain').op('SetMember')
+get(r, 't').push('text', 7).op('SetMember')
+trace_value(r, '', 't.text')
+get(r, 't').push('htmlText', '<p>open').op('SetMember')
+trace_value(r, '', 't.text')
+tags = [w.file_attributes(), w.place_object2(1, 9, name='t'), w.do_action(r), w.show_frame(),
+        w.end()]
+open('edit.swf', 'wb').write(w.movie(tags, version=8))
+)");
+    LogRecorder log;
+    RecordingMovie movie;
+    ASSERT_TRUE(movie.load(folder.path("edit.swf").c_str()));
+    (new FlashCharacterEdit(&movie, 9))->setInitialText("<p><b>old</b></p>");
+    movie.update(0.1f);
+    std::vector<std::string> lines = clipLines(log.errors);
+    ASSERT_GE(lines.size(), 7u) << log.errors;
+    EXPECT_EQ(std::vector<std::string>(lines.begin(), lines.begin() + 5),
+              (std::vector<std::string>{"old", "<p><b>old</b></p>", "0",
+                                        "<p><b>one</b></p><p><b>two</b></p>", "one"}));
+    EXPECT_EQ(lines[5], "7");
+    // The malformed document is said so by the reader, and read as it is.
+    EXPECT_EQ(lines.back(), "<p>open");
+    FlashRef<FlashObject> object =
+        movie.getObject(movie.getRootSprite()->getFrame(0)->getInstance(1));
+    ASSERT_TRUE(object && object->getType() == FlashObject::TYPE_EDIT);
+    EXPECT_STREQ(static_cast<FlashObjectEdit *>(object.get())->getEditText().get(), "<p>open");
+}
+
+/* A button "b" whose condition actions trace their conditions: press (4), the drags out and
+ * releases outside (16 | 64), the release outside from pressed-over (release bit 1), and the
+ * key 'A' (65 << 1); its own onPress traces too. Each step is the pointer over it or not, the
+ * button, a key queued, whether it is enabled, and what the step traces and leaves.
+ */
+TEST(FlashClip, ButtonObjectsFollowTheStateMachine) {
+    SwfFolder folder("flash_clip_button");
+    folder.python(CLIP_SCRIPT_PREFIX + R"(
+lists = w.define_sprite(20, sum([[w.do_action(trace(A(), text)), w.show_frame()]
+                                 for text in ['cond press', 'cond out', 'cond release bit',
+                                              'cond key']], []) + [w.end()])
+r = A()
+handler(r, 'b', 'onPress', trace(A(), 'own press'))
+tags = [w.file_attributes(), lists, w.place_object2(1, 9, name='b'), w.do_action(r),
+        w.show_frame(), w.end()]
+open('button.swf', 'wb').write(w.movie(tags, version=8))
+)");
+    RecordingMovie movie;
+    ASSERT_TRUE(movie.load(folder.path("button.swf").c_str()));
+    auto *lists = static_cast<FlashCharacterSprite *>(movie.getCharacter(20));
+    ASSERT_TRUE(lists && lists->getNumFrames() == 4);
+    auto *button = new FlashCharacterButton(&movie, 9);
+    const int conditions[4][2] = {{4, 0}, {16 | 64, 0}, {0, 1}, {0, 'A' << 1}};
+    for (int i = 0; i < 4; i++)
+        button->addAction({conditions[i][0], conditions[i][1], lists->getFrame(i)->getActions(0)});
+    movie.update(0.1f);
+    FlashRef<FlashObject> object =
+        movie.getObject(movie.getRootSprite()->getFrame(0)->getInstance(1));
+    ASSERT_TRUE(object && object->getType() == FlashObject::TYPE_BUTTON);
+    auto *b = static_cast<FlashObjectButton *>(object.get());
+    EXPECT_EQ(b->getVisualState(), 0);
+    const struct {
+        int over, down, key, enabled;
+        const char *lines;
+        int state, visual;
+    } steps[] = {
+        {1, 0, 0, 1, "", 1, 2},
+        {1, 1, 0, 1, "own press\ncond press\n", 3, 4},
+        {0, 1, 0, 1, "cond out\n", 2, 1},
+        {0, 0, 0, 1, "cond out\n", 0, 1},
+        {1, 1, 0, 1, "", 3, 4},
+        {0, 0, 0, 1, "cond release bit\n", 0, 1},
+        {0, 0, 'a', 1, "cond key\n", 0, 1},
+        {1, 1, 0, 1, "", 3, 4},
+        // Disabled while pressed over: it keeps its state, fires nothing and ignores keys.
+        {1, 1, 'a', 0, "", 3, 4},
+        {0, 1, 0, 0, "", 0, 1},
+        {1, 0, 0, 0, "", 0, 1},
+    };
+    for (const auto &step : steps) {
+        LogRecorder log;
+        object->setMember("enabled", FlashVariable(step.enabled != 0));
+        movie.render(0, 0, step.down);
+        if (step.key)
+            movie.addKey(step.key);
+        b->updateInput(step.over);
+        movie.update(0.1f);
+        EXPECT_EQ(log.errors, step.lines) << step.over << step.down << step.key;
+        EXPECT_EQ(b->getPointerState(), step.state);
+        EXPECT_EQ(b->getVisualState(), step.visual);
+    }
+    FlashVariable enabled;
+    object->getMember("enabled", enabled);
+    EXPECT_EQ(enabled.getType(), FlashVariable::TYPE_BOOL);
+    EXPECT_EQ(FlashObjectButton::toEngineKey(1), int(App::KEY_LEFT));
+    EXPECT_EQ(FlashObjectButton::toEngineKey(19), int(App::KEY_ESC));
+    EXPECT_EQ(FlashObjectButton::toEngineKey(7), 7);
+    EXPECT_EQ(FlashObjectButton::toEngineKey('Q'), 'q');
 }
 
 } // namespace
