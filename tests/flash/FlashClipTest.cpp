@@ -218,10 +218,13 @@ const std::vector<ClipCase> &clipCases() {
          "r.push('/m/n/..:w').op('GetVariable', 'Trace')\n"
          "r.push('_level0/m/n:v').op('GetVariable', 'Trace')\n"
          "r.push('m/x:v').op('GetVariable', 'Trace')\n"
-         "trace_value(r, '', 'm.n.v')",
+         "trace_value(r, '', 'm.n.v')\n"
+         "r.push('k:v', 4).op('SetVariable').push('/k:v').op('GetVariable', 'Trace')\n"
+         "r.push('k/..:k').op('GetVariable', 'Trace')",
          1,
          {"k1", "7", "3", "7", "FlashContext::getObject(): can't get \"m/x\" object",
-          "FlashContext::getVariable(): can't get \"m/x:v\" variable", "undefined", "7"}},
+          "FlashContext::getVariable(): can't get \"m/x:v\" variable", "undefined", "7", "4",
+          "_level0.k"}},
         // The class registered for an exported sprite gives its clips their prototype and
         // runs on each new clip; clips made before keep theirs.
         {"registered classes",
