@@ -388,3 +388,40 @@ TEST(FlashClipOracle, WidthAndHeightAsInRuffle) {
 }
 
 } // namespace
+
+namespace {
+
+// A class registered for an exported sprite: the clip attached after it gets the constructor's
+// run and the prototype's method, a clip placed before does not (the player's error line for
+// that call aside).
+const char *const CLASS_SCRIPT = R"(
+k = w.define_sprite(5, [w.do_action(trace(A(), 'k1')), w.show_frame(), w.end()])
+r = A()
+r.define_function('K', [], trace_value(A(), 'made ', 'this._name'))
+r.push('K').op('GetVariable').push('prototype', 0, 'Object').op('NewObject').op('SetMember')
+get(r, 'K.prototype').push('hello')
+r.define_function('', [], trace_value(A(), 'hello ', 'this._name')).op('SetMember')
+r.push('K').op('GetVariable').push('kk', 2, 'Object').op('GetVariable').push('registerClass')
+r.op('CallMethod', 'Pop')
+r.push(3, 'q', 'kk', 3, 'this').op('GetVariable').push('attachMovie').op('CallMethod', 'Pop')
+call(r, 'q', 'hello')
+call(r, 'k', 'hello')
+trace(r, '#end')
+tags = [w.file_attributes(), k, w.export_assets([(5, 'kk')]), w.place_object2(1, 5, name='k'),
+        w.do_action(r), w.show_frame(), w.end()]
+open('class.swf', 'wb').write(w.movie(tags, version=8))
+)";
+
+TEST(FlashClipOracle, RegisteredClassesAsInRuffle) {
+    SwfFolder folder("flash_clip_class");
+    folder.python(CLIP_SCRIPT_PREFIX + CLASS_SCRIPT);
+    std::vector<std::string> ours;
+    for (const std::string &line : playClip(folder.path("class.swf"), 1)) {
+        if (line.rfind("Flash", 0) != 0)
+            ours.push_back(line);
+    }
+    EXPECT_EQ(ours, ruffleLines(folder, "class.swf"));
+    EXPECT_EQ(ours, (std::vector<std::string>{"k1", "made q", "hello q", "#end"}));
+}
+
+} // namespace
