@@ -139,27 +139,8 @@ namespace {
  * getAscii; "#ready" when the handlers are set.
  */
 const char *const POINTER_SCRIPT = R"(
-shape = w.define_shape(2, (0, 2000, 0, 2000), [w.solid((0, 0, 255))], [],
-                       w.rectangle_records(0, 0, 2000, 2000))
-sprite = w.define_sprite(5, [w.place_object2(1, 2), w.show_frame(), w.end()])
-r = A()
-for event in ['onRollOver', 'onRollOut', 'onPress', 'onRelease', 'onReleaseOutside',
-              'onDragOver', 'onDragOut', 'onMouseDown', 'onMouseUp']:
-    handler(r, 'p', event, trace(A(), event))
-handler(r, 'this', 'onEnterFrame', trace(A(), '|'))
-r.push('o', 0, 'Object').op('NewObject', 'SetVariable')
-keys = A().push('key ')
-keys.push(0, 'Key').op('GetVariable').push('getCode').op('CallMethod', 'Add2')
-keys.push(' ').op('Add2')
-keys.push(0, 'Key').op('GetVariable').push('getAscii').op('CallMethod', 'Add2', 'Trace')
-handler(r, 'o', 'onKeyDown', keys)
-r.push('o').op('GetVariable').push(1, 'Key').op('GetVariable').push('addListener')
-r.op('CallMethod', 'Pop')
-trace(r, '#ready')
-tags = [w.file_attributes(), shape, sprite,
-        w.place_object2(1, 5, name='p', matrix_bytes=w.matrix(translate=(2000, 1200))),
-        w.do_action(r), w.show_frame(), w.end()]
-open('pointer.swf', 'wb').write(w.movie(tags, version=8, rate=10.0, frame=(0, 6400, 0, 4800)))
+pointer_movie('pointer.swf', (2000, 1200), POINTER_EVENTS + ['onMouseDown', 'onMouseUp'],
+              keys='key ', marks=True, ready=True, frame=(0, 6400, 0, 4800))
 )";
 
 // One step of the input path: the pointer (pixels) and button, or a key pressed and released

@@ -297,25 +297,11 @@ TEST(FlashClip, CasesTraceTheirLines) {
 }
 
 /* A clip "p" of a 100-pixel square at (100, 60) whose pointer handlers trace their names, and
- * a Mouse listener of the button's edges; each path is the pointer (pixels) and button per update, and what the updates trace.
+ * a Mouse listener of the button's edges; each path is the pointer (pixels) and button per
+ * update, and what the updates trace.
  */
 const char *const CLIP_POINTER_MOVIE = R"(
-shape = w.define_shape(2, (0, 2000, 0, 2000), [w.solid((0, 0, 255))], [],
-                       w.rectangle_records(0, 0, 2000, 2000))
-sprite = w.define_sprite(5, [w.place_object2(1, 2), w.show_frame(), w.end()])
-r = A()
-for event in ['onRollOver', 'onRollOut', 'onPress', 'onRelease', 'onReleaseOutside',
-              'onDragOver', 'onDragOut']:
-    handler(r, 'p', event, trace(A(), event))
-r.push('o', 0, 'Object').op('NewObject', 'SetVariable')
-handler(r, 'o', 'onMouseDown', trace(A(), 'listener down'))
-handler(r, 'o', 'onMouseUp', trace(A(), 'listener up'))
-r.push('o').op('GetVariable').push(1, 'Mouse').op('GetVariable').push('addListener')
-r.op('CallMethod', 'Pop')
-tags = [w.file_attributes(), shape, sprite,
-        w.place_object2(1, 5, name='p', matrix_bytes=w.matrix(translate=(2000, 1200))),
-        w.do_action(r), w.show_frame(), w.end()]
-open('pointer.swf', 'wb').write(w.movie(tags, version=8, rate=10.0))
+pointer_movie('pointer.swf', (2000, 1200), mouse=True)
 )";
 
 struct PointerStep {

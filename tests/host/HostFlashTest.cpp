@@ -31,6 +31,10 @@ public:
     static void TearDownTestSuite() { server.stop(); }
 
 protected:
+    // A host run of the flash plugin showing the movie, once it drew ten frames; its window.
+    void startMovie(const std::string &movie, std::unique_ptr<ChildProcess> &host,
+                    std::string &window);
+
     static XvfbServer server;
     HostFolder folder;
 };
@@ -41,26 +45,35 @@ ProcessResult hostFlashTool(const std::vector<std::string> &args) {
     return runProgram(args, {.errors_too = true, .timeout_ms = HOST_FLASH_LIMIT_MS});
 }
 
-TEST_F(HostFlash, WidgetShowsTheMovieTwiceItsSize) {
-    std::string movie = folder.path + "widget.swf";
-    ProcessResult written = hostFlashTool({"/usr/bin/python3", HOST_FLASH_PIXELS, "widget", movie});
-    ASSERT_EQ(written.status, 0) << written.output;
+void HostFlash::startMovie(const std::string &movie, std::unique_ptr<ChildProcess> &host,
+                           std::string &window) {
     folder.write("velorin.cfg",
                  "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<config version=\"1.00\"/>\n");
     setenv("VELORIN_FLASH_MOVIE", movie.c_str(), 1);
     // The pointer away from the window's middle, so that the move there is a change.
     hostFlashTool({"xdotool", "mousemove", "10", "10"});
     OpenGLRunOptions options;
-    auto host = folder.start({"-video_app", "opengl", "-sound_app", "null", "-video_mode", "-1",
-                              "-video_width", "1100", "-video_height", "800", "-extern_plugin",
-                              FLASH_PLUGIN});
+    host = folder.start({"-video_app", "opengl", "-sound_app", "null", "-video_mode", "-1",
+                         "-video_width", "1100", "-video_height", "800", "-extern_plugin",
+                         FLASH_PLUGIN});
     unsetenv("VELORIN_FLASH_MOVIE");
     ProcessResult found = hostFlashTool(
         {"xdotool", "search", "--sync", "--onlyvisible", "--name", "Velorin"});
     ASSERT_EQ(found.status, 0) << found.output;
-    std::string window = found.output.substr(0, found.output.find('\n'));
-    ASSERT_TRUE(folder.waitForEntry("=m flash: ready 550 400", HOST_FLASH_LIMIT_MS));
+    window = found.output.substr(0, found.output.find('\n'));
     ASSERT_TRUE(folder.waitForEntry("=m flash: frames 10", HOST_FLASH_LIMIT_MS));
+}
+
+TEST_F(HostFlash, WidgetShowsTheMovieTwiceItsSize) {
+    std::string movie = folder.path + "widget.swf";
+    ProcessResult written = hostFlashTool({"/usr/bin/python3", HOST_FLASH_PIXELS, "widget", movie});
+    ASSERT_EQ(written.status, 0) << written.output;
+    std::unique_ptr<ChildProcess> host;
+    std::string window;
+    startMovie(movie, host, window);
+    if (HasFatalFailure())
+        return;
+    ASSERT_TRUE(folder.waitForEntry("=m flash: ready 550 400", HOST_FLASH_LIMIT_MS));
 
     // The picture, taken until a frame shows it (bounded).
     std::string verdict;
@@ -87,25 +100,7 @@ TEST_F(HostFlash, WidgetShowsTheMovieTwiceItsSize) {
 // A 100-pixel square clip at movie (200, 150), window (400, 300) to (600, 500), whose pointer
 // handlers trace their names, and a Key listener that traces the key's codes.
 const char *const HOST_FLASH_POINTER_MOVIE = R"(
-shape = w.define_shape(2, (0, 2000, 0, 2000), [w.solid((0, 0, 255))], [],
-                       w.rectangle_records(0, 0, 2000, 2000))
-sprite = w.define_sprite(5, [w.place_object2(1, 2), w.show_frame(), w.end()])
-r = A()
-for event in ['onRollOver', 'onRollOut', 'onPress', 'onRelease', 'onReleaseOutside',
-              'onDragOver', 'onDragOut']:
-    handler(r, 'p', event, trace(A(), 'clip ' + event))
-r.push('o', 0, 'Object').op('NewObject', 'SetVariable')
-keys = A().push('clip key ')
-keys.push(0, 'Key').op('GetVariable').push('getCode').op('CallMethod', 'Add2')
-keys.push(' ').op('Add2')
-keys.push(0, 'Key').op('GetVariable').push('getAscii').op('CallMethod', 'Add2', 'Trace')
-handler(r, 'o', 'onKeyDown', keys)
-r.push('o').op('GetVariable').push(1, 'Key').op('GetVariable').push('addListener')
-r.op('CallMethod', 'Pop')
-tags = [w.file_attributes(), shape, sprite,
-        w.place_object2(1, 5, name='p', matrix_bytes=w.matrix(translate=(4000, 3000))),
-        w.do_action(r), w.show_frame(), w.end()]
-open('pointer.swf', 'wb').write(w.movie(tags, version=8, rate=30.0))
+pointer_movie('pointer.swf', (4000, 3000), prefix='clip ', keys='clip key ', rate=30.0)
 )";
 
 TEST_F(HostFlash, PointerAndKeysReachTheClips) {
@@ -114,20 +109,11 @@ TEST_F(HostFlash, PointerAndKeysReachTheClips) {
                                   std::string(HOST_FLASH_POINTER_MOVIE));
     std::string movie = folder.path + "pointer.swf";
     ASSERT_TRUE(std::filesystem::exists(movie));
-    folder.write("velorin.cfg",
-                 "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<config version=\"1.00\"/>\n");
-    setenv("VELORIN_FLASH_MOVIE", movie.c_str(), 1);
-    OpenGLRunOptions options;
-    hostFlashTool({"xdotool", "mousemove", "10", "10"});
-    auto host = folder.start({"-video_app", "opengl", "-sound_app", "null", "-video_mode", "-1",
-                              "-video_width", "1100", "-video_height", "800", "-extern_plugin",
-                              FLASH_PLUGIN});
-    unsetenv("VELORIN_FLASH_MOVIE");
-    ProcessResult found = hostFlashTool(
-        {"xdotool", "search", "--sync", "--onlyvisible", "--name", "Velorin"});
-    ASSERT_EQ(found.status, 0) << found.output;
-    std::string window = found.output.substr(0, found.output.find('\n'));
-    ASSERT_TRUE(folder.waitForEntry("=m flash: frames 10", HOST_FLASH_LIMIT_MS));
+    std::unique_ptr<ChildProcess> host;
+    std::string window;
+    startMovie(movie, host, window);
+    if (HasFatalFailure())
+        return;
     // Each step waits for the event it causes before the next; the second press comes after
     // the window's double-click time, so that it is a press of its own.
     const struct {
