@@ -305,6 +305,10 @@ int FlashObjectEngine::isFunction(const char *name) {
 }
 
 Variable FlashObjectEngine::runFunction(const char *name, int num_args, const Variable *args) {
+    // The function may delete the widget that shows this movie: the movie waits for this run,
+    // and nothing of it is touched once the run closes.
+    Variable converted;
+    FlashRun run(getMovie());
     FlashContext *context = getRootContext();
     FlashVariable value;
     FlashRef<FlashActionList> actions;
@@ -312,20 +316,15 @@ Variable FlashObjectEngine::runFunction(const char *name, int num_args, const Va
         actions = value.getActionsSafe();
     if (!actions) {
         Log::error("FlashObjectEngine::runFunction(): can't run \"%s\" function\n", name);
-        return Variable();
+        return converted;
     }
     Vector<FlashVariable> arguments;
     for (int i = 0; i < std::clamp(num_args, 0, 4); i++)
         arguments.append(get_variable(args[i]));
     FlashVariable result;
-    // The function may delete the widget that shows this movie: the movie waits for the run.
-    Flash *movie = getMovie();
-    FlashRef<FlashObject> keep = getSelf();
-    {
-        FlashRun run(movie);
-        context->callActions(result, actions, FlashRef<FlashObject>(), arguments);
-    }
-    return get_variable(result);
+    context->callActions(result, actions, FlashRef<FlashObject>(), arguments);
+    converted = get_variable(result);
+    return converted;
 }
 
 FlashVariable FlashObjectEngine::get_variable(const Variable &value) {
