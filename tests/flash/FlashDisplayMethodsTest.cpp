@@ -1,0 +1,170 @@
+// The clips' display-list methods against Ruffle 0.6.0: coordinates under rotated and scaled
+// parents, depths, clips made, attached, duplicated and removed, and hit tests of clips; then
+// the rows that follow rules of their own (the point hit test, clamped depths, bad counts).
+
+#include "flash/Flash.h"
+#include "tests/flash/ClipScripts.h"
+#include "tests/flash/RecordingMovie.h"
+#include "tests/flash/SwfFixtures.h"
+#include "tests/support/LogRecorder.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+/* "p" (sprite 6, at (100, 50) px, scaled by 2) holds "a" (depth 1) and "b" (depth 5, turned by
+ * a quarter and moved 10 px right), both the 20 px square clip 5, exported as "box". The root's
+ * script `r` runs in its only frame; `tail` closes it.
+ */
+const char *const DISPLAY_MOVIE = R"(
+def trace_call(a, path, method, *args):
+    """Traces path.method(args...)."""
+    for v in reversed(args):
+        a.push(v)
+    a.push(len(args))
+    get(a, path)
+    return a.push(method).op('CallMethod', 'Trace')
+
+def point(a, name, x, y):
+    return a.push(name, 'x', x, 'y', y, 2).op('InitObject', 'SetVariable')
+
+def display_movie(file, r):
+    square = w.define_shape(1, (0, 400, 0, 400), [w.solid((255, 0, 0))], [],
+                            w.rectangle_records(0, 0, 400, 400))
+    box = w.define_sprite(5, [w.place_object2(1, 1), w.show_frame(), w.end()])
+    turned = w.matrix(scale=(0.0, 0.0), rotate=(1.0, -1.0), translate=(200, 0))
+    holder = w.define_sprite(6, [w.place_object2(1, 5, name='a'),
+                                 w.place_object2(5, 5, name='b', matrix_bytes=turned),
+                                 w.show_frame(), w.end()])
+    placed = w.matrix(scale=(2.0, 2.0), translate=(2000, 1000))
+    tags = [w.file_attributes(), square, box, holder, w.export_assets([(5, 'box')]),
+            w.place_object2(1, 6, name='p', matrix_bytes=placed), w.do_action(r),
+            w.show_frame(), w.end()]
+    open(file, 'wb').write(w.movie(tags, version=8, rate=12.0, frame=(0, 8000, 0, 6000)))
+)";
+
+const char *const DISPLAY_SCRIPT = R"(
+r = A()
+trace_call(r, 'p', 'getNextHighestDepth'); trace_call(r, 'p.b', 'getDepth')
+point(r, 'pt', 10, 0)
+r.push('pt').op('GetVariable').push(1, 'p').op('GetVariable').push('b').op('GetMember')
+r.push('localToGlobal').op('CallMethod', 'Pop')
+trace_value(r, 'global x ', 'pt.x'); trace_value(r, 'global y ', 'pt.y')
+r.push('pt').op('GetVariable').push(1, 'p').op('GetVariable').push('b').op('GetMember')
+r.push('globalToLocal').op('CallMethod', 'Pop')
+trace_value(r, 'local x ', 'pt.x'); trace_value(r, 'local y ', 'pt.y')
+point(r, 'q', 5, 5)
+r.push('q').op('GetVariable').push(1, 'p').op('GetVariable').push('globalToLocal')
+r.op('CallMethod', 'Pop')
+trace_value(r, 'p local x ', 'q.x'); trace_value(r, 'p local y ', 'q.y')
+call(r, 'p', 'createEmptyMovieClip', 'e', 9); trace_call(r, 'p', 'getNextHighestDepth')
+call(r, 'p', 'attachMovie', 'box', 'c', 3); trace_call(r, 'p.c', 'getDepth')
+trace_call(r, 'p', 'getInstanceAtDepth', 3); trace_call(r, 'p', 'getInstanceAtDepth', 9)
+call(r, 'p.c', 'swapDepths', 7); trace_call(r, 'p.c', 'getDepth')
+r.push('p').op('GetVariable').push('e').op('GetMember').push(1, 'p').op('GetVariable')
+r.push('c').op('GetMember').push('swapDepths').op('CallMethod', 'Pop')
+trace_call(r, 'p.c', 'getDepth'); trace_call(r, 'p.e', 'getDepth')
+call(r, 'p.a', 'duplicateMovieClip', 'd', 4); trace_call(r, 'p.d', 'getDepth')
+trace_call(r, 'p', 'getNextHighestDepth')
+call(r, 'p', 'attachMovie', 'box', 'f', 11)
+get(r, 'p.f').push('_x', 200).op('SetMember')
+for other in ['b', 'c', 'f']:
+    r.push('p').op('GetVariable').push(other).op('GetMember').push(1, 'p').op('GetVariable')
+    r.push('a').op('GetMember').push('hitTest').op('CallMethod', 'Trace')
+call(r, 'p.c', 'removeMovieClip'); trace_value(r, 'c ', 'p.c')
+trace_call(r, 'p', 'getInstanceAtDepth', 9); trace_call(r, 'p', 'getNextHighestDepth')
+trace(r, '#end')
+display_movie('display.swf', r)
+)";
+
+std::vector<std::string> displayLines(const std::string &file) {
+    LogRecorder log;
+    RecordingMovie movie;
+    EXPECT_TRUE(movie.load(file.c_str())) << log.errors;
+    movie.render(0, 0, 0);
+    movie.update(1.0f / 12.0f);
+    return clipLines(log.errors);
+}
+
+TEST(FlashDisplayMethods, AsInRuffle) {
+    SwfFolder folder("flash_display_methods");
+    folder.python(CLIP_SCRIPT_PREFIX + DISPLAY_MOVIE + DISPLAY_SCRIPT);
+    std::vector<std::string> ours = displayLines(folder.path("display.swf"));
+    std::vector<std::string> ruffle = clipLines(folder.ruffleTraces("display.swf"));
+    ASSERT_FALSE(ruffle.empty());
+    ASSERT_EQ(ours.size(), ruffle.size()) << folder.ruffleTraces("display.swf");
+    // Timeline depths are the tags' own 16-bit depths here (Flash offsets them by -16384 and
+    // counts only its non-negative depths for the next highest): 5 + 1 and 5.
+    const std::vector<std::string> own = {"6", "5"};
+    EXPECT_EQ(std::vector<std::string>(ruffle.begin(), ruffle.begin() + 2),
+              (std::vector<std::string>{"0", "-16379"}));
+    EXPECT_EQ(std::vector<std::string>(ours.begin(), ours.begin() + 2), own);
+    EXPECT_EQ(std::vector<std::string>(ours.begin() + 2, ours.end()),
+              std::vector<std::string>(ruffle.begin() + 2, ruffle.end()));
+}
+
+struct DisplayCase {
+    const char *name;
+    // Python that adds to the root script `r`.
+    const char *script;
+    std::vector<std::string> lines;
+};
+
+const std::vector<DisplayCase> &displayCases() {
+    static const std::vector<DisplayCase> cases = {
+        {"depths beyond 16 bits are clamped",
+         "call(r, 'p', 'createEmptyMovieClip', 'lo', -1); trace_call(r, 'p.lo', 'getDepth')\n"
+         "call(r, 'p', 'attachMovie', 'box', 'hi', 70000); trace_call(r, 'p.hi', 'getDepth')\n"
+         "call(r, 'p.lo', 'swapDepths', 99999); trace_call(r, 'p.lo', 'getDepth')\n"
+         "call(r, 'p.hi', 'swapDepths', -5); trace_call(r, 'p.hi', 'getDepth')",
+         {"0", "65535", "65535", "0"}},
+        {"a point hit test is in the parent's space",
+         "trace_call(r, 'p.a', 'hitTest', 5, 5); trace_call(r, 'p.a', 'hitTest', 110, 60)\n"
+         "trace_call(r, 'p.a', 'hitTest', 1, 2, 3)",
+         {"true", "false", "flash_sprite_hit_test(): bad number of arguments", "undefined"}},
+        {"bad counts and missing characters",
+         "trace_call(r, 'p', 'createEmptyMovieClip', 'x')\n"
+         "trace_call(r, 'p', 'duplicateMovieClip', 'x')\n"
+         "trace_call(r, 'p', 'attachMovie', 'none', 'x', 1)\n"
+         "trace_call(r, 'p', 'getInstanceAtDepth')",
+         {"flash_sprite_create_empty_movie_clip(): bad number of arguments", "undefined",
+          "flash_sprite_duplicate_movie_clip(): bad number of arguments", "undefined",
+          "flash_sprite_attach_movie(): can't find \"none\" character", "undefined",
+          "FlashFunction51(): bad number of arguments", "undefined"}},
+        {"a dynamic child swapped to a timeline depth shares it",
+         "call(r, 'p', 'createEmptyMovieClip', 'e', 9); call(r, 'p.e', 'swapDepths', 5)\n"
+         "trace_call(r, 'p.e', 'getDepth'); trace_call(r, 'p.b', 'getDepth')\n"
+         "trace_value(r, '', 'p.b._name')",
+         {"5", "5", "b"}},
+        {"timeline children swap in the snapshot",
+         "call(r, 'p.a', 'swapDepths', 5); trace_call(r, 'p.a', 'getDepth')\n"
+         "trace_call(r, 'p.b', 'getDepth'); call(r, 'p.b', 'swapDepths', 8)\n"
+         "trace_call(r, 'p.b', 'getDepth'); trace_call(r, 'p', 'getNextHighestDepth')",
+         {"5", "1", "8", "9"}},
+        {"a point without x and y",
+         "r.push('o', 0).op('InitObject', 'SetVariable')\n"
+         "r.push('o').op('GetVariable').push(1, 'p').op('GetVariable')\n"
+         "r.push('localToGlobal').op('CallMethod', 'Pop')",
+         {"flash_sprite_local_to_global(): bad argument"}},
+    };
+    return cases;
+}
+
+TEST(FlashDisplayMethods, CasesOfTheirOwn) {
+    SwfFolder folder("flash_display_cases");
+    std::string code = CLIP_SCRIPT_PREFIX + DISPLAY_MOVIE;
+    const std::vector<DisplayCase> &cases = displayCases();
+    for (size_t i = 0; i < cases.size(); i++) {
+        code += "r = A()\n" + std::string(cases[i].script) + "\n";
+        code += "display_movie('case" + std::to_string(i) + ".swf', r)\n";
+    }
+    folder.python(code);
+    for (size_t i = 0; i < cases.size(); i++)
+        EXPECT_EQ(displayLines(folder.path("case" + std::to_string(i) + ".swf")), cases[i].lines)
+            << cases[i].name;
+}
+
+} // namespace
