@@ -3,14 +3,21 @@
 #include "corelib/Log.h"
 #include "flash/Flash.h"
 #include "flash/FlashAction.h"
+#include "flash/FlashCharacterBitmap.h"
+#include "flash/FlashCharacterShape.h"
 #include "flash/FlashCharacterSprite.h"
 #include "flash/FlashContext.h"
 #include "flash/FlashFrame.h"
 #include "flash/FlashFunction.h"
+#include "flash/FlashHost.h"
 #include "flash/FlashInstance.h"
 #include "flash/FlashPointer.h"
+#include "image/Image.h"
 #include "math/Mat4.h"
 #include "math/MathConstants.h"
+#include "script/Interpreter.h"
+#include "script/TypeInfo.h"
+#include "script/Variable.h"
 
 #include <algorithm>
 #include <cmath>
@@ -416,6 +423,111 @@ void flash_sprite_remove_movie_clip(const FlashRef<FlashObject> &self) {
     self->clear();
 }
 
+// The image a script interpreter's variable holds; 0 after logging when it holds none.
+int flashScriptImage(Interpreter *interpreter, const char *name, Image &image) {
+    // The value's class is the interpreter's: read it as that interpreter's code would.
+    Interpreter::Entry entry(interpreter);
+    Variable value = interpreter->getVariable(name);
+    if (value.getType() == Variable::EXTERN_CLASS &&
+        value.getExternClassType() == typeInfo<Image *>()) {
+        if (auto *held = static_cast<Image *>(value.getExternClassObject(typeInfo<Image *>()))) {
+            image = *held;
+            return 1;
+        }
+    }
+    StringStack<256> info;
+    value.getTypeInfo(info);
+    Log::error("flash_sprite_load_movie(): bad variable type %s\n", info.get());
+    return 0;
+}
+
+// The image that the location names: "img://" a file, "system://", "world://" or "editor://"
+// a variable of that script, else a file. 0 after logging when there is none.
+int flashLocationImage(const char *location, Image &image) {
+    auto starts = [&](const char *prefix) { return strncmp(location, prefix, strlen(prefix)) == 0; };
+    FlashHost *host = FlashHost::get();
+    if (starts("img://")) {
+        image.load(location + 6);
+        return 1;
+    }
+    if (starts("system://")) {
+        Interpreter *interpreter = host->getSystemInterpreter();
+        if (interpreter == nullptr) {
+            Log::error("flash_sprite_load_movie(): system is not loaded\n");
+            return 0;
+        }
+        return flashScriptImage(interpreter, location + 9, image);
+    }
+    if (starts("world://")) {
+        Interpreter *interpreter = host->isWorldLoaded() ? host->getWorldInterpreter() : nullptr;
+        if (interpreter == nullptr) {
+            Log::error("flash_sprite_load_movie(): world is not loaded\n");
+            return 0;
+        }
+        return flashScriptImage(interpreter, location + 8, image);
+    }
+    if (starts("editor://")) {
+        Interpreter *interpreter = host->isEditorLoaded() ? host->getEditorInterpreter() : nullptr;
+        if (interpreter == nullptr) {
+            Log::error("flash_sprite_load_movie(): editor is not loaded\n");
+            return 0;
+        }
+        return flashScriptImage(interpreter, location + 9, image);
+    }
+    if (!image.load(location)) {
+        Log::error("flash_sprite_load_movie(): can't load \"%s\"\n", location);
+        return 0;
+    }
+    return 1;
+}
+
+void flash_sprite_load_movie(const FlashRef<FlashObject> &self, const FlashVariable &argument) {
+    StringStack<256> location = argument.getStringSafe();
+    Image image;
+    if (!flashLocationImage(location.get(), image))
+        return;
+    if (!image.isLoaded()) {
+        Log::error("flash_sprite_load_movie(): can't load image\n");
+        return;
+    }
+    FlashCharacterSprite *character = flashSpriteCharacter(self.get(), "flash_sprite_load_movie");
+    if (character == nullptr)
+        return;
+    Flash *movie = self->getMovie();
+    FlashObjectSprite *clip = flashSprite(self);
+    for (FlashInstance *child : clip->getChildren()) {
+        FlashCharacter *used = movie->getCharacter(child->character);
+        if (used && used->isRuntime())
+            movie->removeCharacter(used);
+    }
+    clip->removeChildren();
+    character->clearFrames();
+    // The image's bitmap at depth 0, and the rectangle that shows it at depth 1.
+    auto place = [&](FlashCharacter *made, int depth) {
+        if (!made->isDefined()) {
+            delete made;
+            return;
+        }
+        made->setRuntime(1);
+        auto *instance = new FlashInstance(depth, made->getID());
+        instance->updateID();
+        instance->parent = self;
+        clip->addChild(instance);
+    };
+    int bitmap_id = flashNewCharacterID(movie, "flash_sprite_load_movie");
+    if (bitmap_id < 0)
+        return;
+    auto *bitmap = new FlashCharacterBitmap(movie, bitmap_id);
+    bitmap->getImage() = image;
+    place(bitmap, 0);
+    int shape_id = flashNewCharacterID(movie, "flash_sprite_load_movie");
+    if (shape_id < 0)
+        return;
+    auto *shape = new FlashCharacterShape(movie, shape_id);
+    shape->setBitmap(image.getWidth(), image.getHeight(), bitmap_id);
+    place(shape, 1);
+}
+
 FlashVariable flash_sprite_get_bytes(const FlashRef<FlashObject> &self) {
     return FlashVariable(self->getMovie()->getLength());
 }
@@ -442,6 +554,7 @@ void buildSpriteNatives(FlashNatives &table) {
     table.add("duplicateMovieClip", makeFlashFunction<52>(&flash_sprite_duplicate_movie_clip));
     table.add("removeMovieClip", makeFlashFunction<11>(&flash_sprite_remove_movie_clip));
     table.add("attachMovie", makeFlashFunction<52>(&flash_sprite_attach_movie));
+    table.add("loadMovie", makeFlashFunction<12>(&flash_sprite_load_movie));
     table.add("setTimeout", makeFlashFunction<52>(&flash_sprite_set_timeout));
     table.add("setInterval", makeFlashFunction<52>(&flash_sprite_set_interval));
     table.add("clearTimeout", makeFlashFunction<12>(&flash_sprite_clear_timeout));

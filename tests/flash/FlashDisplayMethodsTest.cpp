@@ -3,6 +3,10 @@
 // the rows that follow rules of their own (the point hit test, clamped depths, bad counts).
 
 #include "flash/Flash.h"
+#include "flash/FlashCharacterBitmap.h"
+#include "flash/FlashHost.h"
+#include "image/Image.h"
+#include "script/Interpreter.h"
 #include "tests/flash/ClipScripts.h"
 #include "tests/flash/RecordingMovie.h"
 #include "tests/flash/SwfFixtures.h"
@@ -165,6 +169,76 @@ TEST(FlashDisplayMethods, CasesOfTheirOwn) {
     for (size_t i = 0; i < cases.size(); i++)
         EXPECT_EQ(displayLines(folder.path("case" + std::to_string(i) + ".swf")), cases[i].lines)
             << cases[i].name;
+}
+
+// The system interpreter alone.
+class ImageFlashHost : public FlashHost {
+public:
+    Interpreter *getSystemInterpreter() const override { return system; }
+    Interpreter *system = nullptr;
+};
+
+/* loadMovie: a 64 x 32 PNG that ImageMagick makes (a left half red, the right half blue),
+ * through "img://" and through an Image of the system script; what it refuses leaves the clip.
+ */
+TEST(FlashDisplayMethods, LoadMovieReplacesTheTimelineByTheImage) {
+    SwfFolder folder("flash_display_load");
+    folder.run({"convert", "-size", "32x32", "xc:#ff0000", "-size", "32x32", "xc:#0000ff",
+                "+append", "PNG32:" + folder.path("pic.png")});
+    Interpreter system;
+    LogRecorder log;
+    ASSERT_EQ(system.compile(("Image pic = new Image(\"" + folder.path("pic.png") +
+                              "\");\nint number = 3;\n").c_str(), "system.cpp"), 1)
+        << log.errors;
+    ImageFlashHost host;
+    host.system = &system;
+    FlashHost::set(&host);
+    std::string script =
+        "r = A()\n"
+        "call(r, 'p.a', 'loadMovie', 'img://" + folder.path("pic.png") + "')\n"
+        "trace_call(r, 'p.a', 'getNextHighestDepth'); trace_call(r, 'p.a', 'getInstanceAtDepth', 1)\n"
+        "trace_value(r, 'w ', 'p.a._width'); trace_value(r, 'h ', 'p.a._height')\n"
+        "call(r, 'p', 'createEmptyMovieClip', 's', 20)\n"
+        "call(r, 'p.s', 'loadMovie', 'system://pic'); trace_value(r, 'w ', 'p.s._width')\n"
+        "call(r, 'p', 'loadMovie', 'world://pic'); call(r, 'p', 'loadMovie', 'editor://pic')\n"
+        "call(r, 'p', 'loadMovie', 'system://number'); call(r, 'p', 'loadMovie', 'none.png')\n"
+        "trace_call(r, 'p', 'getNextHighestDepth')\n"
+        "display_movie('load.swf', r)\n";
+    folder.python(CLIP_SCRIPT_PREFIX + DISPLAY_MOVIE + script);
+    log.clear();
+    {
+        RecordingMovie movie;
+        ASSERT_TRUE(movie.load(folder.path("load.swf").c_str()));
+        movie.render(0, 0, 0);
+        movie.update(1.0f / 12.0f);
+        EXPECT_EQ(clipLines(log.errors),
+                  (std::vector<std::string>{
+                      // The shape's instance never had an object: the value holds none.
+                      "2", "object NULL", "w 64", "h 32", "w 64",
+                      "flash_sprite_load_movie(): world is not loaded",
+                      "flash_sprite_load_movie(): editor is not loaded",
+                      "flash_sprite_load_movie(): bad variable type int: 3",
+                      "ImageFilePNG::load(): can't open \"none.png\" file",
+                      "flash_sprite_load_movie(): can't load \"none.png\"", "21"}));
+        // The bitmaps hold the file's pixels: red on the left, blue on the right.
+        auto rgba = [](const Image::Pixel &p) {
+            return std::vector<int>{p.i[0], p.i[1], p.i[2], p.i[3]};
+        };
+        int bitmaps = 0;
+        for (int id = 0; id < 64; id++) {
+            FlashCharacter *character = movie.getCharacter(id);
+            if (character == nullptr || character->getType() != FlashCharacter::TYPE_BITMAP)
+                continue;
+            const Image &image = static_cast<FlashCharacterBitmap *>(character)->getImage();
+            ASSERT_EQ(image.getWidth(), 64);
+            ASSERT_EQ(image.getHeight(), 32);
+            EXPECT_EQ(rgba(image.get2D(0, 0)), (std::vector<int>{255, 0, 0, 255}));
+            EXPECT_EQ(rgba(image.get2D(63, 31)), (std::vector<int>{0, 0, 255, 255}));
+            bitmaps++;
+        }
+        EXPECT_EQ(bitmaps, 2);
+    }
+    FlashHost::set(nullptr);
 }
 
 } // namespace
