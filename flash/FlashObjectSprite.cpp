@@ -495,11 +495,6 @@ void flash_sprite_load_movie(const FlashRef<FlashObject> &self, const FlashVaria
         return;
     Flash *movie = self->getMovie();
     FlashObjectSprite *clip = flashSprite(self);
-    for (FlashInstance *child : clip->getChildren()) {
-        FlashCharacter *used = movie->getCharacter(child->character);
-        if (used && used->isRuntime())
-            movie->removeCharacter(used);
-    }
     clip->removeChildren();
     character->clearFrames();
     // The image's bitmap at depth 0, and the rectangle that shows it at depth 1.
@@ -723,10 +718,12 @@ void FlashObjectSprite::removeChildren() {
     name_cache.clear();
     Flash *movie = getMovie();
     for (FlashInstance *child : removed) {
+        // A run-time character goes with its clip, also one that no script object reached (the
+        // bitmap and the shape of a loaded image).
+        FlashCharacter *character = movie->getCharacter(child->character);
+        if (character && character->isRuntime())
+            movie->removeCharacter(character);
         if (FlashRef<FlashObject> object = child->object) {
-            FlashCharacter *character = movie->getCharacter(child->character);
-            if (character && character->isRuntime())
-                movie->removeCharacter(character);
             movie->removeObject(object.get());
             object->clear();
         }

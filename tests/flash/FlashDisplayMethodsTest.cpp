@@ -241,4 +241,39 @@ TEST(FlashDisplayMethods, LoadMovieReplacesTheTimelineByTheImage) {
     FlashHost::set(nullptr);
 }
 
+/* Clips that load an image into themselves and remove themselves from their own frame script,
+ * one attached per update for a thousand updates: what they made leaves the dictionary with them.
+ */
+TEST(FlashDisplayMethods, ClipsReplacingAndRemovingThemselves) {
+    SwfFolder folder("flash_display_self");
+    folder.run({"convert", "-size", "8x4", "xc:#00ff00", "PNG32:" + folder.path("dot.png")});
+    std::string script =
+        "body = A()\n"
+        "call(body, 'this', 'loadMovie', 'img://" + folder.path("dot.png") + "')\n"
+        "trace_call(body, 'this', 'getNextHighestDepth')\n"
+        "call(body, 'this', 'removeMovieClip')\n"
+        "me = w.define_sprite(7, [w.do_action(body), w.show_frame(), w.show_frame(), w.end()])\n"
+        "r = A().push('n', 0).op('SetVariable')\n"
+        "enter = counter(A(), 'n')\n"
+        "enter.push(1, 'self', 'me', 3, 'this').op('GetVariable').push('attachMovie')\n"
+        "enter.op('CallMethod', 'Pop')\n"
+        "handler(r, 'this', 'onEnterFrame', enter)\n"
+        "tags = [w.file_attributes(), me, w.export_assets([(7, 'me')]), w.do_action(r),\n"
+        "        w.show_frame(), w.end()]\n"
+        "open('self.swf', 'wb').write(w.movie(tags, version=8, rate=12.0,\n"
+        "                                     frame=(0, 2000, 0, 2000)))\n";
+    folder.python(CLIP_SCRIPT_PREFIX + DISPLAY_MOVIE + script);
+    LogRecorder log;
+    RecordingMovie movie;
+    ASSERT_TRUE(movie.load(folder.path("self.swf").c_str()));
+    int first_free = movie.getFreeCharacterID();
+    for (int i = 0; i < 1000; i++) {
+        movie.update(1.0f / 12.0f);
+        movie.render(0, 0, 0);
+    }
+    // Every clip but the one attached last ran its frame: the image's two children, then gone.
+    EXPECT_EQ(clipLines(log.errors), std::vector<std::string>(999, "2"));
+    EXPECT_LE(movie.getFreeCharacterID(), first_free + 1);
+}
+
 } // namespace
