@@ -4,6 +4,7 @@
 
 #include "flash/Flash.h"
 #include "flash/FlashCharacterBitmap.h"
+#include "flash/FlashContext.h"
 #include "flash/FlashHost.h"
 #include "image/Image.h"
 #include "script/Interpreter.h"
@@ -274,6 +275,33 @@ TEST(FlashDisplayMethods, ClipsReplacingAndRemovingThemselves) {
     // Every clip but the one attached last ran its frame: the image's two children, then gone.
     EXPECT_EQ(clipLines(log.errors), std::vector<std::string>(999, "2"));
     EXPECT_LE(movie.getFreeCharacterID(), first_free + 1);
+}
+
+// With every id an instance can name taken, the methods that make characters refuse.
+TEST(FlashDisplayMethods, NoCharacterPastSixteenBits) {
+    SwfFolder folder("flash_display_ids");
+    folder.python(CLIP_SCRIPT_PREFIX + DISPLAY_MOVIE + "display_movie('ids.swf', A())\n");
+    LogRecorder log;
+    RecordingMovie movie;
+    ASSERT_TRUE(movie.load(folder.path("ids.swf").c_str()));
+    for (int id = movie.getFreeCharacterID(); id <= 65535; id = movie.getFreeCharacterID())
+        new RecordingCharacter(&movie, id);
+    FlashObject *root = movie.getRootObject().get();
+    FlashContext *context = root->getContext();
+    Vector<FlashVariable> two, three;
+    two.append(FlashVariable("x"));
+    two.append(FlashVariable(1));
+    three.append(FlashVariable("box"));
+    three.append(FlashVariable("x"));
+    three.append(FlashVariable(1));
+    log.clear();
+    FlashVariable result;
+    root->runFunction(result, "createEmptyMovieClip", context, two);
+    EXPECT_TRUE(result.isUndefined());
+    root->runFunction(result, "attachMovie", context, three);
+    EXPECT_TRUE(result.isUndefined());
+    EXPECT_EQ(log.errors, "flash_sprite_create_empty_movie_clip(): can't create character\n"
+                          "flash_sprite_attach_movie(): can't create character\n");
 }
 
 } // namespace
