@@ -52,23 +52,17 @@ mat4 wheelRotation(const vec3 &axis, float angle) {
 
 } // namespace
 
-JointWheel::JointWheel() : Joint(JOINT_WHEEL) {
+JointWheel::JointWheel() : JointAxle(JOINT_WHEEL, nullptr, nullptr) {
     init(vec3(0.0f), vec3(0.0f, 0.0f, 1.0f), vec3(1.0f, 0.0f, 0.0f));
 }
 
-JointWheel::JointWheel(Body *body0, Body *body1) : Joint(JOINT_WHEEL) {
-    setBody0(body0);
-    setBody1(body1);
-    const int both = getBody0() != nullptr && getBody1() != nullptr;
-    init(both ? get_body_position1() : vec3(0.0f), vec3(0.0f, 0.0f, 1.0f),
-         vec3(1.0f, 0.0f, 0.0f));
+JointWheel::JointWheel(Body *body0, Body *body1) : JointAxle(JOINT_WHEEL, body0, body1) {
+    init(get_wheel_anchor(), vec3(0.0f, 0.0f, 1.0f), vec3(1.0f, 0.0f, 0.0f));
 }
 
 JointWheel::JointWheel(Body *body0, Body *body1, const vec3 &anchor, const vec3 &axis0,
                        const vec3 &axis1)
-    : Joint(JOINT_WHEEL) {
-    setBody0(body0);
-    setBody1(body1);
+    : JointAxle(JOINT_WHEEL, body0, body1) {
     init(anchor, axis0, axis1);
 }
 
@@ -78,35 +72,10 @@ void JointWheel::init(const vec3 &anchor, const vec3 &axis0, const vec3 &axis1) 
     setWorldAxis1(axis1);
 }
 
-void JointWheel::setAxis00(const vec3 &axis) {
-    if (JointValues::finite(&axis.x, 3))
-        axis00 = normalize_axis(axis);
-}
-
-void JointWheel::setAxis10(const vec3 &axis) {
-    if (JointValues::finite(&axis.x, 3))
-        axis10 = normalize_axis(axis);
-}
-
-void JointWheel::setAxis11(const vec3 &axis) {
-    if (JointValues::finite(&axis.x, 3))
-        axis11 = normalize_axis(axis);
-}
-
-void JointWheel::setWorldAxis0(const vec3 &axis) {
-    if (JointValues::finite(&axis.x, 3))
-        setAxis00(get_local_axis0(axis));
-}
-
-vec3 JointWheel::getWorldAxis0() const {
-    return getBody0() != nullptr ? get_body_matrix0() * axis00 : axis00;
-}
-
 void JointWheel::setWorldAxis1(const vec3 &axis) {
     if (!JointValues::finite(&axis.x, 3))
         return;
-    setAxis10(get_local_axis0(axis));
-    setAxis11(get_local_axis1(axis));
+    JointAxle::setWorldAxis1(axis);
     wheel_transform = mat4_identity;
     if (getBody0() != nullptr && getBody1() != nullptr)
         wheel_transform = mat4(inverse(get_body_matrix0()) * get_body_matrix1());
@@ -372,9 +341,8 @@ void JointWheel::set_settings(const float values[NUM_SETTINGS]) {
 Joint *JointWheel::clone() const {
     auto *joint = new JointWheel();
     joint->intersection_mask = intersection_mask;
-    joint->setAxis00(axis00);
-    joint->setAxis10(axis10);
-    joint->setAxis11(axis11);
+    const vec3 axes[3] = {axis00, axis10, axis11};
+    joint->set_axes(axes);
     float settings[NUM_SETTINGS];
     get_settings(settings);
     joint->set_settings(settings);
@@ -394,12 +362,10 @@ int JointWheel::loadWorld(const Xml *xml) {
     int mask = intersection_mask;
     if (xml->isChild("intersection_mask"))
         mask = xml->getChild("intersection_mask")->getIntData();
-    vec3 a00 = axis00, a10 = axis10, a11 = axis11;
+    vec3 axes[3];
+    read_axes(values, xml, axes);
     float settings[NUM_SETTINGS];
     get_settings(settings);
-    values.key(xml, "axis_00", a00);
-    values.key(xml, "axis_10", a10);
-    values.key(xml, "axis_11", a11);
     values.keys(xml, WHEEL_KEYS, settings, NUM_SETTINGS);
     mat4 transform = wheel_transform;
     if (xml->isChild("wheel_transform")) {
@@ -415,9 +381,7 @@ int JointWheel::loadWorld(const Xml *xml) {
     if (!Joint::loadWorld(xml))
         return 0;
     intersection_mask = mask;
-    setAxis00(a00);
-    setAxis10(a10);
-    setAxis11(a11);
+    set_axes(axes);
     set_settings(settings);
     wheel_transform = transform;
     return 1;
@@ -426,9 +390,7 @@ int JointWheel::loadWorld(const Xml *xml) {
 int JointWheel::saveWorld(Xml *xml) const {
     if (intersection_mask != 1)
         xml->addChild("intersection_mask")->setIntData(intersection_mask);
-    jointSaveKey(xml, "axis_00", &axis00.x, 3);
-    jointSaveKey(xml, "axis_10", &axis10.x, 3);
-    jointSaveKey(xml, "axis_11", &axis11.x, 3);
+    save_axes(xml);
     float settings[NUM_SETTINGS];
     get_settings(settings);
     jointSaveKeys(xml, WHEEL_KEYS, settings, WHEEL_UNWRITTEN, NUM_SETTINGS);
@@ -440,9 +402,7 @@ int JointWheel::saveWorld(Xml *xml) const {
 int JointWheel::saveState(Stream &stream) const {
     StateWriter out(stream);
     out.i32(intersection_mask);
-    out.v3(axis00);
-    out.v3(axis10);
-    out.v3(axis11);
+    save_axes(out);
     float settings[NUM_SETTINGS];
     get_settings(settings);
     jointSaveField(out, settings, NUM_SETTINGS);
@@ -457,13 +417,11 @@ int JointWheel::restoreState(Stream &stream) {
     StateReader in(stream);
     JointValues values;
     int mask = 0;
-    vec3 a00, a10, a11;
+    vec3 axes[3];
     float settings[NUM_SETTINGS], current[NUM_CURRENT];
     mat4 transform;
     in.i32(mask);
-    values.field(in, a00);
-    values.field(in, a10);
-    values.field(in, a11);
+    read_axes(values, in, axes);
     values.field(in, settings, NUM_SETTINGS);
     in.m4(transform);
     values.field(in, current, NUM_CURRENT);
@@ -478,9 +436,7 @@ int JointWheel::restoreState(Stream &stream) {
     if (!Joint::restoreState(stream))
         return 0;
     intersection_mask = mask;
-    setAxis00(a00);
-    setAxis10(a10);
-    setAxis11(a11);
+    set_axes(axes);
     set_settings(settings);
     wheel_transform = transform;
     current_linear_distance = current[0];

@@ -30,12 +30,12 @@
 #pragma once
 
 #include "math/MathConstants.h"
-#include "physics/collision/Joint.h"
+#include "physics/collision/JointAxle.h"
 
 class ObjectBase;
 class Shape;
 
-class JointWheel : public Joint {
+class JointWheel : public JointAxle {
 public:
     JointWheel();
     JointWheel(Body *body0, Body *body1);
@@ -45,18 +45,9 @@ public:
     void setIntersectionMask(int mask) { intersection_mask = mask; }
     int getIntersectionMask() const { return intersection_mask; }
 
-    // The suspension axis in body0's frame, the axle in body0's and in body1's.
-    void setAxis00(const vec3 &axis);
-    const vec3 &getAxis00() const { return axis00; }
-    void setAxis10(const vec3 &axis);
-    const vec3 &getAxis10() const { return axis10; }
-    void setAxis11(const vec3 &axis);
-    const vec3 &getAxis11() const { return axis11; }
-    void setWorldAxis0(const vec3 &axis);
-    vec3 getWorldAxis0() const;
-    // Also takes the wheel body's rotation relative to the chassis as its rest rotation.
+    // The axle as the suspension's; also takes the wheel body's rotation relative to the
+    // chassis as its rest rotation.
     void setWorldAxis1(const vec3 &axis);
-    vec3 getWorldAxis1() const { return get_world_axis(axis10, axis11); }
 
     void setLinearDamping(float damping);
     float getLinearDamping() const { return linear_damping; }
@@ -137,9 +128,6 @@ private:
     float get_inertia() const { return wheel_radius * (wheel_radius * 0.5f) * wheel_mass; }
 
     int intersection_mask = 1;
-    vec3 axis00;
-    vec3 axis10;
-    vec3 axis11;
     float linear_damping = 0.0f;
     float linear_limit_from = -1e9f;
     float linear_limit_to = 1e9f;
