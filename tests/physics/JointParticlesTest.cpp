@@ -196,6 +196,20 @@ TEST_F(ParticlesJointTest, ParticlesFollowASkinnedRagdoll) {
             }
         }
         joint->solve_end(1.0f / 60.0f);
+
+        // A record without a vertex (as a file without one gives it) stays pinned at its place
+        // in the ragdoll's frame.
+        Xml xml;
+        const std::string element =
+            "<joint><particles num_particles=\"1\"><indices>" + std::to_string(loose) +
+            "</indices><positions>0.5 -1 0</positions><masses>1</masses></particles></joint>";
+        ASSERT_TRUE(xml.parse(element.c_str()));
+        ASSERT_EQ(joint->loadWorld(&xml), 1);
+        joint->solve_begin(1.0f / 60.0f);
+        EXPECT_LT(length(cloth->getParticlePosition(loose) - place * vec3(0.5f, -1.0f, 0.0f)),
+                  1e-5f);
+        EXPECT_EQ(cloth->isParticlePinned(loose), 1);
+        joint->solve_end(1.0f / 60.0f);
         delete cloth;
         delete ragdoll;
     }
@@ -240,6 +254,13 @@ TEST_F(ParticlesJointTest, ThePushAndASecondSelection) {
     EXPECT_EQ(other->getParticleMass(0), mass);
     EXPECT_LT(length(other->getParticlePosition(0) - vec3(5.0f, 0.0f, -0.1f)), 1e-6f);
     EXPECT_EQ(still.getNumParticles(), 1);
+    // Cleared, the particles are left as they are: massless until their body is reset.
+    still.solve_begin(1.0f / 60.0f);
+    still.clearParticles();
+    EXPECT_EQ(still.getNumParticles(), 0);
+    EXPECT_EQ(other->getParticleMass(0), 0.0f);
+    // A rigid body1 is no particle body: nothing is selected.
+    EXPECT_EQ(JointParticles(nullptr, box, vec3(0.0f), vec3(10.0f)).getNumParticles(), 0);
 }
 
 // The records of a file and a state: stored as read, a record with an index outside the body
