@@ -494,3 +494,131 @@ TEST_F(WaterTest, FilesStatesAndClonesKeepTheWater) {
 }
 
 } // namespace
+
+namespace {
+
+/******************************************************************************\
+ *
+ * Floating bodies
+ *
+\******************************************************************************/
+
+// A box settles where the water it displaces weighs as much as it does, and its motion on the
+// way records a contact per step. A box whose centre is over an outer node or off the grid is
+// neither floated nor recorded: it falls like one far away.
+TEST_F(WaterTest, BoxesFloatWhereTheyDisplaceTheirMass) {
+    physics->setGravity(vec3(0.0f, 0.0f, -9.8f));
+    BodyWater *water = addPool(16);
+    water->setDensity(1.5f);
+    const float mass = 0.3f;
+    BodyRigid *box = addBox(vec3(1.0f, 1.0f, 0.5f), translate(0.3f, 0.2f, 0.3f), mass, 100);
+    BodyRigid *edge = addBox(vec3(1.0f, 1.0f, 0.5f), translate(-7.3f, 0.0f, 0.0f), mass, 101);
+    BodyRigid *off = addBox(vec3(1.0f, 1.0f, 0.5f), translate(0.0f, 8.0f, 0.0f), mass, 102);
+    BodyRigid *far = addBox(vec3(1.0f, 1.0f, 0.5f), translate(0.0f, 80.0f, 0.0f), mass, 103);
+    spatial.update();
+    int recorded = 0;
+    for (int s = 0; s < 20; s++) {
+        frame();
+        recorded += water->getNumContacts();
+        for (int i = 0; i < water->getNumContacts(); i++)
+            ASSERT_EQ(water->getContactBody1(i), box);
+    }
+    EXPECT_GE(recorded, 10);
+    EXPECT_EQ(edge->getLinearVelocity(), far->getLinearVelocity());
+    EXPECT_EQ(off->getLinearVelocity(), far->getLinearVelocity());
+    for (int s = 0; s < 580; s++)
+        frame();
+    // Submerged depth d of the 1 x 1 base: density * d = mass.
+    const float d = mass / 1.5f;
+    EXPECT_NEAR(box->getTransform().getColumn3(3).z, 0.25f - d, 0.01f * d);
+    EXPECT_LT(length(box->getLinearVelocity()), 1e-2f);
+
+    // The contact readers check their index and forget a deleted body.
+    frame();
+    box->setLinearVelocity(vec3(0.0f, 0.0f, -1.0f));
+    frame();
+    ASSERT_EQ(water->getNumContacts(), 1);
+    EXPECT_LT(length(water->getContactPoint(0) - box->getWorldCenterOfMass()), 0.05f);
+    EXPECT_EQ(water->getContactNormal(0), vec3(0.0f));
+    EXPECT_EQ(water->getContactSurface(0), -1);
+    log.clear();
+    EXPECT_EQ(water->getContactVelocity(1), vec3(0.0f));
+    EXPECT_EQ(log.errors, "BodyWater::getContactVelocity(): bad contact number 1\n");
+    objects.front().reset();
+    EXPECT_EQ(water->getContactBody1(0), nullptr);
+    water->clear_contacts();
+    EXPECT_EQ(water->getNumContacts(), 0);
+}
+
+// Beyond the simulation distance a box still floats, without flow, but the water neither moves
+// nor is pushed and the mesh is not redrawn.
+TEST_F(WaterTest, BeyondTheDistanceOnlyTheBodiesMove) {
+    physics->setGravity(vec3(0.0f, 0.0f, -9.8f));
+    BodyWater *water = addPool(12);
+    water->setDistance(20.0f);
+    ObjectMeshDynamic *mesh = meshes.back().get();
+    BodyRigid *box = addBox(vec3(1.0f, 1.0f, 0.5f), translate(0.4f, 0.0f, 0.2f), 0.4f, 100);
+    spatial.update();
+    host.camera = vec3(100.0f, 0.0f, 0.0f);
+    const std::string before = waterBytes(*water);
+    std::vector<vec3> drawn;
+    for (int i = 0; i < mesh->getNumVertex(); i++)
+        drawn.push_back(mesh->getVertex(i));
+    for (int s = 0; s < 400; s++) {
+        frame();
+        water->update_surface();
+        water->flush_surface();
+    }
+    EXPECT_NEAR(box->getTransform().getColumn3(3).z, 0.25f - 0.4f, 0.004f);
+    EXPECT_EQ(waterBytes(*water), before);
+    for (int i = 0; i < mesh->getNumVertex(); i++)
+        ASSERT_EQ(mesh->getVertex(i), drawn[size_t(i)]) << i;
+
+    // Near again, the surface is drawn from the simulation.
+    host.camera = vec3(0.0f, 0.0f, 5.0f);
+    box->setLinearVelocity(vec3(0.0f, 0.0f, -2.0f));
+    for (int s = 0; s < 10; s++)
+        frame();
+    EXPECT_NE(waterBytes(*water), before);
+    water->update_surface();
+    float moved = 0.0f;
+    for (int i = 0; i < mesh->getNumVertex(); i++)
+        moved = std::max(moved, std::fabs(mesh->getVertex(i).z));
+    EXPECT_GT(moved, 1e-4f);
+}
+
+// Boxes of several islands on one water move the same, byte for byte, with the step on one
+// thread and on workers.
+TEST_F(WaterTest, TheThreadedStepFloatsTheSame) {
+    ASSERT_EQ(CPUExt::init(4), 1);
+    std::string runs[2];
+    for (int threaded : {0, 2}) {
+        objects.clear();
+        meshes.clear();
+        ThreadedSetting setting(threaded);
+        makePhysics(4);
+        host.frame_time = physics->getIFps();
+        physics->setGravity(vec3(0.0f, 0.0f, -9.8f));
+        BodyWater *water = addPool(24);
+        std::vector<BodyRigid *> boxes;
+        for (int i = 0; i < 8; i++)
+            boxes.push_back(addBox(vec3(1.0f, 1.0f, 0.5f),
+                                   translate(float(i % 4) * 5.0f - 7.5f, float(i / 4) * 6.0f - 3.0f,
+                                             0.3f + 0.1f * float(i)),
+                                   0.2f + 0.05f * float(i), 1000 + i));
+        spatial.update();
+        for (int s = 0; s < 40; s++)
+            frame();
+        std::string &run = runs[threaded / 2];
+        for (BodyRigid *box : boxes)
+            run.append(reinterpret_cast<const char *>(box->getTransform().mat), 64);
+        run += waterBytes(*water);
+        EXPECT_EQ(water->getNumContacts(), 8);
+    }
+    objects.clear();
+    meshes.clear();
+    CPUExt::shutdown();
+    EXPECT_TRUE(runs[0] == runs[1]) << "the bodies or the water differ";
+}
+
+} // namespace
