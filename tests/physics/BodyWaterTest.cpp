@@ -3,12 +3,15 @@
 #include "corelib/CPUExt.h"
 #include "corelib/Xml.h"
 #include "editor/Editor.h"
+#include "math/Mat3.h"
 #include "objects/ObjectDummy.h"
 #include "objects/ObjectMeshDynamic.h"
+#include "objects/ObjectTerrain.h"
 #include "physics/collision/ShapeBox.h"
 #include "render/core/NULLRenderManager.h"
 #include "tests/physics/SceneFixture.h"
 #include "tests/physics/ShapeFixture.h"
+#include "tests/support/EmbreeScene.h"
 
 #include <algorithm>
 #include <array>
@@ -619,6 +622,99 @@ TEST_F(WaterTest, TheThreadedStepFloatsTheSame) {
     meshes.clear();
     CPUExt::shutdown();
     EXPECT_TRUE(runs[0] == runs[1]) << "the bodies or the water differ";
+}
+
+} // namespace
+
+namespace {
+
+/******************************************************************************\
+ *
+ * Grounds
+ *
+\******************************************************************************/
+
+struct WaterTriangle {
+    int point[3];
+};
+
+// Over a turned mesh parent the grounds are minus the distance along the gravity to Embree's
+// hit on the parent's triangles, -depth where nothing lies within depth; over a terrain they
+// follow the heights at the nodes, 0 above the water and -depth below its reach or over a hole.
+TEST_F(WaterTest, GroundsFollowTheParentsSurfacesAndTerrainHeights) {
+    physics->setGravity(vec3(0.3f, 0.0f, -9.8f));
+    auto slope = [](int i, int j) { return -0.1f - 0.17f * float(i) + 0.03f * float(j * j); };
+    ObjectMeshDynamic *parent = addMesh(waterSheet(9, 9, 1.3f, slope, vec3(-5.2f, -5.3f, 0.0f)));
+    parent->setWorldTransform(translate(0.5f, -0.3f, 2.0f) * rotateZ(20.0f));
+    ObjectMeshDynamic *object =
+        addMesh(waterSheet(10, 10, 0.5f, waterFlat, vec3(-2.2f, -2.4f, 0.0f)));
+    object->setWorldTransform(parent->getWorldTransform() * translate(0.2f, 0.1f, 0.0f));
+    parent->addWorldChild(object);
+    auto *water = new BodyWater(object);
+    water->setDepth(1.2f);
+
+    std::vector<vec4> points;
+    for (int i = 0; i < parent->getNumVertex(); i++) {
+        const vec3 p = parent->getVertex(i);
+        points.push_back(vec4(p.x, p.y, p.z, 1.0f));
+    }
+    std::vector<WaterTriangle> triangles;
+    for (int i = 0; i + 2 < parent->getNumIndices(); i += 3)
+        triangles.push_back(
+            {{parent->getIndex(i), parent->getIndex(i + 1), parent->getIndex(i + 2)}});
+    EmbreeScene scene(points.data(), int(points.size()), triangles.data(), int(triangles.size()));
+    const mat4 M = parent->getIWorldTransform() * object->getWorldTransform();
+    const vec3 D = mat3(parent->getIWorldTransform()) * (normalize(vec3(0.3f, 0.0f, -9.8f)) * 1.2f);
+    int hits = 0, misses = 0;
+    for (int n = 0; n < 100; n++) {
+        if (!water->getUsage()[size_t(n)])
+            continue;
+        const vec4 &v = water->getVertices()[size_t(n)];
+        const vec3 p = M * vec3(v.x, v.y, 0.0f);
+        float t = 0.0f;
+        int triangle = -1;
+        const bool hit = scene.intersect(p, p + D, t, triangle);
+        EXPECT_NEAR(water->getGrounds()[size_t(n)], hit ? -t * length(D) : -1.2f, 1e-5f) << n;
+        hit ? hits++ : misses++;
+    }
+    EXPECT_GT(hits, 10);
+    EXPECT_GT(misses, 5);
+    water->setIntersection(0);
+    for (int n = 0; n < 100; n++)
+        EXPECT_EQ(water->getGrounds()[size_t(n)], water->getUsage()[size_t(n)] ? -1.2f : 0.0f);
+    parent->removeWorldChild(object);
+
+    // A terrain parent, the water 3 above its origin, 0.6 deep.
+    physics->setGravity(vec3(0.0f, 0.0f, -9.8f));
+    auto terrain = std::make_unique<ObjectTerrain>();
+    ASSERT_EQ(terrain->create(257, 257, 1.0f, 10.0f), 1);
+    for (int y = 0; y < 257; y++) {
+        for (int x = 0; x < 257; x++)
+            terrain->setHeight(x, y, 1.5f + 0.1f * float(x) - 0.02f * float(y));
+    }
+    terrain->setHole(15, 12, 1);
+    ObjectMeshDynamic *lake = addMesh(waterSheet(12, 10, 1.0f, waterFlat, vec3(10.0f, 8.0f, 0.0f)));
+    lake->setWorldTransform(translate(0.0f, 0.0f, 3.0f));
+    terrain->addWorldChild(lake);
+    auto *pool = new BodyWater(lake);
+    pool->setDepth(0.6f);
+    int dry = 0, deep = 0, shallow = 0;
+    for (int r = 1; r < 9; r++) {
+        for (int c = 1; c < 11; c++) {
+            const int x = 10 + c, y = 8 + r;
+            const float t = terrain->getHeight(x, y) - 3.0f;
+            const float expected = (x == 15 && y == 12) ? -0.6f
+                                   : t > 0.0f           ? 0.0f
+                                   : t > -0.6f          ? t
+                                                        : -0.6f;
+            EXPECT_NEAR(pool->getGrounds()[size_t(r * 12 + c)], expected, 1e-5f) << x << " " << y;
+            expected == 0.0f ? dry++ : expected == -0.6f ? deep++ : shallow++;
+        }
+    }
+    EXPECT_GT(dry, 0);
+    EXPECT_GT(deep, 1);
+    EXPECT_GT(shallow, 0);
+    terrain->removeWorldChild(lake);
 }
 
 } // namespace
