@@ -60,7 +60,8 @@ public:
 inline void fuzzWaterRun(BodyWater &water) {
     FuzzWaterHost host;
     water.setAbsorption(1);
-    for (const vec3 &p : {vec3(1.2f, 1.3f, 0.0f), vec3(-1.0f, 0.5f, 0.0f), vec3(1e30f, 0.0f, 0.0f)}) {
+    for (const vec3 &p :
+         {vec3(1.2f, 1.3f, 0.0f), vec3(-1.0f, 0.5f, 0.0f), vec3(1e30f, 0.0f, 0.0f)}) {
         water.addParticleHeight(p, 0.1f);
         water.addParticleVelocity(p, vec3(0.5f, -0.25f, 0.0f));
         (void)water.getParticleHeight(p);

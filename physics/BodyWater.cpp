@@ -410,23 +410,9 @@ void BodyWater::create_mesh(MeshDynamic *mesh) {
         out[size_t(n)] = {vec3(v.x, v.y, v.z), vec4(0.0f), vec4(0.0f, 0.0f, 1.0f, v.z),
                           vec4(1.0f, 0.0f, 0.0f, 1.0f)};
     }
-    std::vector<unsigned short> indices;
-    for (int r = 0; r + 1 < size_y; r++) {
-        for (int c = 0; c + 1 < size_x; c++) {
-            const int a = r * size_x + c;
-            if (!usage[size_t(a)] || !usage[size_t(a + 1)] || !usage[size_t(a + size_x)] ||
-                !usage[size_t(a + size_x + 1)])
-                continue;
-            const int tris[2][6] = {{a, a + 1, a + size_x, a + size_x + 1, a + size_x, a + 1},
-                                    {a, a + 1, a + size_x + 1, a + size_x + 1, a + size_x, a}};
-            for (int k : tris[((c ^ r) & 1) ? 0 : 1])
-                indices.push_back((unsigned short)k);
-        }
-    }
     mesh->clearVertex();
-    mesh->clearIndices();
     mesh->setVertexArray(out.data(), nodes);
-    mesh->setIndexArray(indices.data(), int(indices.size()));
+    write_indices(mesh);
 
     // Erosion: a node stays simulated when it and its four neighbours were; the edges are not.
     std::vector<unsigned char> kept(usage.size(), 0);
@@ -447,6 +433,25 @@ void BodyWater::create_mesh(MeshDynamic *mesh) {
         }
     }
     volume = count > 0 ? float(sum / count) : 0.0f;
+}
+
+// Two triangles per cell whose four corners are simulated, their diagonals alternating.
+void BodyWater::write_indices(MeshDynamic *mesh) const {
+    std::vector<unsigned short> indices;
+    for (int r = 0; r + 1 < size_y; r++) {
+        for (int c = 0; c + 1 < size_x; c++) {
+            const int a = r * size_x + c;
+            if (!usage[size_t(a)] || !usage[size_t(a + 1)] || !usage[size_t(a + size_x)] ||
+                !usage[size_t(a + size_x + 1)])
+                continue;
+            const int tris[2][6] = {{a, a + 1, a + size_x, a + size_x + 1, a + size_x, a + 1},
+                                    {a, a + 1, a + size_x + 1, a + size_x + 1, a + size_x, a}};
+            for (int k : tris[((c ^ r) & 1) ? 0 : 1])
+                indices.push_back((unsigned short)k);
+        }
+    }
+    mesh->clearIndices();
+    mesh->setIndexArray(indices.data(), int(indices.size()));
 }
 
 /******************************************************************************\
@@ -727,8 +732,12 @@ void BodyWater::write_surface(MeshDynamic *mesh) {
             }
         }
     }
+    // A grid read from a file or state onto a mesh of another layout draws its own triangles.
+    const int layout = mesh->getNumVertex() == nodes;
     mesh->clearVertex();
     mesh->setVertexArray(out.data(), nodes);
+    if (!layout)
+        write_indices(mesh);
 }
 
 void BodyWater::update_surface() {

@@ -174,6 +174,7 @@ private:
     void float_body(BodyRigid *rigid, int waves, float time, int active, float ifps);
     void splash();
     void write_surface(MeshDynamic *mesh);
+    void write_indices(MeshDynamic *mesh) const;
     float fade() const;
     // The object's mesh made its own, when it is one the body can draw on.
     MeshDynamic *object_mesh() const;

@@ -7,6 +7,7 @@
 #include "objects/ObjectDummy.h"
 #include "objects/ObjectMeshDynamic.h"
 #include "objects/ObjectTerrain.h"
+#include "objects/ObjectWaterMesh.h"
 #include "physics/collision/ShapeBox.h"
 #include "render/core/NULLRenderManager.h"
 #include "tests/physics/SceneFixture.h"
@@ -431,6 +432,13 @@ TEST_F(WaterTest, FilesStatesAndClonesKeepTheWater) {
         EXPECT_EQ(loaded->getVelocityX()[i], 0.0f) << i;
     }
     EXPECT_EQ(loaded->getUsage(), water->getUsage());
+    // Drawn on a mesh of 4 x 4 vertices, the grid brings its own triangles.
+    loaded->update_surface();
+    ObjectMeshDynamic *drawn = meshes.back().get();
+    ASSERT_EQ(drawn->getNumVertex(), 64);
+    ASSERT_EQ(drawn->getNumIndices(), 5 * 5 * 6);
+    for (int i = 0; i < drawn->getNumIndices(); i++)
+        ASSERT_LT(drawn->getIndex(i), 64);
 
     const std::string state = stateBytes(*water);
     const std::string saved = waterBytes(*water);
@@ -715,6 +723,45 @@ TEST_F(WaterTest, GroundsFollowTheParentsSurfacesAndTerrainHeights) {
     EXPECT_GT(deep, 1);
     EXPECT_GT(shallow, 0);
     terrain->removeWorldChild(lake);
+}
+
+} // namespace
+
+namespace {
+
+// A water mesh floats bodies on its waves: a wave that raises the whole surface by 0.1 at the
+// game's time lifts a box as the still water lifts one 0.1 lower.
+TEST_F(WaterTest, AWaterMeshFloatsBodiesOnItsWaves) {
+    physics->setGravity(vec3(0.0f, 0.0f, -9.8f));
+    host.game_time = 0.5f * float(M_PI);
+    float lifted[2] = {};
+    for (int waves : {0, 1}) {
+        objects.clear();
+        auto water = std::make_unique<ObjectWaterMesh>();
+        MeshDynamic *mesh = water->getMeshDynamic(1);
+        std::vector<ObjectWaterMesh::Vertex> vertices;
+        for (int j = 0; j < 10; j++) {
+            for (int i = 0; i < 10; i++)
+                vertices.push_back({vec3(float(i) - 4.5f, float(j) - 4.5f, 0.0f), vec4(0.0f),
+                                    vec4(0.0f, 0.0f, 1.0f, 0.0f), vec4(1.0f, 0.0f, 0.0f, 1.0f)});
+        }
+        mesh->setVertexArray(vertices.data(), int(vertices.size()));
+        for (int k = 0; k < 4; k++)
+            water->setWave(k, vec4(0.0f, 0.0f, 1.0f, k == 0 && waves ? 0.1f : 0.0f));
+        water->setCollider(1);
+        auto *body = new BodyWater(water.get());
+        ASSERT_EQ(body->getSizeX(), 10);
+        water->update_spatial();
+        BodyRigid *box =
+            addBox(vec3(1.0f, 1.0f, 0.5f), translate(0.3f, 0.2f, waves ? 0.0f : -0.1f), 0.2f, 100);
+        spatial.update();
+        frame();
+        lifted[waves] = box->getLinearVelocity().z;
+        objects.clear();
+        spatial.update();
+    }
+    EXPECT_GT(lifted[0], 0.0f);
+    EXPECT_NEAR(lifted[1], lifted[0], 1e-4f);
 }
 
 } // namespace
