@@ -200,7 +200,7 @@ TEST_F(WaterTest, TheMeshBecomesAGrid) {
         int n;
         float step;
     };
-    for (const Case &c : {Case{11, 0.1f}, Case{7, 0.3f}, Case{13, 1.0f / 3.0f}, Case{5, 0.7f}}) {
+    for (const Case &c : {Case{8, 0.7f}, Case{8, 0.17f}, Case{8, 0.37f}, Case{11, 0.1f}}) {
         SCOPED_TRACE(c.step);
         BodyWater *grid = addWater(waterSheet(c.n, 4, c.step, waterFlat, vec3(0.3f, 0.0f, 0.0f)));
         EXPECT_EQ(grid->getSizeX(), c.n);
