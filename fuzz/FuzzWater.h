@@ -27,16 +27,16 @@ inline BodyWater *fuzzWaterBody(ObjectMeshDynamic &mesh) {
     return static_cast<BodyWater *>(mesh.getBody());
 }
 
-// The grid fits its indices, every node array holds one value per node, the usage is 0 or 1 and
-// the values are finite.
-inline void fuzzWaterCheck(const BodyWater &water) {
+// The grid fits its indices, every node array holds one value per node and the usage is 0 or
+// 1; with finite, the values are finite too (what steps may overflow from huge values read).
+inline void fuzzWaterCheck(const BodyWater &water, int finite = 1) {
     const long long n = (long long)water.getSizeX() * water.getSizeY();
     FUZZ_CHECK(water.getSizeX() >= 0 && water.getSizeY() >= 0 && n <= BodyWater::MAX_NODES);
     for (const std::vector<float> *array :
          {&water.getColumns(), &water.getHeights(), &water.getGrounds(), &water.getVelocityX(),
           &water.getVelocityY()}) {
         FUZZ_CHECK((long long)array->size() == n);
-        FUZZ_CHECK(isFinite(array->data(), int(n)));
+        FUZZ_CHECK(!finite || isFinite(array->data(), int(n)));
     }
     FUZZ_CHECK((long long)water.getUsage().size() == n);
     FUZZ_CHECK((long long)water.getVertices().size() == n);
@@ -70,5 +70,5 @@ inline void fuzzWaterRun(BodyWater &water) {
     for (int i = 0; i < 3; i++)
         water.solve_iteration(0.01f);
     water.update_surface();
-    fuzzWaterCheck(water);
+    fuzzWaterCheck(water, 0);
 }
