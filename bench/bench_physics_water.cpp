@@ -2,10 +2,10 @@
 // 0.3 kg) floating half under over it in a 10 x 10 pattern, next to the same step written as
 // plain loops over std::vector (the peer; no library runs this scheme). One step is the
 // collision phase (each box: its cells' surface plane, buoyancy, drag and the push back into
-// the flow) and one shallow-water iteration (advection, continuity, the level, the gradient).
-// The peer takes the submerged volume of a box from its depth under the plane at its centre,
-// where ours clips the box's shape; both skip the world's other work. The counter "step" is the
-// time of one step.
+// the flow) and one shallow-water iteration (advection, continuity, the level, the gradient);
+// both write the heights into the drawn points and bound them. The peer takes the submerged
+// volume of a box from its depth under the plane at its centre, where ours clips the box's
+// shape; both skip the world's other work. The counter "step" is the time of one step.
 
 #include "corelib/Xml.h"
 #include "math/Transform.h"
@@ -140,15 +140,17 @@ private:
 
 class PeerWaterScene {
 public:
-    PeerWaterScene() {
-        const size_t n = size_t(SIZE) * SIZE;
+    // The grid's size is the scene's, not a constant the compiler could fold.
+    explicit PeerWaterScene(int grid = SIZE) : size(grid) {
+        const size_t n = size_t(size) * size;
         for (std::vector<float> *a :
              {&column, &height, &ground, &u, &v, &pcolumn, &pheight, &pu, &pv})
             a->assign(n, 0.0f);
         used.assign(n, 0);
-        for (int r = 1; r < SIZE - 1; r++) {
-            for (int c = 1; c < SIZE - 1; c++) {
-                const size_t i = size_t(r * SIZE + c);
+        points.assign(n, vec4(0.0f));
+        for (int r = 1; r < size - 1; r++) {
+            for (int c = 1; c < size - 1; c++) {
+                const size_t i = size_t(r * size + c);
                 used[i] = 1;
                 ground[i] = -1.0f;
                 column[i] = pcolumn[i] = 1.0f;
@@ -173,14 +175,14 @@ private:
     };
 
     float sample(const std::vector<float> &a, float x, float y) const {
-        const float m = float(SIZE - 1);
+        const float m = float(size - 1);
         x = x >= 0.0f ? (x <= m ? x : m) : 0.0f;
         y = y >= 0.0f ? (y <= m ? y : m) : 0.0f;
-        const int c = std::min(int(x), SIZE - 2), r = std::min(int(y), SIZE - 2);
+        const int c = std::min(int(x), size - 2), r = std::min(int(y), size - 2);
         const float fx = x - float(c), fy = y - float(r);
-        const size_t i = size_t(r * SIZE + c);
+        const size_t i = size_t(r * size + c);
         const float top = a[i] + (a[i + 1] - a[i]) * fx;
-        const float bottom = a[i + SIZE] + (a[i + SIZE + 1] - a[i + SIZE]) * fx;
+        const float bottom = a[i + size] + (a[i + size + 1] - a[i + size]) * fx;
         return top + (bottom - top) * fy;
     }
 
@@ -188,8 +190,8 @@ private:
         const vec3 &p = box.position;
         const vec3 W(sample(u, p.x, p.y), sample(v, p.x, p.y), 0.0f);
         const float radius = 0.75f;
-        auto cell = [](float value, int add) {
-            return std::clamp(int(std::ceil(value)) + add, 0, SIZE - 1);
+        auto cell = [this](float value, int add) {
+            return std::clamp(int(std::ceil(value)) + add, 0, size - 1);
         };
         const int x0 = cell(p.x - radius, -1), x1 = cell(p.x + radius, 1);
         const int y0 = cell(p.y - radius, -1), y1 = cell(p.y + radius, 1);
@@ -197,10 +199,10 @@ private:
         int count = 0;
         for (int r = y0; r < y1; r++) {
             for (int c = x0; c < x1; c++) {
-                const size_t i = size_t(r * SIZE + c);
+                const size_t i = size_t(r * size + c);
                 if (!used[i])
                     continue;
-                N += vec3(height[i + 1] - height[i], height[i + SIZE] - height[i], -1.0f);
+                N += vec3(height[i + 1] - height[i], height[i + size] - height[i], -1.0f);
                 count++;
             }
         }
@@ -210,7 +212,7 @@ private:
         float offset = 0.0f;
         for (int r = y0; r < y1; r++) {
             for (int c = x0; c < x1; c++) {
-                const size_t i = size_t(r * SIZE + c);
+                const size_t i = size_t(r * size + c);
                 if (used[i])
                     offset -= N.x * float(c) + N.y * float(r) + N.z * height[i];
             }
@@ -236,17 +238,17 @@ private:
         const float q = f.z * 0.25f;
         for (int r = y0; r < y1; r++) {
             for (int c = x0; c < x1; c++) {
-                const size_t i = size_t(r * SIZE + c);
+                const size_t i = size_t(r * size + c);
                 u[i] -= f.x;
                 v[i] -= f.y;
                 if (c > 1)
                     u[i - 1] -= q;
-                if (c < SIZE - 1)
+                if (c < size - 1)
                     u[i + 1] += q;
                 if (r > 0)
-                    v[i - SIZE] -= q;
-                if (r < SIZE - 1)
-                    v[i + SIZE] += q;
+                    v[i - size] -= q;
+                if (r < size - 1)
+                    v[i + size] += q;
             }
         }
     }
@@ -257,13 +259,13 @@ private:
         u.swap(pu);
         v.swap(pv);
         const float c = STEP;
-        for (int i = 1; i < SIZE - 1; i++) {
-            for (int j = 1; j < SIZE - 1; j++) {
-                const size_t n = size_t(i * SIZE + j);
+        for (int i = 1; i < size - 1; i++) {
+            for (int j = 1; j < size - 1; j++) {
+                const size_t n = size_t(i * size + j);
                 if (!used[n])
                     continue;
                 const float x = float(j) - c * (pu[n] + pu[n - 1]) * 0.5f;
-                const float y = float(i) - c * (pv[n] + pv[n - SIZE]) * 0.5f;
+                const float y = float(i) - c * (pv[n] + pv[n - size]) * 0.5f;
                 column[n] = std::max(sample(pcolumn, x, y), 1e-6f);
                 u[n] = sample(pu, float(j) - c * pu[n], y);
                 v[n] = sample(pv, x, float(i) - c * pv[n]);
@@ -271,21 +273,21 @@ private:
         }
         double sum = 0.0;
         int count = 0;
-        for (int i = 1; i < SIZE - 1; i++) {
-            for (int j = 1; j < SIZE - 1; j++) {
-                const size_t n = size_t(i * SIZE + j);
+        for (int i = 1; i < size - 1; i++) {
+            for (int j = 1; j < size - 1; j++) {
+                const size_t n = size_t(i * size + j);
                 if (!used[n])
                     continue;
-                column[n] *= 1.0f + c * (u[n - 1] - u[n]) + c * (v[n - SIZE] - v[n]);
+                column[n] *= 1.0f + c * (u[n - 1] - u[n]) + c * (v[n - size] - v[n]);
                 height[n] = ground[n] + column[n];
                 sum += height[n];
                 count++;
             }
         }
         const float shift = -float(sum / std::max(count, 1));
-        for (int i = 1; i < SIZE - 1; i++) {
-            for (int j = 1; j < SIZE - 1; j++) {
-                const size_t n = size_t(i * SIZE + j);
+        for (int i = 1; i < size - 1; i++) {
+            for (int j = 1; j < size - 1; j++) {
+                const size_t n = size_t(i * size + j);
                 if (used[n]) {
                     column[n] += shift;
                     height[n] += shift;
@@ -293,24 +295,34 @@ private:
             }
         }
         const float p = c * GRAVITY;
-        for (int i = 1; i < SIZE - 1; i++) {
-            for (int j = 1; j < SIZE - 2; j++) {
-                const size_t n = size_t(i * SIZE + j);
+        for (int i = 1; i < size - 1; i++) {
+            for (int j = 1; j < size - 2; j++) {
+                const size_t n = size_t(i * size + j);
                 if (used[n])
                     u[n] -= p * (height[n + 1] - height[n]);
             }
         }
-        for (int i = 1; i < SIZE - 2; i++) {
-            for (int j = 1; j < SIZE - 1; j++) {
-                const size_t n = size_t(i * SIZE + j);
+        for (int i = 1; i < size - 2; i++) {
+            for (int j = 1; j < size - 1; j++) {
+                const size_t n = size_t(i * size + j);
                 if (used[n])
-                    v[n] -= p * (height[n + SIZE] - height[n]);
+                    v[n] -= p * (height[n + size] - height[n]);
             }
+        }
+        // The drawn points take the heights, whose range bounds the water.
+        low = high = height[0];
+        for (size_t n = 0; n < height.size(); n++) {
+            points[n].z = height[n];
+            low = std::min(low, height[n]);
+            high = std::max(high, height[n]);
         }
     }
 
+    const int size;
     std::vector<float> column, height, ground, u, v, pcolumn, pheight, pu, pv;
     std::vector<unsigned char> used;
+    std::vector<vec4> points;
+    float low = 0.0f, high = 0.0f;
     std::vector<Box> boxes;
     int recorded = 0;
 };

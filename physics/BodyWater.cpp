@@ -561,16 +561,26 @@ void BodyWater::update_shapes() {
 }
 
 void BodyWater::update_bounds() {
+    float lo = 0.0f, hi = 0.0f;
+    if (!vertices.empty())
+        lo = hi = vertices[0].z;
+    for (const vec4 &v : vertices) {
+        lo = std::min(lo, v.z);
+        hi = std::max(hi, v.z);
+    }
+    bound_heights(lo, hi);
+}
+
+// The vertices lie on the grid's nodes: their box spans the grid and the heights given.
+void BodyWater::bound_heights(float lo, float hi) {
     Body::update_bounds();
     const Object *object = getObject();
     if (object == nullptr || vertices.empty())
         return;
-    vec3 lo(vertices[0].x, vertices[0].y, vertices[0].z), hi = lo;
-    for (const vec4 &v : vertices) {
-        lo = vec3(std::min(lo.x, v.x), std::min(lo.y, v.y), std::min(lo.z, v.z));
-        hi = vec3(std::max(hi.x, v.x), std::max(hi.y, v.y), std::max(hi.z, v.z));
-    }
-    const BoundBox box(BoundBox(lo, hi), object->getWorldTransform());
+    const vec3 min(offset_x, offset_y, lo);
+    const vec3 max(float(size_x - 1) * step_x + offset_x, float(size_y - 1) * step_y + offset_y,
+                   hi);
+    const BoundBox box(BoundBox(min, max), object->getWorldTransform());
     const vec3 shift = waterDown() * depth;
     bound_box.expand(box);
     bound_box.expand(BoundBox(box.getMin() + shift, box.getMax() + shift));
@@ -592,20 +602,6 @@ int BodyWater::is_active() const {
  * Samples and disturbances
  *
 \******************************************************************************/
-
-// The coordinates are held to the grid (a value that is not a number to its first node) and the
-// corner to the last cell, so all four samples lie inside the array.
-float BodyWater::sample(const std::vector<float> &array, float x, float y) const {
-    const float mx = float(size_x - 1), my = float(size_y - 1);
-    x = x >= 0.0f ? (x <= mx ? x : mx) : 0.0f;
-    y = y >= 0.0f ? (y <= my ? y : my) : 0.0f;
-    const int c = std::min(int(x), size_x - 2), r = std::min(int(y), size_y - 2);
-    const float fx = x - float(c), fy = y - float(r);
-    const float *p = array.data() + r * size_x + c;
-    const float a = p[0] + (p[1] - p[0]) * fx;
-    const float b = p[size_x] + (p[size_x + 1] - p[size_x]) * fx;
-    return a + (b - a) * fy;
-}
 
 int BodyWater::grid_point(const vec3 &point, float &gx, float &gy) const {
     const Object *object = getObject();

@@ -42,6 +42,7 @@
 #include "math/Vec4.h"
 #include "physics/Body.h"
 
+#include <algorithm>
 #include <vector>
 
 class BodyRigid;
@@ -163,6 +164,8 @@ private:
     void reset_grid();
     void resize_nodes();
     void set_vertices();
+    // The bounds of the grid's box between the heights lo and hi (object space).
+    void bound_heights(float lo, float hi);
     void ground_mesh(const Object *parent);
     void ground_terrain(Object *parent);
     // The rest state: columns, cleared flows, the previous arrays, the edges emptied.
@@ -220,3 +223,17 @@ private:
     Vector<BodyWaterContact> contacts;
     unsigned char dropping_shapes = 0;
 };
+
+// The coordinates are held to the grid (a value that is not a number to its first node) and the
+// corner to the last cell, so all four samples lie inside the array.
+inline float BodyWater::sample(const std::vector<float> &array, float x, float y) const {
+    const float mx = float(size_x - 1), my = float(size_y - 1);
+    x = x >= 0.0f ? (x <= mx ? x : mx) : 0.0f;
+    y = y >= 0.0f ? (y <= my ? y : my) : 0.0f;
+    const int c = std::min(int(x), size_x - 2), r = std::min(int(y), size_y - 2);
+    const float fx = x - float(c), fy = y - float(r);
+    const float *p = array.data() + r * size_x + c;
+    const float a = p[0] + (p[1] - p[0]) * fx;
+    const float b = p[size_x] + (p[size_x + 1] - p[size_x]) * fx;
+    return a + (b - a) * fy;
+}

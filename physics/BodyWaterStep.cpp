@@ -320,7 +320,12 @@ void BodyWater::solve_iteration(float ifps) {
                 v[n] -= q * (h[n + sx] - h[n]);
         }
     }
-    for (size_t n = 0; n < vertices.size(); n++)
-        vertices[n].z = heights[n];
-    update_bounds();
+    float lo = h[0], hi = h[0];
+    vec4 *vertex = vertices.data();
+    for (int n = 0; n < sx * size_y; n++) {
+        vertex[n].z = h[n];
+        lo = std::min(lo, h[n]);
+        hi = std::max(hi, h[n]);
+    }
+    bound_heights(lo, hi);
 }
