@@ -70,9 +70,11 @@ public:
 
     void setAbsorption(int absorption) { this->absorption = absorption; }
     int getAbsorption() const { return absorption; }
-    // Also rebuilds the grounds (the water comes to rest).
+    // Also rebuilds the grounds (the water comes to rest). The segment tests of Body keep their
+    // name beside the flag's reader.
     void setIntersection(int intersection);
     int getIntersection() const { return intersection; }
+    using Body::getIntersection;
     // At least 0; also rebuilds the grounds and the bounds.
     void setDepth(float depth);
     float getDepth() const { return depth; }
