@@ -226,16 +226,21 @@ private:
     unsigned char dropping_shapes = 0;
 };
 
-// The coordinates are held to the grid (a value that is not a number to its first node) and the
-// corner to the last cell, so all four samples lie inside the array.
-inline float BodyWater::sample(const std::vector<float> &array, float x, float y) const {
-    const float mx = float(size_x - 1), my = float(size_y - 1);
+// The bilinear sample of a grid of sx x sy values at grid coordinates: the coordinates are held
+// to the grid (a value that is not a number to its first node) and the corner to the last cell,
+// so all four samples lie inside the array.
+inline float bodyWaterSample(const float *array, int sx, int sy, float x, float y) {
+    const float mx = float(sx - 1), my = float(sy - 1);
     x = x >= 0.0f ? (x <= mx ? x : mx) : 0.0f;
     y = y >= 0.0f ? (y <= my ? y : my) : 0.0f;
-    const int c = std::min(int(x), size_x - 2), r = std::min(int(y), size_y - 2);
+    const int c = std::min(int(x), sx - 2), r = std::min(int(y), sy - 2);
     const float fx = x - float(c), fy = y - float(r);
-    const float *p = array.data() + r * size_x + c;
+    const float *p = array + r * sx + c;
     const float a = p[0] + (p[1] - p[0]) * fx;
-    const float b = p[size_x] + (p[size_x + 1] - p[size_x]) * fx;
+    const float b = p[sx] + (p[sx + 1] - p[sx]) * fx;
     return a + (b - a) * fy;
+}
+
+inline float BodyWater::sample(const std::vector<float> &array, float x, float y) const {
+    return bodyWaterSample(array.data(), size_x, size_y, x, y);
 }

@@ -252,16 +252,18 @@ void BodyWater::solve_iteration(float ifps) {
     float *col = column.data(), *h = heights.data(), *u = velocity_x.data(), *v = velocity_y.data();
     const float *ground = grounds.data();
 
-    for (int i = 1; i + 1 < size_y; i++) {
+    const int sy = size_y;
+    const float *pc = previous_column.data();
+    for (int i = 1; i + 1 < sy; i++) {
         for (int j = 1; j + 1 < sx; j++) {
             const int n = i * sx + j;
             if (!used[n])
                 continue;
             const float x = float(j) - cx * (pu[n] + pu[n - 1]) * 0.5f;
             const float y = float(i) - cy * (pv[n] + pv[n - sx]) * 0.5f;
-            col[n] = std::max(sample(previous_column, x, y), 1e-6f);
-            u[n] = sample(previous_velocity_x, float(j) - cx * pu[n], y);
-            v[n] = sample(previous_velocity_y, x, float(i) - cy * pv[n]);
+            col[n] = std::max(bodyWaterSample(pc, sx, sy, x, y), 1e-6f);
+            u[n] = bodyWaterSample(pu, sx, sy, float(j) - cx * pu[n], y);
+            v[n] = bodyWaterSample(pv, sx, sy, x, float(i) - cy * pv[n]);
         }
     }
     double sum = 0.0;
