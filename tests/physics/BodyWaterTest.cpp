@@ -6,6 +6,7 @@
 #include "math/Mat3.h"
 #include "objects/ObjectDummy.h"
 #include "objects/ObjectMeshDynamic.h"
+#include "objects/ObjectParticles.h"
 #include "objects/ObjectTerrain.h"
 #include "objects/ObjectWaterMesh.h"
 #include "physics/collision/ShapeBox.h"
@@ -544,11 +545,26 @@ TEST_F(WaterTest, BoxesFloatWhereTheyDisplaceTheirMass) {
     EXPECT_NEAR(box->getTransform().getColumn3(3).z, 0.25f - d, 0.01f * d);
     EXPECT_LT(length(box->getLinearVelocity()), 1e-2f);
 
-    // The contact readers check their index and forget a deleted body.
+    // The contact readers check their index and forget a deleted body; the spark children
+    // splash where the contact is fast enough for them.
+    ObjectParticles splashes[3];
+    const float thresholds[3] = {0.5f, 5.0f, 0.5f};
+    for (int k = 0; k < 3; k++) {
+        splashes[k].setEmitterType(OBJECT_PARTICLES_EMITTER_SPARK);
+        splashes[k].setSpawnThreshold(thresholds[k]);
+        meshes.front()->addChild(&splashes[k]);
+    }
+    splashes[2].setEnabled(0);
     frame();
     box->setLinearVelocity(vec3(0.0f, 0.0f, -1.0f));
+    const int before = splashes[0].getParticles()->getNumEmitterSparks();
     frame();
     ASSERT_EQ(water->getNumContacts(), 1);
+    EXPECT_EQ(splashes[0].getParticles()->getNumEmitterSparks(), before + 1);
+    EXPECT_EQ(splashes[1].getParticles()->getNumEmitterSparks(), 0);
+    EXPECT_EQ(splashes[2].getParticles()->getNumEmitterSparks(), 0);
+    for (ObjectParticles &splash : splashes)
+        meshes.front()->removeChild(&splash);
     EXPECT_LT(length(water->getContactPoint(0) - box->getWorldCenterOfMass()), 0.05f);
     EXPECT_EQ(water->getContactNormal(0), vec3(0.0f));
     EXPECT_EQ(water->getContactSurface(0), -1);
