@@ -781,3 +781,25 @@ TEST_F(WaterTest, AWaterMeshFloatsBodiesOnItsWaves) {
 }
 
 } // namespace
+
+namespace {
+
+// A body whose centre of mass lies over a turned water while its shape, inside the water's
+// bounds, lies beyond the last column spans no cells: it pushes nothing, and the flow stays
+// finite.
+TEST_F(WaterTest, ABodyOverNoCellsPushesNothing) {
+    physics->setGravity(vec3(0.0f, 0.0f, -9.8f));
+    ObjectMeshDynamic *mesh = addMesh(waterSheet(8, 8, 1.0f, waterFlat, vec3(-3.5f, -3.5f, 0.0f)));
+    mesh->setWorldTransform(rotateZ(45.0f));
+    auto *water = new BodyWater(mesh);
+    BodyRigid *box = addBox(vec3(0.2f), translate(4.5f, 4.5f, 0.0f), 1.0f, 100);
+    box->setCenterOfMass(vec3(-4.5f, -4.5f, 0.0f));
+    box->setLinearVelocity(vec3(0.0f, 0.0f, -1.0f));
+    spatial.update();
+    const std::string before = waterBytes(*water);
+    water->update_collision(physics->getIFps());
+    EXPECT_EQ(waterBytes(*water), before);
+    EXPECT_EQ(water->getNumContacts(), 0);
+}
+
+} // namespace
