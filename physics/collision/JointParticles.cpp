@@ -3,6 +3,7 @@
 #include "corelib/Factory.h"
 #include "corelib/Log.h"
 #include "corelib/Xml.h"
+#include "math/Transform.h"
 #include "objects/ObjectMeshSkinned.h"
 #include "physics/BodyParticles.h"
 #include "physics/BodyRigid.h"
