@@ -56,7 +56,7 @@ protected:
         rope->setNumIterations(8);
         return rope;
     }
-    // A box of mass 2 on a slider along z at the origin with the spring given and damping.
+    // A box of mass 2 on a slider along z at the origin with the spring given.
     BodyRigid *slidingBox(float spring, JointPrismatic *&slider) {
         BodyRigid *box = addBox(vec3(0.2f), mat4_identity, 2.0f);
         box->setFreezable(0);
@@ -66,7 +66,6 @@ protected:
         objects.push_back(std::move(object));
         slider = new JointPrismatic(box, ground, vec3(0.0f), vec3(0.0f, 0.0f, 1.0f));
         slider->setLinearSpring(spring);
-        slider->setLinearDamping(8.0f);
         return box;
     }
 
@@ -75,13 +74,15 @@ protected:
     std::vector<std::unique_ptr<ObjectMeshDynamic>> ropes;
 };
 
-// The box alone rests higher than g / (2 k) below its spring's rest (two spring calls a step,
-// the damping call after each taking part of the push); a rope of mass m hanging from it pulls
-// it down by about m / M times that. The push back of the held particle's displacement
-// overshoots the rope's weight by about a quarter: the bound is 30 %.
+// A rope of mass m hanging from a box of mass M on a slider spring k (two spring calls a step)
+// stretches it further by the weight of the particles below the held one over 2 M k, within
+// 5 %. The world's damping settles the box: the slider's own damping row would take a share of
+// the spring's push that differs between a weight and the rope's push after the rows.
 TEST_F(ParticlesJointTest, ARopePullsOnItsSpring) {
     const float spring = 20.0f, mass = 2.0f, rope_mass = 0.5f;
-    float rest[2] = {};
+    physics->setLinearDamping(3.0f);
+    physics->setAngularDamping(3.0f);
+    float rest[2] = {}, hanging = 0.0f;
     for (int with_rope = 0; with_rope < 2; with_rope++) {
         SCOPED_TRACE(with_rope);
         objects.clear();
@@ -92,14 +93,14 @@ TEST_F(ParticlesJointTest, ARopePullsOnItsSpring) {
             BodyRope *rope = hangingRope(10, vec3(0.0f, 0.0f, -0.1f), rope_mass);
             auto *joint = new JointParticles(box, rope, vec3(0.0f, 0.0f, -0.1f), vec3(0.05f));
             ASSERT_EQ(joint->getNumParticles(), 1);
+            hanging = rope_mass * (1.0f - joint->getParticleMass(0));
         }
-        frames(420);
+        frames(900);
         rest[with_rope] = slider->getCurrentLinearDistance();
     }
     EXPECT_LT(rest[0], 0.0f);
-    EXPECT_GT(rest[0], -9.81f / (2.0f * spring));
-    const float extra = rope_mass / mass * -rest[0];
-    EXPECT_NEAR(rest[0] - rest[1], extra, 0.3f * extra) << rest[0] << " " << rest[1];
+    const float extra = hanging * 9.81f / (2.0f * mass * spring);
+    EXPECT_NEAR(rest[0] - rest[1], extra, 0.05f * extra) << rest[0] << " " << rest[1];
 }
 
 // Held by a static body, the particles are massless: they stay at their places in its frame
