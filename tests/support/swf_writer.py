@@ -1074,16 +1074,17 @@ def define_edit_text(text_id, bounds, variable='', text=None, font=None, height=
 # Buttons.
 
 BUTTON_UP, BUTTON_OVER, BUTTON_DOWN, BUTTON_HIT = 0x01, 0x02, 0x04, 0x08
-# Condition bits of DefineButton2 actions (the 16-bit field, first byte high).
-COND_IDLE_TO_OVER_DOWN, COND_OUT_DOWN_TO_IDLE = 0x8000, 0x4000
-COND_OUT_DOWN_TO_OVER_DOWN, COND_OVER_DOWN_TO_OUT_DOWN = 0x2000, 0x1000
-COND_OVER_DOWN_TO_OVER_UP, COND_OVER_UP_TO_OVER_DOWN = 0x0800, 0x0400
-COND_OVER_UP_TO_IDLE, COND_IDLE_TO_OVER_UP = 0x0200, 0x0100
-COND_OVER_DOWN_TO_IDLE = 0x0001
+# Condition bits of DefineButton2 actions: the 16-bit field as written (little-endian), the
+# transition byte low and the key byte (key code in bits 15 to 9, bit 8) high.
+COND_IDLE_TO_OVER_DOWN, COND_OUT_DOWN_TO_IDLE = 0x80, 0x40
+COND_OUT_DOWN_TO_OVER_DOWN, COND_OVER_DOWN_TO_OUT_DOWN = 0x20, 0x10
+COND_OVER_DOWN_TO_OVER_UP, COND_OVER_UP_TO_OVER_DOWN = 0x08, 0x04
+COND_OVER_UP_TO_IDLE, COND_IDLE_TO_OVER_UP = 0x02, 0x01
+COND_OVER_DOWN_TO_IDLE = 0x100
 
 
 def cond_key_press(key):
-    return (key & 0x7f) << 1
+    return (key & 0x7f) << 9
 
 
 def button_record(states, character_id, depth, matrix_bytes=None, cxform_bytes=None,
