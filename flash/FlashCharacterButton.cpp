@@ -75,40 +75,44 @@ int FlashCharacterButton::parseScalingGrid(FlashParser &parser) {
 
 // The passes.
 
-void FlashCharacterButton::update(Vector<int> &path, FlashInstance *instance) {
+// The input and time passes give every record, in depth order, the button's object as its
+// parent; after the input pass the button's object takes its input.
+template <class Pass>
+void FlashCharacterButton::walk_records(Vector<int> &path, FlashInstance *instance,
+                                        const char *function, int input, Pass &&pass) {
     Flash *movie = getMovie();
-    if (!movie->canDescend(path.size(), "FlashCharacterButton::update"))
+    if (!movie->canDescend(path.size(), function))
         return;
     path.append(instance->getID());
     FlashRef<FlashObject> object = movie->getObject(instance);
     for (FlashButtonRecord &record : records) {
         record.placement->parent = object;
         if (FlashCharacter *character = movie->getCharacter(record.placement->character))
-            character->update(path, record.placement);
+            pass(character, record.placement);
     }
-    if (object && object->getType() == FlashObject::TYPE_BUTTON)
+    if (object && input && object->getType() == FlashObject::TYPE_BUTTON)
         static_cast<FlashObjectButton *>(object.get())
             ->updateInput(movie->getMouseObject().get() == object.get());
     path.remove(path.size() - 1, 1);
 }
 
+void FlashCharacterButton::update(Vector<int> &path, FlashInstance *instance) {
+    walk_records(path, instance, "update", 1,
+                 [&path](FlashCharacter *character, FlashInstance *placement) {
+                     character->update(path, placement);
+                 });
+}
+
 void FlashCharacterButton::advance(Vector<int> &path, FlashInstance *instance, float step) {
-    Flash *movie = getMovie();
-    if (!movie->canDescend(path.size(), "FlashCharacterButton::advance"))
-        return;
-    path.append(instance->getID());
-    FlashRef<FlashObject> object = movie->getObject(instance);
-    for (FlashButtonRecord &record : records) {
-        record.placement->parent = object;
-        if (FlashCharacter *character = movie->getCharacter(record.placement->character))
-            character->advance(path, record.placement, step);
-    }
-    path.remove(path.size() - 1, 1);
+    walk_records(path, instance, "advance", 0,
+                 [&path, step](FlashCharacter *character, FlashInstance *placement) {
+                     character->advance(path, placement, step);
+                 });
 }
 
 void FlashCharacterButton::render(Vector<int> &path, FlashInstance *instance) {
     Flash *movie = getMovie();
-    if (!movie->canDescend(path.size(), "FlashCharacterButton::render"))
+    if (!movie->canDescend(path.size(), "render"))
         return;
     path.append(instance->getID());
     FlashRef<FlashObject> object = movie->getObject(instance);
@@ -148,8 +152,17 @@ void FlashCharacterButton::render(Vector<int> &path, FlashInstance *instance) {
     path.remove(path.size() - 1, 1);
 }
 
+// A button may place a sprite that places the button again: the bounds walk through buttons
+// nests as deep as the passes may.
+namespace {
+int flash_button_bounds_nesting = 0;
+} // namespace
+
 void FlashCharacterButton::getBounds(FlashRect &result, FlashInstance *instance) {
     result = FlashRect();
+    if (!getMovie()->canDescend(flash_button_bounds_nesting, "getBounds"))
+        return;
+    flash_button_bounds_nesting++;
     for (FlashButtonRecord &record : records) {
         FlashCharacter *character = getMovie()->getCharacter(record.placement->character);
         if (character == nullptr)
@@ -158,6 +171,7 @@ void FlashCharacterButton::getBounds(FlashRect &result, FlashInstance *instance)
         character->getBounds(bounds, record.placement);
         result.unite(bounds);
     }
+    flash_button_bounds_nesting--;
     result.transform(instance->matrix.getMat4());
 }
 
@@ -165,8 +179,8 @@ FlashCharacter *FlashCharacterButton::clone(int new_id) {
     auto *button = new FlashCharacterButton(getMovie(), new_id);
     button->grid = grid;
     for (const FlashButtonRecord &record : records) {
-        FlashButtonRecord &copy = *(button->records.append(FlashButtonRecord()),
-                                    button->records.last());
+        FlashButtonRecord &copy =
+            *(button->records.append(FlashButtonRecord()), button->records.last());
         copy.states = record.states;
         copy.blend_mode = record.blend_mode;
         copy.placement = new FlashInstance(*record.placement);

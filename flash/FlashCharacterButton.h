@@ -70,6 +70,9 @@ public:
 
 private:
     int parse_records(FlashParser &parser, int version);
+    template <class Pass>
+    void walk_records(Vector<int> &path, FlashInstance *instance, const char *function, int input,
+                      Pass &&pass);
 
     FlashRect grid;
     Vector<FlashButtonRecord> records;

@@ -119,7 +119,8 @@ int FlashCharacterFont::parse_font(FlashParser &parser, int) {
     int count = parser.readU16();
     int base = parser.getOffset();
     // Every glyph has an offset and a code: a count the tag cannot hold is refused.
-    long long least = static_cast<long long>(count) * ((wide_offsets ? 4 : 2) + (wide_codes ? 2 : 1));
+    long long least =
+        static_cast<long long>(count) * ((wide_offsets ? 4 : 2) + (wide_codes ? 2 : 1));
     if (parser.isFailed() || least > parser.getTagEnd() - base) {
         Log::error("FlashCharacterFont::parse_font(): bad number of glyphs %d\n", count);
         glyphs.clear();
@@ -239,13 +240,13 @@ void FlashCharacterFont::renderText(int height, const char *text, const FlashCol
         render_outlines(codes, color, placed, layout);
 }
 
-void FlashCharacterFont::render_outlines(const Vector<unsigned int> &codes,
-                                         const FlashColor &color, const FlashRect &placed,
-                                         const FlashEditLayout &layout) {
+void FlashCharacterFont::render_outlines(const Vector<unsigned int> &codes, const FlashColor &color,
+                                         const FlashRect &placed, const FlashEditLayout &layout) {
     Flash *movie = getMovie();
     float y_scale = flashYScale(getMatrix());
     double box = (static_cast<double>(placed.xmax) - layout.right_margin - placed.xmin -
-                  layout.left_margin) / y_scale;
+                  layout.left_margin) /
+                 y_scale;
     pushMatrix();
     translateMatrix(0.0f, static_cast<float>(ascent));
     double pen = 0.0;
@@ -262,8 +263,8 @@ void FlashCharacterFont::render_outlines(const Vector<unsigned int> &codes,
     for (int i = 0; codes[i] != 0; i++) {
         unsigned int code = codes[i];
         if (code == 13) {
-            translateMatrix(0.0f, static_cast<float>(std::trunc(layout.leading / y_scale) +
-                                                     em_square));
+            translateMatrix(0.0f,
+                            static_cast<float>(std::trunc(layout.leading / y_scale) + em_square));
             start_line(i + 1);
             continue;
         }
@@ -343,7 +344,8 @@ void FlashCharacterFont::render_device(Font *font, const Vector<unsigned int> &c
     FlashScreenTransform screen(getMatrix(), font_scale);
     font->setColor(flashTextColor(getColor(), color));
     double box = (static_cast<double>(placed.xmax) - layout.right_margin - placed.xmin -
-                  layout.left_margin) * pixels_per_twip;
+                  layout.left_margin) *
+                 pixels_per_twip;
     int line_step = static_cast<int>(layout.leading * pixels_per_twip) + pixel_size;
     Vector<unsigned int> line;
     long long y = 0;
@@ -420,8 +422,10 @@ void FlashCharacterFont::measureRichText(int height, const char *text, const Fla
         return;
     }
     double margins = 2.0 * (static_cast<double>(layout.left_margin) + layout.right_margin);
-    int box_width = static_cast<int>((placed.xmax - static_cast<double>(placed.xmin) - margins) * 0.05);
-    int box_height = static_cast<int>((placed.ymax - static_cast<double>(placed.ymin) - margins) * 0.05);
+    int box_width =
+        static_cast<int>((placed.xmax - static_cast<double>(placed.xmin) - margins) * 0.05);
+    int box_height =
+        static_cast<int>((placed.ymax - static_cast<double>(placed.ymin) - margins) * 0.05);
     FlashFontManager manager(font);
     FontRich rich(&manager);
     rich.parse(font, height / 20, 1.0f, 1, vec4(1.0f, 1.0f, 1.0f, 1.0f), text ? text : "",

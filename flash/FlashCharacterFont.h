@@ -53,8 +53,8 @@ public:
     // The sum of the advances of the codes up to the first 0 or carriage return.
     long long getLineAdvance(const unsigned int *codes) const;
 
-    void renderText(int height, const char *text, const FlashColor &color,
-                    const FlashRect &placed, const FlashEditLayout &layout);
+    void renderText(int height, const char *text, const FlashColor &color, const FlashRect &placed,
+                    const FlashEditLayout &layout);
     // HTML text, through the movie's rich-text layout with the device font only.
     void renderRichText(int height, const char *text, const FlashColor &color,
                         const FlashRect &placed, const FlashEditLayout &layout);

@@ -101,12 +101,13 @@ const RunCase RUN_CASES[] = {
     {"DefineFont2 glyph", "[{'font': 1, 'height': 400, 'glyphs': [(0, 600)]}]", 0, 20, -20, 0},
     {"DefineFont3 glyph, same size", "[{'font': 2, 'height': 400, 'glyphs': [(0, 600)]}]", 0, 20,
      -20, 0},
-    {"second run in the first run's font", "[{'font': 1, 'height': 400, 'glyphs': [(0, 600)]}, "
-                                           "{'glyphs': [(0, 600)]}]",
+    {"second run in the first run's font",
+     "[{'font': 1, 'height': 400, 'glyphs': [(0, 600)]}, "
+     "{'glyphs': [(0, 600)]}]",
      0, 50, -20, 0},
     {"runs continue at the pen, y offset stays",
-     "[{'font': 1, 'height': 400, 'y': 400, 'glyphs': [(0, 600)]}, {'glyphs': [(0, 0)]}]", 0, 50,
-     0, 20},
+     "[{'font': 1, 'height': 400, 'y': 400, 'glyphs': [(0, 600)]}, {'glyphs': [(0, 0)]}]", 0, 50, 0,
+     20},
     {"x offset restarts the pen",
      "[{'font': 1, 'height': 400, 'glyphs': [(0, 600)]}, {'x': 200, 'glyphs': [(0, 0)]}]", 0, 30,
      -20, 0},
@@ -124,8 +125,8 @@ const RunCase RUN_CASES[] = {
      "[{'font': 1, 'height': 400, 'glyphs': [(5, 600), (0, 0)]}]", 30, 50, -20, 0},
     {"no runs", "[]", 1, 0, 0, 0},
     // 20,480 x 2^20 passes 32 bits: the glyph lands at 2^20 twips all the same.
-    {"pen past 104,857 twips",
-     "[{'font': 2, 'height': 400, 'glyphs': [(0, 1 << 20), (0, 0)]}]", 0, 52428.8f + 20, -20, 0},
+    {"pen past 104,857 twips", "[{'font': 2, 'height': 400, 'glyphs': [(0, 1 << 20), (0, 0)]}]", 0,
+     52428.8f + 20, -20, 0},
 };
 
 TEST(FlashText, StaticTextRunsAsDrawn) {
@@ -225,8 +226,9 @@ save('info.swf', [w.define_font_info(9, 'none', [65])])
         movie.load(folder.path(file).c_str());
         // Both positions, one byte apart.
         int expected = 0, actual = 0;
-        ASSERT_EQ(sscanf(log.errors.c_str(), "FlashCharacterFont::parse_font(): can't parse glyphs %d %d",
-                         &expected, &actual),
+        ASSERT_EQ(sscanf(log.errors.c_str(),
+                         "FlashCharacterFont::parse_font(): can't parse glyphs %d %d", &expected,
+                         &actual),
                   2)
             << file << log.errors;
         EXPECT_EQ(expected - actual, file[0] == 's' ? -1 : 1) << file;
@@ -236,8 +238,9 @@ save('info.swf', [w.define_font_info(9, 'none', [65])])
         RecordingMovie movie;
         movie.load(folder.path(file).c_str());
         if (file[0] == 'c')
-            EXPECT_NE(log.errors.find("FlashCharacterFont::parse_font(): bad number of glyphs 65535\n"),
-                      std::string::npos)
+            EXPECT_NE(
+                log.errors.find("FlashCharacterFont::parse_font(): bad number of glyphs 65535\n"),
+                std::string::npos)
                 << log.errors;
         EXPECT_NE(log.errors.find("Flash::load(): can't parse"), std::string::npos)
             << file << log.errors;
@@ -344,8 +347,8 @@ TEST(FlashText, OutlineEditTextsAndTheirMeasures) {
     // HTML without a device font is not measured.
     int width = -1, height = -1;
     FlashInstance html(2, 28);
-    static_cast<FlashCharacterEdit *>(movie.getCharacter(28))->getTextSize(&html, "<p>A</p>", width,
-                                                                           height);
+    static_cast<FlashCharacterEdit *>(movie.getCharacter(28))
+        ->getTextSize(&html, "<p>A</p>", width, height);
     EXPECT_EQ(width + height, -2);
     EXPECT_EQ(log.errors + log.warnings, "");
 }
