@@ -12,7 +12,10 @@
 #include "flash/FlashObjectButton.h"
 #include "flash/FlashObjectEdit.h"
 #include "flash/FlashVariable.h"
+#include "gui/FontRich.h"
+#include "math/Vec4.h"
 #include "platform/Ffp.h"
+#include "render/core/NULLFontTTF.h"
 #include "tests/flash/RecordingMovie.h"
 #include "tests/flash/SwfFixtures.h"
 #include "tests/support/LogRecorder.h"
@@ -21,6 +24,7 @@
 
 #include <algorithm>
 #include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -428,6 +432,109 @@ TEST(FlashText, ButtonRecordsHitsBoundsAndActions) {
     EXPECT_EQ(copy->getNumRecords(), 4);
     EXPECT_NE(copy->getRecord(0).placement, button->getRecord(0).placement);
     EXPECT_EQ(copy->getAction(0).get(), button->getAction(0).get());
+}
+
+// Device fonts: the movie's fonts are the DejaVu files of data/core/flash, measured by the
+// null back end's TrueType font; the drawn lines are recorded.
+class LineFont : public NULLFontTTF {
+public:
+    LineFont(const char *name, std::vector<std::string> *lines) : NULLFontTTF(name), lines(lines) {}
+    void render(int x, int y, int size, const unsigned int *str) override {
+        std::string text;
+        for (const unsigned int *c = str; *c; c++)
+            text += char(*c);
+        lines->push_back(std::to_string(x) + " " + std::to_string(y) + " " + std::to_string(size) +
+                         " " + text);
+    }
+
+private:
+    std::vector<std::string> *lines;
+};
+
+class DeviceFontMovie : public RecordingMovie {
+public:
+    Font *create_font(const char *name) override {
+        files.push_back(name);
+        return new LineFont(SwfFolder::source(std::string("data/core/flash/") + name).c_str(),
+                            &lines);
+    }
+    std::vector<std::string> files;
+    std::vector<std::string> lines;
+};
+
+TEST(FlashText, DeviceFontLinesAsPillowPlacesThem) {
+    SwfFolder folder("flash_text_device");
+    // Pillow's advances of the lines in DejaVu Sans at 20 pixels (the text height of 400
+    // twips), one a line.
+    std::string widths = folder.python(R"(
+from PIL import ImageFont
+glyph = w.rectangle_records(0, -1024, 1024, 0)
+fonts = [w.define_font2(4 + i, '_sans', [glyph], [65], italic=i & 1, bold=i & 2) for i in range(4)]
+texts = 'Hello\rWorld wide'
+edits = [w.define_edit_text(40 + a, (0, 4000, 0, 2000), text=texts, font=4, height=400,
+                            layout=(a, 100, 200, 0, 40)) for a in range(3)]
+edits += [w.define_edit_text(43 + i, (0, 4000, 0, 2000), text='A', font=5 + i, height=400)
+          for i in range(3)]
+edits.append(w.define_edit_text(46, (0, 4000, 0, 2000), text='<p>Hello <b>World</b></p>',
+                                font=4, height=400, html=True))
+open('device.swf', 'wb').write(w.movie([w.file_attributes()] + fonts + edits +
+                                       [w.show_frame(), w.end()]))
+font = ImageFont.truetype('/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf', 20)
+for line in texts.split('\r'):
+    print(font.getlength(line))
+)");
+    std::istringstream in(widths);
+    double pillow[2] = {0, 0};
+    in >> pillow[0] >> pillow[1];
+    ASSERT_GT(pillow[1], pillow[0]);
+    LogRecorder log;
+    DeviceFontMovie movie;
+    ASSERT_TRUE(movie.load(folder.path("device.swf").c_str()));
+    movie.render(0, 0, 0);
+    // Left at the margin (5 pixels); right and centre shift by (box - width - 4) and half of
+    // it, the box being 185 pixels; lines 20 + 2 pixels apart.
+    for (int align = 0; align < 3; align++) {
+        movie.lines.clear();
+        EXPECT_TRUE(drawText(movie, 40 + align).empty());
+        ASSERT_EQ(movie.lines.size(), 2u) << align;
+        for (int line = 0; line < 2; line++) {
+            int x = 0, y = 0, size = 0;
+            ASSERT_EQ(sscanf(movie.lines[line].c_str(), "%d %d %d", &x, &y, &size), 3);
+            int shift = static_cast<int>(185 - pillow[line] - 4);
+            int expected = 5 + (align == 1 ? shift : align == 2 ? shift / 2 : 0);
+            EXPECT_NEAR(x, expected, 1.0) << align << " " << movie.lines[line];
+            EXPECT_EQ(y, 22 * line);
+            EXPECT_EQ(size, 20);
+        }
+    }
+    EXPECT_EQ(movie.lines[1].substr(movie.lines[1].size() - 10), "World wide");
+    // Bold and italic pick their files.
+    for (int id = 43; id <= 45; id++)
+        drawText(movie, id);
+    EXPECT_EQ(movie.files,
+              (std::vector<std::string>{"sans.ttf", "sansi.ttf", "sansb.ttf", "sansib.ttf"}));
+    // HTML measures as the rich-text layout sizes the same markup at the font height.
+    const char *markup = "<p>Hello <b>World</b></p>";
+    FlashInstance html(2, 46);
+    int width = -1, height = -1;
+    static_cast<FlashCharacterEdit *>(movie.getCharacter(46))
+        ->getTextSize(&html, markup, width, height);
+    Font *sans = movie.getFont("_sans", 0, 0);
+    struct SansManager : FontManagerBase {
+        Font *font = nullptr;
+        Font *getFont(const char *) override { return font; }
+    } manager;
+    manager.font = sans;
+    FontRich rich(&manager);
+    int rich_width = 4000 / 20, rich_height = 2000 / 20;
+    rich.parse(sans, 20, 1.0f, 1, vec4(1.0f, 1.0f, 1.0f, 1.0f), markup, rich_width, rich_height);
+    EXPECT_EQ(width, rich_width);
+    EXPECT_EQ(height, rich_height);
+    EXPECT_GT(width, 0);
+    movie.lines.clear();
+    drawText(movie, 46);
+    EXPECT_FALSE(movie.lines.empty());
+    EXPECT_EQ(log.errors + log.warnings, "");
 }
 
 } // namespace
