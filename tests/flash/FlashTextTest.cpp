@@ -348,6 +348,16 @@ TEST(FlashText, OutlineEditTextsAndTheirMeasures) {
         EXPECT_EQ(width, size.width) << size.id << size.text;
         EXPECT_EQ(height, size.height) << size.id << size.text;
     }
+    // The object's textWidth and textHeight measure its text so.
+    FlashInstance measured(3, 30);
+    measured.updateID();
+    FlashRef<FlashObject> measuring = movie.getObject(&measured);
+    ASSERT_TRUE(measuring && measuring->getType() == FlashObject::TYPE_EDIT);
+    FlashVariable text_width, text_height;
+    measuring->getMember("textWidth", text_width);
+    measuring->getMember("textHeight", text_height);
+    EXPECT_EQ(text_width.getIntSafe(), 170);
+    EXPECT_EQ(text_height.getIntSafe(), 36);
     // HTML without a device font is not measured.
     int width = -1, height = -1;
     FlashInstance html(2, 28);
