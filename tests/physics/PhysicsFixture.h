@@ -52,6 +52,7 @@ public:
         return has_player;
     }
     float getFrameTime() const override { return frame_time; }
+    float getGameTime() const override { return game_time; }
     long long getClock() const override { return clock; }
     int getNumCPUs() const override { return cpus; }
     int isWorldLoaded() const override { return world_loaded; }
@@ -84,6 +85,7 @@ public:
     int has_player = 1;
     vec3 camera = vec3(0.0f);
     float frame_time = 0.0f;
+    float game_time = 0.0f;
     std::atomic<long long> clock = 0;
     long long step_cost = 0;
     int cpus = 1;
@@ -231,9 +233,10 @@ private:
     }
 };
 
-// The recording joint is a kind of the factory while one of these lives.
+// The recording joint takes the place of its type's kind in the factory while one of these
+// lives.
 struct RecordingJointKind {
-    FactoryCreator<Joint, RecordingJoint> creator{RecordingJoint::TYPE};
+    FactoryStandIn<Joint, RecordingJoint> creator{RecordingJoint::TYPE};
 };
 
 struct RecordingFrozen : BodyFrozenCallback {
