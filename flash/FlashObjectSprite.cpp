@@ -450,29 +450,24 @@ int flashLocationImage(const char *location, Image &image) {
         image.load(location + 6);
         return 1;
     }
-    if (starts("system://")) {
-        Interpreter *interpreter = host->getSystemInterpreter();
-        if (interpreter == nullptr) {
-            Log::error("flash_sprite_load_movie(): system is not loaded\n");
+    // The script interpreters by their prefixes, where they are loaded.
+    const struct {
+        const char *prefix;
+        const char *what;
+        Interpreter *interpreter;
+    } scripts[] = {
+        {"system://", "system", host->getSystemInterpreter()},
+        {"world://", "world", host->isWorldLoaded() ? host->getWorldInterpreter() : nullptr},
+        {"editor://", "editor", host->isEditorLoaded() ? host->getEditorInterpreter() : nullptr},
+    };
+    for (const auto &script : scripts) {
+        if (!starts(script.prefix))
+            continue;
+        if (script.interpreter == nullptr) {
+            Log::error("flash_sprite_load_movie(): %s is not loaded\n", script.what);
             return 0;
         }
-        return flashScriptImage(interpreter, location + 9, image);
-    }
-    if (starts("world://")) {
-        Interpreter *interpreter = host->isWorldLoaded() ? host->getWorldInterpreter() : nullptr;
-        if (interpreter == nullptr) {
-            Log::error("flash_sprite_load_movie(): world is not loaded\n");
-            return 0;
-        }
-        return flashScriptImage(interpreter, location + 8, image);
-    }
-    if (starts("editor://")) {
-        Interpreter *interpreter = host->isEditorLoaded() ? host->getEditorInterpreter() : nullptr;
-        if (interpreter == nullptr) {
-            Log::error("flash_sprite_load_movie(): editor is not loaded\n");
-            return 0;
-        }
-        return flashScriptImage(interpreter, location + 9, image);
+        return flashScriptImage(script.interpreter, location + strlen(script.prefix), image);
     }
     if (!image.load(location)) {
         Log::error("flash_sprite_load_movie(): can't load \"%s\"\n", location);

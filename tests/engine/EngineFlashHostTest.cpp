@@ -38,11 +38,6 @@ int wide() { return long("4294967301"); }
 )";
 
 const char *const FLASH_HOST_MOVIE = R"(
-def engine_call(a, method, *args):
-    for v in reversed(args):
-        a.push(v)
-    a.push(len(args)).push('engine').op('GetVariable')
-    return a.push(method).op('CallMethod', 'Trace')
 r = A()
 engine_call(r, 'systemSet', 'x', 41); engine_call(r, 'systemGet', 'x')
 engine_call(r, 'systemCall', 'zero'); engine_call(r, 'systemCall', 'one', 1)

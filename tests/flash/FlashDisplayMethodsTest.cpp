@@ -25,14 +25,6 @@ namespace {
  * script `r` runs in its only frame; `tail` closes it.
  */
 const char *const DISPLAY_MOVIE = R"(
-def trace_call(a, path, method, *args):
-    """Traces path.method(args...)."""
-    for v in reversed(args):
-        a.push(v)
-    a.push(len(args))
-    get(a, path)
-    return a.push(method).op('CallMethod', 'Trace')
-
 def point(a, name, x, y):
     return a.push(name, 'x', x, 'y', y, 2).op('InitObject', 'SetVariable')
 

@@ -86,13 +86,6 @@ protected:
 };
 
 const char *const ENGINE_CASE_MOVIE = R"(
-def engine_call(a, method, *args):
-    """Traces engine.method(args...)."""
-    for v in reversed(args):
-        a.push(v)
-    a.push(len(args)).push('engine').op('GetVariable')
-    return a.push(method).op('CallMethod', 'Trace')
-
 def engine_movie(file, r):
     tags = [w.file_attributes(), w.do_action(r), w.show_frame(), w.end()]
     open(file, 'wb').write(w.movie(tags, version=8, rate=12.0, frame=(0, 2000, 0, 2000)))
