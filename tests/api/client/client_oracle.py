@@ -104,6 +104,11 @@ def printf(line):
     return (case[0] % tuple(case[1:])).encode("utf-8").hex()
 
 
+def sorted_keys(line):
+    keys = sorted(json.loads(line))
+    return "".join(f"int: {k}|" if isinstance(k, int) else f'string: "{k}"|' for k in keys)
+
+
 def utf8(line):
     return " ".join(str(ord(c)) for c in bytes.fromhex(line).decode("utf-8"))
 
@@ -390,7 +395,7 @@ def gltf(line):
 
 
 def main():
-    mode = {"html": html, "compare": compare, "printf": printf, "utf8": utf8, "config": config,
+    mode = {"html": html, "compare": compare, "printf": printf, "sorted": sorted_keys, "utf8": utf8, "config": config,
             "items": items, "file": write_file, "png": png, "dmat4": dmat4,
             "pack": pack, "inflate": inflate, "deflate": deflate,
             "c14n": c14n, "subtree": subtree, "number": number, "ints": ints,

@@ -1,0 +1,409 @@
+// Script values from the application's side: the sixteen kinds built, read and converted, their
+// descriptions against Python's % formatting, the script operators on them and their errors;
+// then, over one engine run with a system script of its own, handles of the six exported
+// families stored into script globals and read back, ownership of script-constructed objects,
+// and the script arrays seen through the array views.
+
+#include "ClientEngine.h"
+
+#include "Velorin/Buffer.h"
+#include "Velorin/Controls.h"
+#include "Velorin/Engine.h"
+#include "Velorin/Image.h"
+#include "Velorin/Interpreter.h"
+#include "Velorin/Variable.h"
+#include "Velorin/Xml.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::string infoOf(const Velorin::Variable &v) {
+    return v.getTypeInfo().get();
+}
+
+// The message a call throws, "" when it throws none.
+std::string thrown(const std::function<void()> &call) {
+    try {
+        call();
+    } catch (const char *message) {
+        return message;
+    }
+    return "";
+}
+
+std::string jsonNumber(double v) {
+    char text[64];
+    snprintf(text, sizeof(text), "%.17g", v);
+    return text;
+}
+
+TEST(ClientVariable, KindsDescribeThemselvesAsPythonFormatsThem) {
+    struct Case {
+        Velorin::Variable value;
+        int type;
+        const char *name;
+        const char *format;
+        std::vector<double> numbers;
+    };
+    std::vector<Case> cases;
+    cases.push_back({Velorin::Variable(), 0, "int", "int: %d", {0}});
+    cases.push_back({Velorin::Variable(-7), 0, "int", "int: %d", {-7}});
+    cases.push_back({Velorin::Variable(1099511627776ll), 1, "long", "long: %d", {1099511627776.0}});
+    cases.push_back({Velorin::Variable(1.5f), 2, "float", "float: %g", {1.5}});
+    cases.push_back({Velorin::Variable(-2.25e-7), 3, "double", "double: %g", {-2.25e-7}});
+    cases.push_back({Velorin::Variable(Velorin::vec3(1, 2.5f, -3)), 4, "vec3", "vec3: %g %g %g",
+                     {1, 2.5, -3}});
+    cases.push_back({Velorin::Variable(Velorin::vec4(0.125f, 4, 8, 1e6f)), 5, "vec4",
+                     "vec4: %g %g %g %g", {0.125, 4, 8, 1e6}});
+    cases.push_back({Velorin::Variable(Velorin::dvec3(0.1, 1e10, 3)), 6, "dvec3",
+                     "dvec3: %g %g %g", {0.1, 1e10, 3}});
+    cases.push_back({Velorin::Variable(Velorin::dvec4(1, 2, 3.75, -4)), 7, "dvec4",
+                     "dvec4: %g %g %g %g", {1, 2, 3.75, -4}});
+    cases.push_back({Velorin::Variable(Velorin::ivec3(1, -2, 3)), 8, "ivec3", "ivec3: %d %d %d",
+                     {1, -2, 3}});
+    cases.push_back({Velorin::Variable(Velorin::ivec4(5, 6, 7, -8)), 9, "ivec4",
+                     "ivec4: %d %d %d %d", {5, 6, 7, -8}});
+    Velorin::quat q;
+    q.x = 0.5f, q.y = -0.5f, q.z = 0.25f, q.w = 1.0f;
+    cases.push_back({Velorin::Variable(q), 12, "quat", "quat: %g %g %g %g", {0.5, -0.5, 0.25, 1}});
+    std::vector<std::string> lines;
+    for (const Case &c : cases) {
+        std::string line = std::string("[\"") + c.format + "\"";
+        for (double n : c.numbers)
+            line += ", " + (c.format[0] == 'i' || c.format[0] == 'l' ? std::to_string((long long)n)
+                                                                     : jsonNumber(n));
+        lines.push_back(line + "]");
+    }
+    std::vector<std::string> expected = askOracle("printf", lines);
+    for (size_t i = 0; i < cases.size(); i++) {
+        EXPECT_EQ(cases[i].value.getType(), cases[i].type) << lines[i];
+        EXPECT_STREQ(cases[i].value.getTypeName().get(), cases[i].name);
+        EXPECT_EQ(hexOf(infoOf(cases[i].value)), expected[i]) << infoOf(cases[i].value);
+    }
+    Velorin::Variable text("a\"b\\c\n\t");
+    EXPECT_EQ(text.getType(), 13);
+    EXPECT_EQ(infoOf(text), "string: \"a\\\"b\\\\c\\n\\t\"");
+    float m[16];
+    for (int i = 0; i < 16; i++)
+        m[i] = float(i) * 0.5f;
+    Velorin::Variable matrix{Velorin::mat4(m)};
+    EXPECT_EQ(matrix.getType(), 10);
+    for (int i = 0; i < 16; i++)
+        EXPECT_EQ(matrix.getMat4().mat[i], m[i]);
+    Velorin::dmat4 dm;
+    dm.mat[3] = 7.5;
+    EXPECT_EQ(Velorin::Variable(dm).getDMat4().mat[3], 7.5);
+}
+
+TEST(ClientVariable, GettersConvertAsScriptsDoOrThrow) {
+    Velorin::Variable hello("hello");
+    EXPECT_EQ(hello.getInt(), 5);
+    EXPECT_EQ(hello.getLong(), 5);
+    EXPECT_EQ(thrown([&] { hello.getFloat(); }),
+              "Variable::getFloatSafe(): can't convert string to float\n");
+    EXPECT_EQ(Velorin::Variable(2.9).getInt(), 2);
+    EXPECT_EQ(Velorin::Variable(-2.9f).getInt(), -2);
+    EXPECT_EQ(Velorin::Variable(-5).getLong(), -5);
+    EXPECT_EQ(Velorin::Variable((1ll << 33) + 3).getInt(), 3);
+    EXPECT_EQ(Velorin::Variable(3).getDouble(), 3.0);
+    Velorin::Variable wide{Velorin::dvec3(1.25, -2.5, 1e-3)};
+    const Velorin::vec3 &narrow = wide.getVec3();
+    EXPECT_EQ(narrow.x, 1.25f);
+    EXPECT_EQ(narrow.y, -2.5f);
+    EXPECT_EQ(narrow.z, 1e-3f);
+    EXPECT_EQ(wide.getType(), 6);
+    EXPECT_EQ(wide.getDVec3().z, 1e-3);
+    EXPECT_EQ(thrown([] { Velorin::Variable(Velorin::vec3()).getDVec3(); }),
+              "Variable::getDVec3Safe(): can't convert vec3 to dvec3\n");
+    EXPECT_EQ(Velorin::Variable().getString(), nullptr);
+    EXPECT_EQ(thrown([] { Velorin::Variable(1).getString(); }),
+              "Variable::getStringSafe(): can't convert int to string\n");
+    EXPECT_EQ(thrown([] { Velorin::Variable().getXml(); }),
+              "Velorin::Variable::getXml(): interpreter is NULL\n");
+    EXPECT_EQ(thrown([] { Velorin::Variable().isControls(); }),
+              "Velorin::Variable::isControls(): interpreter is NULL\n");
+    EXPECT_EQ(thrown([] { Velorin::Variable("Xml", nullptr); }),
+              "Velorin::Variable::setExternClassObject(): interpreter is NULL\n");
+
+    // Copies are deep, assignment to itself keeps a string, setters change the kind.
+    Velorin::Variable copy(hello);
+    copy.setString("changed");
+    EXPECT_STREQ(hello.getString(), "hello");
+    hello = hello;
+    hello.set(hello);
+    EXPECT_STREQ(hello.getString(), "hello");
+    copy = wide;
+    EXPECT_EQ(copy.getDVec3().y, -2.5);
+    copy.setInt(4);
+    EXPECT_TRUE(copy.isInt() && !copy.isDVec3());
+    EXPECT_EQ(&copy.get(), &copy);
+}
+
+TEST(ClientVariable, OperatorsAreTheScriptLanguages) {
+    using V = Velorin::Variable;
+    struct Case {
+        V result;
+        const char *info;
+    };
+    const Case cases[] = {
+        {V(7) + V(2), "int: 9"},
+        {V(7) / V(2), "int: 3"},
+        {V(-7) / V(2), "int: -3"},
+        {V(7.0) / V(2), "double: 3.5"},
+        {V(7) % V(3), "int: 1"},
+        {V(1) << V(4), "int: 16"},
+        {V(-16) >> V(2), "int: -4"},
+        {V(6) & V(3), "int: 2"},
+        {V(6) | V(3), "int: 7"},
+        {V(6) ^ V(3), "int: 5"},
+        {V(2.5f) * V(2), "float: 5"},
+        {V("ab") + V("cd"), "string: \"abcd\""},
+        {V(Velorin::vec3(1, 2, 3)) * V(2.0f), "vec3: 2 4 6"},
+        {V(Velorin::ivec3(1, 2, 3)) - V(Velorin::ivec3(1, 1, 1)), "ivec3: 0 1 2"},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(infoOf(c.result), c.info);
+    EXPECT_EQ(V(1) < V(2), 1);
+    EXPECT_EQ(V(2) <= V(2), 1);
+    EXPECT_EQ(V(3) > V(2.5), 1);
+    EXPECT_EQ(V(1) >= V(2), 0);
+    EXPECT_EQ(V("a") == V("a"), 1);
+    EXPECT_EQ(V("a") != V("b"), 1);
+    EXPECT_EQ(V(1) && V(0), 0);
+    EXPECT_EQ(V(1ll) || V(0), 1);
+    EXPECT_EQ(thrown([] { V(1) / V(0); }), "Variable::div(): division by zero\n");
+    EXPECT_EQ(thrown([] { V(1) % V(0); }), "Variable::mod(): division by zero\n");
+    EXPECT_EQ(thrown([] { V("a") - V(1); }), "Variable::sub(): bad operands string and int\n");
+    EXPECT_FALSE(thrown([] { (void)(V(Velorin::vec3()) < V(1)); }).empty());
+    EXPECT_FALSE(thrown([] { (void)(V(1.5f) && V(1)); }).empty());
+}
+
+class ClientScriptValues : public testing::Test {
+public:
+    static void SetUpTestSuite() {
+        folder = new ClientEngineFolder();
+        std::filesystem::create_directories(folder->path + "data/client");
+        std::filesystem::copy_file(std::string(VELORIN_SOURCE_DIR) + "/tests/data/api/values.cpp",
+                                   folder->path + "data/client/values.cpp");
+        engine = folder->start("client/values.cpp");
+        ASSERT_NE(engine, nullptr);
+    }
+    static void TearDownTestSuite() {
+        Velorin::Engine::shutdown();
+        delete folder;
+        folder = nullptr;
+    }
+
+protected:
+    // The id of the system script's array whose first element (vector) or size (map) is marker.
+    static Velorin::Variable arrayId(bool map, int marker) {
+        for (int id = 0; id < 64; id++) {
+            try {
+                if (map ? Velorin::Interpreter::getArrayMap(Velorin::Variable(id)).size() == marker
+                        : Velorin::Interpreter::getArrayVector(Velorin::Variable(id)).size() > 0 &&
+                              Velorin::Interpreter::getArrayVector(Velorin::Variable(id))
+                                      .get(0)
+                                      .getInt() == marker)
+                    return Velorin::Variable(id);
+            } catch (const char *) {
+            }
+        }
+        ADD_FAILURE() << "no array " << marker;
+        return Velorin::Variable(-1);
+    }
+
+    static ClientEngineFolder *folder;
+    static Velorin::Engine *engine;
+};
+
+ClientEngineFolder *ClientScriptValues::folder = nullptr;
+Velorin::Engine *ClientScriptValues::engine = nullptr;
+
+TEST_F(ClientScriptValues, HandlesGoThroughScriptGlobalsAndComeBackAsTheSameObjects) {
+    Velorin::Ptr<Velorin::Xml> xml(Velorin::Xml::create_xml("probe", ""));
+    Velorin::Ptr<Velorin::Image> image(Velorin::Image::create_image());
+    Velorin::Ptr<Velorin::Stream> buffer(Velorin::Buffer::create_buffer());
+    Velorin::Ptr<Velorin::Controls> controls(Velorin::Controls::create_controls());
+    controls->setState(3, 1);
+
+    engine->pushSystem();
+    Velorin::Variable v;
+    v.setXml(xml);
+    EXPECT_EQ(v.getType(), 15);
+    EXPECT_TRUE(v.isXml() && !v.isImage() && !v.isControls());
+    EXPECT_STREQ(v.getTypeName().get(), "Xml");
+    engine->setSystemVariable("value", v);
+    EXPECT_STREQ(engine->runSystemFunction("valueName").getString(), "probe");
+    Velorin::Ptr<Velorin::Xml> back = engine->getSystemVariable("value").getXml();
+    ASSERT_FALSE(back.isNull());
+    EXPECT_NE(back.get(), xml.get());
+    EXPECT_TRUE(*back == *xml);
+
+    v.setImage(image);
+    EXPECT_TRUE(v.isImage());
+    engine->setSystemVariable("other", v);
+    EXPECT_TRUE(*engine->getSystemVariable("other").getImage() == *image);
+    v.setStream(buffer);
+    EXPECT_TRUE(v.isStream());
+    engine->setSystemVariable("other", v);
+    EXPECT_TRUE(*engine->getSystemVariable("other").getStream() == *buffer);
+    v.setControls(controls);
+    EXPECT_TRUE(v.isControls());
+    engine->setSystemVariable("value", v);
+    EXPECT_EQ(engine->runSystemFunction("valueState", Velorin::Variable(3)).getInt(), 1);
+    EXPECT_TRUE(*engine->getSystemVariable("value").getControls() == *controls);
+
+    // The generic forms under the fixed ids, and a result overwritten by the next call.
+    Velorin::TypeInfo xml_type{Velorin::Variable::XML_TYPE_ID, "Xml"};
+    Velorin::Variable generic(xml_type, xml.get());
+    Velorin::Xml *raw = static_cast<Velorin::Xml *>(generic.getExternClassObject(xml_type));
+    ASSERT_NE(raw, nullptr);
+    EXPECT_TRUE(*raw == *xml);
+    Velorin::Xml::release(raw);
+    const Velorin::Variable &result = engine->runSystemFunction("add", Velorin::Variable(2),
+                                                                Velorin::Variable(40));
+    EXPECT_EQ(result.getInt(), 42);
+    engine->runSystemFunction("describe", Velorin::Variable(1.5));
+    EXPECT_STREQ(result.getString(), "double: 1.5");
+    EXPECT_EQ(thrown([&] { Velorin::Variable("NoSuchClass", xml.get()); }),
+              "Variable::setExternClassObject(): can't find NoSuchClass extern class\n");
+    engine->setSystemVariable("value", Velorin::Variable(0));
+    engine->setSystemVariable("other", Velorin::Variable(0));
+    engine->popSystem();
+}
+
+TEST_F(ClientScriptValues, AScriptOwnedManagedObjectIsFreedWithItsLastReference) {
+    Velorin::Xml *node = Velorin::Xml::create_xml("owned", "");
+    node->releaseOwnership();
+    Velorin::Ptr<Velorin::Xml> handle(node);
+    engine->pushSystem();
+    {
+        Velorin::Variable v;
+        v.setXml(handle, 1, 1);
+        engine->setSystemVariable("value", v);
+        EXPECT_STREQ(engine->runSystemFunction("valueName").getString(), "owned");
+        EXPECT_EQ(thrown([&] { v.setXml(handle, 1, 0); }),
+                  "Variable::appendExternClass(): object is already constructed\n");
+    }
+    handle.clear();
+    // The last reference goes: the class deletes the node (ASan sees a second delete or a leak).
+    engine->setSystemVariable("value", Velorin::Variable(0));
+    engine->popSystem();
+}
+
+TEST_F(ClientScriptValues, ArrayViewsReadAndChangeTheScriptsArrays) {
+    engine->pushSystem();
+    Velorin::ArrayVector numbers = Velorin::Interpreter::getArrayVector(arrayId(false, 10));
+    EXPECT_EQ(numbers.size(), 3);
+    EXPECT_EQ(numbers.get(2).getInt(), 30);
+    EXPECT_EQ(numbers.find(Velorin::Variable(20.0)), 1);
+    EXPECT_EQ(numbers.find(Velorin::Variable(99)), -1);
+    numbers.append(Velorin::Variable("forty"));
+    numbers.append(0, Velorin::Variable(5));
+    numbers.set(1, Velorin::Variable(11.5f));
+    EXPECT_EQ(thrown([&] { numbers.find(Velorin::Variable(99)); }),
+              "Variable::operator==(): bad operands string and int\n");
+    numbers.remove(2);
+    std::vector<std::string> seen;
+    for (int i = 0; i < numbers.size(); i++)
+        seen.push_back(infoOf(numbers.get(i)));
+    EXPECT_EQ(seen, (std::vector<std::string>{"int: 5", "float: 11.5", "int: 30",
+                                              "string: \"forty\""}));
+    const Velorin::Variable &shared = numbers.get(0);
+    numbers.get(2);
+    EXPECT_EQ(shared.getInt(), 30);
+    Velorin::ArrayVector copy(numbers);
+    copy.clear();
+    EXPECT_EQ(numbers.size(), 0);
+    numbers.resize(2);
+    EXPECT_EQ(numbers.get(1).getFloat(), 11.5f);
+    numbers.resize(6);
+    EXPECT_EQ(numbers.get(5).getType(), 0);
+
+    struct Bad {
+        std::function<void()> call;
+        const char *message;
+    };
+    const Bad bad[] = {
+        {[&] { numbers.get(6); }, "Velorin::ArrayVector::get(): bad index 6\n"},
+        {[&] { numbers.get(-1); }, "Velorin::ArrayVector::get(): bad index -1\n"},
+        {[&] { numbers.set(6, Velorin::Variable()); }, "Velorin::ArrayVector::set(): bad index 6\n"},
+        {[&] { numbers.remove(6); }, "Velorin::ArrayVector::remove(): bad index 6\n"},
+        {[&] { numbers.append(8, Velorin::Variable()); },
+         "Velorin::ArrayVector::append(): bad position 8\n"},
+        {[&] { numbers.resize(-1); }, "Velorin::ArrayVector::resize(): bad size -1\n"},
+        {[] { Velorin::Interpreter::getArrayVector(Velorin::Variable(1.0f)); },
+         "Velorin::Interpreter::getArrayVector(): unknown variable type\n"},
+        {[] { Velorin::Interpreter::getArrayMap(Velorin::Variable("x")); },
+         "Velorin::Interpreter::getArrayMap(): unknown variable type\n"},
+        {[] { Velorin::Interpreter::getArrayVector(Velorin::Variable(100000)); },
+         "Interpreter::getUserArray(): bad array id 100000\n"},
+        {[] { Velorin::Interpreter::getArrayVector(Velorin::Variable(-3)); },
+         "Interpreter::getUserArray(): bad array id -3\n"},
+        {[] { Velorin::ArrayMap::Iterator end; ++end; },
+         "Velorin::ArrayMap::Iterator::operator++(): iterator is at the end\n"},
+        {[] { Velorin::ArrayMap::Iterator end; end.get(); },
+         "Velorin::ArrayMap::Iterator::get(): iterator is at the end\n"},
+    };
+    for (const Bad &b : bad)
+        EXPECT_EQ(thrown(b.call), b.message);
+    EXPECT_EQ(thrown([&] { Velorin::Interpreter::getArrayMap(arrayId(false, 5)); }),
+              "UserArray::getMap(): is not a map array\n");
+    engine->popSystem();
+    EXPECT_EQ(thrown([] { Velorin::Interpreter::getArrayVector(Velorin::Variable(0)); }),
+              "Velorin::Interpreter::getArrayVector(): interpreter is NULL\n");
+}
+
+TEST_F(ClientScriptValues, MapViewsWalkTheKeysInOrder) {
+    engine->pushSystem();
+    Velorin::ArrayMap names = Velorin::Interpreter::getArrayMap(arrayId(true, 5));
+    // Python's sorted order of the int keys and of the string keys.
+    std::vector<std::string> order = askOracle("sorted", {"[3, 1, 10, -4, 2]", "[\"b\", \"ab\", \"a\"]"});
+    Velorin::ArrayMap words = Velorin::Interpreter::getArrayMap(arrayId(true, 3));
+    for (int map = 0; map < 2; map++) {
+        Velorin::ArrayMap &walk = map ? words : names;
+        std::string walked;
+        for (Velorin::ArrayMap::Iterator it = walk.begin(); it != walk.end(); ++it)
+            walked += infoOf(it.key()) + "|";
+        EXPECT_EQ(walked, order[map]);
+    }
+    EXPECT_STREQ(names.begin().get().getString(), "minus four");
+    EXPECT_STREQ(words.back().get().getString(), "bee");
+    std::vector<std::string> backwards;
+    for (Velorin::ArrayMap::Iterator it = names.back(); it != names.end(); it--)
+        backwards.push_back(infoOf(it.key()));
+    EXPECT_EQ(backwards.front(), "int: 10");
+    EXPECT_EQ(backwards.back(), "int: -4");
+
+    EXPECT_STREQ(names.get(Velorin::Variable(2)).getString(), "two");
+    EXPECT_EQ(names.get(Velorin::Variable(9)).getType(), 0);
+    EXPECT_EQ(names.size(), 6);
+    names.append(Velorin::Variable(9), Velorin::Variable("nine"));
+    EXPECT_STREQ(names.find(Velorin::Variable(9)).get().getString(), "nine");
+    EXPECT_TRUE(names.find(Velorin::Variable(7)) == names.end());
+    names.remove(Velorin::Variable(9));
+    names.remove(Velorin::Variable(7));
+    EXPECT_EQ(names.size(), 5);
+    Velorin::ArrayMap::Iterator second = ++names.begin();
+    EXPECT_EQ(infoOf(second.key()), "int: 1");
+    Velorin::ArrayMap::Iterator before = second--;
+    EXPECT_EQ(infoOf(before.key()), "int: 1");
+    EXPECT_EQ(infoOf(second.key()), "int: -4");
+    EXPECT_EQ(thrown([&] { names.get(Velorin::Variable("x")); }),
+              "Variable::operator<(): bad operands string and int\n");
+    names.clear();
+    EXPECT_EQ(names.size(), 0);
+    EXPECT_TRUE(names.begin() == names.end() && names.back() == names.end());
+    names.set(Velorin::Variable(1), Velorin::Variable(1));
+    EXPECT_TRUE(names.back() == names.begin());
+    engine->popSystem();
+}
+
+} // namespace
