@@ -19,6 +19,13 @@
 #include "script/ScriptError.h"
 #include "script/TypeInfo.h"
 
+#include "Velorin/Controls.h"
+#include "Velorin/Gui.h"
+#include "Velorin/Image.h"
+#include "Velorin/Node.h"
+#include "Velorin/Stream.h"
+#include "Velorin/Xml.h"
+
 #include <cstring>
 #include <new>
 
