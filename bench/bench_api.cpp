@@ -5,7 +5,8 @@
 // Velorin::Console::getInt against the engine console's, float arrays read through
 // Velorin::Stream against the engine stream, get2D through Velorin::Image against the engine
 // image, vertex accessors through Velorin::ObjectMesh against the engine object's, and surfaces
-// of packed vertices through Velorin::Mesh against the engine mesh's own. The program links the
+// of packed vertices through Velorin::Mesh against the engine mesh's own, and script values made,
+// set, read and dropped through Velorin::Variable against Lua 5.4's stack. The program links the
 // internal library (the same code as the product's) to reach the engine's side.
 
 #include "corelib/Buffer.h"
@@ -28,8 +29,10 @@
 #include "Velorin/Mesh.h"
 #include "Velorin/ObjectMesh.h"
 #include "Velorin/String.h"
+#include "Velorin/Variable.h"
 
 #include <benchmark/benchmark.h>
+#include <lua.hpp>
 #include <glm/glm.hpp>
 
 #include <algorithm>
@@ -392,6 +395,42 @@ void EngineMeshAddSurface(benchmark::State &state) {
     state.SetItemsProcessed(state.iterations() * SURFACE_VERTICES);
 }
 BENCHMARK(EngineMeshAddSurface)->Unit(benchmark::kMillisecond);
+
+constexpr int NUM_VALUES = 1000000;
+
+// A value made, set to a double, read and dropped, as an application passes one argument. A
+// running engine holds its shared result and argument values all along, so the pool keeps its
+// chunk: one value held here stands for them.
+void VariableDoubles(benchmark::State &state) {
+    Velorin::Variable held;
+    for (auto _ : state) {
+        double sum = 0.0;
+        for (int i = 0; i < NUM_VALUES; i++) {
+            Velorin::Variable value;
+            value.setDouble(i * 0.5);
+            sum += value.getDouble();
+        }
+        benchmark::DoNotOptimize(sum);
+    }
+    state.SetItemsProcessed(state.iterations() * NUM_VALUES);
+}
+BENCHMARK(VariableDoubles)->Unit(benchmark::kMillisecond);
+
+void LuaStackDoubles(benchmark::State &state) {
+    lua_State *lua = luaL_newstate();
+    for (auto _ : state) {
+        double sum = 0.0;
+        for (int i = 0; i < NUM_VALUES; i++) {
+            lua_pushnumber(lua, i * 0.5);
+            sum += lua_tonumber(lua, -1);
+            lua_settop(lua, 0);
+        }
+        benchmark::DoNotOptimize(sum);
+    }
+    lua_close(lua);
+    state.SetItemsProcessed(state.iterations() * NUM_VALUES);
+}
+BENCHMARK(LuaStackDoubles)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -1,4 +1,18 @@
-/* Velorin::Interpreter: the application's way into the script arrays of the current interpreter.
+/* Velorin::Interpreter: the application's own script functions and variables, defines and
+ * library prefixes, and its way into the script arrays of the current interpreter.
+ *
+ * Bindings: derive from ExternFunctionBase (run gets a pointer to the first of num_args values,
+ * the first argument first, and answers the result) or ExternVariableBase (get answers the
+ * variable's value each time a script reads it) and register an object under a script name
+ * before the interpreter that should see it is made: the system interpreter during
+ * Velorin::Engine::init, a world's at each world load, the editor's when its script loads. A
+ * function is found by its name and argument count (0 to 8; other counts are refused with an
+ * error); args is the text of its default arguments ("= 1, = 2" style, cut at 127 characters).
+ * Two registrations of one name and count: the next interpreter logs "already defined" and
+ * keeps the first. Removing a registration changes only interpreters made afterwards; the
+ * application keeps its objects alive while any interpreter that holds them exists. A const
+ * char * thrown by run or get fails the script call: the interpreter logs the text and the call
+ * gives int 0.
  *
  * Scripts hand their arrays to application functions as int ids. getArrayVector and getArrayMap
  * give a view over the array of that id in the current interpreter: the view reads and changes
@@ -94,8 +108,45 @@ private:
     void *cell;
 };
 
+class VELORIN_API ExternFunctionBase {
+public:
+    // A null text leaves no default arguments.
+    ExternFunctionBase(int num_args, const char *args);
+    ExternFunctionBase(const ExternFunctionBase &function);
+    ExternFunctionBase &operator=(const ExternFunctionBase &function);
+    virtual ~ExternFunctionBase();
+
+    virtual Variable run(const Variable *arguments) = 0;
+
+private:
+    friend class ExternFunctionExport;
+    friend class Interpreter;
+
+    int num_args;
+    char args[128];
+};
+
+class VELORIN_API ExternVariableBase {
+public:
+    ExternVariableBase();
+    virtual ~ExternVariableBase();
+
+    virtual Variable get() = 0;
+};
+
 class VELORIN_API Interpreter {
 public:
+    static void addExternDefine(const char *name);
+    static void removeExternDefine(const char *name);
+    static void addExternLibrary(const char *name);
+    static void removeExternLibrary(const char *name);
+    static void addExternVariable(const char *name, ExternVariableBase *variable);
+    static ExternVariableBase *removeExternVariable(const char *name);
+    static ExternVariableBase *getExternVariable(const char *name);
+    static void addExternFunction(const char *name, ExternFunctionBase *function);
+    static ExternFunctionBase *removeExternFunction(const char *name);
+    static ExternFunctionBase *getExternFunction(const char *name);
+
     static ArrayVector getArrayVector(const Variable &id);
     static ArrayMap getArrayMap(const Variable &id);
 };

@@ -185,9 +185,94 @@ TEST(ClientVariable, OperatorsAreTheScriptLanguages) {
     EXPECT_FALSE(thrown([] { (void)(V(1.5f) && V(1)); }).empty());
 }
 
+// The application's functions: app_sum of n arguments answers n * 1000 plus each argument times
+// its position; app_defaults fills its last two from defaults; app_throw refuses.
+class AppSum : public Velorin::ExternFunctionBase {
+public:
+    AppSum(int num_args, const char *args = nullptr, int offset = 0)
+        : Velorin::ExternFunctionBase(num_args, args), count(num_args), offset(offset) {}
+    Velorin::Variable run(const Velorin::Variable *arguments) override {
+        int sum = count * 1000 + offset;
+        for (int i = 0; i < count; i++)
+            sum += arguments[i].getInt() * (i + 1);
+        return Velorin::Variable(sum);
+    }
+
+private:
+    int count;
+    int offset;
+};
+
+class AppThrow : public Velorin::ExternFunctionBase {
+public:
+    AppThrow() : Velorin::ExternFunctionBase(0, nullptr) {}
+    Velorin::Variable run(const Velorin::Variable *) override { throw "client: refused\n"; }
+};
+
+class AppTwice : public Velorin::ExternFunctionBase {
+public:
+    AppTwice() : Velorin::ExternFunctionBase(1, nullptr) {}
+    Velorin::Variable run(const Velorin::Variable *arguments) override {
+        return arguments[0] + arguments[0];
+    }
+};
+
+class AppVector : public Velorin::ExternVariableBase {
+public:
+    Velorin::Variable get() override {
+        reads++;
+        return Velorin::Variable(Velorin::vec3(1.5f, 2.5f, 3.5f));
+    }
+    int reads = 0;
+};
+
+struct AppBindings {
+    AppSum sums[9] = {AppSum(0), AppSum(1), AppSum(2), AppSum(3), AppSum(4),
+                      AppSum(5), AppSum(6), AppSum(7), AppSum(8)};
+    AppSum second_two{2, nullptr, 7};
+    AppSum nine{9};
+    AppSum defaults{3, ",20,30"};
+    AppThrow refuses;
+    AppTwice twice;
+    AppVector vector;
+};
+
+AppBindings *app_bindings = nullptr;
+
+void addAppBindings() {
+    app_bindings = new AppBindings();
+    Velorin::Interpreter::addExternDefine("CLIENT_DEFINE");
+    Velorin::Interpreter::addExternDefine("CLIENT_DEFINE");
+    Velorin::Interpreter::addExternDefine("CLIENT_GONE");
+    Velorin::Interpreter::removeExternDefine("CLIENT_GONE");
+    Velorin::Interpreter::removeExternDefine("CLIENT_NEVER");
+    Velorin::Interpreter::addExternLibrary("client");
+    for (AppSum &sum : app_bindings->sums)
+        Velorin::Interpreter::addExternFunction("app_sum", &sum);
+    Velorin::Interpreter::addExternFunction("app_sum", &app_bindings->second_two);
+    Velorin::Interpreter::addExternFunction("app_nine", &app_bindings->nine);
+    Velorin::Interpreter::addExternFunction("app_defaults", &app_bindings->defaults);
+    Velorin::Interpreter::addExternFunction("app_throw", &app_bindings->refuses);
+    Velorin::Interpreter::addExternFunction("client.twice", &app_bindings->twice);
+    Velorin::Interpreter::addExternVariable("client_vector", &app_bindings->vector);
+}
+
+// The registrations go again; the interpreters made with them keep their own.
+void removeAppBindings() {
+    while (Velorin::Interpreter::removeExternFunction("app_sum") != nullptr) {
+    }
+    Velorin::Interpreter::removeExternFunction("app_defaults");
+    Velorin::Interpreter::removeExternFunction("app_throw");
+    Velorin::Interpreter::removeExternFunction("client.twice");
+    Velorin::Interpreter::removeExternVariable("client_vector");
+    Velorin::Interpreter::removeExternLibrary("client");
+    Velorin::Interpreter::removeExternDefine("CLIENT_DEFINE");
+}
+
 class ClientScriptValues : public testing::Test {
 public:
     static void SetUpTestSuite() {
+        addAppBindings();
         folder = new ClientEngineFolder();
         std::filesystem::create_directories(folder->path + "data/client");
         std::filesystem::copy_file(std::string(VELORIN_SOURCE_DIR) + "/tests/data/api/values.cpp",
@@ -196,9 +281,12 @@ public:
         ASSERT_NE(engine, nullptr);
     }
     static void TearDownTestSuite() {
+        removeAppBindings();
         Velorin::Engine::shutdown();
         delete folder;
         folder = nullptr;
+        delete app_bindings;
+        app_bindings = nullptr;
     }
 
 protected:
@@ -404,6 +492,60 @@ TEST_F(ClientScriptValues, MapViewsWalkTheKeysInOrder) {
     names.set(Velorin::Variable(1), Velorin::Variable(1));
     EXPECT_TRUE(names.back() == names.begin());
     engine->popSystem();
+}
+
+TEST_F(ClientScriptValues, ScriptsCallTheApplicationsFunctionsAndVariables) {
+    using V = Velorin::Variable;
+    EXPECT_EQ(engine->runSystemFunction("defined").getInt(), 1);
+    EXPECT_EQ(engine->runSystemFunction("callSum0").getInt(), 0);
+    EXPECT_EQ(engine->runSystemFunction("callSum1", V(5)).getInt(), 1005);
+    // The first of two registrations of one count is kept.
+    EXPECT_EQ(engine->runSystemFunction("callSum2", V(5), V(6)).getInt(), 2017);
+    EXPECT_EQ(engine->runSystemFunction("callSum8").getInt(), 8204);
+    EXPECT_EQ(engine->runSystemFunction("callDefaults", V(1)).getInt(), 3131);
+    EXPECT_EQ(engine->runSystemFunction("callDefaultsTwo", V(1), V(2)).getInt(), 3095);
+    EXPECT_STREQ(engine->runSystemFunction("callLibrary", V("ab")).getString(), "abab");
+    EXPECT_EQ(engine->runSystemFunction("vectorY").getFloat(), 2.5f);
+    EXPECT_EQ(engine->runSystemFunction("vectorZ").getFloat(), 3.5f);
+    EXPECT_STREQ(engine->runSystemFunction("vectorInfo").getString(), "vec3: 1.5 2.5 3.5");
+    EXPECT_GE(app_bindings->vector.reads, 3);
+    // A function that throws fails the call: int 0, the text in the log, every stack back.
+    const V &failed = engine->runSystemFunction("callThrow");
+    EXPECT_EQ(failed.getType(), 0);
+    EXPECT_EQ(failed.getInt(), 0);
+    engine->pushSystem();
+    engine->popSystem();
+    EXPECT_EQ(thrown([&] { engine->popSystem(); }),
+              "Velorin::Engine::popSystem(): system interpreter underflow\n");
+
+    EXPECT_EQ(Velorin::Interpreter::getExternFunction("app_sum"), &app_bindings->sums[0]);
+    // Nine arguments are refused when registered (before the log opens, so on standard error).
+    EXPECT_EQ(Velorin::Interpreter::getExternFunction("app_nine"), nullptr);
+    EXPECT_EQ(Velorin::Interpreter::getExternVariable("client_vector"), &app_bindings->vector);
+    EXPECT_TRUE(engine->isSystemFunction("app_sum", 8));
+    EXPECT_FALSE(engine->isSystemFunction("app_nine", 9));
+    EXPECT_FALSE(engine->isSystemFunction("callSum2", 3));
+    EXPECT_EQ(engine->runSystemFunction("callSum2", V(1), V(2), V(3)).getType(), 0);
+
+    std::vector<std::string> entries = engineLogEntries(folder->path + "log.html");
+    EXPECT_TRUE(hasLogEntry(entries, "e Interpreter::addExternFunction(): \"app_sum\" function "
+                                     "with 2 arguments is already defined"));
+    bool refused = false;
+    for (const std::string &entry : entries)
+        refused = refused || entry.find("client: refused") != std::string::npos;
+    EXPECT_TRUE(refused);
+
+    // 32 pushes nest; the 33rd throws and changes nothing.
+    for (int i = 0; i < 32; i++)
+        engine->pushSystem();
+    EXPECT_EQ(thrown([&] { engine->pushSystem(); }),
+              "Velorin::Engine::pushSystem(): system interpreter overflow\n");
+    for (int i = 0; i < 32; i++)
+        engine->popSystem();
+    EXPECT_EQ(thrown([&] { engine->runWorldFunction("f"); }),
+              "Velorin::Interpreter::check_world(): world is not loaded\n");
+    EXPECT_EQ(thrown([&] { engine->popEditor(); }),
+              "Velorin::Interpreter::check_editor(): editor is not loaded\n");
 }
 
 } // namespace

@@ -44,3 +44,56 @@ string otherInfo() {
 int add(int a, int b) {
 	return a + b;
 }
+
+// The application's own functions, variables, define and library.
+int defined() {
+#ifdef CLIENT_DEFINE
+	return 1;
+#else
+	return 0;
+#endif
+}
+
+int callSum0() {
+	return app_sum();
+}
+
+int callSum1(int a) {
+	return app_sum(a);
+}
+
+int callSum2(int a, int b) {
+	return app_sum(a, b);
+}
+
+int callSum8() {
+	return app_sum(1, 2, 3, 4, 5, 6, 7, 8);
+}
+
+int callDefaults(int a) {
+	return app_defaults(a);
+}
+
+int callDefaultsTwo(int a, int b) {
+	return app_defaults(a, b);
+}
+
+int callThrow() {
+	return app_throw();
+}
+
+string callLibrary(string s) {
+	return client.twice(s);
+}
+
+float vectorY() {
+	return client_vector.y;
+}
+
+float vectorZ() {
+	return client_vector[2];
+}
+
+string vectorInfo() {
+	return typeinfo(client_vector);
+}
