@@ -38,26 +38,26 @@ const char *const VALUE_WORDS[NUM_EXPORT_ARGUMENTS] = {"Variable", "Variable", "
 class ExternFunctionExport final : public ::ExternFunctionBase {
 public:
     explicit ExternFunctionExport(Velorin::ExternFunctionBase *function)
-        : function(function), args(function->args) {}
+        : binding(function), args(function->args) {}
 
-    ::ExternFunctionBase *clone() const override { return new ExternFunctionExport(function); }
-    int get_num_args() const override { return function->num_args; }
+    ::ExternFunctionBase *clone() const override { return new ExternFunctionExport(binding); }
+    int get_num_args() const override { return binding->num_args; }
     const ::String &get_args() const override { return args; }
     StringStack<256> get_declaration(const char *name) const override {
-        return externDeclaration("", "Variable", name, VALUE_WORDS, function->num_args);
+        return externDeclaration("", "Variable", name, VALUE_WORDS, binding->num_args);
     }
     void run(ValueStack &stack) override {
         ::Interpreter *interpreter = ::Interpreter::get();
-        int num_args = function->num_args;
+        int num_args = binding->num_args;
         for (int i = 0; i < num_args; i++)
             fromScript(exportArgument(i), interpreter, stack.pop());
-        Variable result = function->run(&exportArgument(0));
+        Variable result = binding->run(&exportArgument(0));
         ::Variable value;
         toScript(value, interpreter, result, "Velorin::ExternFunctionBase::run");
         stack.push().swap(value);
     }
 
-    Velorin::ExternFunctionBase *function;
+    Velorin::ExternFunctionBase *binding;
 
 private:
     ::String args;
@@ -65,18 +65,18 @@ private:
 
 class ExternVariableExport final : public ::ExternVariableBase {
 public:
-    explicit ExternVariableExport(Velorin::ExternVariableBase *variable) : variable(variable) {}
+    explicit ExternVariableExport(Velorin::ExternVariableBase *variable) : binding(variable) {}
 
-    ::ExternVariableBase *clone() const override { return new ExternVariableExport(variable); }
+    ::ExternVariableBase *clone() const override { return new ExternVariableExport(binding); }
     StringStack<256> get_declaration(const char *name) const override {
         return ::String::format("Variable %s;\n", name);
     }
     void get_value(::Variable &ret) const override {
-        Variable value = variable->get();
+        Variable value = binding->get();
         toScript(ret, ::Interpreter::get(), value, "Velorin::ExternVariableBase::get");
     }
 
-    Velorin::ExternVariableBase *variable;
+    Velorin::ExternVariableBase *binding;
 };
 
 namespace {
@@ -110,6 +110,23 @@ void forget(Adapter *adapter) {
     Adapter **found = made.find(adapter);
     if (found != made.end())
         made.remove(int(found - made.begin()), 1);
+}
+
+// The application's object of the first registration of the name when the registration is the
+// application's; removing, the registration goes and its adapter with it.
+template <class Adapter, class Engine>
+auto applicationBinding(Engine *(*find)(const char *), Engine *(*remove)(const char *),
+                        const char *name, bool removing) -> decltype(Adapter::binding) {
+    auto *adapter = dynamic_cast<Adapter *>(find(name));
+    if (adapter == nullptr)
+        return nullptr;
+    auto *binding = adapter->binding;
+    if (removing) {
+        remove(name);
+        forget(adapter);
+        delete adapter;
+    }
+    return binding;
 }
 
 } // namespace
@@ -162,19 +179,15 @@ void Interpreter::addExternVariable(const char *name, ExternVariableBase *variab
 }
 
 ExternVariableBase *Interpreter::getExternVariable(const char *name) {
-    auto *adapter = dynamic_cast<ExternVariableExport *>(EngineInterpreter::getExternVariable(name));
-    return adapter != nullptr ? adapter->variable : nullptr;
+    return applicationBinding<ExternVariableExport>(&EngineInterpreter::getExternVariable,
+                                                    &EngineInterpreter::removeExternVariable,
+                                                    name, false);
 }
 
 ExternVariableBase *Interpreter::removeExternVariable(const char *name) {
-    auto *adapter = dynamic_cast<ExternVariableExport *>(EngineInterpreter::getExternVariable(name));
-    if (adapter == nullptr)
-        return nullptr;
-    EngineInterpreter::removeExternVariable(name);
-    ExternVariableBase *variable = adapter->variable;
-    forget(adapter);
-    delete adapter;
-    return variable;
+    return applicationBinding<ExternVariableExport>(&EngineInterpreter::getExternVariable,
+                                                    &EngineInterpreter::removeExternVariable,
+                                                    name, true);
 }
 
 // The shared argument values hold eight: a count outside 0 to 8 would write past them.
@@ -196,19 +209,15 @@ void Interpreter::addExternFunction(const char *name, ExternFunctionBase *functi
 }
 
 ExternFunctionBase *Interpreter::getExternFunction(const char *name) {
-    auto *adapter = dynamic_cast<ExternFunctionExport *>(EngineInterpreter::getExternFunction(name));
-    return adapter != nullptr ? adapter->function : nullptr;
+    return applicationBinding<ExternFunctionExport>(&EngineInterpreter::getExternFunction,
+                                                    &EngineInterpreter::removeExternFunction,
+                                                    name, false);
 }
 
 ExternFunctionBase *Interpreter::removeExternFunction(const char *name) {
-    auto *adapter = dynamic_cast<ExternFunctionExport *>(EngineInterpreter::getExternFunction(name));
-    if (adapter == nullptr)
-        return nullptr;
-    EngineInterpreter::removeExternFunction(name);
-    ExternFunctionBase *function = adapter->function;
-    forget(adapter);
-    delete adapter;
-    return function;
+    return applicationBinding<ExternFunctionExport>(&EngineInterpreter::getExternFunction,
+                                                    &EngineInterpreter::removeExternFunction,
+                                                    name, true);
 }
 
 } // namespace Velorin
