@@ -29,26 +29,22 @@ void copyText(char (&dest)[128], const char *text) {
         strncpy(dest, text, sizeof(dest) - 1);
 }
 
-const char *const VALUE_WORDS[NUM_EXPORT_ARGUMENTS] = {"Variable", "Variable", "Variable",
-                                                       "Variable", "Variable", "Variable",
-                                                       "Variable", "Variable"};
-
 } // namespace
 
 class ExternFunctionExport final : public ::ExternFunctionBase {
 public:
     explicit ExternFunctionExport(Velorin::ExternFunctionBase *function)
-        : binding(function), args(function->args) {}
+        : binding(function), num_args(function->num_args), args(function->args) {}
 
     ::ExternFunctionBase *clone() const override { return new ExternFunctionExport(binding); }
-    int get_num_args() const override { return binding->num_args; }
+    int get_num_args() const override { return num_args; }
     const ::String &get_args() const override { return args; }
+    // The application's types are unknown to the script.
     StringStack<256> get_declaration(const char *name) const override {
-        return externDeclaration("", "Variable", name, VALUE_WORDS, binding->num_args);
+        return ::String::format("unknown %s(unknown);\n", name);
     }
     void run(ValueStack &stack) override {
         ::Interpreter *interpreter = ::Interpreter::get();
-        int num_args = binding->num_args;
         for (int i = 0; i < num_args; i++)
             fromScript(exportArgument(i), interpreter, stack.pop());
         Variable result = binding->run(&exportArgument(0));
@@ -60,6 +56,7 @@ public:
     Velorin::ExternFunctionBase *binding;
 
 private:
+    int num_args;
     ::String args;
 };
 
@@ -69,7 +66,7 @@ public:
 
     ::ExternVariableBase *clone() const override { return new ExternVariableExport(binding); }
     StringStack<256> get_declaration(const char *name) const override {
-        return ::String::format("Variable %s;\n", name);
+        return ::String::format("unknown %s;\n", name);
     }
     void get_value(::Variable &ret) const override {
         Variable value = binding->get();
