@@ -49,6 +49,13 @@ void EnginePhysicsHost::flushWorld() {
         engine_globals.world->flush();
 }
 
+void EnginePhysicsHost::addWorldScriptCallback(const void *owner, const char *function,
+                                               const char *types, void *first, void *second) {
+    World *world = engine_globals.world;
+    if (EngineInterpreter *interpreter = world ? world->getInterpreter() : nullptr)
+        interpreter->addCallback(owner, function, types, first, second);
+}
+
 void EnginePhysicsHost::removeScriptCallbacks(const void *object) {
     EngineInterpreter::removeCallbacks(object);
 }

@@ -376,6 +376,12 @@ void Physics::removeTriggerCallbacks(PhysicalTrigger *trigger) {
     leave_queue.remove([trigger](const TriggerEntry &e) { return e.trigger == trigger; });
 }
 
+void Physics::removeTriggerCallback(PhysicalTriggerCallbackBase *callback) {
+    SpinLockGuard guard(lock);
+    enter_queue.remove([callback](const TriggerEntry &e) { return e.callback == callback; });
+    leave_queue.remove([callback](const TriggerEntry &e) { return e.callback == callback; });
+}
+
 void Physics::flush_callbacks() {
     frozen_queue.deliver([](const FrozenEntry &e) { e.callback->run(e.body); });
     position_queue.deliver([](const PositionEntry &e) { e.callback->run(e.body); });

@@ -150,6 +150,8 @@ public:
     void removeBodyCallbacks(Body *body);
     void removeJointCallbacks(Joint *joint);
     void removeTriggerCallbacks(PhysicalTrigger *trigger);
+    // The entries of a trigger's callback object that is replaced.
+    void removeTriggerCallback(PhysicalTriggerCallbackBase *callback);
 
     // The queues; any thread. A null callback queues nothing; an entry equal to a queued one
     // (the table in Physics.cpp) is dropped. The enter and leave queues compare the callback and

@@ -20,7 +20,8 @@
  *   the update, which may run on a worker while the main thread waits for it: they only read, or
  *   (flushPlugins) run what the plugins allow on that thread. flushWorld runs script code and
  *   moves the spatial trees, so it is called only on the main thread.
- * - removeScriptCallbacks may be called from any thread that deletes an engine object.
+ * - addWorldScriptCallback may be called from any thread, removeScriptCallbacks from any thread
+ *   that deletes an engine object.
  */
 
 #pragma once
@@ -54,6 +55,10 @@ public:
     virtual void flushPlugins() {}
     virtual void flushWorld() {}
 
+    // Queues a call of the world script's function, offering the two objects named by the
+    // bound classes in types ("Body,PhysicalTrigger"), with owner as the one that queued it; any
+    // thread. Nothing without a world script.
+    virtual void addWorldScriptCallback(const void *, const char *, const char *, void *, void *) {}
     // Drops the script calls that the interpreters hold queued for an object or offering it.
     virtual void removeScriptCallbacks(const void *) {}
 

@@ -1,6 +1,7 @@
 #include "engine/seams/InterpreterSeams.h"
 
 #include "physics/Body.h"
+#include "physics/PhysicalTrigger.h"
 #include "physics/collision/ShapeCapsule.h"
 #include "script/ExternClass.h"
 #include "script/Interpreter.h"
@@ -14,8 +15,9 @@ void addSeamClass(Interpreter *interpreter, const char *name, const char *base) 
     if (EngineInterpreter::getExternClass(name) != nullptr)
         return;
     ExternClass<Type> *registry = new ExternClass<Type>();
-    if (base != nullptr)
-        registry->addBaseClass(interpreter->getExternClass(base));
+    ExternClassBase *base_class = base != nullptr ? interpreter->getExternClass(base) : nullptr;
+    if (base_class != nullptr)
+        registry->addBaseClass(base_class);
     interpreter->addExternClass(name, registry);
 }
 
@@ -27,4 +29,5 @@ PhysicsInterpreter::PhysicsInterpreter(EngineInterpreterOwner *owner)
     addSeamClass<Shape>(interpreter, "Shape", nullptr);
     addSeamClass<ShapeCapsule>(interpreter, "ShapeCapsule", "Shape");
     addSeamClass<Body>(interpreter, "Body", nullptr);
+    addSeamClass<PhysicalTrigger>(interpreter, "PhysicalTrigger", "Node");
 }

@@ -1,13 +1,20 @@
 // Physics in the engine: the engine's physics host over its world, game, editor and plugins, a
 // world that clears the physics settings with itself and answers whether physics writes back,
-// and a script's handle to a body that the engine deletes.
+// a script's handle to a body that the engine deletes, and trigger reports by name reaching the
+// world script.
 
 #include "engine/EngineInterpreter.h"
 #include "engine/EnginePhysicsHost.h"
 #include "math/Transform.h"
+#include "objects/ObjectDummy.h"
 #include "physics/BodyDummy.h"
+#include "physics/BodyRigid.h"
+#include "physics/PhysicalTrigger.h"
+#include "physics/PhysicsCallbacks.h"
+#include "physics/collision/ShapeBox.h"
 #include "players/PlayerDummy.h"
 #include "script/ExternClass.h"
+#include "script/ExternFunction.h"
 #include "script/Interpreter.h"
 #include "tests/support/LogRecorder.h"
 #include "tests/support/WorldEngine.h"
@@ -103,6 +110,96 @@ TEST_F(EnginePhysicsTest, AScriptsHandleToADeletedBodyIsNull) {
     }
     std::filesystem::remove(path);
     delete EngineInterpreter::removeExternClass("Body");
+}
+
+const char *enginePhysicsBodyName(const Body *body) {
+    return body != nullptr ? body->getName() : "null";
+}
+
+const char *enginePhysicsTriggerName(const PhysicalTrigger *trigger) {
+    return trigger != nullptr ? trigger->getName() : "null";
+}
+
+struct EnginePhysicsEnter : PhysicalTriggerCallbackBase {
+    void run(Body *body) override { runs += std::string(" ") + body->getName(); }
+    std::string runs;
+};
+
+/* Under a loaded world with a script: a trigger's enter by name reaches the script with (body,
+ * trigger) in the next world update; a callback object wins over the name; a trigger deleted
+ * with its call queued is handed to no script, and the script's handle to a deleted trigger is
+ * the binding's "object is NULL".
+ */
+TEST_F(EnginePhysicsTest, TriggerNamesReachTheWorldScript) {
+    auto *type = new ExternClass<PhysicalTrigger>();
+    type->addFunction("getName", &PhysicalTrigger::getName);
+    EngineInterpreter::addExternClass("PhysicalTrigger", type);
+    EngineInterpreter::addExternFunction("enginePhysicsBodyName",
+                                         makeExternFunction(&enginePhysicsBodyName));
+    EngineInterpreter::addExternFunction("enginePhysicsTriggerName",
+                                         makeExternFunction(&enginePhysicsTriggerName));
+    const std::string folder =
+        testing::TempDir() + "engine_physics_trigger_" + std::to_string(getpid()) + "/";
+    std::filesystem::create_directories(folder);
+    std::ofstream(folder + "t.cpp")
+        << "string trace = \"\";\nint init() { return 1; }\nint update() { return 1; }\n"
+           "PhysicalTrigger kept;\n"
+           "void onEnter(Body b, PhysicalTrigger t) {\n"
+           "    trace += \" \" + enginePhysicsBodyName(b) + \" \" + enginePhysicsTriggerName(t);\n"
+           "    kept = t;\n"
+           "}\n"
+           "int use() { kept.getName(); return 1; }\n";
+    std::ofstream(folder + "t.world") << "<world version=\"1.17\"/>";
+    ASSERT_EQ(engine.world->loadWorld((folder + "t").c_str(), nullptr), 1) << log.errors;
+    auto trace = [this] {
+        engine_globals.frame++;
+        engine.world->update();
+        Interpreter *interpreter = engine.world->getInterpreter()->getInterpreter();
+        std::string text = interpreter->getVariable("trace").getString().get();
+        Variable empty;
+        empty.setString("");
+        interpreter->setVariable("trace", empty);
+        return text;
+    };
+    {
+        ObjectDummy object;
+        object.setCollider(1);
+        auto *body = new BodyRigid(&object);
+        body->setName("held");
+        body->addShape(new ShapeBox(vec3(0.5f)));
+        engine.world->updateSpatial();
+        auto named = std::make_unique<PhysicalTrigger>(Shape::SHAPE_SPHERE, vec3(2.0f));
+        named->setName("named");
+        named->setEnterCallbackName("onEnter");
+        named->updateContacts();
+        EXPECT_EQ(trace(), " held named");
+        EXPECT_EQ(trace(), "") << "once";
+        named.reset();
+        EXPECT_EQ(engine.world->getInterpreter()->runFunction("use", 0), 0);
+        EXPECT_TRUE(log.has("object is NULL")) << log.errors;
+        log.errors.clear();
+
+        auto *enter = new EnginePhysicsEnter();
+        auto both = std::make_unique<PhysicalTrigger>(Shape::SHAPE_BOX, vec3(2.0f));
+        both->setEnterCallbackName("onEnter");
+        both->setEnterCallback(enter);
+        both->updateContacts();
+        EXPECT_EQ(trace(), "");
+        engine.physics.flush_callbacks();
+        EXPECT_EQ(enter->runs, " held");
+
+        auto doomed = std::make_unique<PhysicalTrigger>(Shape::SHAPE_BOX, vec3(2.0f));
+        doomed->setEnterCallbackName("onEnter");
+        doomed->updateContacts();
+        doomed.reset();
+        EXPECT_EQ(trace(), "") << "the deleted trigger's call went with it";
+        EXPECT_EQ(log.errors, "");
+    }
+    engine.world->clear();
+    std::filesystem::remove_all(folder);
+    delete EngineInterpreter::removeExternFunction("enginePhysicsTriggerName");
+    delete EngineInterpreter::removeExternFunction("enginePhysicsBodyName");
+    delete EngineInterpreter::removeExternClass("PhysicalTrigger");
 }
 
 } // namespace

@@ -851,16 +851,23 @@ TEST_F(HostGui, ScriptWindowsUnderMouseAndKeys) {
     expectNow({"clicked 1 0", "done"});
 
     const std::vector<int> &window = at["window"];
+    // Waits for COUNT more frames that saw the window held.
+    auto heldFor = [&](int count) {
+        const int before = pressed();
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (pressed() < before + count && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        return pressed() >= before + count;
+    };
     for (int drag = 0; drag < 2; drag++) {
         const int x = window[0] + window[2] / 2 + 40 * drag, y = window[1] + 4 + 30 * drag;
         move(x, y);
-        const int before = pressed();
         xdotool({"mousedown", "1"});
-        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-        while (pressed() == before && std::chrono::steady_clock::now() < deadline)
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        ASSERT_GT(pressed(), before);
+        ASSERT_TRUE(heldFor(1));
         move(x + 40, y + 30);
+        // A frame that read the move and the release together would see no drag: release only
+        // after a whole frame has seen the pointer held at its new place.
+        ASSERT_TRUE(heldFor(2));
         xdotool({"mouseup", "1"});
         if (drag == 0) {
             expectNow({"window " + std::to_string(window[0] + 40) + " " +

@@ -1,8 +1,8 @@
 /* What the tests of colliders against peer libraries share: random poses, sizes and vectors,
  * the answer a peer gives for a pair, the deepest of our contacts, tallies that make sure a
- * sample holds both outcomes, Bullet's forms of our vectors and transforms (double precision,
- * as the tests link Bullet's float64 build), and libccd's penetration of two shapes given by
- * their support functions.
+ * sample holds both outcomes, Bullet's forms of our vectors, transforms and primitive shapes
+ * (double precision, as the tests link Bullet's float64 build), and libccd's penetration of two
+ * shapes given by their support functions.
  */
 
 #pragma once
@@ -15,6 +15,7 @@
 #include <ccd/ccd.h>
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <random>
 
 inline btVector3 bulletVector(const vec3 &v) {
@@ -59,6 +60,58 @@ inline vec4 randomTriangle(std::mt19937 &random, float extent, vec3 vertices[3])
     vec3 n = normalize(cross(vertices[1] - vertices[0], vertices[2] - vertices[0]));
     return vec4(n, -dot(n, vertices[0]));
 }
+
+// Bullet's shape of a primitive, grown or shrunk by offset on every side. The capsule is the
+// union of its end balls and the cylinder between them: Bullet's own capsule is a segment with
+// a margin, whose cast misses the surface by up to a hundredth of its radius.
+inline std::unique_ptr<btCollisionShape> bulletShape(const Shape &shape, float offset) {
+    switch (shape.getType()) {
+    case Shape::SHAPE_SPHERE:
+        return std::make_unique<btSphereShape>(static_cast<const ShapeSphere &>(shape).getRadius() +
+                                               offset);
+    case Shape::SHAPE_CAPSULE: {
+        const ShapeCapsule &capsule = static_cast<const ShapeCapsule &>(shape);
+        float r = capsule.getRadius() + offset, h = capsule.getHeight() * 0.5f;
+        auto compound = std::make_unique<btCompoundShape>();
+        for (float end : {-h, h}) {
+            btTransform at(btMatrix3x3::getIdentity(), btVector3(0.0, 0.0, end));
+            compound->addChildShape(at, new btSphereShape(r));
+        }
+        auto *side = new btCylinderShapeZ(btVector3(r, r, h));
+        side->setMargin(0.0);
+        compound->addChildShape(btTransform::getIdentity(), side);
+        return compound;
+    }
+    case Shape::SHAPE_CYLINDER: {
+        const ShapeCylinder &cylinder = static_cast<const ShapeCylinder &>(shape);
+        float r = cylinder.getRadius() + offset, h = cylinder.getHeight() * 0.5f + offset;
+        auto ret = std::make_unique<btCylinderShapeZ>(btVector3(r, r, h));
+        ret->setMargin(0.0);
+        return ret;
+    }
+    default: {
+        vec3 half = static_cast<const ShapeBox &>(shape).getHalfSize() + vec3(offset);
+        auto ret = std::make_unique<btBoxShape>(bulletVector(half));
+        ret->setMargin(0.0);
+        return ret;
+    }
+    }
+}
+
+// The children of a compound shape belong to it.
+inline void deleteBulletShape(btCollisionShape *shape) {
+    if (auto *compound = dynamic_cast<btCompoundShape *>(shape)) {
+        for (int i = 0; i < compound->getNumChildShapes(); i++)
+            delete compound->getChildShape(i);
+    }
+    delete shape;
+}
+
+struct BulletShape {
+    std::unique_ptr<btCollisionShape, void (*)(btCollisionShape *)> shape;
+    BulletShape(const Shape &primitive, float offset)
+        : shape(bulletShape(primitive, offset).release(), deleteBulletShape) {}
+};
 
 inline const unsigned char EVERY_EDGE_ACTIVE[3] = {1, 1, 1};
 

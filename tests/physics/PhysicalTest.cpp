@@ -9,6 +9,7 @@
 #include "physics/collision/ShapeCapsule.h"
 #include "physics/collision/ShapeSphere.h"
 #include "render/core/NULLRenderManager.h"
+#include "tests/physics/PhysicalElement.h"
 #include "tests/physics/SceneFixture.h"
 #include "tests/physics/ShapeFixture.h"
 #include "tests/physics/SoftMeshes.h"
@@ -30,18 +31,6 @@ std::string physicalLine(const char *command, const std::vector<float> &values) 
         line << ' ' << value;
     line << '\n';
     return line.str();
-}
-
-// The element without the node's id.
-std::string physicalElement(const Node &node) {
-    Editor::clearBuffers();
-    Xml xml("node");
-    EXPECT_TRUE(node.saveWorld(&xml));
-    std::string text = xml.getSubTree().get();
-    const size_t id = text.find(" id=\"");
-    if (id != std::string::npos)
-        text.erase(id, text.find('"', id + 5) + 1 - id);
-    return text;
 }
 
 class PhysicalTest : public SceneTest {

@@ -71,6 +71,11 @@ public:
         if (world_flush)
             world_flush();
     }
+    void addWorldScriptCallback(const void *owner, const char *function, const char *types,
+                                void *first, void *second) override {
+        std::lock_guard<std::mutex> guard(lock);
+        script_calls.push_back({owner, function, types, first, second});
+    }
     void removeScriptCallbacks(const void *object) override {
         std::lock_guard<std::mutex> guard(lock);
         removed.push_back(object);
@@ -93,6 +98,15 @@ public:
     std::vector<std::thread::id> plugin_threads;
     std::vector<std::thread::id> world_threads;
     std::vector<const void *> removed;
+    // The calls queued on the world script.
+    struct ScriptCall {
+        const void *owner;
+        std::string function;
+        std::string types;
+        void *first;
+        void *second;
+    };
+    std::vector<ScriptCall> script_calls;
 };
 
 // The console variable of that name.

@@ -18,58 +18,6 @@ constexpr int NUM_SEGMENTS = 10000;
 // The band around a surface within which a segment grazes it, and hit or miss may differ.
 constexpr float GRAZING = 1e-4f;
 
-// Bullet's shape of a primitive, grown or shrunk by offset on every side. The capsule is the
-// union of its end balls and the cylinder between them: Bullet's own capsule is a segment with
-// a margin, whose cast misses the surface by up to a hundredth of its radius.
-std::unique_ptr<btCollisionShape> bulletShape(const Shape &shape, float offset) {
-    switch (shape.getType()) {
-    case Shape::SHAPE_SPHERE:
-        return std::make_unique<btSphereShape>(static_cast<const ShapeSphere &>(shape).getRadius() +
-                                               offset);
-    case Shape::SHAPE_CAPSULE: {
-        const ShapeCapsule &capsule = static_cast<const ShapeCapsule &>(shape);
-        float r = capsule.getRadius() + offset, h = capsule.getHeight() * 0.5f;
-        auto compound = std::make_unique<btCompoundShape>();
-        for (float end : {-h, h}) {
-            btTransform at(btMatrix3x3::getIdentity(), btVector3(0.0, 0.0, end));
-            compound->addChildShape(at, new btSphereShape(r));
-        }
-        auto *side = new btCylinderShapeZ(btVector3(r, r, h));
-        side->setMargin(0.0);
-        compound->addChildShape(btTransform::getIdentity(), side);
-        return compound;
-    }
-    case Shape::SHAPE_CYLINDER: {
-        const ShapeCylinder &cylinder = static_cast<const ShapeCylinder &>(shape);
-        float r = cylinder.getRadius() + offset, h = cylinder.getHeight() * 0.5f + offset;
-        auto ret = std::make_unique<btCylinderShapeZ>(btVector3(r, r, h));
-        ret->setMargin(0.0);
-        return ret;
-    }
-    default: {
-        vec3 half = static_cast<const ShapeBox &>(shape).getHalfSize() + vec3(offset);
-        auto ret = std::make_unique<btBoxShape>(bulletVector(half));
-        ret->setMargin(0.0);
-        return ret;
-    }
-    }
-}
-
-// The children of a compound shape belong to it.
-void deleteBulletShape(btCollisionShape *shape) {
-    if (auto *compound = dynamic_cast<btCompoundShape *>(shape)) {
-        for (int i = 0; i < compound->getNumChildShapes(); i++)
-            delete compound->getChildShape(i);
-    }
-    delete shape;
-}
-
-struct BulletShape {
-    std::unique_ptr<btCollisionShape, void (*)(btCollisionShape *)> shape;
-    BulletShape(const Shape &primitive, float offset)
-        : shape(bulletShape(primitive, offset).release(), deleteBulletShape) {}
-};
-
 struct BulletHit {
     bool hit;
     btVector3 point;
