@@ -2,7 +2,9 @@
  * variables and calls by name, each value moved through the exported values.
  *
  * Push makes the interpreter's modules and the interpreter current (the interpreter's own entry,
- * which its pop leaves again) and keeps the interpreter on its family's save stack, 32 deep.
+ * which its pop leaves again) and keeps the interpreter on its family's save stack, 32 deep. An
+ * interpreter that goes while pushed (a world unloaded) is left and taken off the stacks first,
+ * so that no pop makes a deleted interpreter current again; it also empties the shared values.
  */
 
 #include "api/VariableValue.h"
@@ -45,6 +47,22 @@ public:
         EngineInterpreter *engine = stack.saved[--stack.depth];
         engine->getInterpreter()->leave();
         engine->end();
+    }
+
+    // The interpreter's entries, from the top: each is left as a pop would.
+    void forget(EngineInterpreter *gone) {
+        for (SaveStack &stack : stacks) {
+            int kept = 0;
+            for (int i = 0; i < stack.depth; i++) {
+                if (stack.saved[i] != gone)
+                    stack.saved[kept++] = stack.saved[i];
+            }
+            for (int i = stack.depth - 1; i >= kept; i--) {
+                gone->getInterpreter()->leave();
+                gone->end();
+            }
+            stack.depth = kept;
+        }
     }
 
     int isVariable(int target, const char *name) override {
@@ -139,8 +157,16 @@ private:
 
 EngineScripts engine_scripts;
 
+void interpreterGone(EngineInterpreter *interpreter) {
+    resetExportValues();
+    engine_scripts.forget(interpreter);
+}
+
 struct InstallScripts {
-    InstallScripts() { export_hooks.scripts = &engine_scripts; }
+    InstallScripts() {
+        export_hooks.scripts = &engine_scripts;
+        export_hooks.interpreter_gone = &interpreterGone;
+    }
 } install_scripts;
 
 } // namespace

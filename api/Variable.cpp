@@ -229,10 +229,7 @@ void makeExportValues() {
 }
 
 struct InstallValueHooks {
-    InstallValueHooks() {
-        export_hooks.start = &makeExportValues;
-        export_hooks.interpreter_gone = &resetExportValues;
-    }
+    InstallValueHooks() { export_hooks.start = &makeExportValues; }
 } install_value_hooks;
 
 } // namespace

@@ -123,7 +123,7 @@ EngineInterpreter::EngineInterpreter() : interpreter(new Interpreter()) {
 EngineInterpreter::~EngineInterpreter() {
     // The application's shared values let go of this interpreter's objects first.
     if (export_hooks.interpreter_gone)
-        export_hooks.interpreter_gone();
+        export_hooks.interpreter_gone(this);
     {
         SpinLockGuard guard(live_lock);
         live.remove(int(live.find(this) - live.begin()), 1);

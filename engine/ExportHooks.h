@@ -12,6 +12,8 @@
 
 #pragma once
 
+class EngineInterpreter;
+
 namespace Velorin {
 class Variable;
 }
@@ -42,7 +44,7 @@ struct ExportHooks {
     void (*start)();
     void (*stop)();
     // Runs as an engine interpreter begins to go, while its objects still exist.
-    void (*interpreter_gone)();
+    void (*interpreter_gone)(EngineInterpreter *interpreter);
     ExportScripts *scripts;
 };
 

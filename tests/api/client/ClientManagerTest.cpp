@@ -17,6 +17,7 @@
 #include "Velorin/Render.h"
 #include "Velorin/Variable.h"
 #include "Velorin/World.h"
+#include "Velorin/Xml.h"
 
 #include <gtest/gtest.h>
 
@@ -31,6 +32,16 @@ namespace {
 std::string thrown_by_pop() {
     try {
         Velorin::Engine::get()->popWorld();
+    } catch (const char *message) {
+        return message;
+    }
+    return "";
+}
+
+// The message that reading a value's Xml throws (none current: "interpreter is NULL").
+std::string thrown_by_get_xml() {
+    try {
+        Velorin::Variable().getXml();
     } catch (const char *message) {
         return message;
     }
@@ -314,6 +325,8 @@ TEST_F(ClientManagers, AValueOfAnUnloadedWorldLetsGoWithAWarning) {
     Velorin::Variable copy(*world_value);
     EXPECT_TRUE(copy.isNode());
     engine->popWorld();
+    // Pushed while it goes: the world is left, and nothing deleted stays current.
+    engine->pushWorld();
     engine->runConsole("world_quit");
     for (int i = 0; i < 10 && engine->isWorldLoaded(); i++) {
         engine->update();
@@ -325,6 +338,7 @@ TEST_F(ClientManagers, AValueOfAnUnloadedWorldLetsGoWithAWarning) {
     copy.setInt(0);
     EXPECT_TRUE(Velorin::World::get()->isNode(id));
     EXPECT_EQ(thrown_by_pop(), "Velorin::Interpreter::check_world(): world is not loaded\n");
+    EXPECT_EQ(thrown_by_get_xml(), "Velorin::Variable::getXml(): interpreter is NULL\n");
 
     engine->pushSystem();
     Velorin::Ptr<Velorin::Node> back = held->getNode();
