@@ -10,6 +10,7 @@
 #include "api/VariableValue.h"
 
 #include "corelib/Vector.h"
+#include "corelib/VectorStack.h"
 #include "editor/Editor.h"
 #include "engine/EngineInterpreter.h"
 #include "engine/ExportHooks.h"
@@ -98,7 +99,7 @@ public:
         if (num_args == 0) {
             interpreter->runFunction(ret, name);
         } else {
-            ::Vector<::Variable> values;
+            VectorStack<::Variable, NUM_EXPORT_ARGUMENTS> values;
             values.resize(num_args);
             for (int i = 0; i < num_args; i++)
                 toScript(values[i], interpreter, *args[i], "Velorin::Engine::runFunction");

@@ -259,13 +259,16 @@ void toScript(::Variable &dest, ::Interpreter *interpreter, const Variable &hand
     dest = copy.value;
 }
 
+// Made here when no engine start made them (an application's own use before the engine's).
 Variable &exportResult() {
-    makeExportValues();
+    if (export_result == nullptr)
+        makeExportValues();
     return *export_result;
 }
 
 Variable &exportArgument(int num) {
-    makeExportValues();
+    if (export_result == nullptr)
+        makeExportValues();
     return export_arguments[num];
 }
 
