@@ -134,6 +134,90 @@ public:
     virtual Variable get() = 0;
 };
 
+class ExternClassExport;
+class Stream;
+
+// A constructor or a method of an application class, as the class's own implementation keeps
+// it: its argument count and default-argument text (and the method's script name).
+class VELORIN_API ExternClassConstructorBase {
+public:
+    ExternClassConstructorBase(int num_args, const char *args);
+    ExternClassConstructorBase(const ExternClassConstructorBase &constructor);
+    ExternClassConstructorBase &operator=(const ExternClassConstructorBase &constructor);
+    virtual ~ExternClassConstructorBase();
+
+    virtual void *run(const Variable *arguments) = 0;
+
+    int get_num_args() const { return num_args; }
+    const char *get_args() const { return args; }
+
+private:
+    int num_args;
+    char args[128];
+};
+
+class VELORIN_API ExternClassFunctionBase {
+public:
+    ExternClassFunctionBase(const char *name, int num_args, const char *args);
+    ExternClassFunctionBase(const ExternClassFunctionBase &function);
+    ExternClassFunctionBase &operator=(const ExternClassFunctionBase &function);
+    virtual ~ExternClassFunctionBase();
+
+    virtual Variable run(void *object, const Variable *arguments) = 0;
+
+    const char *get_name() const { return name; }
+    int get_num_args() const { return num_args; }
+    const char *get_args() const { return args; }
+
+private:
+    char name[128];
+    int num_args;
+    char args[128];
+};
+
+/* An application class: the engine asks it for its types (objects of the class are accepted
+ * under either), bases, constructors and methods (each found by name and count, 0 to 8
+ * arguments; rows outside that are left out with an error), and has it make, delete, call, and
+ * save and restore objects. Copies share one adapter, which the engine builds at the first
+ * registration; the class object must outlive every interpreter that holds the class.
+ */
+class VELORIN_API ExternClassBase {
+public:
+    ExternClassBase();
+    ExternClassBase(const ExternClassBase &klass);
+    ExternClassBase &operator=(const ExternClassBase &klass);
+    virtual ~ExternClassBase();
+
+    virtual TypeInfo getTypeInfo() = 0;
+    virtual TypeInfo getConstTypeInfo() = 0;
+    virtual int isConstructedSaveRestore() = 0;
+    virtual void saveConstructed(Ptr<Stream> stream, void *object) = 0;
+    virtual void *restoreConstructed(Ptr<Stream> stream) = 0;
+    virtual int isObjectSaveRestore() = 0;
+    virtual void saveObject(Ptr<Stream> stream, void *object) = 0;
+    virtual void *restoreObject(Ptr<Stream> stream) = 0;
+    virtual int getNumBaseClasses() = 0;
+    virtual ExternClassBase *getBaseClass(int num) = 0;
+    virtual int getNumConstructors() = 0;
+    virtual int getConstructorNumArgs(int num) = 0;
+    virtual const char *getConstructorArgs(int num) = 0;
+    virtual void *runConstructor(int num, const Variable *arguments) = 0;
+    virtual void runDestructor(void *object) = 0;
+    virtual int getNumFunctions() = 0;
+    virtual const char *getFunctionName(int num) = 0;
+    virtual int getFunctionNumArgs(int num) = 0;
+    virtual const char *getFunctionArgs(int num) = 0;
+    virtual Variable runFunction(void *object, int num, const Variable *arguments) = 0;
+    // Never called by the engine: the application's own.
+    virtual void reserved();
+
+private:
+    friend class ExternClassExport;
+    friend class Interpreter;
+
+    ExternClassExport *adapter;
+};
+
 class VELORIN_API Interpreter {
 public:
     static void addExternDefine(const char *name);
@@ -146,6 +230,9 @@ public:
     static void addExternFunction(const char *name, ExternFunctionBase *function);
     static ExternFunctionBase *removeExternFunction(const char *name);
     static ExternFunctionBase *getExternFunction(const char *name);
+    static void addExternClass(const char *name, ExternClassBase *klass);
+    static ExternClassBase *removeExternClass(const char *name);
+    static ExternClassBase *getExternClass(const char *name);
 
     static ArrayVector getArrayVector(const Variable &id);
     static ArrayMap getArrayMap(const Variable &id);

@@ -226,6 +226,89 @@ public:
     int reads = 0;
 };
 
+struct TypeInfoProbe {
+    Velorin::TypeInfo type;
+};
+
+// The application's classes: Named with two methods (its name, and the index it is called
+// with), Counter on it with a count, two constructors (none, and two with a default second)
+// and two methods; every Counter made or deleted is counted.
+struct AppCounter {
+    int value;
+};
+
+int counters_alive = 0;
+
+class AppNamed : public Velorin::ExternClassBase {
+public:
+    Velorin::TypeInfo getTypeInfo() override { return type; }
+    Velorin::TypeInfo getConstTypeInfo() override { return const_type; }
+    int isConstructedSaveRestore() override { return 0; }
+    void saveConstructed(Velorin::Ptr<Velorin::Stream>, void *) override {}
+    void *restoreConstructed(Velorin::Ptr<Velorin::Stream>) override { return nullptr; }
+    int isObjectSaveRestore() override { return 0; }
+    void saveObject(Velorin::Ptr<Velorin::Stream>, void *) override {}
+    void *restoreObject(Velorin::Ptr<Velorin::Stream>) override { return nullptr; }
+    int getNumBaseClasses() override { return 0; }
+    Velorin::ExternClassBase *getBaseClass(int) override { return nullptr; }
+    int getNumConstructors() override { return 0; }
+    int getConstructorNumArgs(int) override { return 0; }
+    const char *getConstructorArgs(int) override { return ""; }
+    void *runConstructor(int, const Velorin::Variable *) override { return nullptr; }
+    void runDestructor(void *) override {}
+    int getNumFunctions() override { return 2; }
+    const char *getFunctionName(int num) override { return num == 0 ? "getName" : "getIndex"; }
+    int getFunctionNumArgs(int) override { return 0; }
+    const char *getFunctionArgs(int) override { return ""; }
+    Velorin::Variable runFunction(void *, int num, const Velorin::Variable *) override {
+        return num == 0 ? Velorin::Variable("named") : Velorin::Variable(num);
+    }
+
+private:
+    // Ids of their own, far above get_type_id's first ones (the pattern case counts from there).
+    Velorin::TypeInfo type{0x7F100000, "Named"};
+    Velorin::TypeInfo const_type{0x7F100001, "const Named"};
+};
+
+class AppCounterClass : public AppNamed {
+public:
+    explicit AppCounterClass(Velorin::ExternClassBase *base) : base(base) {}
+    Velorin::TypeInfo getTypeInfo() override { return type; }
+    Velorin::TypeInfo getConstTypeInfo() override { return const_type; }
+    int getNumBaseClasses() override { return 1; }
+    Velorin::ExternClassBase *getBaseClass(int) override { return base; }
+    int getNumConstructors() override { return 3; }
+    int getConstructorNumArgs(int num) override { return num == 0 ? 0 : num == 1 ? 2 : 9; }
+    const char *getConstructorArgs(int num) override { return num == 1 ? ",100" : ""; }
+    void *runConstructor(int num, const Velorin::Variable *arguments) override {
+        counters_alive++;
+        int value = num == 0 ? 0 : arguments[0].getInt() + arguments[1].getInt();
+        return new AppCounter{value};
+    }
+    void runDestructor(void *object) override {
+        counters_alive--;
+        delete static_cast<AppCounter *>(object);
+    }
+    int getNumFunctions() override { return 3; }
+    const char *getFunctionName(int num) override {
+        return num == 0 ? "add" : num == 1 ? "get" : "many";
+    }
+    int getFunctionNumArgs(int num) override { return num == 0 ? 1 : num == 1 ? 0 : 9; }
+    const char *getFunctionArgs(int) override { return ""; }
+    Velorin::Variable runFunction(void *object, int num,
+                                  const Velorin::Variable *arguments) override {
+        AppCounter *counter = static_cast<AppCounter *>(object);
+        if (num == 0)
+            counter->value += arguments[0].getInt();
+        return Velorin::Variable(counter->value);
+    }
+
+private:
+    Velorin::ExternClassBase *base;
+    Velorin::TypeInfo type{0x7F100002, "Counter"};
+    Velorin::TypeInfo const_type{0x7F100003, "const Counter"};
+};
+
 struct AppBindings {
     AppSum sums[9] = {AppSum(0), AppSum(1), AppSum(2), AppSum(3), AppSum(4),
                       AppSum(5), AppSum(6), AppSum(7), AppSum(8)};
@@ -235,6 +318,8 @@ struct AppBindings {
     AppThrow refuses;
     AppTwice twice;
     AppVector vector;
+    AppNamed named;
+    AppCounterClass counter{&named};
 };
 
 AppBindings *app_bindings = nullptr;
@@ -255,6 +340,8 @@ void addAppBindings() {
     Velorin::Interpreter::addExternFunction("app_throw", &app_bindings->refuses);
     Velorin::Interpreter::addExternFunction("client.twice", &app_bindings->twice);
     Velorin::Interpreter::addExternVariable("client_vector", &app_bindings->vector);
+    Velorin::Interpreter::addExternClass("Named", &app_bindings->named);
+    Velorin::Interpreter::addExternClass("Counter", &app_bindings->counter);
 }
 
 // The registrations go again; the interpreters made with them keep their own.
@@ -265,6 +352,8 @@ void removeAppBindings() {
     Velorin::Interpreter::removeExternFunction("app_throw");
     Velorin::Interpreter::removeExternFunction("client.twice");
     Velorin::Interpreter::removeExternVariable("client_vector");
+    Velorin::Interpreter::removeExternClass("Counter");
+    Velorin::Interpreter::removeExternClass("Named");
     Velorin::Interpreter::removeExternLibrary("client");
     Velorin::Interpreter::removeExternDefine("CLIENT_DEFINE");
 }
@@ -546,6 +635,51 @@ TEST_F(ClientScriptValues, ScriptsCallTheApplicationsFunctionsAndVariables) {
               "Velorin::Interpreter::check_world(): world is not loaded\n");
     EXPECT_EQ(thrown([&] { engine->popEditor(); }),
               "Velorin::Interpreter::check_editor(): editor is not loaded\n");
+}
+
+TEST_F(ClientScriptValues, ScriptsUseTheApplicationsClasses) {
+    using V = Velorin::Variable;
+    EXPECT_EQ(Velorin::Interpreter::getExternClass("Counter"), &app_bindings->counter);
+    EXPECT_EQ(Velorin::Interpreter::getExternClass("Nothing"), nullptr);
+    // Constructors by count, then the first whose defaults complete the call.
+    EXPECT_EQ(engine->runSystemFunction("counterValue", V(0)).getInt(), 5);
+    EXPECT_EQ(engine->runSystemFunction("counterValue", V(1)).getInt(), 112);
+    EXPECT_EQ(engine->runSystemFunction("counterValue", V(2)).getInt(), 8);
+    // An inherited method runs in its base with its own index there.
+    EXPECT_STREQ(engine->runSystemFunction("counterInherited").getString(), "named:1");
+    EXPECT_EQ(counters_alive, 0);
+
+    // An object of the application's stored by the application: the script cannot delete it.
+    AppCounter own{41};
+    engine->pushSystem();
+    V held;
+    held.setExternClassObject("Counter", &own);
+    engine->setSystemVariable("value", held);
+    EXPECT_EQ(engine->runSystemFunction("valueCount").getInt(), 41);
+    EXPECT_EQ(engine->runSystemFunction("deleteValue").getType(), 0);
+    TypeInfoProbe probe{held.getExternClassType()};
+    EXPECT_STREQ(probe.type.name, "Counter");
+    EXPECT_EQ(held.getExternClassObject(probe.type), &own);
+    // A script-owned, managed object goes with its last reference, once.
+    AppCounter *made = new AppCounter{3};
+    counters_alive++;
+    V managed;
+    managed.setExternClassObject("Counter", made, 1, 1);
+    engine->setSystemVariable("value", managed);
+    managed.setInt(0);
+    EXPECT_EQ(counters_alive, 1);
+    engine->setSystemVariable("value", V(0));
+    EXPECT_EQ(counters_alive, 0);
+    held.setInt(0);
+    engine->popSystem();
+    std::vector<std::string> entries = engineLogEntries(folder->path + "log.html");
+    bool refused = false;
+    for (const std::string &entry : entries)
+        refused = refused || entry.find("object is not constructed in \"Counter\" class") !=
+                                 std::string::npos;
+    EXPECT_TRUE(refused);
+    // "many" (nine arguments) and the nine-argument constructor were left out with an error
+    // at registration, before the log opened.
 }
 
 } // namespace

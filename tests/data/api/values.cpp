@@ -97,3 +97,34 @@ float vectorZ() {
 string vectorInfo() {
 	return typeinfo(client_vector);
 }
+
+// The application's class Counter (on base Named): constructors chosen by count, then by
+// defaults; own and inherited methods.
+int counterValue(int how) {
+	Counter c;
+	if (how == 0) c = new Counter();
+	if (how == 1) c = new Counter(7);
+	if (how == 2) c = new Counter(1, 2);
+	c.add(5);
+	int result = c.get();
+	delete c;
+	return result;
+}
+
+string counterInherited() {
+	Counter c = new Counter();
+	string result = c.getName() + ":" + c.getIndex();
+	delete c;
+	return result;
+}
+
+int deleteValue() {
+	Counter c = value;
+	delete c;
+	return 1;
+}
+
+int valueCount() {
+	Counter c = value;
+	return c.get();
+}
