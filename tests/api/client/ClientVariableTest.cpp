@@ -18,6 +18,8 @@
 
 #include <cmath>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <functional>
 #include <string>
 #include <vector>
@@ -273,6 +275,15 @@ private:
 class AppCounterClass : public AppNamed {
 public:
     explicit AppCounterClass(Velorin::ExternClassBase *base) : base(base) {}
+    // Script-made counters are saved with the world's state: their value.
+    int isConstructedSaveRestore() override { return 1; }
+    void saveConstructed(Velorin::Ptr<Velorin::Stream> stream, void *object) override {
+        stream->writeInt(static_cast<AppCounter *>(object)->value);
+    }
+    void *restoreConstructed(Velorin::Ptr<Velorin::Stream> stream) override {
+        counters_alive++;
+        return new AppCounter{stream->readInt()};
+    }
     Velorin::TypeInfo getTypeInfo() override { return type; }
     Velorin::TypeInfo getConstTypeInfo() override { return const_type; }
     int getNumBaseClasses() override { return 1; }
@@ -364,8 +375,9 @@ public:
         addAppBindings();
         folder = new ClientEngineFolder();
         std::filesystem::create_directories(folder->path + "data/client");
-        std::filesystem::copy_file(std::string(VELORIN_SOURCE_DIR) + "/tests/data/api/values.cpp",
-                                   folder->path + "data/client/values.cpp");
+        for (const char *name : {"values.cpp", "counters.world", "counters.cpp"})
+            std::filesystem::copy_file(std::string(VELORIN_SOURCE_DIR) + "/tests/data/api/" + name,
+                                       folder->path + "data/client/" + name);
         engine = folder->start("client/values.cpp");
         ASSERT_NE(engine, nullptr);
     }
@@ -680,6 +692,67 @@ TEST_F(ClientScriptValues, ScriptsUseTheApplicationsClasses) {
     EXPECT_TRUE(refused);
     // "many" (nine arguments) and the nine-argument constructor were left out with an error
     // at registration, before the log opened.
+}
+
+// Last: it loads a world. A world state holding the script's and the application's counters
+// saves the same bytes twice and restores the same values; damaged states are refused.
+TEST_F(ClientScriptValues, WorldStatesKeepTheApplicationsObjects) {
+    using V = Velorin::Variable;
+    auto frames = [&] {
+        for (int i = 0; i < 3; i++) {
+            engine->update();
+            engine->render();
+            engine->swap();
+        }
+    };
+    engine->runConsole("world_load client/counters");
+    for (int i = 0; i < 10 && !engine->isWorldLoaded(); i++)
+        frames();
+    ASSERT_TRUE(engine->isWorldLoaded());
+    EXPECT_EQ(counters_alive, 2);
+    engine->pushWorld();
+    {
+        V managed;
+        counters_alive++;
+        managed.setExternClassObject("Counter", new AppCounter{9}, 1, 1);
+        engine->setWorldVariable("managed", managed);
+    }
+    engine->popWorld();
+    EXPECT_EQ(engine->runWorldFunction("values").getInt(), 31009);
+
+    std::string save = folder->path + "save/";
+    engine->runConsole("state_save first noscreenshot");
+    engine->runConsole("state_save second noscreenshot");
+    frames();
+    auto bytes = [](const std::string &path) {
+        std::ifstream file(path, std::ios::binary);
+        return std::string((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    };
+    std::string first = bytes(save + "first.save");
+    ASSERT_GT(first.size(), 16u);
+    EXPECT_EQ(first, bytes(save + "second.save"));
+
+    engine->runWorldFunction("change");
+    EXPECT_EQ(engine->runWorldFunction("values").getInt(), 536009);
+    engine->runConsole("state_restore first");
+    frames();
+    ASSERT_TRUE(engine->isWorldLoaded());
+    EXPECT_EQ(engine->runWorldFunction("values").getInt(), 31009);
+    EXPECT_EQ(counters_alive, 3);
+
+    // Cut states: each is refused with a message, and the world goes on or goes, never
+    // half-restored (ASan watches the objects).
+    for (size_t cut : {first.size() - 1, first.size() - 5, first.size() - 13, first.size() / 2}) {
+        std::ofstream(save + "cut.save", std::ios::binary) << first.substr(0, cut);
+        engine->runConsole("state_restore cut");
+        frames();
+        if (!engine->isWorldLoaded())
+            break;
+        EXPECT_EQ(engine->runWorldFunction("values").getInt(), 31009) << cut;
+    }
+    engine->runConsole("world_quit");
+    frames();
+    EXPECT_EQ(counters_alive, 0);
 }
 
 } // namespace
