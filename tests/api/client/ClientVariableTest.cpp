@@ -653,6 +653,17 @@ TEST_F(ClientScriptValues, ScriptsUseTheApplicationsClasses) {
     using V = Velorin::Variable;
     EXPECT_EQ(Velorin::Interpreter::getExternClass("Counter"), &app_bindings->counter);
     EXPECT_EQ(Velorin::Interpreter::getExternClass("Nothing"), nullptr);
+    // Copies of a class object share its adapter; a removed registration leaves the adapter to
+    // the class and its derived classes, and the class registers again (ASan sees no reuse).
+    {
+        AppNamed copy(app_bindings->named);
+        AppNamed other;
+        other = copy;
+    }
+    EXPECT_EQ(Velorin::Interpreter::removeExternClass("Named"), &app_bindings->named);
+    EXPECT_EQ(Velorin::Interpreter::getExternClass("Named"), nullptr);
+    Velorin::Interpreter::addExternClass("Named", &app_bindings->named);
+    EXPECT_EQ(Velorin::Interpreter::getExternClass("Named"), &app_bindings->named);
     // Constructors by count, then the first whose defaults complete the call.
     EXPECT_EQ(engine->runSystemFunction("counterValue", V(0)).getInt(), 5);
     EXPECT_EQ(engine->runSystemFunction("counterValue", V(1)).getInt(), 112);
