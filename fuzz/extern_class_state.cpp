@@ -8,9 +8,8 @@
 #include "fuzz/FuzzInput.h"
 #include "script/ExternBinding.h"
 #include "script/Interpreter.h"
+#include "tests/api/client/ClientExternClass.h"
 
-#include "Velorin/Interpreter.h"
-#include "Velorin/Stream.h"
 
 #include <string>
 
@@ -23,10 +22,10 @@ struct FuzzCounter {
 };
 
 // An application class whose script-made objects save their value.
-class FuzzCounterClass : public Velorin::ExternClassBase {
+class FuzzCounterClass : public ClientExternClass {
 public:
-    Velorin::TypeInfo getTypeInfo() override { return {0x7F200000, "FuzzCounter"}; }
-    Velorin::TypeInfo getConstTypeInfo() override { return {0x7F200001, "const FuzzCounter"}; }
+    FuzzCounterClass()
+        : ClientExternClass({0x7F200000, "FuzzCounter"}, {0x7F200001, "const FuzzCounter"}) {}
     int isConstructedSaveRestore() override { return 1; }
     void saveConstructed(Velorin::Ptr<Velorin::Stream> stream, void *object) override {
         stream->writeInt(static_cast<FuzzCounter *>(object)->value);
@@ -35,25 +34,9 @@ public:
         extern_class_alive++;
         return new FuzzCounter{stream->readInt()};
     }
-    int isObjectSaveRestore() override { return 0; }
-    void saveObject(Velorin::Ptr<Velorin::Stream>, void *) override {}
-    void *restoreObject(Velorin::Ptr<Velorin::Stream>) override { return nullptr; }
-    int getNumBaseClasses() override { return 0; }
-    Velorin::ExternClassBase *getBaseClass(int) override { return nullptr; }
-    int getNumConstructors() override { return 0; }
-    int getConstructorNumArgs(int) override { return 0; }
-    const char *getConstructorArgs(int) override { return ""; }
-    void *runConstructor(int, const Velorin::Variable *) override { return nullptr; }
     void runDestructor(void *object) override {
         extern_class_alive--;
         delete static_cast<FuzzCounter *>(object);
-    }
-    int getNumFunctions() override { return 0; }
-    const char *getFunctionName(int) override { return ""; }
-    int getFunctionNumArgs(int) override { return 0; }
-    const char *getFunctionArgs(int) override { return ""; }
-    Velorin::Variable runFunction(void *, int, const Velorin::Variable *) override {
-        return Velorin::Variable();
     }
 };
 

@@ -5,6 +5,7 @@
 // and the script arrays seen through the array views.
 
 #include "ClientEngine.h"
+#include "ClientExternClass.h"
 
 #include "Velorin/Buffer.h"
 #include "Velorin/Controls.h"
@@ -241,40 +242,23 @@ struct AppCounter {
 
 int counters_alive = 0;
 
-class AppNamed : public Velorin::ExternClassBase {
+class AppNamed : public ClientExternClass {
 public:
-    Velorin::TypeInfo getTypeInfo() override { return type; }
-    Velorin::TypeInfo getConstTypeInfo() override { return const_type; }
-    int isConstructedSaveRestore() override { return 0; }
-    void saveConstructed(Velorin::Ptr<Velorin::Stream>, void *) override {}
-    void *restoreConstructed(Velorin::Ptr<Velorin::Stream>) override { return nullptr; }
-    int isObjectSaveRestore() override { return 0; }
-    void saveObject(Velorin::Ptr<Velorin::Stream>, void *) override {}
-    void *restoreObject(Velorin::Ptr<Velorin::Stream>) override { return nullptr; }
-    int getNumBaseClasses() override { return 0; }
-    Velorin::ExternClassBase *getBaseClass(int) override { return nullptr; }
-    int getNumConstructors() override { return 0; }
-    int getConstructorNumArgs(int) override { return 0; }
-    const char *getConstructorArgs(int) override { return ""; }
-    void *runConstructor(int, const Velorin::Variable *) override { return nullptr; }
-    void runDestructor(void *) override {}
+    // Ids of their own, far above get_type_id's first ones (the pattern case counts from there).
+    AppNamed() : ClientExternClass({0x7F100000, "Named"}, {0x7F100001, "const Named"}) {}
+    AppNamed(Velorin::TypeInfo type, Velorin::TypeInfo const_type)
+        : ClientExternClass(type, const_type) {}
     int getNumFunctions() override { return 2; }
     const char *getFunctionName(int num) override { return num == 0 ? "getName" : "getIndex"; }
-    int getFunctionNumArgs(int) override { return 0; }
-    const char *getFunctionArgs(int) override { return ""; }
     Velorin::Variable runFunction(void *, int num, const Velorin::Variable *) override {
         return num == 0 ? Velorin::Variable("named") : Velorin::Variable(num);
     }
-
-private:
-    // Ids of their own, far above get_type_id's first ones (the pattern case counts from there).
-    Velorin::TypeInfo type{0x7F100000, "Named"};
-    Velorin::TypeInfo const_type{0x7F100001, "const Named"};
 };
 
 class AppCounterClass : public AppNamed {
 public:
-    explicit AppCounterClass(Velorin::ExternClassBase *base) : base(base) {}
+    explicit AppCounterClass(Velorin::ExternClassBase *base)
+        : AppNamed({0x7F100002, "Counter"}, {0x7F100003, "const Counter"}), base(base) {}
     // Script-made counters are saved with the world's state: their value.
     int isConstructedSaveRestore() override { return 1; }
     void saveConstructed(Velorin::Ptr<Velorin::Stream> stream, void *object) override {
@@ -284,8 +268,6 @@ public:
         counters_alive++;
         return new AppCounter{stream->readInt()};
     }
-    Velorin::TypeInfo getTypeInfo() override { return type; }
-    Velorin::TypeInfo getConstTypeInfo() override { return const_type; }
     int getNumBaseClasses() override { return 1; }
     Velorin::ExternClassBase *getBaseClass(int) override { return base; }
     int getNumConstructors() override { return 3; }
@@ -316,8 +298,6 @@ public:
 
 private:
     Velorin::ExternClassBase *base;
-    Velorin::TypeInfo type{0x7F100002, "Counter"};
-    Velorin::TypeInfo const_type{0x7F100003, "const Counter"};
 };
 
 struct AppBindings {
