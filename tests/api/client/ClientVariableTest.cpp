@@ -1,8 +1,10 @@
 // Script values from the application's side: the sixteen kinds built, read and converted, their
 // descriptions against Python's % formatting, the script operators on them and their errors;
-// then, over one engine run with a system script of its own, handles of the six exported
-// families stored into script globals and read back, ownership of script-constructed objects,
-// and the script arrays seen through the array views.
+// then, over one engine run with a system script of its own (tests/data/api/values.cpp), handles
+// of the six exported families stored into script globals and read back, ownership of
+// script-constructed objects, the script arrays seen through the array views, and the
+// application's own functions, variables, defines and classes called by scripts, with a world
+// state that keeps the application's objects.
 
 #include "ClientEngine.h"
 #include "ClientExternClass.h"
@@ -10,8 +12,11 @@
 #include "Velorin/Buffer.h"
 #include "Velorin/Controls.h"
 #include "Velorin/Engine.h"
+#include "Velorin/Gui.h"
 #include "Velorin/Image.h"
 #include "Velorin/Interpreter.h"
+#include "Velorin/Node.h"
+#include "Velorin/ObjectMeshDynamic.h"
 #include "Velorin/Variable.h"
 #include "Velorin/Xml.h"
 
@@ -423,6 +428,26 @@ TEST_F(ClientScriptValues, HandlesGoThroughScriptGlobalsAndComeBackAsTheSameObje
     EXPECT_TRUE(v.isStream());
     engine->setSystemVariable("other", v);
     EXPECT_TRUE(*engine->getSystemVariable("other").getStream() == *buffer);
+    Velorin::Ptr<Velorin::Gui> gui(Velorin::Gui::create_gui("core/gui/"));
+    ASSERT_FALSE(gui.isNull());
+    v.setGui(gui);
+    EXPECT_TRUE(v.isGui() && !v.isNode());
+    engine->setSystemVariable("other", v);
+    EXPECT_TRUE(*engine->getSystemVariable("other").getGui() == *gui);
+    Velorin::ObjectMeshDynamic *mesh = Velorin::ObjectMeshDynamic::create_object(0);
+    Velorin::Ptr<Velorin::Node> node(mesh->getNode());
+    v.setNode(node);
+    EXPECT_TRUE(v.isNode() && !v.isGui());
+    engine->setSystemVariable("other", v);
+    Velorin::Ptr<Velorin::Node> node_back = engine->getSystemVariable("other").getNode();
+    ASSERT_FALSE(node_back.isNull());
+    EXPECT_TRUE(*node_back == *node);
+    EXPECT_EQ(node_back->getID(), mesh->getID());
+    engine->setSystemVariable("other", Velorin::Variable(0));
+    v.setInt(0);
+    node_back.clear();
+    node.clear();
+    Velorin::ObjectMeshDynamic::release(mesh);
     v.setControls(controls);
     EXPECT_TRUE(v.isControls());
     engine->setSystemVariable("value", v);
