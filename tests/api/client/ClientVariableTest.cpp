@@ -360,7 +360,7 @@ public:
         addAppBindings();
         folder = new ClientEngineFolder();
         std::filesystem::create_directories(folder->path + "data/client");
-        for (const char *name : {"values.cpp", "counters.world", "counters.cpp"})
+        for (const char *name : {"values.cpp", "counters.world", "counters.cpp", "editor.cpp"})
             std::filesystem::copy_file(std::string(VELORIN_SOURCE_DIR) + "/tests/data/api/" + name,
                                        folder->path + "data/client/" + name);
         engine = folder->start("client/values.cpp");
@@ -708,6 +708,43 @@ TEST_F(ClientScriptValues, ScriptsUseTheApplicationsClasses) {
     EXPECT_TRUE(refused);
     // "many" (nine arguments) and the nine-argument constructor were left out with an error
     // at registration, before the log opened.
+}
+
+// The editor interpreter through Velorin::Engine: set, get and run, as its script sees them.
+TEST_F(ClientScriptValues, TheEditorsInterpreterIsReachedLikeTheOthers) {
+    using V = Velorin::Variable;
+    EXPECT_FALSE(engine->isEditorLoaded());
+    EXPECT_EQ(thrown([&] { engine->runEditorFunction("describe"); }),
+              "Velorin::Interpreter::check_editor(): editor is not loaded\n");
+    engine->runConsole("editor_script client/editor.cpp");
+    engine->runConsole("editor_load");
+    for (int i = 0; i < 5 && !engine->isEditorLoaded(); i++) {
+        engine->update();
+        engine->render();
+        engine->swap();
+    }
+    ASSERT_TRUE(engine->isEditorLoaded());
+    EXPECT_TRUE(engine->isEditorVariable("note"));
+    EXPECT_FALSE(engine->isEditorVariable("value"));
+    EXPECT_TRUE(engine->isEditorFunction("describe", 2));
+    EXPECT_EQ(engine->getEditorVariable("note").getInt(), 5);
+    engine->setEditorVariable("note", V(Velorin::vec3(1, 2, 3)));
+    EXPECT_STREQ(engine->runEditorFunction("describe", V(7), V("x")).getString(),
+                 "int: 7|string: \"x\"|vec3: 1 2 3");
+    // Pushed, the editor's interpreter is the current one.
+    EXPECT_EQ(engine->isEditorInterpreter(), 0);
+    engine->pushEditor();
+    EXPECT_EQ(engine->isEditorInterpreter(), 1);
+    EXPECT_EQ(engine->isSystemInterpreter(), 0);
+    engine->popEditor();
+    EXPECT_EQ(engine->isEditorInterpreter(), 0);
+    engine->runConsole("editor_quit");
+    for (int i = 0; i < 5 && engine->isEditorLoaded(); i++) {
+        engine->update();
+        engine->render();
+        engine->swap();
+    }
+    EXPECT_FALSE(engine->isEditorLoaded());
 }
 
 // Last: it loads a world. A world state holding the script's and the application's counters
