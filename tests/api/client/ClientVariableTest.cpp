@@ -751,6 +751,12 @@ TEST_F(ClientScriptValues, TheEditorsInterpreterIsReachedLikeTheOthers) {
 // saves the same bytes twice and restores the same values; damaged states are refused.
 TEST_F(ClientScriptValues, WorldStatesKeepTheApplicationsObjects) {
     using V = Velorin::Variable;
+    auto errorCount = [&] {
+        size_t count = 0;
+        for (const std::string &entry : engineLogEntries(folder->path + "log.html"))
+            count += entry[0] == 'e' && entry.find("restore") != std::string::npos;
+        return count;
+    };
     auto frames = [&] {
         for (int i = 0; i < 3; i++) {
             engine->update();
@@ -797,8 +803,10 @@ TEST_F(ClientScriptValues, WorldStatesKeepTheApplicationsObjects) {
     // half-restored (ASan watches the objects).
     for (size_t cut : {first.size() - 1, first.size() - 5, first.size() - 13, first.size() / 2}) {
         std::ofstream(save + "cut.save", std::ios::binary) << first.substr(0, cut);
+        size_t errors_before = errorCount();
         engine->runConsole("state_restore cut");
         frames();
+        EXPECT_GT(errorCount(), errors_before) << "a cut at " << cut << " is refused aloud";
         if (!engine->isWorldLoaded())
             break;
         EXPECT_EQ(engine->runWorldFunction("values").getInt(), 31009) << cut;
