@@ -26,6 +26,7 @@
 #include "engine/EngineRenderHost.h"
 #include "engine/EngineRenderSceneHost.h"
 #include "engine/EngineEditorHost.h"
+#include "engine/EngineFlashHost.h"
 #include "engine/EngineSoundHost.h"
 #include "engine/Game.h"
 #include "engine/Profiler.h"
@@ -72,6 +73,8 @@ EngineRenderSceneHost render_scene_host;
 EngineSoundHost sound_host;
 // What the editor asks of the engine to run its script, while the editor exists.
 EngineEditorHost editor_host;
+// What movies' engine objects reach: the interpreters and the console.
+EngineFlashHost flash_host;
 // What the material manager's shader passes show.
 EngineMaterialProgress material_progress;
 
@@ -502,6 +505,7 @@ void Engine::init_subsystems() {
     WidgetSpriteVideo::setLoader(&VideoFile::load);
     RenderHost::set(&render_host);
     RenderSceneHost::set(&render_scene_host);
+    FlashHost::set(&flash_host);
     engine_globals.render = engine_globals.render_manager->createRender();
     engine_globals.visualizer = new Visualizer();
     PhysicsHost::set(&physics_host);
@@ -629,6 +633,7 @@ void Engine::shutdown() {
     PhysicsHost::set(nullptr);
     deleteGlobal(engine_globals.visualizer);
     deleteGlobal(engine_globals.render);
+    FlashHost::set(nullptr);
     RenderSceneHost::set(nullptr);
     RenderHost::set(nullptr);
     WidgetSpriteVideo::setLoader(nullptr);

@@ -210,8 +210,21 @@ void Flash::clear() {
 }
 
 void Flash::endRun() {
-    if (--runs == 0)
-        freeRetired();
+    if (--runs > 0)
+        return;
+    freeRetired();
+    if (released)
+        delete this;
+}
+
+void Flash::release() {
+    if (runs == 0) {
+        delete this;
+        return;
+    }
+    released = 1;
+    if (interpreter)
+        interpreter->stop();
 }
 
 // Freeing may retire more (a context releasing the last reference to a clip): those go too.
@@ -275,6 +288,7 @@ void Flash::update(float ifps) {
 void Flash::render(int x, int y, int buttons) {
     if (!root_object)
         return;
+    FlashRun run(this);
     num_dips = num_lines = num_triangles = 0;
     mouse_pressed = (buttons & (1 | 32)) != 0;
     auto twips = [](int pixels) {

@@ -19,6 +19,8 @@
  * - clear_resources drops what the renderer made on the device; it is made again on use.
  * - Outside input is bounded: imports nest at most 16 deep and never load a movie that is
  *   being loaded along the chain; font names that would be paths load no device font.
+ * - Delete a movie with release: a script that it runs may delete its owner (a button whose
+ *   handler deletes the widget).
  * - Scripts may remove what a pass or a run is walking (a clip removing itself in its own
  *   handler). Open a FlashRun around every pass and run; whatever is given to retire while one
  *   is open (contexts, instances, frames, characters) is freed when the outermost one closes.
@@ -215,6 +217,11 @@ public:
     // Deleted at once outside runs, else when the outermost run closes.
     template <class Type>
     void retire(Type *pointer);
+    // The owner is done with the movie (a widget deleted): deleted at once outside runs; inside
+    // one the scripts stop, no new one starts, and the movie is deleted when the outermost run
+    // closes, with nothing after.
+    void release();
+    int isReleased() const { return released; }
 
     // Whether a pass may walk one level deeper; reports the first refusal of the movie.
     int canDescend(int depth, const char *function);
@@ -305,6 +312,7 @@ private:
     int objects_reported = 0;
     int visits = 0;
     int runs = 0;
+    int released = 0;
     Vector<Retired> retired;
 };
 

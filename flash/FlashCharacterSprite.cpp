@@ -92,6 +92,14 @@ FlashCharacterSprite::~FlashCharacterSprite() {
         delete frame;
 }
 
+void FlashCharacterSprite::clearFrames() {
+    Vector<FlashFrame *> dropped;
+    std::swap(dropped, frames);
+    for (FlashFrame *frame : dropped)
+        getMovie()->retire(frame);
+    klass.release();
+}
+
 // The tag loop.
 
 int FlashCharacterSprite::parseTags(FlashParser &parser, int nesting) {

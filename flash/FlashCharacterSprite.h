@@ -55,6 +55,8 @@ public:
     FlashFrame *getFrame(int num) const { return frames[num]; }
     // Appends a frame, which the sprite then owns.
     void addFrame(FlashFrame *frame) { frames.append(frame); }
+    // Drops every frame (retired: a pass may be walking one) and the registered class.
+    void clearFrames();
     // The function registered for the sprite's clips.
     const FlashRef<FlashObject> &getClass() const { return klass; }
     void setClass(const FlashRef<FlashObject> &function) { klass = function; }

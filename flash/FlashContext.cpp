@@ -268,7 +268,7 @@ void FlashContext::runWith(FlashVariable &result, const FlashRef<FlashActionList
                            const Vector<FlashVariable> *arguments) {
     result = FlashVariable();
     FlashInterpreter *interpreter = movie->getInterpreter();
-    if (!actions || interpreter == nullptr)
+    if (!actions || interpreter == nullptr || movie->isReleased())
         return;
     // What the list removes stays alive until the outermost run returns.
     FlashRun run(movie);

@@ -64,6 +64,26 @@ FlashInstance *FlashFrame::getInstance(int depth) const {
     return node ? node->data : nullptr;
 }
 
+int FlashFrame::swapInstance(FlashInstance *instance, int depth) {
+    int old_depth = instance->depth;
+    auto *node = instances.find(old_depth);
+    if (node == nullptr || node->data != instance)
+        return 0;
+    if (old_depth == depth)
+        return 1;
+    instances.release(instances.remove(old_depth));
+    if (auto *other = instances.find(depth)) {
+        FlashInstance *moved = other->data;
+        other->data = instance;
+        moved->depth = static_cast<unsigned short>(old_depth);
+        instances.append(old_depth)->data = moved;
+    } else {
+        instances.append(depth)->data = instance;
+    }
+    instance->depth = static_cast<unsigned short>(depth);
+    return 1;
+}
+
 void FlashFrame::removeInstance(int depth) {
     auto *node = instances.remove(depth);
     if (node) {

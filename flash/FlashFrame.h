@@ -49,6 +49,10 @@ public:
     // By ascending depth.
     const Map<int, FlashInstance *> &getInstances() const { return instances; }
     FlashInstance *getInstance(int depth) const;
+    // Moves an instance of this list to the depth (its depth field too); one found there takes
+    // the instance's old depth. 0 when the instance is not in the list. Every clip showing the
+    // frame sees the change.
+    int swapInstance(FlashInstance *instance, int depth);
 
 private:
     void copyInstances(const FlashFrame &other);

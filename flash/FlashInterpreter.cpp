@@ -849,7 +849,9 @@ void FlashInterpreter::run(FlashVariable &result, FlashContext *context, FlashAc
     int position = 0;
     Branch last_branch;
     while (position < count) {
-        // A stopped entry has spent its budget: every open run ends, logged once.
+        // A stopped entry has spent its budget or lost its movie: every open run ends.
+        if (stopped)
+            return;
         if (--records_left < 0) {
             if (!stopped)
                 Log::error("FlashInterpreter::runActions(): too many actions\n");

@@ -59,6 +59,8 @@ public:
     void runEntry(FlashVariable &result, FlashContext *context,
                   const FlashRef<FlashActionList> &actions,
                   const Vector<FlashVariable> *arguments = nullptr);
+    // Ends every open run at its next record, silently (the movie is going away).
+    void stop() { stopped = true; }
 
 private:
     // The last branch a run took, which a loop takes again; valid while the run's records stay.

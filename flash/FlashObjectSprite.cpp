@@ -3,13 +3,21 @@
 #include "corelib/Log.h"
 #include "flash/Flash.h"
 #include "flash/FlashAction.h"
+#include "flash/FlashCharacterBitmap.h"
+#include "flash/FlashCharacterShape.h"
 #include "flash/FlashCharacterSprite.h"
 #include "flash/FlashContext.h"
 #include "flash/FlashFrame.h"
 #include "flash/FlashFunction.h"
+#include "flash/FlashHost.h"
 #include "flash/FlashInstance.h"
 #include "flash/FlashPointer.h"
+#include "image/Image.h"
 #include "math/Mat4.h"
+#include "math/MathConstants.h"
+#include "script/Interpreter.h"
+#include "script/TypeInfo.h"
+#include "script/Variable.h"
 
 #include <algorithm>
 #include <cmath>
@@ -19,6 +27,53 @@ namespace {
 
 FlashObjectSprite *flashSprite(const FlashRef<FlashObject> &self) {
     return static_cast<FlashObjectSprite *>(self.get());
+}
+
+// Depths are 16 bits: a script's depth is clamped into them.
+int flashDepth(const FlashVariable &depth) {
+    return std::clamp(depth.getIntSafe(), 0, 65535);
+}
+
+// The next free character id, or -1 (logged under the function's name) when every 16-bit id
+// that an instance can name is taken.
+int flashNewCharacterID(Flash *movie, const char *function) {
+    int id = movie->getFreeCharacterID();
+    if (id > 65535) {
+        Log::error("%s(): can't create character\n", function);
+        return -1;
+    }
+    return id;
+}
+
+// A script's pixels as twips, saturated (NaN gives 0).
+int flashTwips(const FlashVariable &pixels) {
+    double value = double(pixels.getFloatSafe()) * 20.0;
+    if (std::isnan(value))
+        return 0;
+    return static_cast<int>(std::clamp(value, -1073741824.0, 1073741824.0));
+}
+
+// The character of a clip's instance when it is a sprite, else null after logging.
+FlashCharacterSprite *flashSpriteCharacter(FlashObject *clip, const char *function) {
+    FlashCharacter *character = clip->getCharacter();
+    if (character == nullptr) {
+        Log::error("%s(): character is NULL\n", function);
+        return nullptr;
+    }
+    if (character->getType() != FlashCharacter::TYPE_SPRITE) {
+        Log::error("%s(): bad character type %d\n", function, character->getType());
+        return nullptr;
+    }
+    return static_cast<FlashCharacterSprite *>(character);
+}
+
+// The display list of a clip's current frame, or null without frames.
+FlashFrame *flashCurrentFrame(FlashObject *clip, FlashCharacterSprite *character) {
+    if (character->getNumFrames() == 0)
+        return nullptr;
+    int frame = std::clamp(static_cast<FlashObjectSprite *>(clip)->getCurrentFrame(), 0,
+                           character->getNumFrames() - 1);
+    return character->getFrame(frame);
 }
 
 // A frame argument: a label, or a number counted from base (1 for gotoAndPlay, 0 for setFrame).
@@ -100,7 +155,9 @@ FlashVariable flash_sprite_create_empty_movie_clip(const FlashRef<FlashObject> &
         return FlashVariable();
     }
     Flash *movie = self->getMovie();
-    int id = movie->getFreeCharacterID();
+    int id = flashNewCharacterID(movie, "flash_sprite_create_empty_movie_clip");
+    if (id < 0)
+        return FlashVariable();
     auto *sprite = new FlashCharacterSprite(movie, id);
     if (!sprite->isDefined()) {
         delete sprite;
@@ -109,7 +166,212 @@ FlashVariable flash_sprite_create_empty_movie_clip(const FlashRef<FlashObject> &
     sprite->addFrame(new FlashFrame(movie));
     sprite->setRuntime(1);
     StringStack<256> name = arguments[0].getStringSafe();
-    return FlashVariable(flashSprite(self)->createChild(arguments[1].getIntSafe(), id, name.get()));
+    return FlashVariable(flashSprite(self)->createChild(flashDepth(arguments[1]), id, name.get()));
+}
+
+FlashVariable flash_sprite_duplicate_movie_clip(const FlashRef<FlashObject> &self,
+                                                const Vector<FlashVariable> &arguments) {
+    if (arguments.size() != 2) {
+        Log::error("flash_sprite_duplicate_movie_clip(): bad number of arguments\n");
+        return FlashVariable();
+    }
+    FlashRef<FlashObject> parent = self->getParent();
+    if (!parent) {
+        Log::error("flash_sprite_duplicate_movie_clip(): parent is NULL\n");
+        return FlashVariable();
+    }
+    if (parent->getType() != FlashObject::TYPE_SPRITE) {
+        Log::error("flash_sprite_duplicate_movie_clip(): bad parent type %d\n", parent->getType());
+        return FlashVariable();
+    }
+    FlashCharacter *character = self->FlashObject::getCharacter();
+    if (character == nullptr) {
+        Log::error("flash_sprite_duplicate_movie_clip(): character is NULL\n");
+        return FlashVariable();
+    }
+    Flash *movie = self->getMovie();
+    int id = flashNewCharacterID(movie, "flash_sprite_duplicate_movie_clip");
+    if (id < 0)
+        return FlashVariable();
+    if (FlashCharacter *copy = character->clone(id))
+        copy->setRuntime(1);
+    StringStack<256> name = arguments[0].getStringSafe();
+    return FlashVariable(flashSprite(parent)->createChild(flashDepth(arguments[1]), id, name.get()));
+}
+
+// The product root x ... x parent x clip of the instance matrices (walks at most 64 levels).
+mat4 flashGlobalMatrix(FlashInstance *instance) {
+    mat4 m = mat4_identity;
+    for (int level = 0; instance != nullptr && level < 64; level++) {
+        m = instance->matrix.getMat4() * m;
+        FlashObject *parent = instance->parent.get();
+        instance = parent ? parent->getInstance() : nullptr;
+    }
+    return m;
+}
+
+void flashConvertPoint(const FlashRef<FlashObject> &self, const FlashVariable &point,
+                       const char *function, bool to_global) {
+    if (self->getInstance() == nullptr) {
+        Log::error("%s(): instance is NULL\n", function);
+        return;
+    }
+    FlashRef<FlashObject> object = point.getObjectSafe(self->getMovie());
+    if (!object || !object->isMember("x") || !object->isMember("y")) {
+        Log::error("%s(): bad argument\n", function);
+        return;
+    }
+    mat4 m = flashGlobalMatrix(self->getInstance());
+    if (!to_global) {
+        mat4 inverted;
+        m = inverse(inverted, m);
+    }
+    FlashVariable x, y;
+    object->getMember("x", x);
+    object->getMember("y", y);
+    vec2 p = m * vec2(x.getFloatSafe() * 20.0f, y.getFloatSafe() * 20.0f);
+    object->setMember("x", FlashVariable(p.x * 0.05f));
+    object->setMember("y", FlashVariable(p.y * 0.05f));
+}
+
+void flash_sprite_local_to_global(const FlashRef<FlashObject> &self, const FlashVariable &point) {
+    flashConvertPoint(self, point, "flash_sprite_local_to_global", true);
+}
+
+void flash_sprite_global_to_local(const FlashRef<FlashObject> &self, const FlashVariable &point) {
+    flashConvertPoint(self, point, "flash_sprite_global_to_local", false);
+}
+
+FlashVariable flash_sprite_hit_test(const FlashRef<FlashObject> &self,
+                                    const Vector<FlashVariable> &arguments) {
+    FlashInstance *instance = self->getInstance();
+    if (instance == nullptr) {
+        Log::error("flash_sprite_hit_test(): instance is NULL\n");
+        return FlashVariable();
+    }
+    FlashCharacter *character = self->getCharacter();
+    if (character == nullptr) {
+        Log::error("flash_sprite_hit_test(): character is NULL\n");
+        return FlashVariable();
+    }
+    if (arguments.size() == 1) {
+        FlashRef<FlashObject> other = arguments[0].getObjectSafe(self->getMovie());
+        if (!other) {
+            Log::error("flash_sprite_hit_test(): object is NULL\n");
+            return FlashVariable();
+        }
+        if (other->getInstance() == nullptr) {
+            Log::error("flash_sprite_hit_test(): object instance is NULL\n");
+            return FlashVariable();
+        }
+        FlashCharacter *other_character = other->getCharacter();
+        if (other_character == nullptr) {
+            Log::error("flash_sprite_hit_test(): object character is NULL\n");
+            return FlashVariable();
+        }
+        FlashRect a, b;
+        other_character->getBounds(a, other->getInstance());
+        character->getBounds(b, instance);
+        return FlashVariable(b.xmax >= a.xmin && b.xmin < a.xmax && b.ymax >= a.ymin &&
+                             b.ymin < a.ymax);
+    }
+    if (arguments.size() == 2)
+        return FlashVariable(
+            character->hitTest(instance, flashTwips(arguments[0]), flashTwips(arguments[1])) != 0);
+    Log::error("flash_sprite_hit_test(): bad number of arguments\n");
+    return FlashVariable();
+}
+
+FlashVariable flash_sprite_get_depth(const FlashRef<FlashObject> &self) {
+    if (self->getInstance() == nullptr) {
+        Log::error("flash_sprite_get_depth(): instance is NULL\n");
+        return FlashVariable();
+    }
+    return FlashVariable(static_cast<int>(self->getInstance()->depth));
+}
+
+FlashVariable flash_sprite_get_next_highest_depth(const FlashRef<FlashObject> &self) {
+    FlashCharacterSprite *character =
+        flashSpriteCharacter(self.get(), "flash_sprite_get_next_highest_depth");
+    if (character == nullptr)
+        return FlashVariable();
+    int highest = 0;
+    if (FlashFrame *frame = flashCurrentFrame(self.get(), character)) {
+        for (const auto &entry : frame->getInstances())
+            highest = std::max(highest, entry.key);
+    }
+    for (FlashInstance *child : flashSprite(self)->getChildren())
+        highest = std::max(highest, static_cast<int>(child->depth));
+    return FlashVariable(highest + 1);
+}
+
+FlashVariable flash_sprite_get_instance_at_depth(const FlashRef<FlashObject> &self,
+                                                 const FlashVariable &argument) {
+    FlashCharacterSprite *character =
+        flashSpriteCharacter(self.get(), "flash_sprite_get_instance_at_depth");
+    if (character == nullptr)
+        return FlashVariable();
+    int depth = argument.getIntSafe();
+    if (FlashFrame *frame = flashCurrentFrame(self.get(), character)) {
+        if (FlashInstance *instance = frame->getInstance(depth))
+            return FlashVariable(instance->object);
+    }
+    for (FlashInstance *child : flashSprite(self)->getChildren()) {
+        if (child->depth == depth)
+            return FlashVariable(child->object);
+    }
+    return FlashVariable();
+}
+
+void flash_sprite_swap_depths(const FlashRef<FlashObject> &self, const FlashVariable &target) {
+    FlashInstance *instance = self->getInstance();
+    if (instance == nullptr) {
+        Log::error("flash_sprite_swap_depths(): instance is NULL\n");
+        return;
+    }
+    FlashRef<FlashObject> parent = self->getParent();
+    if (!parent) {
+        Log::error("flash_sprite_swap_depths(): parent is NULL\n");
+        return;
+    }
+    if (parent->getType() != FlashObject::TYPE_SPRITE) {
+        Log::error("flash_sprite_swap_depths(): bad parent type %d\n", parent->getType());
+        return;
+    }
+    FlashCharacterSprite *character = flashSpriteCharacter(parent.get(), "flash_sprite_swap_depths");
+    if (character == nullptr)
+        return;
+    int depth = 0;
+    if (target.isObject()) {
+        FlashRef<FlashObject> other = target.getObjectSafe(self->getMovie());
+        if (!other) {
+            Log::error("flash_sprite_swap_depths(): swap object is NULL\n");
+            return;
+        }
+        if (other->getInstance() == nullptr) {
+            Log::error("flash_sprite_swap_depths(): swap instance is NULL\n");
+            return;
+        }
+        depth = other->getInstance()->depth;
+    } else {
+        depth = flashDepth(target);
+    }
+    FlashFrame *frame = flashCurrentFrame(parent.get(), character);
+    if (frame && frame->swapInstance(instance, depth))
+        return;
+    const Vector<FlashInstance *> &children = flashSprite(parent)->getChildren();
+    if (std::find(children.begin(), children.end(), instance) == children.end()) {
+        Log::error("flash_sprite_swap_depths(): can't find instance\n");
+        return;
+    }
+    int old_depth = instance->depth;
+    for (FlashInstance *child : children) {
+        if (child != instance && child->depth == depth) {
+            child->depth = static_cast<unsigned short>(old_depth);
+            break;
+        }
+    }
+    instance->depth = static_cast<unsigned short>(depth);
 }
 
 FlashVariable flash_sprite_attach_movie(const FlashRef<FlashObject> &self,
@@ -130,12 +392,14 @@ FlashVariable flash_sprite_attach_movie(const FlashRef<FlashObject> &self,
         Log::error("flash_sprite_attach_movie(): character is NULL\n");
         return FlashVariable();
     }
-    int copy_id = movie->getFreeCharacterID();
+    int copy_id = flashNewCharacterID(movie, "flash_sprite_attach_movie");
+    if (copy_id < 0)
+        return FlashVariable();
     if (FlashCharacter *copy = character->clone(copy_id))
         copy->setRuntime(1);
     StringStack<256> new_name = arguments[1].getStringSafe();
     return FlashVariable(
-        flashSprite(self)->createChild(arguments[2].getIntSafe(), copy_id, new_name.get()));
+        flashSprite(self)->createChild(flashDepth(arguments[2]), copy_id, new_name.get()));
 }
 
 void flash_sprite_remove_movie_clip(const FlashRef<FlashObject> &self) {
@@ -159,6 +423,101 @@ void flash_sprite_remove_movie_clip(const FlashRef<FlashObject> &self) {
     self->clear();
 }
 
+// The image a script interpreter's variable holds; 0 after logging when it holds none.
+int flashScriptImage(Interpreter *interpreter, const char *name, Image &image) {
+    // The value's class is the interpreter's: read it as that interpreter's code would.
+    Interpreter::Entry entry(interpreter);
+    Variable value = interpreter->getVariable(name);
+    if (value.getType() == Variable::EXTERN_CLASS &&
+        value.getExternClassType() == typeInfo<Image *>()) {
+        if (auto *held = static_cast<Image *>(value.getExternClassObject(typeInfo<Image *>()))) {
+            image = *held;
+            return 1;
+        }
+    }
+    StringStack<256> info;
+    value.getTypeInfo(info);
+    Log::error("flash_sprite_load_movie(): bad variable type %s\n", info.get());
+    return 0;
+}
+
+// The image that the location names: "img://" a file, "system://", "world://" or "editor://"
+// a variable of that script, else a file. 0 after logging when there is none.
+int flashLocationImage(const char *location, Image &image) {
+    auto starts = [&](const char *prefix) { return strncmp(location, prefix, strlen(prefix)) == 0; };
+    FlashHost *host = FlashHost::get();
+    if (starts("img://")) {
+        image.load(location + 6);
+        return 1;
+    }
+    // The script interpreters by their prefixes, where they are loaded.
+    const struct {
+        const char *prefix;
+        const char *what;
+        Interpreter *interpreter;
+    } scripts[] = {
+        {"system://", "system", host->getSystemInterpreter()},
+        {"world://", "world", host->isWorldLoaded() ? host->getWorldInterpreter() : nullptr},
+        {"editor://", "editor", host->isEditorLoaded() ? host->getEditorInterpreter() : nullptr},
+    };
+    for (const auto &script : scripts) {
+        if (!starts(script.prefix))
+            continue;
+        if (script.interpreter == nullptr) {
+            Log::error("flash_sprite_load_movie(): %s is not loaded\n", script.what);
+            return 0;
+        }
+        return flashScriptImage(script.interpreter, location + strlen(script.prefix), image);
+    }
+    if (!image.load(location)) {
+        Log::error("flash_sprite_load_movie(): can't load \"%s\"\n", location);
+        return 0;
+    }
+    return 1;
+}
+
+void flash_sprite_load_movie(const FlashRef<FlashObject> &self, const FlashVariable &argument) {
+    StringStack<256> location = argument.getStringSafe();
+    Image image;
+    if (!flashLocationImage(location.get(), image))
+        return;
+    if (!image.isLoaded()) {
+        Log::error("flash_sprite_load_movie(): can't load image\n");
+        return;
+    }
+    FlashCharacterSprite *character = flashSpriteCharacter(self.get(), "flash_sprite_load_movie");
+    if (character == nullptr)
+        return;
+    Flash *movie = self->getMovie();
+    FlashObjectSprite *clip = flashSprite(self);
+    clip->removeChildren();
+    character->clearFrames();
+    // The image's bitmap at depth 0, and the rectangle that shows it at depth 1.
+    auto place = [&](FlashCharacter *made, int depth) {
+        if (!made->isDefined()) {
+            delete made;
+            return;
+        }
+        made->setRuntime(1);
+        auto *instance = new FlashInstance(depth, made->getID());
+        instance->updateID();
+        instance->parent = self;
+        clip->addChild(instance);
+    };
+    int bitmap_id = flashNewCharacterID(movie, "flash_sprite_load_movie");
+    if (bitmap_id < 0)
+        return;
+    auto *bitmap = new FlashCharacterBitmap(movie, bitmap_id);
+    bitmap->getImage() = image;
+    place(bitmap, 0);
+    int shape_id = flashNewCharacterID(movie, "flash_sprite_load_movie");
+    if (shape_id < 0)
+        return;
+    auto *shape = new FlashCharacterShape(movie, shape_id);
+    shape->setBitmap(image.getWidth(), image.getHeight(), bitmap_id);
+    place(shape, 1);
+}
+
 FlashVariable flash_sprite_get_bytes(const FlashRef<FlashObject> &self) {
     return FlashVariable(self->getMovie()->getLength());
 }
@@ -173,10 +532,19 @@ void buildSpriteNatives(FlashNatives &table) {
     table.add("getNumFrames", makeFlashFunction<50>(&flash_sprite_get_num_frames));
     table.add("setFrame", makeFlashFunction<12>(&flash_sprite_set_frame));
     table.add("getFrame", makeFlashFunction<50>(&flash_sprite_get_frame));
+    table.add("localToGlobal", makeFlashFunction<12>(&flash_sprite_local_to_global));
+    table.add("globalToLocal", makeFlashFunction<12>(&flash_sprite_global_to_local));
+    table.add("hitTest", makeFlashFunction<52>(&flash_sprite_hit_test));
+    table.add("getDepth", makeFlashFunction<50>(&flash_sprite_get_depth));
+    table.add("swapDepths", makeFlashFunction<12>(&flash_sprite_swap_depths));
+    table.add("getNextHighestDepth", makeFlashFunction<50>(&flash_sprite_get_next_highest_depth));
+    table.add("getInstanceAtDepth", makeFlashFunction<51>(&flash_sprite_get_instance_at_depth));
     table.add("createEmptyMovieClip",
               makeFlashFunction<52>(&flash_sprite_create_empty_movie_clip));
+    table.add("duplicateMovieClip", makeFlashFunction<52>(&flash_sprite_duplicate_movie_clip));
     table.add("removeMovieClip", makeFlashFunction<11>(&flash_sprite_remove_movie_clip));
     table.add("attachMovie", makeFlashFunction<52>(&flash_sprite_attach_movie));
+    table.add("loadMovie", makeFlashFunction<12>(&flash_sprite_load_movie));
     table.add("setTimeout", makeFlashFunction<52>(&flash_sprite_set_timeout));
     table.add("setInterval", makeFlashFunction<52>(&flash_sprite_set_interval));
     table.add("clearTimeout", makeFlashFunction<12>(&flash_sprite_clear_timeout));
@@ -345,10 +713,12 @@ void FlashObjectSprite::removeChildren() {
     name_cache.clear();
     Flash *movie = getMovie();
     for (FlashInstance *child : removed) {
+        // A run-time character goes with its clip, also one that no script object reached (the
+        // bitmap and the shape of a loaded image).
+        FlashCharacter *character = movie->getCharacter(child->character);
+        if (character && character->isRuntime())
+            movie->removeCharacter(character);
         if (FlashRef<FlashObject> object = child->object) {
-            FlashCharacter *character = movie->getCharacter(child->character);
-            if (character && character->isRuntime())
-                movie->removeCharacter(character);
             movie->removeObject(object.get());
             object->clear();
         }

@@ -1,10 +1,14 @@
 #include "flash/WidgetFlash.h"
 
+#include "corelib/Log.h"
 #include "flash/Flash.h"
+#include "flash/FlashObjectEngine.h"
+#include "flash/FlashVariable.h"
 #include "gui/Gui.h"
 #include "platform/EngineGlobals.h"
 #include "platform/Ffp.h"
 #include "render/core/RenderManager.h"
+#include "script/Variable.h"
 
 #include <algorithm>
 
@@ -14,7 +18,10 @@ WidgetFlash::WidgetFlash(Gui *gui, const char *name) : Widget(WIDGET_UNKNOWN, gu
 }
 
 WidgetFlash::~WidgetFlash() {
-    delete movie;
+    if (deleted)
+        *deleted = true;
+    if (movie)
+        movie->release();
 }
 
 int WidgetFlash::isLoaded() const {
@@ -103,8 +110,14 @@ int WidgetFlash::getNumTriangles() const {
 }
 
 void WidgetFlash::update(float ifps) {
-    if (movie)
+    if (movie) {
+        bool gone = false;
+        deleted = &gone;
         movie->update(ifps);
+        if (gone)
+            return;
+        deleted = nullptr;
+    }
     Widget::update(ifps);
 }
 
@@ -145,16 +158,103 @@ void WidgetFlash::render() {
         int y = static_cast<int>(static_cast<long long>(movie_height) * getMouseY() / height);
         int buttons = Gui::getMouseButton();
         Ffp *ffp = Ffp::get();
-        if (ffp && ffp->isEnabled()) {
+        bool fixed = ffp && ffp->isEnabled();
+        if (fixed) {
             ffp->disable();
             ffp->enable(FFP_MODE_FLASH);
-            movie->render(x, y, buttons);
+        }
+        bool gone = false;
+        deleted = &gone;
+        Gui *owner = getGui();
+        movie->render(x, y, buttons);
+        if (fixed) {
             ffp->disable();
             ffp->enable(0);
-        } else {
-            movie->render(x, y, buttons);
         }
+        if (gone) {
+            owner->popTransform();
+            return;
+        }
+        deleted = nullptr;
         popTransform();
     }
     Widget::render();
+}
+
+FlashObjectEngine *WidgetFlash::getEngine(const char *function) const {
+    FlashObject *root = movie && movie->isLoaded() ? movie->getRootObject().get() : nullptr;
+    FlashVariable value;
+    if (root && root->getMember("engine", value) && value.isObject()) {
+        FlashObject *object = value.getObject().get();
+        if (object && object->getType() == FlashObject::TYPE_ENGINE && object->getMovie() == movie)
+            return static_cast<FlashObjectEngine *>(object);
+    }
+    Log::error("WidgetFlash::%s(): can't get engine object\n", function);
+    return nullptr;
+}
+
+int WidgetFlash::isVariable(const char *name) const {
+    FlashObjectEngine *engine = getEngine("isVariable");
+    return engine ? engine->isVariable(name) : 0;
+}
+
+void WidgetFlash::setVariable(const char *name, const Variable &value) {
+    if (FlashObjectEngine *engine = getEngine("setVariable"))
+        engine->setVariable(name, value);
+}
+
+Variable WidgetFlash::getVariable(const char *name) const {
+    FlashObjectEngine *engine = getEngine("getVariable");
+    return engine ? engine->getVariable(name) : Variable();
+}
+
+int WidgetFlash::isArray(const char *name) const {
+    FlashObjectEngine *engine = getEngine("isArray");
+    return engine ? engine->isArray(name) : 0;
+}
+
+void WidgetFlash::setArray(const char *name, int id) {
+    if (FlashObjectEngine *engine = getEngine("setArray"))
+        engine->setArray(name, id);
+}
+
+void WidgetFlash::getArray(const char *name, int id) const {
+    if (FlashObjectEngine *engine = getEngine("getArray"))
+        engine->getArray(name, id);
+}
+
+int WidgetFlash::isFunction(const char *name) const {
+    FlashObjectEngine *engine = getEngine("isFunction");
+    return engine ? engine->isFunction(name) : 0;
+}
+
+Variable WidgetFlash::runWith(const char *function, const char *name, int count,
+                              const Variable *args) {
+    FlashObjectEngine *engine = getEngine(function);
+    return engine ? engine->runFunction(name, count, args) : Variable();
+}
+
+Variable WidgetFlash::runFunction(const char *name) {
+    return runWith("runFunction0", name, 0, nullptr);
+}
+
+Variable WidgetFlash::runFunction(const char *name, const Variable &a0) {
+    return runWith("runFunction1", name, 1, &a0);
+}
+
+Variable WidgetFlash::runFunction(const char *name, const Variable &a0, const Variable &a1) {
+    const Variable args[] = {a0, a1};
+    return runWith("runFunction2", name, 2, args);
+}
+
+Variable WidgetFlash::runFunction(const char *name, const Variable &a0, const Variable &a1,
+                                  const Variable &a2) {
+    const Variable args[] = {a0, a1, a2};
+    return runWith("runFunction3", name, 3, args);
+}
+
+Variable WidgetFlash::runFunction(const char *name, const Variable &a0, const Variable &a1,
+                                  const Variable &a2, const Variable &a3) {
+    const Variable args[] = {a0, a1, a2, a3};
+    return runWith("runFunction4", name, 4, args);
 }

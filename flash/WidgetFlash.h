@@ -11,6 +11,12 @@
  * - The widget does not reload: a new file needs a new widget. clear drops what the movie made
  *   on the graphics device; the next render makes it again.
  * - A movie of zero width or height draws nothing, and the mouse then maps to 0.
+ * - The engine's scripts reach the movie's ActionScript variables, arrays and functions
+ *   through the movie's engine object, found anew on every call: the root clip's member
+ *   "engine" must still hold it. Without it each call logs "WidgetFlash::isVariable(): can't
+ *   get engine object" (its own name; runFunction0 to runFunction4 by the count) and answers 0.
+ * - A script run by the bridge or by the movie may delete the widget: the movie then stays
+ *   until its outermost run returns.
  * - Main thread only.
  */
 
@@ -19,7 +25,9 @@
 #include "gui/Widget.h"
 
 class Flash;
+class FlashObjectEngine;
 class Image;
+class Variable;
 
 class WidgetFlash : public Widget {
 public:
@@ -53,6 +61,22 @@ public:
     int getNumLines() const;
     int getNumTriangles() const;
 
+    // The engine-object bridge; arrays are the current script interpreter's, by id.
+    int isVariable(const char *name) const;
+    void setVariable(const char *name, const Variable &value);
+    Variable getVariable(const char *name) const;
+    int isArray(const char *name) const;
+    void setArray(const char *name, int id);
+    void getArray(const char *name, int id) const;
+    int isFunction(const char *name) const;
+    Variable runFunction(const char *name);
+    Variable runFunction(const char *name, const Variable &a0);
+    Variable runFunction(const char *name, const Variable &a0, const Variable &a1);
+    Variable runFunction(const char *name, const Variable &a0, const Variable &a1,
+                         const Variable &a2);
+    Variable runFunction(const char *name, const Variable &a0, const Variable &a1,
+                         const Variable &a2, const Variable &a3);
+
     // The movie itself (null where the render manager made none).
     Flash *getFlash() const { return movie; }
 
@@ -66,5 +90,13 @@ public:
     void render() override;
 
 private:
+    // The movie's engine object, or null after logging "WidgetFlash::<function>(): can't get
+    // engine object".
+    FlashObjectEngine *getEngine(const char *function) const;
+    Variable runWith(const char *function, const char *name, int count, const Variable *args);
+
     Flash *movie = nullptr;
+    // Set while the movie runs from update or render: the destructor marks it, so the widget
+    // touches nothing of itself once a script deleted it.
+    bool *deleted = nullptr;
 };

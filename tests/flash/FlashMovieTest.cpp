@@ -5,6 +5,7 @@
 
 #include "corelib/CRC32.h"
 #include "flash/Flash.h"
+#include "flash/FlashAction.h"
 #include "flash/FlashCharacterBitmap.h"
 #include "flash/FlashCharacterSprite.h"
 #include "flash/FlashFrame.h"

@@ -34,6 +34,20 @@ def call(a, path, method, *args):
     return a.push(method).op('CallMethod', 'Pop')
 
 
+def trace_call(a, path, method, *args):
+    """Traces path.method(args...)."""
+    for v in reversed(args):
+        a.push(v)
+    a.push(len(args))
+    get(a, path)
+    return a.push(method).op('CallMethod', 'Trace')
+
+
+def engine_call(a, method, *args):
+    """Traces engine.method(args...)."""
+    return trace_call(a, 'engine', method, *args)
+
+
 def handler(a, path, member, body):
     """path.member = function () { body }."""
     get(a, path)

@@ -6,6 +6,7 @@
 #include "render/core/NULLFlash.h"
 
 #include "flash/FlashCharacterMorph.h"
+#include "flash/FlashHost.h"
 #include "flash/FlashCharacterShape.h"
 #include "flash/FlashInstance.h"
 #include "flash/FlashShapeRecords.h"
@@ -16,6 +17,10 @@
 #include "render/core/NULLRenderManager.h"
 #include "render/core/NULLTexture.h"
 #include "platform/EngineGlobals.h"
+#include "script/ExternFunction.h"
+#include "script/Interpreter.h"
+#include "script/Variable.h"
+#include "tests/flash/ClipScripts.h"
 #include "tests/flash/SwfFixtures.h"
 #include "tests/support/LogRecorder.h"
 #include "tests/support/RecordingFfp.h"
@@ -613,6 +618,126 @@ TEST_F(NULLFlashDrawing, Widget) {
         EXPECT_EQ(widget.getFlash()->getNumKeys(), 0);
         widget.clear();
     }
+    engine_globals.render_manager = saved;
+}
+
+} // namespace
+
+namespace {
+
+// The system interpreter alone, for the widget's movies.
+class SystemFlashHost : public FlashHost {
+public:
+    Interpreter *getSystemInterpreter() const override { return system; }
+    Interpreter *system = nullptr;
+};
+
+WidgetFlash *dropped_widget = nullptr;
+
+// A movie whose root sets "n" and "t", a function "f" of two arguments, "frames" counting its
+// updates, and calls engine.systemCall("drop") on each update after the first.
+const char *const BRIDGE_MOVIE = R"(
+r = A()
+r.push('n', 3).op('SetVariable').push('t', 'text').op('SetVariable')
+r.push('f').define_function('', ['p', 'q'], get(get(A(), 'p'), 'q').op('Add2', 'Return'))
+r.op('SetVariable')
+r.push('frames', 0).op('SetVariable')
+body = counter(A(), 'frames')
+when(body, 'frames', 2, lambda a: a.push('drop', 1, 'engine').op('GetVariable')
+     .push('systemCall').op('CallMethod', 'Pop').push('after drop').op('Trace'), 'skip')
+handler(r, 'this', 'onEnterFrame', body)
+tags = [w.file_attributes(), w.do_action(r), w.show_frame(), w.end()]
+open('bridge.swf', 'wb').write(w.movie(tags, version=8, frame=(0, 2000, 0, 2000)))
+r = A().push('engine', 5).op('SetVariable')
+tags = [w.file_attributes(), w.do_action(r), w.show_frame(), w.end()]
+open('lost.swf', 'wb').write(w.movie(tags, version=8, frame=(0, 2000, 0, 2000)))
+)";
+
+TEST_F(NULLFlashDrawing, WidgetBridge) {
+    folder->python(CLIP_SCRIPT_PREFIX + BRIDGE_MOVIE);
+    NULLRenderManager manager;
+    RenderManager *saved = engine_globals.render_manager;
+    engine_globals.render_manager = &manager;
+    Interpreter system;
+    system.addExternFunction("drop_widget", makeExternFunction(+[]() {
+        delete dropped_widget;
+        dropped_widget = nullptr;
+    }));
+    ASSERT_EQ(system.compile("void drop() { drop_widget(); }", "system.cpp"), 1) << log.errors;
+    SystemFlashHost host;
+    host.system = &system;
+    FlashHost::set(&host);
+    {
+        NULLGui gui;
+        log.clear();
+        Variable a, b;
+        a.setString("x");
+        b.setInt(4);
+        WidgetFlash widget(&gui, folder->path("bridge.swf").c_str());
+        widget.update(0.01f);
+        EXPECT_EQ(widget.isVariable("n"), 1);
+        StringStack<256> info;
+        widget.getVariable("t").getTypeInfo(info);
+        EXPECT_STREQ(info.get(), "string: \"text\"");
+        widget.setVariable("n", b);
+        widget.getVariable("n").getTypeInfo(info);
+        EXPECT_STREQ(info.get(), "int: 4");
+        EXPECT_EQ(widget.isFunction("f"), 1);
+        EXPECT_EQ(widget.isArray("n"), 0);
+        widget.runFunction("f", a, b).getTypeInfo(info);
+        EXPECT_STREQ(info.get(), "string: \"x4\"");
+        EXPECT_EQ(log.errors, "");
+
+        // Without the engine object every call logs and answers 0.
+        WidgetFlash missing(&gui, folder->path("missing.swf").c_str());
+        WidgetFlash lost(&gui, folder->path("lost.swf").c_str());
+        lost.update(0.01f);
+        log.clear();
+        std::string expected;
+        for (WidgetFlash *w : {&missing, &lost}) {
+            Variable answers[] = {w->getVariable("n"), w->runFunction("f"), w->runFunction("f", a),
+                                  w->runFunction("f", a, a), w->runFunction("f", a, a, a),
+                                  w->runFunction("f", a, a, a, a)};
+            for (const Variable &answer : answers) {
+                answer.getTypeInfo(info);
+                EXPECT_STREQ(info.get(), "int: 0");
+            }
+            EXPECT_EQ(w->isVariable("n") + w->isArray("n") + w->isFunction("f"), 0);
+            w->setVariable("n", b);
+            w->setArray("n", 0);
+            w->getArray("n", 0);
+            for (const char *name : {"getVariable", "runFunction0", "runFunction1", "runFunction2",
+                                     "runFunction3", "runFunction4", "isVariable", "isArray",
+                                     "isFunction", "setVariable", "setArray", "getArray"})
+                expected += std::string("WidgetFlash::") + name + "(): can't get engine object\n";
+        }
+        EXPECT_EQ(log.errors, expected);
+        log.clear();
+
+        // A script the movie calls deletes the widget while the movie runs: the run stops there
+        // and the movie goes when it returns.
+        for (int i = 0; i < 1000; i++) {
+            dropped_widget = new WidgetFlash(&gui, folder->path("bridge.swf").c_str());
+            dropped_widget->update(0.1f);
+            dropped_widget->update(0.1f);
+            ASSERT_EQ(dropped_widget, nullptr) << log.errors;
+        }
+        // And one that the engine side runs: it stops before its Return.
+        ASSERT_EQ(system.compile("int drop() { drop_widget(); return 1; }", "system.cpp"), 1);
+        folder->python(CLIP_SCRIPT_PREFIX +
+                       "r = A().push('g').define_function('', [], A().push('drop', 1, 'engine')"
+                       ".op('GetVariable').push('systemCall').op('CallMethod', 'Return'))"
+                       ".op('SetVariable')\n"
+                       "open('run.swf', 'wb').write(w.movie([w.file_attributes(), w.do_action(r),"
+                       " w.show_frame(), w.end()], version=8, frame=(0, 2000, 0, 2000)))\n");
+        dropped_widget = new WidgetFlash(&gui, folder->path("run.swf").c_str());
+        dropped_widget->update(0.01f);
+        dropped_widget->runFunction("g").getTypeInfo(info);
+        EXPECT_STREQ(info.get(), "int: 0");
+        EXPECT_EQ(dropped_widget, nullptr);
+        EXPECT_EQ(log.errors, "");
+    }
+    FlashHost::set(nullptr);
     engine_globals.render_manager = saved;
 }
 
