@@ -4,6 +4,7 @@
 
 #include "bindings/gui/GuiInterpreter.h"
 #include "bindings/object/ObjectInterpreter.h"
+#include "bindings/physics/PhysicsInterpreter.h"
 #include "bindings/players/ControlsInterpreter.h"
 #include "bindings/players/PlayerInterpreter.h"
 #include "bindings/render/RenderInterpreter.h"
@@ -23,7 +24,6 @@
 #include "engine/GameInterpreter.h"
 #include "engine/ScreenExterns.h"
 #include "engine/World.h"
-#include "engine/seams/InterpreterSeams.h"
 #include "script/Interpreter.h"
 
 namespace {
