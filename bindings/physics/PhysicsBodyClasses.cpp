@@ -55,10 +55,15 @@ Shape *shapeRestoreReference(Stream *stream) {
     return Shape::restoreReference(*stream);
 }
 
-// The clone rows: the object's own virtual clone, typed as the class of the table.
+// The clone rows: the object's own virtual clone, typed as the class of the table. A body's
+// clone for an object becomes that object's body (the object owns it, as it owns a body made
+// for it), not only a body that names the object.
 template <class T>
 T *bodyCloneAs(T *body, Object *object) {
-    return static_cast<T *>(body->clone(object));
+    T *copy = static_cast<T *>(body->clone(object));
+    if (copy != nullptr && object != nullptr)
+        object->setBody(copy, 1);
+    return copy;
 }
 
 template <class T>
@@ -92,7 +97,7 @@ void bodyRows(ExternClass<Body> *table) {
     table->addFunction("renderJoints", &Body::renderJoints);
     table->addFunction("renderContacts", &Body::renderContacts);
     table->addFunction("renderVisualizer", &Body::renderVisualizer);
-    table->addFunction("clone", &Body::clone, "0");
+    table->addFunction("clone", &bodyCloneAs<Body>, "0");
 }
 
 void bodyParticlesRows(ExternClass<BodyParticles> *) {}

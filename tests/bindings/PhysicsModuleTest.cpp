@@ -172,7 +172,7 @@ protected:
         if (!log.errors.empty())
             return nullptr;
         Interpreter::Entry entry(interpreter);
-        return static_cast<T *>(ret.getExternClassObject(typeInfo<T *>()));
+        return static_cast<T *>(ret.getExternClassObject(::typeInfo<T *>()));
     }
 };
 
@@ -321,4 +321,224 @@ TEST_F(PhysicsModule, EnginePhysicsReadsAndWritesTheEnginesPhysics) {
     EXPECT_EQ(run(script, "return engine.physics.removeScene(" + std::to_string(engine_id) + ");"),
               "int: 1");
     EXPECT_EQ(physics.removeScene(engine_id), 0);
+}
+
+namespace {
+
+glm::vec3 glmOf(const vec3 &v) {
+    return glm::vec3(v.x, v.y, v.z);
+}
+
+// Within rounding of the engine's normalisation.
+void expectNear(const vec3 &v, const glm::vec3 &expected, const std::string &what) {
+    EXPECT_NEAR(v.x, expected.x, 1e-5f) << what;
+    EXPECT_NEAR(v.y, expected.y, 1e-5f) << what;
+    EXPECT_NEAR(v.z, expected.z, 1e-5f) << what;
+}
+
+// A rigid body on an object at a point; the object owns it.
+struct PlacedBody {
+    explicit PlacedBody(const vec3 &at) {
+        object.setWorldTransform(translate(at));
+        body = new BodyRigid(&object);
+    }
+    // Where the joints take the body to be: its world centre of mass.
+    glm::vec3 position() const { return glmOf(body->getWorldCenterOfMass()); }
+
+    ObjectDummy object;
+    BodyRigid *body;
+};
+
+} // namespace
+
+// The constructors' cases: what each makes of its arguments, the shapes and joints listed by
+// the bodies given, the joints' anchors and axes derived from the bodies' centres (GLM's cross
+// products of the centres read in C++), and the constructors that do not exist or refuse.
+TEST_F(PhysicsModule, ConstructorsMakeWhatTheirArgumentsSay) {
+    PlacedBody origin(vec3(0.0f)), east(vec3(2.0f, 0.0f, 0.0f)), up(vec3(0.0f, 0.0f, 2.0f));
+    EngineInterpreter script;
+
+    ShapeSphere *sphere = made<ShapeSphere>(script, "new ShapeSphere(0.5f)");
+    ASSERT_NE(sphere, nullptr) << log.errors;
+    EXPECT_EQ(sphere->getRadius(), 0.5f);
+    EXPECT_EQ(sphere->getBody(), nullptr);
+    sphere = made<ShapeSphere>(script, "new ShapeSphere(b0, 0.5f)", origin.body);
+    ASSERT_NE(sphere, nullptr) << log.errors;
+    EXPECT_EQ(sphere->getBody(), origin.body);
+    EXPECT_EQ(origin.body->getNumShapes(), 1);
+    EXPECT_EQ(origin.body->getShape(0), sphere);
+    sphere = made<ShapeSphere>(script, "new ShapeSphere(-1.0f)");
+    ASSERT_NE(sphere, nullptr) << log.errors;
+    EXPECT_EQ(sphere->getRadius(), 0.0f);
+    ShapeBox *box = made<ShapeBox>(script, "new ShapeBox(b0, vec3(1.0f, 2.0f, 3.0f))", east.body);
+    ASSERT_NE(box, nullptr) << log.errors;
+    EXPECT_EQ(box->getSize(), vec3(1.0f, 2.0f, 3.0f));
+    EXPECT_EQ(box->getBody(), east.body);
+    ShapeConvex *hull = made<ShapeConvex>(script, "new ShapeConvex(0, 0)");
+    ASSERT_NE(hull, nullptr) << log.errors;
+    EXPECT_EQ(hull->getNumVertex(), 0);
+
+    ObjectDummy bare;
+    bare.setWorldTransform(translate(vec3(1.0f, 2.0f, 3.0f)));
+    BodyRigid *rigid = made<BodyRigid>(script, "new BodyRigid(o)", nullptr, nullptr, &bare);
+    ASSERT_NE(rigid, nullptr) << log.errors;
+    EXPECT_EQ(bare.getBody(), rigid);
+    EXPECT_EQ(rigid->getObject(), &bare);
+    EXPECT_EQ(rigid->getTransform(), bare.getWorldTransform());
+    rigid = made<BodyRigid>(script, "new BodyRigid(0)");
+    ASSERT_NE(rigid, nullptr) << log.errors;
+    EXPECT_EQ(rigid->getObject(), nullptr);
+    BodyCloth *cloth = made<BodyCloth>(script, "new BodyCloth()");
+    ASSERT_NE(cloth, nullptr) << log.errors;
+    EXPECT_EQ(cloth->getType(), Body::BODY_CLOTH);
+
+    const glm::vec3 d_east = east.position() - origin.position();
+    JointHinge *hinge = made<JointHinge>(script, "new JointHinge(b0, b1)", origin.body, east.body);
+    ASSERT_NE(hinge, nullptr) << log.errors;
+    expectNear(hinge->getWorldAnchor(), (origin.position() + east.position()) * 0.5f, "anchor");
+    expectNear(hinge->getWorldAxis(), glm::normalize(glm::cross(d_east, glm::vec3(0, 0, 1))),
+               "hinge axis d x z");
+    EXPECT_EQ(origin.body->getNumJoints(), 1);
+    EXPECT_EQ(east.body->getJoint(0), hinge);
+    const glm::vec3 d_up = up.position() - origin.position();
+    hinge = made<JointHinge>(script, "new JointHinge(b0, b1)", origin.body, up.body);
+    ASSERT_NE(hinge, nullptr) << log.errors;
+    EXPECT_LT(glm::length(glm::cross(d_up, glm::vec3(0, 0, 1))), 1e-3f);
+    expectNear(hinge->getWorldAxis(), glm::normalize(glm::cross(d_up, glm::vec3(1, 0, 0))),
+               "hinge axis d x x");
+    JointBall *ball = made<JointBall>(script, "new JointBall(0, 0)");
+    ASSERT_NE(ball, nullptr) << log.errors;
+    expectNear(ball->getWorldAnchor(), glm::vec3(0.0f), "ball anchor");
+    expectNear(ball->getWorldAxis(), glm::vec3(0, 0, 1), "ball axis");
+    ball = made<JointBall>(script, "new JointBall(b0, b1, vec3(0.5f, 1.0f, 0.0f))", origin.body,
+                           east.body);
+    ASSERT_NE(ball, nullptr) << log.errors;
+    expectNear(ball->getWorldAnchor(), glm::vec3(0.5f, 1.0f, 0.0f), "given anchor");
+    expectNear(ball->getWorldAxis(), glm::normalize(d_east), "ball axis d");
+    JointSuspension *suspension =
+        made<JointSuspension>(script, "new JointSuspension(b0, b1)", origin.body, up.body);
+    ASSERT_NE(suspension, nullptr) << log.errors;
+    expectNear(suspension->getWorldAnchor(), up.position(), "suspension anchor at body 1");
+    JointFixed *fixed = made<JointFixed>(script, "new JointFixed(b0, b1, vec3(1.0f))",
+                                         origin.body, up.body);
+    ASSERT_NE(fixed, nullptr) << log.errors;
+    expectNear(fixed->getWorldAnchor(), glm::vec3(1.0f), "fixed anchor");
+    EXPECT_EQ(up.body->getNumJoints(), 1);
+    script.clear();
+    EXPECT_EQ(up.body->getNumJoints(), 0) << "the script's joint went with the clear";
+    PhysicalTrigger *trigger =
+        made<PhysicalTrigger>(script, "new PhysicalTrigger(SHAPE_BOX, vec3(1.0f, 2.0f, 3.0f))");
+    ASSERT_NE(trigger, nullptr) << log.errors;
+    EXPECT_EQ(trigger->getShapeType(), Shape::SHAPE_BOX);
+    EXPECT_EQ(trigger->getSize(), vec3(1.0f, 2.0f, 3.0f));
+    PhysicalForce *force = made<PhysicalForce>(script, "new PhysicalForce(4.0f)");
+    ASSERT_NE(force, nullptr) << log.errors;
+    EXPECT_EQ(force->getRadius(), 4.0f);
+
+    script.clear();
+    const int nodes = Node::getNumNodes();
+    const struct {
+        const char *expression;
+        const char *error;
+    } refused[] = {
+        {"new ShapeBox(b0, vec3(1.0f), 1)",
+         "made.cpp:1: ExternClass::get_constructor(): can't find constructor with 3 arguments\n"},
+        {"new Body()",
+         "made.cpp:1: ExternClass::get_constructor(): can't find constructor with 0 arguments\n"},
+        {"new Joint()",
+         "made.cpp:1: ExternClass::get_constructor(): can't find constructor with 0 arguments\n"},
+        {"new PhysicalTrigger(4, vec3(1.0f))",
+         "PhysicalTrigger::setShapeType(): bad shape type 4\n"},
+        {"new PhysicalTrigger(-1, vec3(1.0f))",
+         "PhysicalTrigger::setShapeType(): bad shape type -1\n"},
+        {"new PhysicalTrigger(0, vec3(rcp(0.0f)))",
+         "PhysicalTrigger::PhysicalTrigger(): argument 2 is not finite\n"},
+        {"new ShapeSphere(as_float(2143289344))",
+         "ShapeSphere::ShapeSphere(): argument 1 is not finite\n"},
+        {"new ShapeCapsule(b0, 1.0f, rcp(0.0f))",
+         "ShapeCapsule::ShapeCapsule(): argument 3 is not finite\n"},
+        {"new JointHinge(b0, b1, vec3(0.0f), vec3(0.0f, as_float(2143289344), 0.0f))",
+         "JointHinge::JointHinge(): argument 4 is not finite\n"},
+        {"new PhysicalWind(vec3(rcp(0.0f)))",
+         "PhysicalWind::PhysicalWind(): argument 1 is not finite\n"},
+        {"new ShapeBox(b0)",
+         "Variable::getVec3Safe(): can't convert extern class to vec3\n"},
+    };
+    for (const auto &c : refused) {
+        EXPECT_EQ(made<Shape>(script, c.expression, origin.body, east.body), nullptr);
+        EXPECT_EQ(log.errors, c.error) << c.expression;
+    }
+    EXPECT_EQ(Node::getNumNodes(), nodes) << "no refused physical was made";
+}
+
+// Rows registered once on a base answer for the object's own class: a rigid body's contacts
+// through a Body handle, a sphere's volume through a Shape handle; every class's clone is typed
+// by the class it is called through, and a body's clone for an object attaches to it.
+// class_cast follows the object's real class.
+TEST_F(PhysicsModule, VirtualRowsAnswerForTheObjectsOwnClass) {
+    PlacedBody ball(vec3(0.0f, 0.0f, 1.0f));
+    auto *sphere = new ShapeSphere(ball.body, 0.5f);
+    Vector<ShapeContact> contacts;
+    contacts.append(ShapeContact{7, -1, 0.0f, 0.05f, vec3(0.0f, 0.0f, 0.5f),
+                                 vec3(0.0f, 0.0f, 1.0f), sphere, nullptr, nullptr});
+    ball.body->add_contacts(contacts);
+    ASSERT_EQ(ball.body->getNumContacts(), 1);
+    EngineInterpreter script;
+    const std::string id = std::to_string(ball.body->getID());
+    const std::string held = "Body b = engine.physics.getBody(" + id + "); ";
+    EXPECT_EQ(run(script, held + "return typeof(b) + b.getNumContacts() + b.getContactID(0);"),
+              "string: \"Body17\"");
+    EXPECT_EQ(run(script, held + "return b.getContactDepth(0);"),
+              infoOf(ball.body->getContactDepth(0)));
+    EXPECT_EQ(run(script, held + "Shape s = b.getContactShape0(0); return s.getVolume();"),
+              infoOf(sphere->getVolume()));
+    EXPECT_EQ(run(script, held + "return typeof(class_cast(\"BodyRigid\", b));"),
+              "string: \"BodyRigid\"");
+    EXPECT_EQ(run(script, held + "return typeof(class_cast(\"BodyRope\", b));"),
+              "error: Variable::setExternClassType(): can't convert Body to BodyRope\n");
+    EXPECT_EQ(run(script, "return engine.physics.getBody(0x1234);"),
+              "error: Body::getBody(): can't find 0x00001234 body id\n");
+    EXPECT_EQ(run(script, "return engine.physics.getShape(0x1234);"),
+              "error: Shape::getShape(): can't find 0x00001234 shape id\n");
+    EXPECT_EQ(run(script, "return engine.physics.getJoint(0x1234);"),
+              "error: Joint::getJoint(): can't find 0x00001234 joint id\n");
+
+    const char *const made[] = {
+        "BodyDummy()", "BodyRigid()", "BodyRagDoll()", "BodyFracture()", "BodyRope()",
+        "BodyCloth()", "BodyRail()", "ShapeSphere(1.0f)", "ShapeCapsule(1.0f, 2.0f)",
+        "ShapeCylinder(1.0f, 2.0f)", "ShapeBox(vec3(1.0f))", "ShapeConvex()", "JointFixed()",
+        "JointBall()", "JointHinge()", "JointPrismatic()", "JointCylindrical()",
+        "JointSuspension()", "PhysicalWind(vec3(1.0f))", "PhysicalForce(1.0f)",
+        "PhysicalWater(vec3(1.0f))", "PhysicalTrigger(0, vec3(1.0f))",
+    };
+    for (const std::string constructor : made) {
+        const std::string name = constructor.substr(0, constructor.find('('));
+        // A rail's clone loads its spline file again: this one has none.
+        const std::string logged =
+            name == "BodyRail" ? "error: Spline::load(): unknown format of \"\" file\n" : "";
+        EXPECT_EQ(run(script, name + " a = new " + constructor + "; " + name + " c = a.clone(); " +
+                                  "return typeof(class_append(c));"),
+                  logged.empty() ? "string: \"" + name + "\"" : logged);
+    }
+    const struct {
+        const char *base;
+        const char *kind;
+    } through_bases[] = {
+        {"Body", "BodyRope()"}, {"Shape", "ShapeSphere(1.0f)"}, {"Joint", "JointHinge()"}};
+    for (const auto &c : through_bases)
+        EXPECT_EQ(run(script, std::string(c.base) + " a = class_cast(\"" + c.base + "\", new " +
+                                  c.kind + "); " + c.base +
+                                  " c = a.clone(); return typeof(class_append(c));"),
+                  std::string("string: \"") + c.base + "\"");
+    ObjectDummy bare;
+    const std::string clone_for =
+        "int make(Object o) { BodyRigid b = new BodyRigid(); b.clone(o); return 1; }";
+    ASSERT_EQ(script.getInterpreter()->compile(clone_for.c_str(), "clone.cpp"), 1);
+    Variable ret;
+    script.getInterpreter()->runFunction(ret, "make", 1, "Object", &bare);
+    ASSERT_NE(bare.getBody(), nullptr) << log.errors;
+    EXPECT_EQ(bare.getBody()->getType(), Body::BODY_RIGID);
+    EXPECT_EQ(bare.getBody()->getObject(), &bare);
+    script.clear();
+    EXPECT_NE(bare.getBody(), nullptr) << "the clone is the object's, not the script's";
 }
