@@ -542,3 +542,196 @@ TEST_F(PhysicsModule, VirtualRowsAnswerForTheObjectsOwnClass) {
     script.clear();
     EXPECT_NE(bare.getBody(), nullptr) << "the clone is the object's, not the script's";
 }
+
+namespace {
+
+// A script that makes one object of each family and refers to the world's.
+const char *const PHYSICS_HOLDER = R"(
+BodyRigid made_body;
+BodyRope made_rope;
+ShapeSphere made_shape;
+JointBall made_joint;
+PhysicalWind made_wind;
+Body world_body;
+Joint world_joint;
+Joint lonely_joint;
+Shape world_shape;
+
+int make(Body body, Joint joint, Joint lonely, Shape shape) {
+	made_body = new BodyRigid();
+	made_rope = new BodyRope();
+	made_shape = new ShapeSphere(0.25f);
+	made_joint = new JointBall();
+	made_wind = new PhysicalWind(vec3(1.0f, 2.0f, 3.0f));
+	world_body = body;
+	world_joint = joint;
+	lonely_joint = lonely;
+	world_shape = shape;
+	return 1;
+}
+int live() {
+	return is_base_class("BodyRigid", made_body) + is_base_class("BodyRope", made_rope) * 2 +
+		is_base_class("ShapeSphere", made_shape) * 4 + is_base_class("JointBall", made_joint) * 8 +
+		is_base_class("PhysicalWind", made_wind) * 16 + is_base_class("Body", world_body) * 32 +
+		is_base_class("Joint", world_joint) * 64 + is_base_class("Joint", lonely_joint) * 128 +
+		is_base_class("Shape", world_shape) * 256;
+}
+)";
+
+// The references one class table saved, as Python's struct reads its records.
+std::string savedReferences(EngineInterpreter &script, const char *table) {
+    Interpreter *interpreter = script.getInterpreter();
+    Buffer section;
+    interpreter->extern_class(interpreter->getExternClassID(table))
+        ->save_objects(&section, interpreter);
+    ProcessResult read = runProgram({"/usr/bin/python3", "-c", recordReader(REFERENCE_RECORDS)},
+                                    {.input = bytesOf(section)});
+    EXPECT_EQ(read.status, 0) << read.output;
+    return read.output;
+}
+
+} // namespace
+
+/* Script-made bodies, shapes, joints and physicals come back from a saved state whole, and it
+ * saves again byte for byte; the world's body, shape and joint are named by id ("3, 1, id"), a
+ * joint with one body as absent ("3, 0"). Restored when the joint has lost a body (and gone
+ * with it) and the body has vanished, those references are null, with the lookups' log lines.
+ */
+TEST_F(PhysicsModule, TheSavedStateKeepsMadeObjectsAndNamesTheWorldsByID) {
+    auto world = std::make_unique<PlacedBody>(vec3(1.0f, 0.0f, 0.0f));
+    auto partner = std::make_unique<PlacedBody>(vec3(3.0f, 0.0f, 0.0f));
+    auto *shape = new ShapeBox(world->body, vec3(1.0f));
+    auto *joint = new JointBall(world->body, partner->body);
+    auto *lonely = new JointHinge(world->body, nullptr);
+    Buffer with_lonely, saved;
+    {
+        EngineInterpreter first;
+        ASSERT_EQ(first.getInterpreter()->compile(PHYSICS_HOLDER, "holder.cpp"), 1)
+            << log.errors;
+        Variable ret;
+        first.getInterpreter()->runFunction(ret, "make", 4, "Body,Joint,Joint,Shape",
+                                            world->body, joint, lonely, shape);
+        ASSERT_EQ(ret.getInt(), 1) << log.errors;
+        ASSERT_EQ(first.runFunction("live", 0), 511) << log.errors;
+        ASSERT_EQ(first.saveState(&with_lonely), 1) << log.errors;
+        EXPECT_EQ(savedReferences(first, "Body"), std::to_string(world->body->getID()) + "\n");
+        EXPECT_EQ(savedReferences(first, "Shape"), std::to_string(shape->getID()) + "\n");
+        EXPECT_EQ(savedReferences(first, "Joint"),
+                  std::to_string(joint->getID()) + "\nabsent\n");
+    }
+    {
+        // Without the joint of one body, whose record would come back as an empty one.
+        EngineInterpreter first;
+        ASSERT_EQ(first.getInterpreter()->compile(PHYSICS_HOLDER, "holder.cpp"), 1);
+        Variable ret;
+        first.getInterpreter()->runFunction(ret, "make", 4, "Body,Joint,Joint,Shape",
+                                            world->body, joint, nullptr, shape);
+        ASSERT_EQ(first.saveState(&saved), 1) << log.errors;
+    }
+    {
+        EngineInterpreter second;
+        with_lonely.seekSet(0);
+        ASSERT_EQ(second.restoreState(&with_lonely), 1) << log.errors;
+        EXPECT_EQ(second.runFunction("live", 0), 511 - 128) << "the joint with one body is null";
+    }
+    {
+        EngineInterpreter second;
+        saved.seekSet(0);
+        ASSERT_EQ(second.restoreState(&saved), 1) << log.errors;
+        Buffer again;
+        ASSERT_EQ(second.saveState(&again), 1) << log.errors;
+        EXPECT_EQ(firstDifference(bytesOf(again), bytesOf(saved)), -1);
+        EXPECT_EQ(second.runFunction("live", 0), 511 - 128);
+        EXPECT_EQ(log.errors, "");
+    }
+    const int joint_id = joint->getID(), body_id = world->body->getID(), shape_id = shape->getID();
+    partner.reset();
+    world.reset();
+    saved.seekSet(0);
+    EngineInterpreter third;
+    ASSERT_EQ(third.restoreState(&saved), 1) << log.errors;
+    EXPECT_EQ(third.runFunction("live", 0), 31);
+    char lines[160];
+    snprintf(lines, sizeof(lines),
+             "Body::getBody(): can't find 0x%08x body id\n"
+             "Shape::getShape(): can't find 0x%08x shape id\n"
+             "Joint::getJoint(): can't find 0x%08x joint id\n",
+             body_id, shape_id, joint_id);
+    EXPECT_EQ(log.errors, lines);
+}
+
+// The world deletes an object with its body, a shape the script made on it and a joint the
+// script made for it, while the script holds all three: every handle reads as null, and the
+// script's clear deletes none of them again.
+TEST_F(PhysicsModule, ObjectsTheEngineDeletesLeaveTheScriptsHandlesNull) {
+    auto placed = std::make_unique<PlacedBody>(vec3(0.0f));
+    const char *const holder = R"(
+Body held;
+ShapeSphere shape;
+JointBall joint;
+int make(Body body) {
+	held = body;
+	shape = new ShapeSphere(body, 0.5f);
+	joint = new JointBall(body, 0);
+	return held.getNumContacts() + 1;
+}
+int useBody() { return held.getNumContacts(); }
+int useShape() { return shape.getVolume(); }
+int useJoint() { joint.clone(); return 1; }
+)";
+    EngineInterpreter script;
+    ASSERT_EQ(script.getInterpreter()->compile(holder, "holder.cpp"), 1) << log.errors;
+    Variable ret;
+    script.getInterpreter()->runFunction(ret, "make", 1, "Body", placed->body);
+    ASSERT_EQ(ret.getInt(), 1) << log.errors;
+    ASSERT_EQ(placed->body->getNumShapes(), 1);
+    ASSERT_EQ(placed->body->getNumJoints(), 1);
+    const int shapes = Shape::getNumInstances(), joints = Joint::getNumJoints();
+    placed.reset();
+    EXPECT_EQ(Shape::getNumInstances(), shapes - 1);
+    EXPECT_EQ(Joint::getNumJoints(), joints - 1);
+    const struct {
+        const char *function;
+        const char *table;
+    } uses[] = {{"useBody", "Body"}, {"useShape", "ShapeSphere"}, {"useJoint", "JointBall"}};
+    for (const auto &use : uses) {
+        log.clear();
+        EXPECT_EQ(script.runFunction(use.function, 0), 0);
+        EXPECT_EQ(log.errors, std::string("ExternClass::run_function(): object is NULL in \"class ") +
+                                  use.table + " *\" class\n")
+            << use.function;
+    }
+    script.clear();
+    EXPECT_EQ(Shape::getNumInstances(), shapes - 1);
+    EXPECT_EQ(Joint::getNumJoints(), joints - 1);
+}
+
+// The module's own state: six counts of 0 without callbacks (24 bytes); a count it has no
+// records for, or a state cut short, fails in the section where it stops, with its log line.
+TEST_F(PhysicsModule, TheModulesStateIsSixCounts) {
+    BareOwner owner;
+    WorldInterpreter world(&owner);
+    PhysicsInterpreter physics(&owner);
+    Buffer saved;
+    ASSERT_EQ(physics.saveState(&saved), 1);
+    EXPECT_EQ(bytesOf(saved), std::string(24, '\0'));
+    saved.seekSet(0);
+    EXPECT_EQ(physics.restoreState(&saved), 1);
+    const struct {
+        std::string bytes;
+        const char *section;
+    } refused[] = {
+        {std::string("\1\0\0\0", 4) + std::string(20, '\0'), "body frozen"},
+        {std::string(10, '\0'), "body contact"},
+        {std::string(20, '\0') + "\377\377\377\377", "physical trigger leave"},
+    };
+    for (const auto &c : refused) {
+        Buffer state;
+        state.write(c.bytes.data(), 1, c.bytes.size());
+        state.seekSet(0);
+        log.clear();
+        EXPECT_EQ(physics.restoreState(&state), 0) << c.section;
+        EXPECT_EQ(log.errors, std::string("PhysicsInterpreter::restoreState(): can't restore ") +
+                                  c.section + " callback state\n");
+    }
+}
