@@ -23,6 +23,10 @@ float EnginePhysicsHost::getFrameTime() const {
     return engine_globals.game ? engine_globals.game->getFTime() : 0.0f;
 }
 
+float EnginePhysicsHost::getGameTime() const {
+    return engine_globals.game ? engine_globals.game->getTime() : 0.0f;
+}
+
 int EnginePhysicsHost::getNumCPUs() const {
     return System::getCPUCount();
 }

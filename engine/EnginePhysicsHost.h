@@ -1,11 +1,11 @@
 /* EnginePhysicsHost: the physics object's view of the engine, over the engine's singletons.
  *
  * It answers physics's questions (the camera of the editor's player, else the game's; the
- * game's frame time; the processor count; the world's state and distance; whether an editor is
- * loaded), runs the hooks of each step (the plugins' physics hook, the world's flush), queues
- * calls on the world script's interpreter and drops the script calls the engine interpreters
- * hold for a deleted object. Each singleton may be
- * missing during start-up and shutdown: the answer is then that of an engine without it.
+ * game's frame time and time; the processor count; the world's state and distance; whether an
+ * editor is loaded), runs the hooks of each step (the plugins' physics hook, the world's flush),
+ * queues calls on the world script's interpreter and drops the script calls the engine
+ * interpreters hold for a deleted object. Each singleton may be missing during start-up and
+ * shutdown: the answer is then that of an engine without it.
  *
  * Rules of use: the engine installs one (PhysicsHost::set) before it creates the physics object
  * and removes it after the physics object is gone.
@@ -19,6 +19,7 @@ class EnginePhysicsHost : public PhysicsHost {
 public:
     int getCameraPosition(vec3 &position) const override;
     float getFrameTime() const override;
+    float getGameTime() const override;
     int getNumCPUs() const override;
     int isWorldLoaded() const override;
     float getWorldDistance() const override;

@@ -9,8 +9,11 @@
 #include "flash/FlashInstance.h"
 #include "flash/FlashInterpreter.h"
 #include "flash/FlashObject.h"
+#include "flash/FlashObjectButton.h"
+#include "flash/FlashObjectEdit.h"
 #include "flash/FlashObjectSprite.h"
 #include "flash/FlashTessellator.h"
+#include "flash/FlashVariable.h"
 #include "gui/Font.h"
 #include "image/ImageAtlas.h"
 #include "math/Transform.h"
@@ -48,6 +51,7 @@ Flash::Flash() {
 }
 
 Flash::~Flash() {
+    runs = 0;
     clear();
 }
 
@@ -201,6 +205,25 @@ void Flash::clear() {
     instance_count = 0;
     nesting_reported = 0;
     objects_reported = 0;
+    if (runs == 0)
+        freeRetired();
+}
+
+void Flash::endRun() {
+    if (--runs == 0)
+        freeRetired();
+}
+
+// Freeing may retire more (a context releasing the last reference to a clip): those go too.
+void Flash::freeRetired() {
+    runs++;
+    while (retired.size()) {
+        Vector<Retired> list;
+        std::swap(list, retired);
+        for (const Retired &entry : list)
+            entry.destroy(entry.pointer);
+    }
+    runs--;
 }
 
 // Every texture the renderer made; destroy first forgets the device's objects (the device is
@@ -240,6 +263,7 @@ void Flash::clear_resources() {
 void Flash::update(float ifps) {
     if (!root_object)
         return;
+    FlashRun run(this);
     visits = 0;
     VectorStack<int, 128> path;
     root_sprite->update(path, root_instance.get());
@@ -456,7 +480,7 @@ int Flash::removeCharacter(FlashCharacter *character) {
         delete node.data;
     gradient_textures.clear();
     dictionary.release(dictionary.remove(id));
-    delete character;
+    retire(character);
     return 1;
 }
 
@@ -541,8 +565,13 @@ FlashRef<FlashObject> Flash::getPathObject(const Vector<int> &path, FlashInstanc
     auto *node = path_objects.append(key);
     FlashCharacter *character = getCharacter(instance->character);
     FlashObject *object = nullptr;
-    if (character && character->getType() == FlashCharacter::TYPE_SPRITE)
+    int kind = character ? character->getType() : -1;
+    if (kind == FlashCharacter::TYPE_SPRITE)
         object = new FlashObjectSprite(this, instance);
+    else if (kind == FlashCharacter::TYPE_EDIT)
+        object = new FlashObjectEdit(this, instance);
+    else if (kind == FlashCharacter::TYPE_BUTTON)
+        object = new FlashObjectButton(this, instance);
     else
         object = new FlashObject(this);
     object->attachInstance(instance);
@@ -551,6 +580,20 @@ FlashRef<FlashObject> Flash::getPathObject(const Vector<int> &path, FlashInstanc
     entry->object = FlashRef<FlashObject>(object);
     node->data.append(entry);
     object_keys.append(object)->data = key;
+    // A sprite's registered class: its prototype, and its function run once on the new clip.
+    if (character && character->getType() == FlashCharacter::TYPE_SPRITE) {
+        FlashRef<FlashObject> klass = static_cast<FlashCharacterSprite *>(character)->getClass();
+        if (klass && klass->getType() == FlashObject::TYPE_FUNCTION) {
+            FlashRef<FlashObject> made = entry->object;
+            made->setPrototype(klass->getPrototype());
+            FlashRef<FlashActionList> actions = FlashVariable(klass).getActionsSafe();
+            if (actions && made->getContext()) {
+                FlashVariable dropped;
+                made->getContext()->callActions(dropped, actions, made);
+            }
+            return made;
+        }
+    }
     return entry->object;
 }
 

@@ -19,6 +19,9 @@
  * - clear_resources drops what the renderer made on the device; it is made again on use.
  * - Outside input is bounded: imports nest at most 16 deep and never load a movie that is
  *   being loaded along the chain; font names that would be paths load no device font.
+ * - Scripts may remove what a pass or a run is walking (a clip removing itself in its own
+ *   handler). Open a FlashRun around every pass and run; whatever is given to retire while one
+ *   is open (contexts, instances, frames, characters) is freed when the outermost one closes.
  */
 
 #pragma once
@@ -205,6 +208,14 @@ public:
     // The 64 x 2 RGBA8 ramp of gradient records (ratios 0..255).
     static void makeGradientImage(const Vector<FlashGradientRecord> &records, Image &image);
 
+    // Runs and passes in progress (see FlashRun), and the things they may still be using.
+    void beginRun() { runs++; }
+    void endRun();
+    int isRunning() const { return runs > 0; }
+    // Deleted at once outside runs, else when the outermost run closes.
+    template <class Type>
+    void retire(Type *pointer);
+
     // Whether a pass may walk one level deeper; reports the first refusal of the movie.
     int canDescend(int depth, const char *function);
     // Whether a walk may visit one more sprite: the walks of one update or render visit at
@@ -220,6 +231,10 @@ private:
         FlashRef<FlashObject> object;
     };
     using PathObjects = Vector<PathObject *>;
+    struct Retired {
+        void *pointer;
+        void (*destroy)(void *pointer);
+    };
 
     enum { BATCH_NONE, BATCH_LINES, BATCH_TRIANGLES };
 
@@ -229,6 +244,7 @@ private:
     void bind_batch(Texture *texture);
     // The plain white texture of solid fills and lines, made on first use.
     void make_white();
+    void freeRetired();
     // The fallback of a fill without texture: white, with zero texture coordinates.
     void bind_nothing();
     void drop_textures(int destroy);
@@ -288,4 +304,35 @@ private:
     int nesting_reported = 0;
     int objects_reported = 0;
     int visits = 0;
+    int runs = 0;
+    Vector<Retired> retired;
+};
+
+template <class Type>
+void Flash::retire(Type *pointer) {
+    if (pointer == nullptr)
+        return;
+    if (runs == 0) {
+        delete pointer;
+        return;
+    }
+    retired.append({pointer, [](void *retired_pointer) { delete static_cast<Type *>(retired_pointer); }});
+}
+
+// A run or pass of the movie while it is in scope.
+class FlashRun {
+public:
+    explicit FlashRun(Flash *movie) : movie(movie) {
+        if (movie)
+            movie->beginRun();
+    }
+    ~FlashRun() {
+        if (movie)
+            movie->endRun();
+    }
+    FlashRun(const FlashRun &) = delete;
+    FlashRun &operator=(const FlashRun &) = delete;
+
+private:
+    Flash *movie;
 };

@@ -35,11 +35,9 @@ FlashAction &FlashAction::operator=(FlashAction &&other) noexcept {
     return *this;
 }
 
-const FlashVariable &FlashAction::getArgument(int num) const {
+const FlashVariable &FlashAction::undefinedArgument() {
     static const FlashVariable undefined;
-    if (arguments == nullptr || num < 0 || num >= arguments->size())
-        return undefined;
-    return (*arguments)[num];
+    return undefined;
 }
 
 void FlashAction::addArgument(const FlashVariable &value) {

@@ -83,9 +83,14 @@ public:
     int getCode() const { return code; }
     int getNumArguments() const { return arguments ? arguments->size() : 0; }
     // Argument num; an undefined value past the last one.
-    const FlashVariable &getArgument(int num) const;
+    const FlashVariable &getArgument(int num) const {
+        if (arguments == nullptr || num < 0 || num >= arguments->size())
+            return undefinedArgument();
+        return (*arguments)[num];
+    }
 
 private:
+    static const FlashVariable &undefinedArgument();
     void addArgument(const FlashVariable &value);
     void parsePush(FlashParser &parser);
 

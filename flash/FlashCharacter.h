@@ -62,6 +62,9 @@ public:
     int getID() const { return id; }
     // Whether the dictionary took the character under its id.
     int isDefined() const { return defined; }
+    // Characters that scripts made go when the clip using them is removed.
+    int isRuntime() const { return runtime; }
+    void setRuntime(int made) { runtime = made; }
 
 protected:
     // The movie's drawing services.
@@ -97,6 +100,7 @@ private:
     Flash *movie;
     int id;
     int defined;
+    int runtime = 0;
 };
 
 template <class Style, class Draw>

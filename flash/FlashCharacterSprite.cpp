@@ -249,6 +249,8 @@ bool FlashCharacterSprite::canDescend(const Vector<int> &path, const char *funct
 
 FlashObjectSprite *FlashCharacterSprite::getInstances(Vector<int> &path, FlashInstance *instance,
                                                       InstanceList &list, bool visible) {
+    if (instance->removed)
+        return nullptr;
     FlashRef<FlashObject> ref = getMovie()->getPathObject(path, instance);
     if (!ref || ref->getType() != FlashObject::TYPE_SPRITE)
         return nullptr;
@@ -275,8 +277,12 @@ void FlashCharacterSprite::update(Vector<int> &path, FlashInstance *instance) {
     path.append(instance->getID());
     InstanceList list;
     if (FlashObjectSprite *object = getInstances(path, instance, list, false)) {
+        // Scripts may remove the clip or its children while the pass walks them.
+        FlashRef<FlashObject> held(object);
         Flash *movie = getMovie();
         for (FlashInstance *child : list) {
+            if (child->removed)
+                continue;
             child->parent = object->getSelf();
             if (FlashCharacter *character = movie->getCharacter(child->character))
                 character->update(path, child);
@@ -290,13 +296,20 @@ void FlashCharacterSprite::advance(Vector<int> &path, FlashInstance *instance, f
     if (!canDescend(path, "advance"))
         return;
     path.append(instance->getID());
-    FlashRef<FlashObject> ref = getMovie()->getPathObject(path, instance);
+    FlashRef<FlashObject> ref =
+        instance->removed ? FlashRef<FlashObject>() : getMovie()->getPathObject(path, instance);
     if (ref && ref->getType() == FlashObject::TYPE_SPRITE) {
         static_cast<FlashObjectSprite *>(ref.get())->updateTime(step);
         InstanceList list;
         FlashObjectSprite *object = getInstances(path, instance, list, false);
+        if (object == nullptr) {
+            path.remove(path.size() - 1, 1);
+            return;
+        }
         Flash *movie = getMovie();
         for (FlashInstance *child : list) {
+            if (child->removed)
+                continue;
             child->parent = object->getSelf();
             if (FlashCharacter *character = movie->getCharacter(child->character))
                 character->advance(path, child, step);

@@ -53,6 +53,8 @@ public:
     void setScalingGrid(const FlashRect &rect) { grid = rect; }
     int getNumFrames() const { return frames.size(); }
     FlashFrame *getFrame(int num) const { return frames[num]; }
+    // Appends a frame, which the sprite then owns.
+    void addFrame(FlashFrame *frame) { frames.append(frame); }
     // The function registered for the sprite's clips.
     const FlashRef<FlashObject> &getClass() const { return klass; }
     void setClass(const FlashRef<FlashObject> &function) { klass = function; }

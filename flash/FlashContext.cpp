@@ -6,6 +6,7 @@
 #include "flash/FlashInterpreter.h"
 #include "flash/FlashObject.h"
 #include "flash/FlashObjectArray.h"
+#include "flash/FlashObjectColor.h"
 #include "flash/FlashObjectDate.h"
 #include "flash/FlashObjectEngine.h"
 #include "flash/FlashObjectKey.h"
@@ -56,6 +57,18 @@ FlashContext::FlashContext(Flash *movie, FlashObject *object) : movie(movie), ob
 }
 
 FlashContext::~FlashContext() = default;
+
+void FlashContext::setKeyCode(int code) {
+    static_cast<FlashObjectKey *>(key_object.get())->setKeyCode(code);
+}
+
+const Vector<FlashRef<FlashObject>> &FlashContext::getKeyListeners() const {
+    return static_cast<FlashObjectKey *>(key_object.get())->getListeners().get();
+}
+
+const Vector<FlashRef<FlashObject>> &FlashContext::getMouseListeners() const {
+    return static_cast<FlashObjectMouse *>(mouse_object.get())->getListeners().get();
+}
 
 FlashRef<FlashObject> FlashContext::getObject(const char *path) {
     FlashRef<FlashObject> current(object);
@@ -183,6 +196,8 @@ FlashRef<FlashObject> FlashContext::createObject(const char *name,
         return FlashRef<FlashObject>(new FlashObjectString(movie, arguments));
     if (strcmp(name, "Object") == 0)
         return FlashRef<FlashObject>(new FlashObject(movie));
+    if (strcmp(name, "Color") == 0)
+        return FlashRef<FlashObject>(new FlashObjectColor(movie, arguments));
     FlashVariable value;
     const FlashRef<FlashObject> &global = movie->getGlobalObject();
     if (!(global && global->isMember(name) && global->getMember(name, value) && value.isObject())) {
@@ -255,6 +270,8 @@ void FlashContext::runWith(FlashVariable &result, const FlashRef<FlashActionList
     FlashInterpreter *interpreter = movie->getInterpreter();
     if (!actions || interpreter == nullptr)
         return;
+    // What the list removes stays alive until the outermost run returns.
+    FlashRun run(movie);
     FlashRef<FlashObject> saved_this = self;
     FlashRef<FlashObject> saved_super = super;
     self = self_object;

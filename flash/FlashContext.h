@@ -48,6 +48,12 @@ public:
     const char *getTarget() const { return target.get(); }
     void setTarget(const char *path) { target = path; }
 
+    // The Key object's last key (an engine code), set by the clip's input pass for every key.
+    void setKeyCode(int code);
+    // The listeners of this context's Key and Mouse objects.
+    const Vector<FlashRef<FlashObject>> &getKeyListeners() const;
+    const Vector<FlashRef<FlashObject>> &getMouseListeners() const;
+
     // The object a path leads to; an empty reference (logged) when it leads nowhere.
     FlashRef<FlashObject> getObject(const char *path);
 

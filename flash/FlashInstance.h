@@ -62,6 +62,8 @@ public:
     FlashRef<FlashObject> parent;
     unsigned char blend_mode = 0;
     unsigned char visible = 1;
+    // Set when script removed the instance: the passes that still hold it skip it.
+    unsigned char removed = 0;
     unsigned short ratio = 0;
     unsigned short clip_depth = 0;
     FlashMatrix matrix;

@@ -20,36 +20,52 @@ FlashInterpreter::~FlashInterpreter() {
     delete[] stack;
 }
 
-FlashVariable &FlashInterpreter::pushSlot() {
-    if (stack_top >= STACK_SIZE) {
-        Log::error("FlashInterpreter::runActions(): stack overflow\n");
-        // A scratch slot past the stack takes the dropped value, released at the next overflow
-        // or with the stack.
-        dropped = FlashVariable();
-        return dropped;
-    }
-    return stack[stack_top++];
+FlashVariable &FlashInterpreter::overflow() {
+    Log::error("FlashInterpreter::runActions(): stack overflow\n");
+    // A scratch slot past the stack takes the dropped value, released at the next overflow or
+    // with the stack.
+    dropped = FlashVariable();
+    return dropped;
 }
 
-void FlashInterpreter::push(const FlashVariable &value) {
-    pushSlot() = value;
+FlashVariable FlashInterpreter::underflow() {
+    Log::error("FlashInterpreter::runActions(): stack underflow\n");
+    return FlashVariable();
 }
 
-FlashVariable FlashInterpreter::pop() {
-    if (stack_top <= 0) {
-        Log::error("FlashInterpreter::runActions(): stack underflow\n");
-        return FlashVariable();
-    }
-    return std::move(stack[--stack_top]);
+FlashVariable &FlashInterpreter::emptyTop() {
+    Log::error("FlashInterpreter::runActions(): stack underflow\n");
+    stack[0] = FlashVariable();
+    stack_top = 1;
+    return stack[0];
 }
 
-FlashVariable &FlashInterpreter::top() {
-    if (stack_top <= 0) {
-        Log::error("FlashInterpreter::runActions(): stack underflow\n");
-        stack[0] = FlashVariable();
-        stack_top = 1;
-    }
-    return stack[stack_top - 1];
+namespace {
+
+const FlashVariable NO_ENTRY;
+
+// What a Push argument stands for: a register or a pool entry (undefined out of range), else the
+// argument itself.
+const FlashVariable &pushed(const FlashVariable &value, const Vector<FlashVariable> &registers,
+                            const Vector<FlashVariable> &pool) {
+    int n = value.getInt();
+    if (value.getType() == FlashVariable::TYPE_REGISTER)
+        return n >= 0 && n < registers.size() ? registers[n] : NO_ENTRY;
+    if (value.getType() == FlashVariable::TYPE_CONSTANT)
+        return n >= 0 && n < pool.size() ? pool[n] : NO_ENTRY;
+    return value;
+}
+
+} // namespace
+
+template <FlashInterpreter::Operation operation>
+void FlashInterpreter::operate() {
+    if (stack_top < 2)
+        fillOperands();
+    FlashVariable &a = stack[stack_top - 2];
+    FlashVariable &b = stack[stack_top - 1];
+    a = operation(a, b);
+    drop();
 }
 
 // A binary action on fewer than two values: the missing deeper ones are undefined, each logged
@@ -117,7 +133,9 @@ void FlashInterpreter::runActions(FlashVariable &result, FlashContext *context,
         result = FlashVariable();
 }
 
-int FlashInterpreter::branch(FlashActionList *list, int position, int offset, const char *error) {
+int FlashInterpreter::walk(FlashActionList *list, int position, int offset, Branch &last,
+                           const char *error) {
+    int from = position, from_offset = offset;
     int count = list->getNumRecords();
     while (offset < 0 && position > 0) {
         position--;
@@ -133,6 +151,8 @@ int FlashInterpreter::branch(FlashActionList *list, int position, int offset, co
     }
     if (offset != 0)
         Log::error(error, offset);
+    else
+        last = {from, from_offset, position};
     return position;
 }
 
@@ -404,6 +424,13 @@ FlashRef<FlashObject> FlashInterpreter::construct(FlashContext *context,
     return instance;
 }
 
+void FlashInterpreter::do_new_object(FlashContext *context) {
+    FlashVariable name = pop();
+    Vector<FlashVariable> values;
+    popArguments(values);
+    pushSlot() = FlashVariable(context->createObject(name.getStringSafe().get(), values));
+}
+
 void FlashInterpreter::do_new_method(FlashContext *context) {
     StringStack<256> name = pop().getStringSafe();
     FlashRef<FlashObject> object = pop().getObjectSafe(movie);
@@ -454,43 +481,384 @@ bool isInstanceOf(FlashObject *object, FlashObject *constructor) {
 
 } // namespace
 
+// The records the loop does not run itself: the position to go on from, or END_RUN.
+int FlashInterpreter::runRecord(FlashVariable &result, FlashContext *context, FlashActionList *list,
+                                const FlashAction &action, int position) {
+    int code = action.getCode();
+    switch (code) {
+    case 0x00:
+        return END_RUN;
+    case 0x04:
+        runClip(context, "nextFrame");
+        break;
+    case 0x05:
+        runClip(context, "prevFrame");
+        break;
+    case 0x06:
+        runClip(context, "play");
+        break;
+    case 0x07:
+        runClip(context, "stop");
+        break;
+    case 0x08:
+    case 0x09:
+    case 0x28:
+    case 0x83:
+    case 0x8a:
+        break;
+    case 0x0e:
+    case 0x0f: {
+        float b = pop().getFloatSafe();
+        float a = pop().getFloatSafe();
+        pushSlot() = FlashVariable(code == 0x0e ? a == b : a < b);
+        break;
+    }
+    case 0x10:
+    case 0x11: {
+        bool b = pop().getBoolSafe();
+        bool a = pop().getBoolSafe();
+        pushSlot() = FlashVariable(code == 0x10 ? a && b : a || b);
+        break;
+    }
+    case 0x13:
+    case 0x29:
+    case 0x68: {
+        FlashVariable b = pop();
+        FlashVariable a = pop();
+        int order = strcmp(a.getStringSafe().get(), b.getStringSafe().get());
+        pushSlot() = FlashVariable(code == 0x13   ? order == 0
+                                   : code == 0x29 ? order < 0
+                                                  : order > 0);
+        break;
+    }
+    case 0x14:
+        top() = FlashVariable(top().getStringSafe().size());
+        break;
+    case 0x31:
+        top() = FlashVariable(String::utf8strlen(top().getStringSafe().get()));
+        break;
+    case 0x15:
+    case 0x35: {
+        int length = pop().getIntSafe();
+        int index = pop().getIntSafe();
+        FlashVariable text = pop();
+        pushSlot() =
+            FlashVariable(flashSubstr(text.getStringSafe().get(), index, length, code == 0x35));
+        break;
+    }
+    case 0x18:
+        top() = FlashVariable(top().getIntSafe());
+        break;
+    case 0x1c: {
+        FlashVariable name = pop();
+        FlashVariable value;
+        context->getVariable(name.getStringSafe().get(), value);
+        pushSlot() = std::move(value);
+        break;
+    }
+    case 0x1d:
+    case 0x3c: {
+        FlashVariable value = pop();
+        FlashVariable name = pop();
+        context->setVariable(name.getStringSafe().get(), value);
+        break;
+    }
+    case 0x20:
+        context->setTarget(pop().getStringSafe().get());
+        break;
+    case 0x21: {
+        FlashVariable b = pop();
+        FlashVariable a = pop();
+        StringStack<256> text = a.getStringSafe();
+        text += b.getStringSafe();
+        pushSlot() = FlashVariable(text);
+        break;
+    }
+    case 0x22: {
+        int index = pop().getIntSafe();
+        FlashRef<FlashObject> object = context->getObject(pop().getStringSafe().get());
+        FlashVariable value;
+        if (object)
+            object->getProperty(index, value);
+        pushSlot() = std::move(value);
+        break;
+    }
+    case 0x23: {
+        FlashVariable value = pop();
+        int index = pop().getIntSafe();
+        FlashRef<FlashObject> object = context->getObject(pop().getStringSafe().get());
+        if (object)
+            object->setProperty(index, value);
+        break;
+    }
+    case 0x24: {
+        int clone_depth = pop().getIntSafe();
+        FlashVariable name = pop();
+        FlashRef<FlashObject> source = context->getObject(pop().getStringSafe().get());
+        FlashRef<FlashObject> parent = source ? source->getParent() : FlashRef<FlashObject>();
+        if (!source)
+            Log::error(
+                "FlashInterpreter::runActions(): can't clone \"%s\" object, object is NULL\n",
+                name.getStringSafe().get());
+        else if (!parent || parent->getType() != FlashObject::TYPE_SPRITE)
+            Log::error("FlashInterpreter::runActions(): can't clone \"%s\" object, bad parent\n",
+                       name.getStringSafe().get());
+        else {
+            // The clip's own duplicateMovieClip makes the copy under its parent.
+            Vector<FlashVariable> clone;
+            clone.append(name);
+            clone.append(FlashVariable(clone_depth));
+            FlashVariable dropped;
+            source->runFunction(dropped, "duplicateMovieClip", context, clone);
+        }
+        break;
+    }
+    case 0x25: {
+        FlashRef<FlashObject> object = context->getObject(pop().getStringSafe().get());
+        FlashRef<FlashObject> parent = object ? object->getParent() : FlashRef<FlashObject>();
+        if (!object)
+            Log::error("FlashInterpreter::runActions(): can't remove object, object is NULL\n");
+        else if (!parent || parent->getType() != FlashObject::TYPE_SPRITE)
+            Log::error("FlashInterpreter::runActions(): can't remove object, bad parent\n");
+        else {
+            FlashVariable dropped;
+            object->runFunction(dropped, "removeMovieClip", context);
+        }
+        break;
+    }
+    case 0x26:
+        Log::error("%s\n", pop().getStringSafe().get());
+        break;
+    case 0x27:
+        pop();
+        pop();
+        if (pop().getBoolSafe()) {
+            for (int i = 0; i < 4; i++)
+                pop();
+        }
+        break;
+    case 0x30: {
+        int maximum = top().getIntSafe();
+        top() = FlashVariable(maximum > 0 ? rand() % maximum : 0);
+        break;
+    }
+    case 0x32: {
+        StringStack<256> text = top().getStringSafe();
+        top() = FlashVariable(int((signed char)text.get()[0]));
+        break;
+    }
+    case 0x33: {
+        char text[2] = {char(top().getIntSafe() & 0xff), 0};
+        top() = FlashVariable(text);
+        break;
+    }
+    case 0x34:
+        pushSlot() = FlashVariable(int(Timer::getTime() / 1000));
+        break;
+    case 0x36: {
+        unsigned int point = 0;
+        String::utf8ToUnicode(top().getStringSafe().get(), point);
+        top() = FlashVariable(int(point));
+        break;
+    }
+    case 0x37: {
+        unsigned int points[2] = {(unsigned int)top().getIntSafe(), 0};
+        top() = FlashVariable(String::unicodeToUtf8(points));
+        break;
+    }
+    case 0x3a: {
+        FlashVariable name = pop();
+        FlashRef<FlashObject> object = pop().getObjectSafe(movie);
+        pushSlot() = FlashVariable(object && object->removeMember(name.getStringSafe().get()) != 0);
+        break;
+    }
+    case 0x3b:
+        top() = FlashVariable(context->deleteVariable(top().getStringSafe().get()) != 0);
+        break;
+    case 0x9b:
+        position = do_define_function(context, list, position);
+        break;
+    case 0x8e:
+        position = do_define_function2(context, list, position);
+        break;
+    case 0x3e:
+        result = pop();
+        return END_RUN;
+    case 0x3f: {
+        double b = pop().getDoubleSafe();
+        double a = pop().getDoubleSafe();
+        pushSlot() = FlashVariable(std::fmod(a, b));
+        break;
+    }
+    case 0x41: {
+        StringStack<256> name = pop().getStringSafe();
+        if (!context->isVariable(name.get()))
+            context->setVariable(name.get(), FlashVariable());
+        break;
+    }
+    case 0x42: {
+        popArguments(arguments);
+        pushSlot() = FlashVariable(context->createObject("Array", arguments));
+        break;
+    }
+    case 0x43: {
+        int members = pop().getIntSafe();
+        members = members < 0 ? 0 : members > stack_top / 2 ? stack_top / 2 : members;
+        FlashRef<FlashObject> object = context->createObject("Object", Vector<FlashVariable>());
+        for (int i = 0; i < members; i++) {
+            FlashVariable value = pop();
+            StringStack<256> name = pop().getStringSafe();
+            if (object)
+                object->setMember(name.get(), value);
+        }
+        pushSlot() = FlashVariable(object);
+        break;
+    }
+    case 0x44:
+        top() = FlashVariable(top().getTypeName());
+        break;
+    case 0x45: {
+        FlashRef<FlashObject> object = pop().getObjectSafe(movie);
+        if (object)
+            pushSlot() = FlashVariable(object->getName());
+        break;
+    }
+    case 0x46: {
+        FlashVariable value;
+        context->getVariable(pop().getStringSafe().get(), value);
+        pushMemberNames(value.getObjectSafe(movie));
+        break;
+    }
+    case 0x55:
+        pushMemberNames(pop().getObjectSafe(movie));
+        break;
+    case 0x4a:
+        top() = FlashVariable(top().getDoubleSafe());
+        break;
+    case 0x4b:
+        top() = FlashVariable(top().getStringSafe());
+        break;
+    case 0x4d: {
+        FlashVariable b = pop();
+        FlashVariable a = pop();
+        pushSlot() = std::move(b);
+        pushSlot() = std::move(a);
+        break;
+    }
+    case 0x4e: {
+        StringStack<256> name = pop().getStringSafe();
+        FlashRef<FlashObject> object = pop().getObjectSafe(movie);
+        FlashVariable value;
+        if (object)
+            object->getMember(name.get(), value);
+        pushSlot() = std::move(value);
+        break;
+    }
+    case 0x4f: {
+        FlashVariable value = pop();
+        StringStack<256> name = pop().getStringSafe();
+        FlashRef<FlashObject> object = pop().getObjectSafe(movie);
+        if (object)
+            object->setMember(name.get(), value);
+        break;
+    }
+    case 0x54: {
+        FlashRef<FlashObject> constructor = pop().getObjectSafe(movie);
+        FlashRef<FlashObject> object = pop().getObjectSafe(movie);
+        pushSlot() = FlashVariable(isInstanceOf(object.get(), constructor.get()));
+        break;
+    }
+    case 0x60:
+    case 0x61:
+    case 0x62:
+    case 0x63:
+    case 0x64:
+    case 0x65: {
+        int b = pop().getIntSafe();
+        int a = pop().getIntSafe();
+        int value = code == 0x60   ? a & b
+                    : code == 0x61 ? a | b
+                    : code == 0x62 ? a ^ b
+                    : code == 0x63 ? int(unsigned(a) << (b & 31))
+                    : code == 0x64 ? a >> (b & 31)
+                                   : int(unsigned(a) >> (b & 31));
+        pushSlot() = FlashVariable(value);
+        break;
+    }
+    case 0x69: {
+        FlashRef<FlashObject> superclass = pop().getObjectSafe(movie);
+        FlashRef<FlashObject> subclass = pop().getObjectSafe(movie);
+        extend(subclass.get(), superclass.get());
+        break;
+    }
+    case 0x81:
+        runClip(context, "setFrame", FlashVariable(action.getArgument(0).getIntSafe()));
+        runClip(context, "stop");
+        break;
+    case 0x88: {
+        Vector<FlashVariable> &pool = list->getPool();
+        int entries = action.getArgument(0).getIntSafe();
+        entries = entries < 0 ? 0 : entries;
+        pool.resize(entries);
+        for (int i = 0; i < entries; i++)
+            pool[i] = action.getArgument(i + 1);
+        break;
+    }
+    case 0x8b:
+        context->setTarget(action.getArgument(0).getStringSafe().get());
+        break;
+    case 0x8c:
+        runClip(context, "setFrame", action.getArgument(0));
+        break;
+    case 0x8d:
+        pop();
+        break;
+    case 0x9a:
+        pop();
+        pop();
+        break;
+    case 0x9e: {
+        FlashVariable frame = pop();
+        FlashRef<FlashObject> object = context->getObject(context->getTarget());
+        FlashVariable dropped;
+        if (object)
+            object->runFunction(dropped, "setFrame", context, frame);
+        break;
+    }
+    case 0x9f: {
+        FlashVariable frame = pop();
+        int flags = action.getArgument(0).getIntSafe();
+        if (flags & 0x02)
+            frame = FlashVariable::add(frame, FlashVariable(action.getArgument(1).getIntSafe()));
+        runClip(context, "setFrame", frame);
+        runClip(context, flags & 0x01 ? "play" : "stop");
+        break;
+    }
+    default:
+        Log::error("FlashInterpreter::runActions(): unknown action 0x%02x\n", code);
+        break;
+    }
+    return position;
+}
+
 void FlashInterpreter::run(FlashVariable &result, FlashContext *context, FlashActionList *list) {
     Vector<FlashVariable> &registers = list->getRegisters();
     if (registers.size() < 4)
         registers.resize(4);
     int count = list->getNumRecords();
     int position = 0;
+    Branch last_branch;
     while (position < count) {
-        if (stopped)
-            return;
+        // A stopped entry has spent its budget: every open run ends, logged once.
         if (--records_left < 0) {
-            Log::error("FlashInterpreter::runActions(): too many actions\n");
+            if (!stopped)
+                Log::error("FlashInterpreter::runActions(): too many actions\n");
             stopped = true;
             return;
         }
         const FlashAction &action = list->getRecord(position++);
         int code = action.getCode();
         switch (code) {
-        case 0x00:
-            return;
-        case 0x04:
-            runClip(context, "nextFrame");
-            break;
-        case 0x05:
-            runClip(context, "prevFrame");
-            break;
-        case 0x06:
-            runClip(context, "play");
-            break;
-        case 0x07:
-            runClip(context, "stop");
-            break;
-        case 0x08:
-        case 0x09:
-        case 0x28:
-        case 0x83:
-        case 0x8a:
-            break;
         case 0x0a:
         case 0x0b:
         case 0x0c:
@@ -504,186 +872,18 @@ void FlashInterpreter::run(FlashVariable &result, FlashContext *context, FlashAc
             pushSlot() = FlashVariable(float(value));
             break;
         }
-        case 0x0e:
-        case 0x0f: {
-            float b = pop().getFloatSafe();
-            float a = pop().getFloatSafe();
-            pushSlot() = FlashVariable(code == 0x0e ? a == b : a < b);
-            break;
-        }
-        case 0x10:
-        case 0x11: {
-            bool b = pop().getBoolSafe();
-            bool a = pop().getBoolSafe();
-            pushSlot() = FlashVariable(code == 0x10 ? a && b : a || b);
-            break;
-        }
         case 0x12:
             top() = FlashVariable(!top().getBoolSafe());
             break;
-        case 0x13:
-        case 0x29:
-        case 0x68: {
-            FlashVariable b = pop();
-            FlashVariable a = pop();
-            int order = strcmp(a.getStringSafe().get(), b.getStringSafe().get());
-            pushSlot() = FlashVariable(code == 0x13   ? order == 0
-                                       : code == 0x29 ? order < 0
-                                                      : order > 0);
-            break;
-        }
-        case 0x14:
-            top() = FlashVariable(top().getStringSafe().size());
-            break;
-        case 0x31:
-            top() = FlashVariable(String::utf8strlen(top().getStringSafe().get()));
-            break;
-        case 0x15:
-        case 0x35: {
-            int length = pop().getIntSafe();
-            int index = pop().getIntSafe();
-            FlashVariable text = pop();
-            pushSlot() =
-                FlashVariable(flashSubstr(text.getStringSafe().get(), index, length, code == 0x35));
-            break;
-        }
         case 0x17:
             if (stack_top > 0)
-                stack[--stack_top] = FlashVariable();
-            break;
-        case 0x18:
-            top() = FlashVariable(top().getIntSafe());
-            break;
-        case 0x1c: {
-            FlashVariable name = pop();
-            FlashVariable value;
-            context->getVariable(name.getStringSafe().get(), value);
-            pushSlot() = std::move(value);
-            break;
-        }
-        case 0x1d:
-        case 0x3c: {
-            FlashVariable value = pop();
-            FlashVariable name = pop();
-            context->setVariable(name.getStringSafe().get(), value);
-            break;
-        }
-        case 0x20:
-            context->setTarget(pop().getStringSafe().get());
-            break;
-        case 0x21: {
-            FlashVariable b = pop();
-            FlashVariable a = pop();
-            StringStack<256> text = a.getStringSafe();
-            text += b.getStringSafe();
-            pushSlot() = FlashVariable(text);
-            break;
-        }
-        case 0x22: {
-            int index = pop().getIntSafe();
-            FlashRef<FlashObject> object = context->getObject(pop().getStringSafe().get());
-            FlashVariable value;
-            if (object)
-                object->getProperty(index, value);
-            pushSlot() = std::move(value);
-            break;
-        }
-        case 0x23: {
-            FlashVariable value = pop();
-            int index = pop().getIntSafe();
-            FlashRef<FlashObject> object = context->getObject(pop().getStringSafe().get());
-            if (object)
-                object->setProperty(index, value);
-            break;
-        }
-        case 0x24: {
-            int clone_depth = pop().getIntSafe();
-            FlashVariable name = pop();
-            FlashRef<FlashObject> source = context->getObject(pop().getStringSafe().get());
-            FlashRef<FlashObject> parent = source ? source->getParent() : FlashRef<FlashObject>();
-            if (!source)
-                Log::error(
-                    "FlashInterpreter::runActions(): can't clone \"%s\" object, object is NULL\n",
-                    name.getStringSafe().get());
-            else if (!parent || parent->getType() != FlashObject::TYPE_SPRITE)
-                Log::error(
-                    "FlashInterpreter::runActions(): can't clone \"%s\" object, bad parent\n",
-                    name.getStringSafe().get());
-            else {
-                // The clip's own duplicateMovieClip makes the copy under its parent.
-                Vector<FlashVariable> clone;
-                clone.append(name);
-                clone.append(FlashVariable(clone_depth));
-                FlashVariable dropped;
-                source->runFunction(dropped, "duplicateMovieClip", context, clone);
-            }
-            break;
-        }
-        case 0x25: {
-            FlashRef<FlashObject> object = context->getObject(pop().getStringSafe().get());
-            FlashRef<FlashObject> parent = object ? object->getParent() : FlashRef<FlashObject>();
-            if (!object)
-                Log::error("FlashInterpreter::runActions(): can't remove object, object is NULL\n");
-            else if (!parent || parent->getType() != FlashObject::TYPE_SPRITE)
-                Log::error("FlashInterpreter::runActions(): can't remove object, bad parent\n");
-            else {
-                FlashVariable dropped;
-                object->runFunction(dropped, "removeMovieClip", context);
-            }
-            break;
-        }
-        case 0x26:
-            Log::error("%s\n", pop().getStringSafe().get());
-            break;
-        case 0x27:
-            pop();
-            pop();
-            if (pop().getBoolSafe()) {
-                for (int i = 0; i < 4; i++)
-                    pop();
-            }
-            break;
-        case 0x30: {
-            int maximum = top().getIntSafe();
-            top() = FlashVariable(maximum > 0 ? rand() % maximum : 0);
-            break;
-        }
-        case 0x32: {
-            StringStack<256> text = top().getStringSafe();
-            top() = FlashVariable(int((signed char)text.get()[0]));
-            break;
-        }
-        case 0x33: {
-            char text[2] = {char(top().getIntSafe() & 0xff), 0};
-            top() = FlashVariable(text);
-            break;
-        }
-        case 0x34:
-            pushSlot() = FlashVariable(int(Timer::getTime() / 1000));
-            break;
-        case 0x36: {
-            unsigned int point = 0;
-            String::utf8ToUnicode(top().getStringSafe().get(), point);
-            top() = FlashVariable(int(point));
-            break;
-        }
-        case 0x37: {
-            unsigned int points[2] = {(unsigned int)top().getIntSafe(), 0};
-            top() = FlashVariable(String::unicodeToUtf8(points));
-            break;
-        }
-        case 0x3a: {
-            FlashVariable name = pop();
-            FlashRef<FlashObject> object = pop().getObjectSafe(movie);
-            pushSlot() =
-                FlashVariable(object && object->removeMember(name.getStringSafe().get()) != 0);
-            break;
-        }
-        case 0x3b:
-            top() = FlashVariable(context->deleteVariable(top().getStringSafe().get()) != 0);
+                drop();
             break;
         case 0x3d:
             do_call_function(context);
+            break;
+        case 0x40:
+            do_new_object(context);
             break;
         case 0x52:
             do_call_method(context);
@@ -691,122 +891,22 @@ void FlashInterpreter::run(FlashVariable &result, FlashContext *context, FlashAc
         case 0x53:
             do_new_method(context);
             break;
-        case 0x9b:
-            position = do_define_function(context, list, position);
-            break;
-        case 0x8e:
-            position = do_define_function2(context, list, position);
-            break;
-        case 0x3e:
-            result = pop();
-            return;
-        case 0x3f: {
-            double b = pop().getDoubleSafe();
-            double a = pop().getDoubleSafe();
-            pushSlot() = FlashVariable(std::fmod(a, b));
-            break;
-        }
-        case 0x40: {
-            FlashVariable name = pop();
-            Vector<FlashVariable> values;
-            popArguments(values);
-            pushSlot() = FlashVariable(context->createObject(name.getStringSafe().get(), values));
-            break;
-        }
-        case 0x41: {
-            StringStack<256> name = pop().getStringSafe();
-            if (!context->isVariable(name.get()))
-                context->setVariable(name.get(), FlashVariable());
-            break;
-        }
-        case 0x42: {
-            popArguments(arguments);
-            pushSlot() = FlashVariable(context->createObject("Array", arguments));
-            break;
-        }
-        case 0x43: {
-            int members = pop().getIntSafe();
-            members = members < 0 ? 0 : members > stack_top / 2 ? stack_top / 2 : members;
-            FlashRef<FlashObject> object = context->createObject("Object", Vector<FlashVariable>());
-            for (int i = 0; i < members; i++) {
-                FlashVariable value = pop();
-                StringStack<256> name = pop().getStringSafe();
-                if (object)
-                    object->setMember(name.get(), value);
-            }
-            pushSlot() = FlashVariable(object);
-            break;
-        }
-        case 0x44:
-            top() = FlashVariable(top().getTypeName());
-            break;
-        case 0x45: {
-            FlashRef<FlashObject> object = pop().getObjectSafe(movie);
-            if (object)
-                pushSlot() = FlashVariable(object->getName());
-            break;
-        }
-        case 0x46: {
-            FlashVariable value;
-            context->getVariable(pop().getStringSafe().get(), value);
-            pushMemberNames(value.getObjectSafe(movie));
-            break;
-        }
-        case 0x55:
-            pushMemberNames(pop().getObjectSafe(movie));
-            break;
         case 0x47:
+            operate<FlashVariable::add>();
+            break;
         case 0x48:
+            operate<FlashVariable::less>();
+            break;
         case 0x49:
         case 0x66:
-        case 0x67: {
-            if (stack_top < 2)
-                fillOperands();
-            // In place: a takes the result, b's slot is released.
-            FlashVariable &a = stack[stack_top - 2];
-            FlashVariable &b = stack[stack_top - 1];
-            a = code == 0x47   ? FlashVariable::add(a, b)
-                : code == 0x48 ? FlashVariable::less(a, b)
-                : code == 0x67 ? FlashVariable::greater(a, b)
-                               : FlashVariable::equals(a, b);
-            if (b.isObject() || b.isString())
-                b = FlashVariable();
-            stack_top--;
+            operate<FlashVariable::equals>();
             break;
-        }
-        case 0x4a:
-            top() = FlashVariable(top().getDoubleSafe());
-            break;
-        case 0x4b:
-            top() = FlashVariable(top().getStringSafe());
+        case 0x67:
+            operate<FlashVariable::greater>();
             break;
         case 0x4c: {
             FlashVariable copy = top();
             push(copy);
-            break;
-        }
-        case 0x4d: {
-            FlashVariable b = pop();
-            FlashVariable a = pop();
-            pushSlot() = std::move(b);
-            pushSlot() = std::move(a);
-            break;
-        }
-        case 0x4e: {
-            StringStack<256> name = pop().getStringSafe();
-            FlashRef<FlashObject> object = pop().getObjectSafe(movie);
-            FlashVariable value;
-            if (object)
-                object->getMember(name.get(), value);
-            pushSlot() = std::move(value);
-            break;
-        }
-        case 0x4f: {
-            FlashVariable value = pop();
-            StringStack<256> name = pop().getStringSafe();
-            FlashRef<FlashObject> object = pop().getObjectSafe(movie);
-            if (object)
-                object->setMember(name.get(), value);
             break;
         }
         case 0x50:
@@ -814,39 +914,6 @@ void FlashInterpreter::run(FlashVariable &result, FlashContext *context, FlashAc
             break;
         case 0x51:
             top().dec();
-            break;
-        case 0x54: {
-            FlashRef<FlashObject> constructor = pop().getObjectSafe(movie);
-            FlashRef<FlashObject> object = pop().getObjectSafe(movie);
-            pushSlot() = FlashVariable(isInstanceOf(object.get(), constructor.get()));
-            break;
-        }
-        case 0x60:
-        case 0x61:
-        case 0x62:
-        case 0x63:
-        case 0x64:
-        case 0x65: {
-            int b = pop().getIntSafe();
-            int a = pop().getIntSafe();
-            int value = code == 0x60   ? a & b
-                        : code == 0x61 ? a | b
-                        : code == 0x62 ? a ^ b
-                        : code == 0x63 ? int(unsigned(a) << (b & 31))
-                        : code == 0x64 ? a >> (b & 31)
-                                       : int(unsigned(a) >> (b & 31));
-            pushSlot() = FlashVariable(value);
-            break;
-        }
-        case 0x69: {
-            FlashRef<FlashObject> superclass = pop().getObjectSafe(movie);
-            FlashRef<FlashObject> subclass = pop().getObjectSafe(movie);
-            extend(subclass.get(), superclass.get());
-            break;
-        }
-        case 0x81:
-            runClip(context, "setFrame", FlashVariable(action.getArgument(0).getIntSafe()));
-            runClip(context, "stop");
             break;
         case 0x87: {
             int number = action.getArgument(0).getIntSafe();
@@ -856,78 +923,29 @@ void FlashInterpreter::run(FlashVariable &result, FlashContext *context, FlashAc
                 registers[number] = top();
             break;
         }
-        case 0x88: {
-            Vector<FlashVariable> &pool = list->getPool();
-            int entries = action.getArgument(0).getIntSafe();
-            entries = entries < 0 ? 0 : entries;
-            pool.resize(entries);
-            for (int i = 0; i < entries; i++)
-                pool[i] = action.getArgument(i + 1);
-            break;
-        }
-        case 0x8b:
-            context->setTarget(action.getArgument(0).getStringSafe().get());
-            break;
-        case 0x8c:
-            runClip(context, "setFrame", action.getArgument(0));
-            break;
-        case 0x8d:
-            pop();
-            break;
-        case 0x9a:
-            pop();
-            pop();
-            break;
-        case 0x9e: {
-            FlashVariable frame = pop();
-            FlashRef<FlashObject> object = context->getObject(context->getTarget());
-            FlashVariable dropped;
-            if (object)
-                object->runFunction(dropped, "setFrame", context, frame);
-            break;
-        }
         case 0x96: {
             const Vector<FlashVariable> &pool = list->getPool();
-            for (int i = 0; i < action.getNumArguments(); i++) {
-                const FlashVariable &value = action.getArgument(i);
-                int n = value.getInt();
-                if (value.getType() == FlashVariable::TYPE_REGISTER) {
-                    if (n >= 0 && n < registers.size())
-                        push(registers[n]);
-                    else
-                        pushSlot() = FlashVariable();
-                } else if (value.getType() == FlashVariable::TYPE_CONSTANT) {
-                    if (n >= 0 && n < pool.size())
-                        push(pool[n]);
-                    else
-                        pushSlot() = FlashVariable();
-                } else {
-                    push(value);
-                }
-            }
+            int values = action.getNumArguments();
+            for (int i = 0; i < values; i++)
+                push(pushed(action.getArgument(i), registers, pool));
             break;
         }
         case 0x99:
-            position = branch(list, position, action.getArgument(0).getIntSafe(),
+            position = branch(list, position, action.getArgument(0).getIntSafe(), last_branch,
                               "FlashInterpreter::runActions(): bad jump offset %d\n");
             break;
-        case 0x9d:
-            if (pop().getBoolSafe())
-                position = branch(list, position, action.getArgument(0).getIntSafe(),
+        case 0x9d: {
+            bool taken = top().getBoolSafe();
+            drop();
+            if (taken)
+                position = branch(list, position, action.getArgument(0).getIntSafe(), last_branch,
                                   "FlashInterpreter::runActions(): bad if offset %d\n");
-            break;
-        case 0x9f: {
-            FlashVariable frame = pop();
-            int flags = action.getArgument(0).getIntSafe();
-            if (flags & 0x02)
-                frame =
-                    FlashVariable::add(frame, FlashVariable(action.getArgument(1).getIntSafe()));
-            runClip(context, "setFrame", frame);
-            runClip(context, flags & 0x01 ? "play" : "stop");
             break;
         }
         default:
-            Log::error("FlashInterpreter::runActions(): unknown action 0x%02x\n", code);
+            position = runRecord(result, context, list, action, position);
+            if (position == END_RUN)
+                return;
             break;
         }
     }

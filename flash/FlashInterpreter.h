@@ -61,10 +61,34 @@ public:
                   const Vector<FlashVariable> *arguments = nullptr);
 
 private:
-    void push(const FlashVariable &value);
-    FlashVariable &pushSlot();
-    FlashVariable pop();
-    FlashVariable &top();
+    // The last branch a run took, which a loop takes again; valid while the run's records stay.
+    struct Branch {
+        int from = -1;
+        int offset = 0;
+        int to = 0;
+    };
+
+    // The stack's ends inline; the overflow and underflow cases out of line.
+    void push(const FlashVariable &value) { pushSlot() = value; }
+    FlashVariable &pushSlot() { return stack_top < STACK_SIZE ? stack[stack_top++] : overflow(); }
+    FlashVariable pop() { return stack_top > 0 ? std::move(stack[--stack_top]) : underflow(); }
+    FlashVariable &top() { return stack_top > 0 ? stack[stack_top - 1] : emptyTop(); }
+    // Takes the top value off a stack that has one: a string or an object is released at once,
+    // a number's slot is left for the next push to overwrite.
+    void drop() {
+        FlashVariable &value = stack[--stack_top];
+        if (value.isString() || value.isObject())
+            value = FlashVariable();
+    }
+    [[gnu::cold]] FlashVariable &overflow();
+    [[gnu::cold]] FlashVariable underflow();
+    [[gnu::cold]] FlashVariable &emptyTop();
+    // The top two values become operation(a, b) in place: a (the deeper) takes the result and
+    // b is dropped. Forced inline, so that each of the loop's cases runs its own
+    // operation's fast path.
+    using Operation = FlashVariable (*)(const FlashVariable &a, const FlashVariable &b);
+    template <Operation operation>
+    [[gnu::always_inline]] inline void operate();
     void fillOperands();
     // Pops a count and cuts it to the values on the stack.
     int popCount();
@@ -79,6 +103,7 @@ private:
     void defineFunction(FlashContext *context, const FlashRef<FlashActionList> &body);
     void do_call_function(FlashContext *context);
     void do_call_method(FlashContext *context);
+    void do_new_object(FlashContext *context);
     void do_new_method(FlashContext *context);
     // runFunction in the list's defining context with the given this and super, restored after.
     void callIn(FlashVariable &result, const FlashRef<FlashActionList> &actions,
@@ -87,8 +112,21 @@ private:
     void bindArguments(FlashContext *context, FlashActionList *list,
                        const Vector<FlashVariable> &values);
 
+    // The loop runs the records of loops and expressions (stack, registers, arithmetic,
+    // comparisons, branches) and the calls itself, and hands every other record to runRecord:
+    // its few locals keep it fast, and nested calls do not hold runRecord's larger frame.
+    static constexpr int END_RUN = -1;
     void run(FlashVariable &result, FlashContext *context, FlashActionList *list);
-    int branch(FlashActionList *list, int position, int offset, const char *error);
+    int runRecord(FlashVariable &result, FlashContext *context, FlashActionList *list,
+                  const FlashAction &action, int position);
+    // The position a branch of offset bytes from position lands on: the last branch's again,
+    // or the records walked (a walk that ends inside a record logs error with the bytes left).
+    int branch(FlashActionList *list, int position, int offset, Branch &last, const char *error) {
+        if (last.from == position && last.offset == offset)
+            return last.to;
+        return walk(list, position, offset, last, error);
+    }
+    int walk(FlashActionList *list, int position, int offset, Branch &last, const char *error);
     FlashObject *findClip(FlashContext *context);
     void runClip(FlashContext *context, const char *name);
     void runClip(FlashContext *context, const char *name, const FlashVariable &argument);

@@ -8,6 +8,7 @@
 #include "flash/FlashContext.h"
 #include "flash/FlashFunction.h"
 #include "flash/FlashInstance.h"
+#include "flash/FlashObjectSprite.h"
 #include "flash/FlashParser.h"
 #include "flash/FlashVariable.h"
 
@@ -447,6 +448,10 @@ int FlashObject::setProperty(int index, const FlashVariable &value) {
         name = std::make_unique<String>(value.getStringSafe());
         overrides |= OVERRIDE_NAME;
         instance->name = *name;
+        // The parent finds its children by name: a renamed child is found by its new name.
+        if (FlashRef<FlashObject> parent = getParent();
+            parent && parent->getType() == TYPE_SPRITE)
+            static_cast<FlashObjectSprite *>(parent.get())->clearNameCache();
         return 1;
     default:
         Log::error("FlashObject::setProperty(): can't set %d property\n", index);

@@ -1,12 +1,7 @@
-/* FlashObjectMouse: the mouse object (type 4) every context owns one of; its listeners come with
- * the clips' input.
+/* FlashObjectMouse lives beside FlashObjectKey: both are a context's input objects with
+ * listener lists.
  */
 
 #pragma once
 
-#include "flash/FlashObject.h"
-
-class FlashObjectMouse : public FlashObject {
-public:
-    explicit FlashObjectMouse(Flash *movie) : FlashObject(TYPE_MOUSE, movie) {}
-};
+#include "flash/FlashObjectKey.h"

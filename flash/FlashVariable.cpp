@@ -7,6 +7,8 @@
 #include "flash/FlashObjectString.h"
 
 #include <cmath>
+#include <bit>
+#include <cstdint>
 #include <utility>
 
 namespace {
@@ -15,10 +17,6 @@ const char *const TYPE_NAMES[FlashVariable::NUM_TYPES] = {
     "null", "int", "bool", "float", "double", "string", "object", "constant", "register",
     "undefined",
 };
-
-bool isIntLike(int type) {
-    return type == FlashVariable::TYPE_INT || type == FlashVariable::TYPE_BOOL;
-}
 
 // Numbers compare in extended precision, so that an int, a float and a double holding the
 // same value are equal and no rounding decides an order.
@@ -45,21 +43,7 @@ FlashVariable::FlashVariable(const char *value) : type(TYPE_STRING) {
 
 FlashVariable::FlashVariable(const FlashRef<FlashObject> &value) : type(TYPE_OBJECT), object(value) {}
 
-FlashVariable::FlashVariable(const FlashVariable &other) {
-    *this = other;
-}
-
-FlashVariable::FlashVariable(FlashVariable &&other) noexcept
-    : type(other.type), slot(other.slot), string(std::exchange(other.string, nullptr)),
-      object(std::move(other.object)) {
-    other.type = TYPE_UNDEFINED;
-}
-
-FlashVariable::~FlashVariable() {
-    delete string;
-}
-
-FlashVariable &FlashVariable::operator=(const FlashVariable &other) {
+FlashVariable &FlashVariable::assign(const FlashVariable &other) {
     if (this == &other)
         return *this;
     if (other.type == TYPE_OBJECT)
@@ -73,7 +57,7 @@ FlashVariable &FlashVariable::operator=(const FlashVariable &other) {
     return *this;
 }
 
-FlashVariable &FlashVariable::operator=(FlashVariable &&other) noexcept {
+FlashVariable &FlashVariable::take(FlashVariable &other) noexcept {
     if (this == &other)
         return *this;
     type = std::exchange(other.type, TYPE_UNDEFINED);
@@ -104,12 +88,12 @@ FlashVariable FlashVariable::makeRegister(int number) {
 void FlashVariable::setType(int kind) {
     object.release();
     type = kind;
-    slot.d = 0.0;
+    slot = 0;
 }
 
 void FlashVariable::setBool(int value) {
     setType(TYPE_BOOL);
-    slot.i = value;
+    slot = intSlot(value);
 }
 
 void FlashVariable::setString(const char *text, int size) {
@@ -143,23 +127,21 @@ bool FlashVariable::getNumber(double &value) const {
         return true;
     case TYPE_INT:
     case TYPE_BOOL:
-        value = slot.i;
+        value = getInt();
         return true;
     case TYPE_FLOAT:
-        value = slot.f;
+        value = getFloat();
         return true;
     case TYPE_DOUBLE:
-        value = slot.d;
+        value = getDouble();
         return true;
     default:
         return false;
     }
 }
 
-int FlashVariable::getIntSafe() const {
+int FlashVariable::getIntOther() const {
     double value;
-    if (type == TYPE_INT || type == TYPE_BOOL)
-        return slot.i;
     if (getNumber(value))
         return toInt(value);
     if (type == TYPE_STRING)
@@ -168,7 +150,7 @@ int FlashVariable::getIntSafe() const {
     return 0;
 }
 
-int FlashVariable::getBoolSafe() const {
+int FlashVariable::getBoolOther() const {
     double value;
     // A NaN is true: it differs from 0.
     if (getNumber(value))
@@ -206,13 +188,13 @@ StringStack<256> FlashVariable::getStringSafe() const {
     case TYPE_NULL:
         return StringStack<256>("null");
     case TYPE_INT:
-        return String::format("%d", slot.i);
+        return String::format("%d", getInt());
     case TYPE_BOOL:
-        return StringStack<256>(slot.i ? "true" : "false");
+        return StringStack<256>(getInt() ? "true" : "false");
     case TYPE_FLOAT:
-        return String::format("%g", static_cast<double>(slot.f));
+        return String::format("%g", static_cast<double>(getFloat()));
     case TYPE_DOUBLE:
-        return String::format("%g", slot.d);
+        return String::format("%g", getDouble());
     case TYPE_STRING:
         return StringStack<256>(*string);
     case TYPE_OBJECT:
@@ -263,13 +245,13 @@ FlashRef<FlashActionList> FlashVariable::getActionsSafe() const {
 void FlashVariable::inc() {
     switch (type) {
     case TYPE_INT:
-        slot.i = static_cast<int>(static_cast<unsigned int>(slot.i) + 1u);
+        slot = intSlot(static_cast<int>(static_cast<unsigned int>(getInt()) + 1u));
         break;
     case TYPE_FLOAT:
-        slot.f += 1.0f;
+        slot = floatSlot(getFloat() + 1.0f);
         break;
     case TYPE_DOUBLE:
-        slot.d += 1.0;
+        slot = doubleSlot(getDouble() + 1.0);
         break;
     default:
         Log::error("FlashVariable::inc(): bad operand %s\n", getTypeName());
@@ -280,13 +262,13 @@ void FlashVariable::inc() {
 void FlashVariable::dec() {
     switch (type) {
     case TYPE_INT:
-        slot.i = static_cast<int>(static_cast<unsigned int>(slot.i) - 1u);
+        slot = intSlot(static_cast<int>(static_cast<unsigned int>(getInt()) - 1u));
         break;
     case TYPE_FLOAT:
-        slot.f -= 1.0f;
+        slot = floatSlot(getFloat() - 1.0f);
         break;
     case TYPE_DOUBLE:
-        slot.d -= 1.0;
+        slot = doubleSlot(getDouble() - 1.0);
         break;
     default:
         Log::error("FlashVariable::dec(): bad operand %s\n", getTypeName());
@@ -294,13 +276,11 @@ void FlashVariable::dec() {
     }
 }
 
-FlashVariable FlashVariable::equals(const FlashVariable &a, const FlashVariable &b) {
+FlashVariable FlashVariable::equalsOther(const FlashVariable &a, const FlashVariable &b) {
     if (a.type == TYPE_NULL || b.type == TYPE_NULL)
         return FlashVariable(a.type == b.type);
     if (a.type == TYPE_UNDEFINED || b.type == TYPE_UNDEFINED)
         return FlashVariable(a.type == b.type);
-    if (isIntLike(a.type) && isIntLike(b.type))
-        return FlashVariable(a.slot.i == b.slot.i);
     if (a.isNumber() && b.isNumber())
         return FlashVariable(extended(a) == extended(b));
     if (a.isNumber() && b.isString())
@@ -314,10 +294,7 @@ FlashVariable FlashVariable::equals(const FlashVariable &a, const FlashVariable 
     return FlashVariable(false);
 }
 
-FlashVariable FlashVariable::add(const FlashVariable &a, const FlashVariable &b) {
-    if (isIntLike(a.type) && isIntLike(b.type))
-        return FlashVariable(static_cast<int>(static_cast<unsigned int>(a.slot.i) +
-                                              static_cast<unsigned int>(b.slot.i)));
+FlashVariable FlashVariable::addOther(const FlashVariable &a, const FlashVariable &b) {
     if (a.isNumber() && b.isNumber()) {
         if (a.type == TYPE_DOUBLE || b.type == TYPE_DOUBLE)
             return FlashVariable(a.getDoubleSafe() + b.getDoubleSafe());
@@ -334,24 +311,14 @@ FlashVariable FlashVariable::add(const FlashVariable &a, const FlashVariable &b)
     return FlashVariable();
 }
 
-FlashVariable FlashVariable::compare(const FlashVariable &a, const FlashVariable &b,
-                                     bool greater) {
+FlashVariable FlashVariable::compare(const FlashVariable &a, const FlashVariable &b, bool greater) {
     if (a.isNumber() && b.isNumber()) {
         long double x = extended(a), y = extended(b);
         return FlashVariable(greater ? x > y : x < y);
     }
-    bool texts = (a.isString() && (b.isString() || b.isNumber())) ||
-                 (b.isString() && a.isNumber());
+    bool texts = (a.isString() && (b.isString() || b.isNumber())) || (b.isString() && a.isNumber());
     if (!texts)
         return FlashVariable();
     StringStack<256> x = a.getStringSafe(), y = b.getStringSafe();
     return FlashVariable(greater ? x > y : x < y);
-}
-
-FlashVariable FlashVariable::less(const FlashVariable &a, const FlashVariable &b) {
-    return compare(a, b, false);
-}
-
-FlashVariable FlashVariable::greater(const FlashVariable &a, const FlashVariable &b) {
-    return compare(a, b, true);
 }

@@ -26,6 +26,10 @@
 #include "flash/FlashObject.h"
 #include "flash/FlashRef.h"
 
+#include <bit>
+#include <cstdint>
+#include <utility>
+
 class Flash;
 class FlashActionList;
 
@@ -46,19 +50,35 @@ public:
     };
 
     FlashVariable() = default;
-    explicit FlashVariable(int value) : type(TYPE_INT) { slot.i = value; }
-    explicit FlashVariable(bool value) : type(TYPE_BOOL) { slot.i = value ? 1 : 0; }
-    explicit FlashVariable(float value) : type(TYPE_FLOAT) { slot.f = value; }
-    explicit FlashVariable(double value) : type(TYPE_DOUBLE) { slot.d = value; }
+    explicit FlashVariable(int value) : type(TYPE_INT) { slot = intSlot(value); }
+    explicit FlashVariable(bool value) : type(TYPE_BOOL) { slot = intSlot(value ? 1 : 0); }
+    explicit FlashVariable(float value) : type(TYPE_FLOAT) { slot = floatSlot(value); }
+    explicit FlashVariable(double value) : type(TYPE_DOUBLE) { slot = doubleSlot(value); }
     explicit FlashVariable(const String &value);
     explicit FlashVariable(const char *value);
     explicit FlashVariable(const FlashRef<FlashObject> &value);
-    FlashVariable(const FlashVariable &other);
-    FlashVariable(FlashVariable &&other) noexcept;
-    ~FlashVariable();
+    FlashVariable(const FlashVariable &other) { *this = other; }
+    FlashVariable(FlashVariable &&other) noexcept
+        : type(std::exchange(other.type, TYPE_UNDEFINED)), slot(other.slot),
+          string(std::exchange(other.string, nullptr)), object(std::move(other.object)) {}
+    ~FlashVariable() { delete string; }
 
-    FlashVariable &operator=(const FlashVariable &other);
-    FlashVariable &operator=(FlashVariable &&other) noexcept;
+    // Values that hold neither a string nor an object copy their kind and slot alone.
+    FlashVariable &operator=(const FlashVariable &other) {
+        if (object || other.type == TYPE_STRING || other.type == TYPE_OBJECT)
+            return assign(other);
+        type = other.type;
+        slot = other.slot;
+        return *this;
+    }
+    // A move between values without string buffers or objects leaves nothing to swap.
+    FlashVariable &operator=(FlashVariable &&other) noexcept {
+        if (string || other.string || object || other.object)
+            return take(other);
+        type = std::exchange(other.type, TYPE_UNDEFINED);
+        slot = other.slot;
+        return *this;
+    }
 
     // The values that only Push records carry.
     static FlashVariable makeNull();
@@ -82,16 +102,16 @@ public:
     int isNumber() const { return type >= TYPE_INT && type <= TYPE_DOUBLE; }
 
     // The slot as its kind holds it: the int, bool, constant index or register number.
-    int getInt() const { return slot.i; }
-    float getFloat() const { return slot.f; }
-    double getDouble() const { return slot.d; }
+    int getInt() const { return static_cast<int>(static_cast<uint32_t>(slot)); }
+    float getFloat() const { return std::bit_cast<float>(static_cast<uint32_t>(slot)); }
+    double getDouble() const { return std::bit_cast<double>(slot); }
     // The text of a string value (empty for other kinds).
     const char *getString() const { return string ? string->get() : ""; }
     const FlashRef<FlashObject> &getObject() const { return object; }
 
     // Conversions.
-    int getIntSafe() const;
-    int getBoolSafe() const;
+    int getIntSafe() const { return isIntLike(type) ? getInt() : getIntOther(); }
+    int getBoolSafe() const { return isIntLike(type) ? getInt() != 0 : getBoolOther(); }
     float getFloatSafe() const;
     double getDoubleSafe() const;
     StringStack<256> getStringSafe() const;
@@ -107,15 +127,47 @@ public:
     void dec();
 
     // a == b (a bool), a + b, a < b and a > b (a bool or undefined); a is the deeper operand.
-    static FlashVariable equals(const FlashVariable &a, const FlashVariable &b);
-    static FlashVariable add(const FlashVariable &a, const FlashVariable &b);
-    static FlashVariable less(const FlashVariable &a, const FlashVariable &b);
-    static FlashVariable greater(const FlashVariable &a, const FlashVariable &b);
+    // Two int or bool operands (and two doubles for add) are done here; the rest out of line.
+    static FlashVariable equals(const FlashVariable &a, const FlashVariable &b) {
+        if (isIntLike(a.type) && isIntLike(b.type))
+            return FlashVariable(a.getInt() == b.getInt());
+        return equalsOther(a, b);
+    }
+    static FlashVariable add(const FlashVariable &a, const FlashVariable &b) {
+        if (isIntLike(a.type) && isIntLike(b.type))
+            return FlashVariable(static_cast<int>(static_cast<unsigned int>(a.getInt()) +
+                                                  static_cast<unsigned int>(b.getInt())));
+        if (a.type == TYPE_DOUBLE && b.type == TYPE_DOUBLE)
+            return FlashVariable(a.getDouble() + b.getDouble());
+        return addOther(a, b);
+    }
+    static FlashVariable less(const FlashVariable &a, const FlashVariable &b) {
+        if (isIntLike(a.type) && isIntLike(b.type))
+            return FlashVariable(a.getInt() < b.getInt());
+        return compare(a, b, false);
+    }
+    static FlashVariable greater(const FlashVariable &a, const FlashVariable &b) {
+        if (isIntLike(a.type) && isIntLike(b.type))
+            return FlashVariable(a.getInt() > b.getInt());
+        return compare(a, b, true);
+    }
 
     // Truncation toward zero wrapped modulo 2^32; 0 for NaN and the infinities.
     static int toInt(double value);
 
 private:
+    static uint64_t intSlot(int value) { return static_cast<uint32_t>(value); }
+    static uint64_t floatSlot(float value) { return std::bit_cast<uint32_t>(value); }
+    static uint64_t doubleSlot(double value) { return std::bit_cast<uint64_t>(value); }
+    // int or bool: the kinds whose slot is an int.
+    static bool isIntLike(int kind) { return kind == TYPE_INT || kind == TYPE_BOOL; }
+    // The copies, conversions and operations of the other kinds.
+    FlashVariable &assign(const FlashVariable &other);
+    FlashVariable &take(FlashVariable &other) noexcept;
+    int getIntOther() const;
+    int getBoolOther() const;
+    static FlashVariable equalsOther(const FlashVariable &a, const FlashVariable &b);
+    static FlashVariable addOther(const FlashVariable &a, const FlashVariable &b);
     void setType(int kind);
     // The number that null, undefined, int, bool, float and double values stand for.
     bool getNumber(double &value) const;
@@ -124,11 +176,9 @@ private:
     static FlashVariable compare(const FlashVariable &a, const FlashVariable &b, bool greater);
 
     int type = TYPE_UNDEFINED;
-    union {
-        int i;
-        float f;
-        double d;
-    } slot = {.d = 0.0};
+    // An int or a float in the low 32 bits (the rest zero), or a double's bits. The slot is
+    // always written whole, so that a copy never reads back a word stored in two halves.
+    uint64_t slot = 0;
     StringStack<32> *string = nullptr;
     FlashRef<FlashObject> object;
 };

@@ -5,7 +5,8 @@
 // distances (float32), the shadow splits (int8), then the material and the property, each as a
 // byte 0 when the surface has none, else a byte 1, the name and a byte telling whether the
 // private copy's own state follows; then a byte 1, the body's type id (uint8) and its state
-// when the object has a body, else a byte 0; then the node's state.
+// when the object has a body, else a byte 0; then the node's state. A restored body keeps the
+// placement of its own record: the node's transform does not set it again.
 //
 // The hierarchy record: per surface the number of decal pieces (int32) and their states, then
 // a byte 1 and the body's hierarchy record when there is a body, else a byte 0; then the node's.
@@ -186,6 +187,16 @@ int Object::restoreState(Stream &stream) {
             replace_body(nullptr);
             return 0;
         }
+        // The body's record holds its own placement, motion and contacts. The node's transform
+        // that follows is the same place: passed on, it would set the body anew (clearing its
+        // velocities and contacts), so the body stands aside meanwhile and the node's bounds are
+        // refreshed from it afterwards.
+        Body *restored = body;
+        body = nullptr;
+        const int ret = Node::restoreState(stream);
+        body = restored;
+        update_spatial();
+        return ret;
     }
     return Node::restoreState(stream);
 }

@@ -348,6 +348,8 @@ int BodyRagDoll::update_bones() {
                 } else {
                     const vec3 &c = rigid->getCenterOfMass();
                     b.linear_velocity = (a * c - b.bone_transform * c) * (1.0f / h);
+                    // The turn from the last placement to this one, about an axis in world
+                    // space, as the rigid body's own spin is.
                     quat d = normalize(quat(mat3(a)) * inverse(quat(mat3(b.bone_transform))));
                     vec3 axis;
                     float angle = 0.0f;
@@ -355,7 +357,7 @@ int BodyRagDoll::update_bones() {
                         d.getAxisAngle(axis, angle);
                     else
                         axis = vec3_zero;
-                    b.angular_velocity = mat3(a) * (axis * (angle * 0.017453292f / h));
+                    b.angular_velocity = axis * (angle * 0.017453292f / h);
                 }
             }
             b.bone_transform = a;

@@ -99,17 +99,26 @@ public:
     const BoundBox &getBoundBox() const override { return bound_box; }
     const BoundSphere &getBoundSphere() const override { return bound_sphere; }
 
+    // The drag steps with the dampings given, shared with the water body: one shape's drag at
+    // its world centre of mass c with weight s, added to the sums; the sums limited for a step
+    // of ifps and added to the body, giving the limited force.
+    static void drag_shape(const BodyRigid *body, const Shape *shape, const vec3 &c, float s,
+                           const vec3 &world_velocity, float linear_damping, float angular_damping,
+                           vec3 &force, vec3 &torque);
+    static vec3 apply_drag(BodyRigid *body, const vec3 &world_velocity, vec3 force, vec3 torque,
+                           float ifps);
+
 protected:
     // After the size changed (the bounds are set).
     virtual void size_changed() {}
     // How much a cloth triangle of these corners is dragged.
     virtual float triangle_weight(const vec3 &p0, const vec3 &p1, const vec3 &p2) const = 0;
-    // One shape's drag at its world centre of mass c with weight s, added to the sums.
+    // One shape's drag with the volume's dampings.
     void drag_shape(const BodyRigid *body, const Shape *shape, const vec3 &c, float s,
-                    const vec3 &world_velocity, vec3 &force, vec3 &torque) const;
-    // The sums limited for a step of ifps and added to the body; gives the limited force.
-    static vec3 apply_drag(BodyRigid *body, const vec3 &world_velocity, vec3 force, vec3 torque,
-                           float ifps);
+                    const vec3 &world_velocity, vec3 &force, vec3 &torque) const {
+        drag_shape(body, shape, c, s, world_velocity, linear_damping, angular_damping, force,
+                   torque);
+    }
     void drag_triangles(BodyCloth *cloth, const vec3 &world_velocity, float ifps) const;
 
 private:

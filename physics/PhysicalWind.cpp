@@ -53,7 +53,8 @@ void PhysicalVolume::setSize(const vec3 &value) {
 }
 
 void PhysicalVolume::drag_shape(const BodyRigid *body, const Shape *shape, const vec3 &c, float s,
-                                const vec3 &world_velocity, vec3 &force, vec3 &torque) const {
+                                const vec3 &world_velocity, float linear_damping,
+                                float angular_damping, vec3 &force, vec3 &torque) {
     const mat3 rotation(shape->getTransform());
     mat3 irotation;
     transpose(irotation, rotation);

@@ -2,24 +2,24 @@
  *
  * Physics stands below the engine core, so it cannot include what it calls there: the camera of
  * the player the simulation follows (the editor's player when it has one, else the game's), the
- * game's frame time, the clock that times the steps, the processor count, whether a world is
- * loaded and how far it reaches, the hooks each step runs (the plugins' and the world's flush),
- * and the queues of script calls that engine objects fill. The engine implements this interface
- * over its singletons and installs it before it creates the physics object; a test installs its
- * own, with a clock and a frame time of its choosing.
+ * game's frame time and time, the clock that times the steps, the processor count, whether a
+ * world is loaded and how far it reaches, the hooks each step runs (the plugins' and the world's
+ * flush), and the queues of script calls that engine objects fill. The engine implements this
+ * interface over its singletons and installs it before it creates the physics object; a test
+ * installs its own, with a clock and a frame time of its choosing.
  *
  * The base answers as a bare scene with no engine around it: a world is loaded (bodies take the
- * transforms they are given), there is no player (so an update steps nothing), the frame time is
- * 0, the clock is the timer's, there is one processor, nothing is hooked and no editor or
- * visualizer draws. It is what PhysicsHost::get gives while none is installed.
+ * transforms they are given), there is no player (so an update steps nothing), the frame time
+ * and the game's time are 0, the clock is the timer's, there is one processor, nothing is hooked
+ * and no editor or visualizer draws. It is what PhysicsHost::get gives while none is installed.
  *
  * Rules of use:
  * - Install with set before the physics object exists and remove (set null) after it is gone;
  *   main thread only.
- * - getClock, getCameraPosition, getFrameTime, getWorldDistance and flushPlugins are called by
- *   the update, which may run on a worker while the main thread waits for it: they only read, or
- *   (flushPlugins) run what the plugins allow on that thread. flushWorld runs script code and
- *   moves the spatial trees, so it is called only on the main thread.
+ * - getClock, getCameraPosition, getFrameTime, getGameTime, getWorldDistance and flushPlugins are
+ *   called by the update, which may run on a worker while the main thread waits for it: they
+ *   only read, or (flushPlugins) run what the plugins allow on that thread. flushWorld runs
+ *   script code and moves the spatial trees, so it is called only on the main thread.
  * - addWorldScriptCallback may be called from any thread, removeScriptCallbacks from any thread
  *   that deletes an engine object.
  */
@@ -40,6 +40,8 @@ public:
     virtual int getCameraPosition(vec3 &) const { return 0; }
     // The game's frame time in seconds, as the game's time scale leaves it.
     virtual float getFrameTime() const { return 0.0f; }
+    // The game's time in seconds, which drives the analytic water waves.
+    virtual float getGameTime() const { return 0.0f; }
     // A monotonic clock in microseconds.
     virtual long long getClock() const;
     virtual int getNumCPUs() const { return 1; }

@@ -246,6 +246,11 @@ protected:
                             float ifps);
     void solve_linear_damping(float damping, const vec3 &axis, const mat3 &mass, float ifps);
     void solve_angular_limit(float from, float to, const vec3 &axis, const mat3 &mass, float ifps);
+    // The same with the twist already found: the twist about the axis of the relative rotation
+    // of two predicted rotations, in degrees.
+    void solve_twist_limit(float twist, float from, float to, const vec3 &axis, const mat3 &mass,
+                           float ifps);
+    static float predicted_twist(const quat &rotation0, const quat &rotation1, const vec3 &axis);
     void solve_angular_spring(float angle, float spring, const vec3 &axis, const mat3 &mass,
                               float ifps);
     void solve_angular_motor(float velocity, float torque, const vec3 &axis, const mat3 &mass,

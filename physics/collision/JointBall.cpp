@@ -147,25 +147,32 @@ void JointBall::solve_iteration(float ifps) {
     if (damping_enabled)
         solve_angular_damping(damping_factor, angular_mass, ifps);
     if (cone_limit_enabled || twist_limit_enabled) {
-        const vec3 a0 = predict_rotation0(ifps) * axis0;
-        const vec3 a1 = predict_rotation1(ifps) * axis1;
+        // The twist reads the same predicted rotations unless the cone's impulse turned them.
+        quat q0 = predict_rotation0(ifps), q1 = predict_rotation1(ifps);
+        const vec3 a0 = q0 * axis0;
+        const vec3 a1 = q1 * axis1;
         if (cone_limit_enabled) {
             const vec3 n = cross(a0, a1);
             const float l = std::sqrt(length2(n));
             if (l > 1e-6f) {
                 const float c = std::clamp(dot(a0, a1), -1.0f, 1.0f);
                 const float u = 180.0f - std::acos(c) * BALL_RAD2DEG;
-                if (u < angular_limit_angle)
+                if (u < angular_limit_angle) {
                     apply_angular_impulse(
                         angular_mass * (n * ((u - angular_limit_angle) * getAngularRestitution() /
                                              (ifps * l) * BALL_DEG2RAD)),
                         ifps);
+                    q0 = predict_rotation0(ifps);
+                    q1 = predict_rotation1(ifps);
+                }
             }
         }
-        if (twist_limit_enabled)
-            solve_angular_limit(angular_limit_from + angular_offset,
-                                angular_limit_to + angular_offset, normalize_axis(a0 + a1),
-                                angular_mass, ifps);
+        if (twist_limit_enabled) {
+            const vec3 twist_axis = normalize_axis(a0 + a1);
+            solve_twist_limit(predicted_twist(q0, q1, twist_axis),
+                              angular_limit_from + angular_offset,
+                              angular_limit_to + angular_offset, twist_axis, angular_mass, ifps);
+        }
     }
     const vec3 r = get_rhs();
     const vec3 impulse = linear_mass * r;

@@ -264,18 +264,28 @@ void Joint::solve_linear_damping(float damping, const vec3 &axis, const mat3 &ma
 }
 
 float Joint::predicted_twist(const vec3 &axis, float ifps) const {
-    quat q = rowsNormalize(predict_rotation0(ifps) * inverse(predict_rotation1(ifps)));
+    return predicted_twist(predict_rotation0(ifps), predict_rotation1(ifps), axis);
+}
+
+float Joint::predicted_twist(const quat &rotation0, const quat &rotation1, const vec3 &axis) {
+    quat q = rowsNormalize(rotation0 * inverse(rotation1));
     return q.getAngle(axis);
+}
+
+void Joint::solve_angular_limit(float from, float to, const vec3 &axis, const mat3 &mass,
+                                float ifps) {
+    if (broken)
+        return;
+    solve_twist_limit(predicted_twist(axis, ifps), from, to, axis, mass, ifps);
 }
 
 /* A range whose ends cross +-180 after wrapping (lo above hi) holds the angles from lo up to
  * 180 and from -180 up to hi; an angle outside it is pushed to the nearer end.
  */
-void Joint::solve_angular_limit(float from, float to, const vec3 &axis, const mat3 &mass,
-                                float ifps) {
+void Joint::solve_twist_limit(float a, float from, float to, const vec3 &axis, const mat3 &mass,
+                              float ifps) {
     if (broken)
         return;
-    float a = predicted_twist(axis, ifps);
     float lo = wrap(from), hi = wrap(to);
     float error;
     if (lo <= hi) {

@@ -223,6 +223,17 @@ const std::vector<ListCase> &machineCases() {
          ".push('B').op('GetVariable').push('A').op('GetVariable', 'Extends')"
          ".push(0, 'B').op('NewObject').push('A').op('GetVariable', 'InstanceOf', 'Trace')",
          {"true"}},
+        // Q extends P; Q's constructor (super preloaded into register 1, n in register 2)
+        // calls super(n * 2) before it traces.
+        {"super constructor chain",
+         "a.define_function('P', ['n'], w.Actions().push('P ').push('n')"
+         ".op('GetVariable', 'Add2', 'Trace'))"
+         ".define_function2('Q', [(2, 'n')], w.Actions().push(w.Register(2), 2)"
+         ".op('Multiply').push(1, w.Register(1), w.UNDEFINED)"
+         ".op('CallMethod', 'Pop').push('Q').op('Trace'), registers=3, flags=0x10)"
+         ".push('Q').op('GetVariable').push('P').op('GetVariable', 'Extends')"
+         ".push(3, 1, 'Q').op('NewObject', 'Pop')",
+         {"P 6", "Q"}},
     };
     return cases;
 }

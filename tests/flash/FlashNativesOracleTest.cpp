@@ -368,7 +368,9 @@ TEST(FlashNativesOracle, ClipPropertiesReadBackAsInRuffle) {
     std::string description = folder.python(PROPERTIES_SCRIPT);
     RecordingMovie movie;
     ASSERT_TRUE(movie.load(folder.path("properties.swf").c_str())) << log.errors;
+    // The first update runs the frame's script, which traces what the natives below give.
     movie.update(0.01f);
+    std::string played = log.errors;
     FlashFrame *frame = movie.getRootSprite()->getFrame(0);
     ASSERT_NE(frame->getInstance(1), nullptr) << description;
     FlashRef<FlashObject> clip = movie.getObject(frame->getInstance(1));
@@ -410,7 +412,11 @@ TEST(FlashNativesOracle, ClipPropertiesReadBackAsInRuffle) {
             EXPECT_EQ(ours[i], ruffle[i]) << names[i] << " row " << i;
         }
     }
-    EXPECT_EQ(log.errors, "");
+    std::string expected;
+    for (const std::string &line : ours)
+        expected += line + "\n";
+    EXPECT_EQ(played, expected + "#end\n");
+    EXPECT_EQ(log.errors, played);
 }
 
 } // namespace

@@ -38,9 +38,9 @@
 // HEIGHT COLLAPSED" whenever the window's place, size or collapse changes, "windows: NAME
 // focused" when the window (W), the dialog (D), its edit line (line), OK (ok) or Cancel
 // (cancel) takes the focus, "windows: D ok" or "windows: D cancel" when the dialog reports a
-// close (isDone), and "windows: places OKX OKY CANCELX CANCELY LINEX LINEY W H" whenever the
-// corners of the buttons and the line, as the last frame placed them, or the buttons' size
-// change.
+// close (isDone), "windows: W pressed" in every frame the window is held, and "windows: places
+// OKX OKY CANCELX CANCELY LINEX LINEY W H" whenever the corners of the buttons and the line, as
+// the last frame placed them, or the buttons' size change.
 //
 // Built with GUI_PLUGIN_CONTAINERS (containersplugin_x86.so) it puts containers instead: a
 // vertical paned (10, 10) of two 60 x 20 boxes asked to be 148 high (100 extra pixels), a tab
@@ -532,6 +532,8 @@ void logFocused(Widget *, void *name) {
     Log::message("windows: %s focused\n", static_cast<const char *>(name));
 }
 
+void logWindowPressed(Widget *) { Log::message("windows: W pressed\n"); }
+
 // The windows plugin's window and dialog, on the Gui while they live.
 struct PluginWindows {
     explicit PluginWindows(Gui *gui)
@@ -541,6 +543,7 @@ struct PluginWindows {
         window.setTitleable(1);
         window.setSnapDistance(10);
         window.addChild(&content, GUI_ALIGN_EXPAND);
+        window.setCallback(GUI_PRESSED, makeWidgetCallback(logWindowPressed));
         window.setPosition(20, 40);
         dialog.addChild(&line, GUI_ALIGN_EXPAND);
         dialog.setPosition(150, 5);

@@ -2,10 +2,12 @@
 // shows a 550 x 400 movie in a widget of 1100 x 800, which draws it at twice its size as
 // cairo draws the same shapes at twice the scale (tests/render/gl/flash_pixels.py: 4% per
 // channel outside a one-pixel ring around the outlines), and the real mouse at widget
-// (550, 400) reaches the movie as (275, 200).
+// (550, 400) reaches the movie as (275, 200). The real pointer's moves, presses and releases
+// and a key over a clip reach its handlers in the order Ruffle gives them.
 
 #include "tests/host/HostFolder.h"
 #include "tests/host/OpenGLRuns.h"
+#include "tests/support/SwfWriter.h"
 #include "tests/support/XvfbServer.h"
 
 #include <gtest/gtest.h>
@@ -29,6 +31,10 @@ public:
     static void TearDownTestSuite() { server.stop(); }
 
 protected:
+    // A host run of the flash plugin showing the movie, once it drew ten frames; its window.
+    void startMovie(const std::string &movie, std::unique_ptr<ChildProcess> &host,
+                    std::string &window);
+
     static XvfbServer server;
     HostFolder folder;
 };
@@ -39,26 +45,35 @@ ProcessResult hostFlashTool(const std::vector<std::string> &args) {
     return runProgram(args, {.errors_too = true, .timeout_ms = HOST_FLASH_LIMIT_MS});
 }
 
-TEST_F(HostFlash, WidgetShowsTheMovieTwiceItsSize) {
-    std::string movie = folder.path + "widget.swf";
-    ProcessResult written = hostFlashTool({"/usr/bin/python3", HOST_FLASH_PIXELS, "widget", movie});
-    ASSERT_EQ(written.status, 0) << written.output;
+void HostFlash::startMovie(const std::string &movie, std::unique_ptr<ChildProcess> &host,
+                           std::string &window) {
     folder.write("velorin.cfg",
                  "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<config version=\"1.00\"/>\n");
     setenv("VELORIN_FLASH_MOVIE", movie.c_str(), 1);
     // The pointer away from the window's middle, so that the move there is a change.
     hostFlashTool({"xdotool", "mousemove", "10", "10"});
     OpenGLRunOptions options;
-    auto host = folder.start({"-video_app", "opengl", "-sound_app", "null", "-video_mode", "-1",
-                              "-video_width", "1100", "-video_height", "800", "-extern_plugin",
-                              FLASH_PLUGIN});
+    host = folder.start({"-video_app", "opengl", "-sound_app", "null", "-video_mode", "-1",
+                         "-video_width", "1100", "-video_height", "800", "-extern_plugin",
+                         FLASH_PLUGIN});
     unsetenv("VELORIN_FLASH_MOVIE");
     ProcessResult found = hostFlashTool(
         {"xdotool", "search", "--sync", "--onlyvisible", "--name", "Velorin"});
     ASSERT_EQ(found.status, 0) << found.output;
-    std::string window = found.output.substr(0, found.output.find('\n'));
-    ASSERT_TRUE(folder.waitForEntry("=m flash: ready 550 400", HOST_FLASH_LIMIT_MS));
+    window = found.output.substr(0, found.output.find('\n'));
     ASSERT_TRUE(folder.waitForEntry("=m flash: frames 10", HOST_FLASH_LIMIT_MS));
+}
+
+TEST_F(HostFlash, WidgetShowsTheMovieTwiceItsSize) {
+    std::string movie = folder.path + "widget.swf";
+    ProcessResult written = hostFlashTool({"/usr/bin/python3", HOST_FLASH_PIXELS, "widget", movie});
+    ASSERT_EQ(written.status, 0) << written.output;
+    std::unique_ptr<ChildProcess> host;
+    std::string window;
+    startMovie(movie, host, window);
+    if (HasFatalFailure())
+        return;
+    ASSERT_TRUE(folder.waitForEntry("=m flash: ready 550 400", HOST_FLASH_LIMIT_MS));
 
     // The picture, taken until a frame shows it (bounded).
     std::string verdict;
@@ -80,6 +95,61 @@ TEST_F(HostFlash, WidgetShowsTheMovieTwiceItsSize) {
     std::string output = host->readAll(HOST_FLASH_LIMIT_MS);
     EXPECT_EQ(host->wait(HOST_FLASH_LIMIT_MS), 0) << output;
     EXPECT_EQ(openGLRunProblems(folder.logEntries(), {}), std::vector<std::string>{});
+}
+
+// A 100-pixel square clip at movie (200, 150), window (400, 300) to (600, 500), whose pointer
+// handlers trace their names, and a Key listener that traces the key's codes.
+const char *const HOST_FLASH_POINTER_MOVIE = R"(
+pointer_movie('pointer.swf', (4000, 3000), prefix='clip ', keys='clip key ', rate=30.0)
+)";
+
+TEST_F(HostFlash, PointerAndKeysReachTheClips) {
+    runSwfWriter(folder.path, "sys.path.insert(0, '" VELORIN_SOURCE_DIR "/tests/flash')\n"
+                              "from script_actions import *\nA = w.Actions\n" +
+                                  std::string(HOST_FLASH_POINTER_MOVIE));
+    std::string movie = folder.path + "pointer.swf";
+    ASSERT_TRUE(std::filesystem::exists(movie));
+    std::unique_ptr<ChildProcess> host;
+    std::string window;
+    startMovie(movie, host, window);
+    if (HasFatalFailure())
+        return;
+    // Each step waits for the event it causes before the next; the second press comes after
+    // the window's double-click time, so that it is a press of its own.
+    const struct {
+        std::vector<std::string> command;
+        const char *event;
+    } steps[] = {
+        {{"mousemove", "--window", window, "--sync", "500", "400"}, "e clip onRollOver"},
+        {{"mousedown", "1"}, "e clip onPress"},
+        {{"mouseup", "1"}, "e clip onRelease"},
+        {{"sleep", "0.7", "mousedown", "1"}, "e clip onPress"},
+        {{"mousemove", "--window", window, "--sync", "1000", "700"}, "e clip onDragOut"},
+        {{"mouseup", "1"}, "e clip onReleaseOutside"},
+        {{"key", "--window", window, "a"}, "e clip key 65 97"},
+    };
+    std::vector<std::string> expected;
+    for (const auto &step : steps) {
+        std::vector<std::string> command = {"xdotool"};
+        command.insert(command.end(), step.command.begin(), step.command.end());
+        ProcessResult done = hostFlashTool(command);
+        ASSERT_EQ(done.status, 0) << done.output;
+        expected.push_back(step.event);
+        std::vector<std::string> clips;
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (clips.size() < expected.size() && std::chrono::steady_clock::now() < deadline) {
+            clips.clear();
+            for (const std::string &entry : folder.logEntries()) {
+                if (entry.rfind("e clip ", 0) == 0)
+                    clips.push_back(entry);
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        ASSERT_EQ(clips, expected) << step.event;
+    }
+    host->signal(SIGTERM);
+    std::string output = host->readAll(HOST_FLASH_LIMIT_MS);
+    EXPECT_EQ(host->wait(HOST_FLASH_LIMIT_MS), 0) << output;
 }
 
 } // namespace

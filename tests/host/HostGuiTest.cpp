@@ -1238,13 +1238,24 @@ TEST_F(HostGui, WindowsAndDialogs) {
         EXPECT_TRUE(folder.waitForEntry(entry, HOST_GUI_LIMIT_MS))
             << entry << " after " << ::testing::PrintToString(hostWindowState(folder.logEntries()));
     };
+    // Waits until COUNT more frames have seen the window held.
+    auto heldFor = [&](int count) {
+        const int before = hostCount(folder.logEntries(), "m windows: W pressed");
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (hostCount(folder.logEntries(), "m windows: W pressed") < before + count &&
+               std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    };
+    // Each step waits for the frames that see it: a frame that read the press and the moves
+    // together, or the moves and the release, would see no drag on a loaded machine.
     auto drag = [&](const int(&from)[2], int dx, int dy) {
         moveTo(from);
         xdotool({"mousedown", "1"});
-        std::this_thread::sleep_for(std::chrono::milliseconds(150));
+        heldFor(1);
         moveTo({from[0] + dx / 2, from[1] + dy / 2});
+        heldFor(2);
         moveTo({from[0] + dx, from[1] + dy});
-        std::this_thread::sleep_for(std::chrono::milliseconds(150));
+        heldFor(2);
         xdotool({"mouseup", "1"});
     };
 

@@ -243,9 +243,9 @@ TEST_F(ObjectFileTest, BodyElements) {
     };
     const Case cases[] = {
         {"<body/>", 0, "Object::loadWorld(): can't find body type\n", -1},
-        {"<body type=\"BodyWater\"/>", 0,
-         "Body::createBody(): unknown body type 6\n"
-         "Object::loadWorld(): unknown body type \"BodyWater\"\n",
+        {"<body type=\"BodyLava\"/>", 0,
+         "Body::createBody(): unknown body type name \"BodyLava\"\n"
+         "Object::loadWorld(): unknown body type \"BodyLava\"\n",
          -1},
         {"<body type=\"BodyRigid\" mass=\"-1\"/>", 0,
          "Object::loadWorld(): can't load \"BodyRigid\" body\n", -1},

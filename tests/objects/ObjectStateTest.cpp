@@ -179,7 +179,7 @@ TEST_F(ObjectStateTest, DamagedFieldsAreRefused) {
     };
     const int parent_past = 1, parent_below = -2, huge_name = 0x7ffffff0, wrong_name = 5;
     const float nan = std::nanf("");
-    const unsigned char no_type = 6, private_flag = 1;
+    const unsigned char no_type = 8, private_flag = 1;
     struct Case {
         const char *what;
         std::string data;
@@ -198,8 +198,8 @@ TEST_F(ObjectStateTest, DamagedFieldsAreRefused) {
          "Object::restoreState(): unexpected end of stream\n"},
         {"a name without its terminator", patched(58, &wrong_name, 4),
          "Object::restoreState(): unexpected end of stream\n"},
-        {"a body type that is not registered", patched(71, &no_type, 1),
-         "Body::createBody(): unknown body type 6\n"},
+        {"a body type beyond the last one", patched(71, &no_type, 1),
+         "Body::createBody(): unknown body type 8\n"},
         {"a private copy of a material without its state", patched(68, &private_flag, 1),
          "Material::restoreState(): can't restore material options\n"},
     };

@@ -1,9 +1,10 @@
 // The ragdoll body on a skinned chain: binding by name, the animated bones' velocities, the
 // common motion against numpy's least squares, the rigidity blend, the joints between animated
-// bones, the mass share and the element and state round trips.
+// bones, the mass share, the element and state round trips, and ragdolls dropped on a floor.
 
-#include "tests/physics/PhysicsFixture.h"
+#include "tests/physics/SceneFixture.h"
 
+#include "corelib/CPUExt.h"
 #include "math/Transform.h"
 #include "objects/ObjectDummy.h"
 #include "objects/ObjectMeshSkinned.h"
@@ -15,6 +16,7 @@
 #include "physics/collision/ShapeSphere.h"
 #include "render/core/NULLRenderManager.h"
 #include "tests/objects/ObjectMeshSkinnedFixture.h"
+#include "tests/support/MeshSkinnedImporter.h"
 #include "world/NodeDummy.h"
 
 #include <gtest/gtest.h>
@@ -34,10 +36,10 @@ struct RagDollPart {
     vec3 velocity;
 };
 
-class RagDollTest : public PhysicsTest {
+class RagDollTest : public SceneTest {
 protected:
     void SetUp() override {
-        PhysicsTest::SetUp();
+        SceneTest::SetUp();
         saved_globals = engine_globals;
         engine_globals.render_manager = &manager;
         engine_globals.frame = 1;
@@ -55,6 +57,7 @@ protected:
         engine_globals = saved_globals;
         engine_globals.physics = physics.get();
         std::filesystem::remove_all(root);
+        SceneTest::TearDown();
     }
 
     // A ragdoll on the chain with one rigid sphere bone per part, made through setBones.
@@ -179,8 +182,7 @@ TEST_F(RagDollTest, BonesComeBackWhereTheyWereBound) {
         EXPECT_EQ(twin->getBoneNumber(i), body->getBoneNumber(i)) << i;
         EXPECT_EQ(twin->getBone(i).num_childs, body->getBone(i).num_childs) << i;
         for (int k = 0; k < 16; k++)
-            EXPECT_NEAR(twin->getBone(i).transform.mat[k], body->getBone(i).transform.mat[k],
-                        1e-5f)
+            EXPECT_NEAR(twin->getBone(i).transform.mat[k], body->getBone(i).transform.mat[k], 1e-5f)
                 << i;
     }
 
@@ -235,6 +237,78 @@ TEST_F(RagDollTest, AnimatedBonesTakeTheAnimationsVelocities) {
             for (int k = 0; k < 16; k++)
                 EXPECT_NEAR(b.bone_transform.mat[k], expected.mat[k], 1e-5f) << c.what;
         }
+    }
+}
+
+// Bones turning about tilted axes as they rise: between two frames each animated bone takes the
+// finite differences of its transforms (numpy, scipy's rotation vectors) as its velocities.
+TEST_F(RagDollTest, AnimatedVelocitiesAreTheFiniteDifferences) {
+    MeshSkinned mesh;
+    mesh.addBone("b0", -1);
+    mesh.addBone("b1", 0);
+    for (int f = 0; f < 5; f++) {
+        MeshSkinnedTransform frame[2] = {MeshSkinnedTransform::identity(),
+                                         MeshSkinnedTransform::identity()};
+        frame[0].position = vec4(0.1f * float(f), 0.2f * float(f), 0.0f, 1.0f);
+        frame[0].rotation = quat(normalize(vec3(0.3f, 1.0f, 0.2f)), 9.0f * float(f));
+        frame[1].position = vec4(1.0f, 0.0f, 0.0f, 1.0f);
+        frame[1].rotation = quat(normalize(vec3(1.0f, 0.0f, 0.5f)), 6.0f * float(f));
+        mesh.addFrame(frame);
+    }
+    const MeshSkinnedVertex corner[3] = {objectSkinnedVertex(vec3(0.0f), 0),
+                                         objectSkinnedVertex(vec3(1.0f, 0.0f, 0.0f), 1),
+                                         objectSkinnedVertex(vec3(0.0f, 1.0f, 0.0f), 0)};
+    const int indices[3] = {0, 1, 2};
+    mesh.addSurface("corner", corner, 3, indices, 3);
+    const std::string file = root + "turning.smesh";
+    ASSERT_EQ(mesh.save(file.c_str()), 1);
+    skinned = std::make_unique<ObjectMeshSkinned>(file.c_str());
+    skinned->setWorldTransform(translate(0.5f, -1.0f, 2.0f) * rotateX(20.0f));
+
+    // Each body's center of mass lies off its origin.
+    auto *body = new BodyRagDoll(skinned.get());
+    NodeDummy hierarchy;
+    std::vector<std::unique_ptr<ObjectDummy>> nodes;
+    for (int i = 0; i < 2; i++) {
+        nodes.push_back(std::make_unique<ObjectDummy>());
+        nodes.back()->setWorldTransform(translate(float(i), 0.5f * float(i), 0.0f));
+        auto *rigid = new BodyRigid(nodes.back().get());
+        rigid->setName(i == 0 ? "b0" : "b1");
+        rigid->addShape(new ShapeSphere(0.3f), translate(0.2f, 0.1f, -0.3f));
+        hierarchy.addWorldChild(nodes.back().get());
+    }
+    body->setBones(&hierarchy);
+    ASSERT_EQ(body->getNumBones(), 2);
+    host.frame_time = 0.1f;
+    skinned->setFrame(2.0f);
+    ASSERT_EQ(body->update_bones(), 1);
+    std::vector<mat4> before;
+    for (int i = 0; i < 2; i++)
+        before.push_back(body->getBone(i).bone_transform);
+    skinned->setFrame(3.0f);
+    ASSERT_EQ(body->update_bones(), 1);
+
+    std::ostringstream input;
+    input.precision(9);
+    input << "step 0.1\n";
+    for (int i = 0; i < 2; i++) {
+        const vec3 c = BodyRigid::cast(body->getChild(i))->getCenterOfMass();
+        input << "bone " << c.x << " " << c.y << " " << c.z;
+        const mat4 *ends[2] = {&before[i], &body->getBone(i).bone_transform};
+        for (const mat4 *m : ends) {
+            for (float value : m->mat)
+                input << " " << value;
+        }
+        input << "\n";
+    }
+    const std::vector<double> theirs = runPhysicsNumbers("ragdoll_motion", input.str());
+    ASSERT_EQ(theirs.size(), 12u);
+    for (int i = 0; i < 2; i++) {
+        const double *v = &theirs[6 * i];
+        expectNearVector(body->getBone(i).linear_velocity,
+                         vec3(float(v[0]), float(v[1]), float(v[2])), 1e-3f, "linear");
+        expectNearVector(body->getBone(i).angular_velocity,
+                         vec3(float(v[3]), float(v[4]), float(v[5])), 1e-3f, "angular");
     }
 }
 
@@ -355,16 +429,16 @@ TEST_F(RagDollTest, ElementAndStateRoundTrips) {
     delete body;
 
     {
-    BodyRagDoll loaded;
-    ASSERT_EQ(loaded.loadWorld(&xml), 1);
-    ASSERT_EQ(loaded.getNumBones(), 3);
-    EXPECT_EQ(loaded.getRigidity(), 0.25f);
-    EXPECT_EQ(loaded.isBoneFrameBased(1), 0);
-    EXPECT_STREQ(loaded.getBoneName(2), "b2");
-    EXPECT_EQ(loaded.getBoneNumber(2), 2);
-    for (int k = 0; k < 16; k++)
-        EXPECT_NEAR(loaded.getBone(2).transform.mat[k], binding.mat[k], 1e-5f);
-    EXPECT_EQ(loaded.getChild(2)->getParent(), &loaded);
+        BodyRagDoll loaded;
+        ASSERT_EQ(loaded.loadWorld(&xml), 1);
+        ASSERT_EQ(loaded.getNumBones(), 3);
+        EXPECT_EQ(loaded.getRigidity(), 0.25f);
+        EXPECT_EQ(loaded.isBoneFrameBased(1), 0);
+        EXPECT_STREQ(loaded.getBoneName(2), "b2");
+        EXPECT_EQ(loaded.getBoneNumber(2), 2);
+        for (int k = 0; k < 16; k++)
+            EXPECT_NEAR(loaded.getBone(2).transform.mat[k], binding.mat[k], 1e-5f);
+        EXPECT_EQ(loaded.getChild(2)->getParent(), &loaded);
     }
 
     // Restored once, the state saves again; restored from that, it saves the same bytes.
@@ -378,6 +452,11 @@ TEST_F(RagDollTest, ElementAndStateRoundTrips) {
         EXPECT_EQ(restored.isBoneFrameBased(1), 0);
         EXPECT_EQ(restored.getBoneNumber(2), 2);
         EXPECT_EQ(restored.getChild(1)->getParent(), &restored);
+        // The bone bodies move as they did.
+        for (int i = 0; i < 3; i++)
+            EXPECT_EQ(BodyRigid::cast(restored.getChild(i))->getLinearVelocity(),
+                      RAGDOLL_CHAIN[i].velocity)
+                << i;
         ASSERT_EQ(restored.saveState(again), 1);
     }
     {
@@ -508,8 +587,8 @@ TEST_F(RagDollTest, BonesAreBuiltFromTheMesh) {
             EXPECT_NEAR(capsule->getRadius(), radius, 1e-4f);
             EXPECT_NEAR(capsule->getHeight(), 1.1f - 2.0f * radius, 1e-4f);
             const mat4 &local = b1->getShapeTransform(0);
-            expectNearVector(vec3(local.m03, local.m13, local.m23), vec3(1.05f, 0.0f, 0.0f),
-                             1e-4f, "capsule centre");
+            expectNearVector(vec3(local.m03, local.m13, local.m23), vec3(1.05f, 0.0f, 0.0f), 1e-4f,
+                             "capsule centre");
             // The capsule's own z axis lies along x.
             EXPECT_NEAR(std::fabs(local.m02), 1.0f, 1e-4f);
         }
@@ -532,4 +611,227 @@ TEST_F(RagDollTest, BonesAreBuiltFromTheMesh) {
     BodyRagDoll loose;
     EXPECT_EQ(loose.createBones(), 0) << "no skinned object, no bones";
     EXPECT_EQ(loose.getNumBones(), 0);
+}
+
+namespace {
+
+// The weights of the tilted cylinder's ring at t (0 to 5 along it, bone j spanning [j, j + 1]):
+// shared equally where two bones meet, 0.7 / 0.3 a quarter from each end of a bone, three
+// weights in the middle of b2, one elsewhere.
+std::vector<MeshSkinnedWeight> ragdollRingWeights(float t) {
+    const int j = std::min(int(t), 4);
+    const float f = t - float(j);
+    if (f == 0.0f && j > 0 && j < 5)
+        return {{j - 1, 0.5f}, {j, 0.5f}};
+    if (f == 0.25f && j > 0)
+        return {{j, 0.7f}, {j - 1, 0.3f}};
+    if (f == 0.75f && j < 4)
+        return {{j, 0.7f}, {j + 1, 0.3f}};
+    if (f == 0.5f && j == 2)
+        return {{2, 0.34f}, {1, 0.33f}, {3, 0.33f}};
+    return {{j, 1.0f}};
+}
+
+} // namespace
+
+// Bones made from a tilted cylinder of five bones: each bone's hull equals scipy's hull of the
+// vertices numpy selects by the equal-share rule, and each capsule lies along numpy's principal
+// axis of that hull with the radius, height and middle of numpy's fit of the points.
+TEST_F(RagDollTest, CylinderBonesMatchScipysHulls) {
+    MeshSkinned mesh;
+    objectSkinnedChain(mesh, 5, 2);
+    const vec3 along = normalize(vec3(1.0f, 0.4f, -0.3f));
+    const vec3 across = normalize(cross(along, vec3(0.0f, 0.0f, 1.0f)));
+    const vec3 up = cross(across, along);
+    std::vector<MeshSkinnedVertex> vertices;
+    std::ostringstream input;
+    input.precision(9);
+    input << "bones 5\n";
+    for (int ring = 0; ring <= 20; ring++) {
+        const float t = 0.25f * float(ring);
+        const std::vector<MeshSkinnedWeight> weights = ragdollRingWeights(t);
+        for (int k = 0; k < 8; k++) {
+            const float a = 0.7853982f * float(k);
+            MeshSkinnedVertex v = objectSkinnedVertex(
+                along * t + (across * std::cos(a) + up * std::sin(a)) * 0.2f, weights[0].bone);
+            v.num_weights = int(weights.size());
+            input << "vertex " << v.position.x << " " << v.position.y << " " << v.position.z;
+            for (size_t w = 0; w < weights.size(); w++) {
+                v.weights[w] = weights[w];
+                input << " " << weights[w].bone << " " << weights[w].weight;
+            }
+            input << "\n";
+            vertices.push_back(v);
+        }
+    }
+    std::vector<int> indices(vertices.size());
+    for (size_t i = 0; i < indices.size(); i++)
+        indices[i] = int(i);
+    mesh.addSurface("cylinder", vertices.data(), int(vertices.size()), indices.data(),
+                    int(indices.size()));
+    const std::string file = root + "cylinder.smesh";
+    ASSERT_EQ(mesh.save(file.c_str()), 1);
+    skinned = std::make_unique<ObjectMeshSkinned>(file.c_str());
+    for (int i = 0; i < skinned->getNumSurfaces(); i++)
+        skinned->setEnabled(i == skinned->findSurface("cylinder"), i);
+
+    const std::vector<double> theirs = runPhysicsNumbers("ragdoll_bones", input.str());
+    ASSERT_EQ(theirs.size(), 5u * 10u);
+    for (int capsules : {0, 1}) {
+        SCOPED_TRACE(capsules);
+        auto *body = new BodyRagDoll(skinned.get());
+        ASSERT_EQ(body->createBones(0.0f, 0.0f, capsules), 1);
+        ASSERT_EQ(body->getNumBones(), 5);
+        for (int i = 0; i < 5; i++) {
+            const double *fit = &theirs[10 * i];
+            const Body *bone = body->getChild(i);
+            ASSERT_EQ(bone->getNumShapes(), 1) << i;
+            if (!capsules) {
+                EXPECT_NEAR(bone->getShape(0)->getVolume(), fit[1], 1e-4 * fit[1]) << i;
+                continue;
+            }
+            ASSERT_EQ(bone->getShape(0)->getType(), Shape::SHAPE_CAPSULE) << i;
+            const auto *capsule = static_cast<const ShapeCapsule *>(bone->getShape(0));
+            EXPECT_NEAR(capsule->getRadius(), fit[5], 1e-4) << i;
+            EXPECT_NEAR(capsule->getHeight(), fit[6], 1e-4) << i;
+            const mat4 &local = bone->getShapeTransform(0);
+            const vec3 axis(local.m02, local.m12, local.m22);
+            EXPECT_NEAR(std::fabs(dot(axis, vec3(float(fit[2]), float(fit[3]), float(fit[4])))),
+                        1.0f, 1e-4f)
+                << i;
+            expectNearVector(vec3(local.m03, local.m13, local.m23),
+                             vec3(float(fit[7]), float(fit[8]), float(fit[9])), 1e-4f, "middle");
+        }
+        delete body;
+    }
+}
+
+// assimp's glTF sample "simple_skin" is a flat strip: the vertices each bone carries by the
+// equal-share rule lie in one plane (numpy finds no volume), so no bone gets a hull and the
+// ragdoll makes none.
+TEST_F(RagDollTest, AFlatModelMakesNoBones) {
+    MeshSkinnedImporter importer{"/usr/share/assimp/models/glTF2/simple_skin/simple_skin.gltf"};
+    const aiScene *scene = importer.getScene();
+    ASSERT_NE(scene, nullptr);
+    MeshSkinned mesh;
+    ASSERT_GT(importer.load(mesh), 0);
+    std::ostringstream input;
+    input.precision(9);
+    input << "bones " << mesh.getNumBones() << "\n";
+    for (unsigned m = 0; m < scene->mNumMeshes; m++) {
+        const aiMesh *part = scene->mMeshes[m];
+        std::vector<std::vector<std::pair<int, float>>> weights(part->mNumVertices);
+        for (unsigned b = 0; b < part->mNumBones; b++) {
+            const aiBone *bone = part->mBones[b];
+            for (unsigned w = 0; w < bone->mNumWeights; w++)
+                weights[bone->mWeights[w].mVertexId].push_back(
+                    {mesh.findBone(bone->mName.C_Str()), bone->mWeights[w].mWeight});
+        }
+        for (unsigned v = 0; v < part->mNumVertices; v++) {
+            const aiVector3D &p = part->mVertices[v];
+            float sum = 0.0f;
+            for (const auto &[bone, weight] : weights[v])
+                sum += weight;
+            input << "vertex " << p.x << " " << p.y << " " << p.z;
+            for (const auto &[bone, weight] : weights[v])
+                input << " " << bone << " " << weight / sum;
+            input << "\n";
+        }
+    }
+    const std::vector<double> theirs = runPhysicsNumbers("ragdoll_bones", input.str());
+    ASSERT_EQ(theirs.size(), size_t(mesh.getNumBones()) * 10u);
+    for (int i = 0; i < mesh.getNumBones(); i++) {
+        EXPECT_GT(theirs[10 * i], 0.0) << "bone " << i << " carries vertices";
+        EXPECT_EQ(theirs[10 * i + 1], 0.0) << "bone " << i << " spans no volume";
+    }
+    const std::string file = root + "simple_skin.smesh";
+    ASSERT_EQ(mesh.save(file.c_str()), 1);
+    skinned = std::make_unique<ObjectMeshSkinned>(file.c_str());
+    auto *body = new BodyRagDoll(skinned.get());
+    EXPECT_EQ(body->createBones(0.0f, 0.0f, 1), 0);
+    EXPECT_EQ(body->getNumBones(), 0);
+}
+
+// Two chains of four capsule bones built from boxes of the mesh, dropped tilted on the floor
+// with every bone simulated: within five seconds each lies still along the floor, and the step
+// on one thread and spread over the workers moves them the same to the bit.
+TEST_F(RagDollTest, ADroppedRagdollComesToRestTheSameOnEveryThread) {
+    ASSERT_EQ(CPUExt::init(4), 1);
+    MeshSkinned mesh;
+    objectSkinnedChain(mesh, 4, 2);
+    std::vector<MeshSkinnedVertex> vertices;
+    for (int i = 0; i < 4; i++)
+        ragdollBox(vertices, vec3(float(i), -0.15f, -0.15f), vec3(float(i + 1), 0.15f, 0.15f), i);
+    std::vector<int> indices(vertices.size());
+    for (size_t i = 0; i < indices.size(); i++)
+        indices[i] = int(i);
+    mesh.addSurface("boxes", vertices.data(), int(vertices.size()), indices.data(),
+                    int(indices.size()));
+    const std::string file = root + "limbs.smesh";
+    ASSERT_EQ(mesh.save(file.c_str()), 1);
+    const mat4 drops[2] = {translate(0.0f, 0.0f, 1.5f) * rotateY(15.0f),
+                           translate(0.0f, 3.0f, 2.0f) * rotateY(-25.0f) * rotateX(30.0f)};
+
+    std::string runs[2];
+    for (int threaded : {0, 2}) {
+        SCOPED_TRACE(threaded);
+        skinned.reset();
+        objects.clear();
+        ThreadedSetting setting(threaded);
+        seedPhysicsIdentifiers();
+        makePhysics(4);
+        host.frame_time = physics->getIFps();
+        addFloor();
+        std::vector<std::unique_ptr<ObjectMeshSkinned>> limbs;
+        std::vector<BodyRagDoll *> ragdolls;
+        for (const mat4 &drop : drops) {
+            limbs.push_back(std::make_unique<ObjectMeshSkinned>(file.c_str()));
+            ObjectMeshSkinned *limb = limbs.back().get();
+            for (int i = 0; i < limb->getNumSurfaces(); i++)
+                limb->setEnabled(i == limb->findSurface("boxes"), i);
+            limb->setWorldTransform(drop);
+            auto *body = new BodyRagDoll(limb);
+            ASSERT_EQ(body->createBones(0.0f, 0.0f, 1), 1);
+            ASSERT_EQ(body->getNumBones(), 4);
+            body->setFrameBased(0);
+            ragdolls.push_back(body);
+        }
+        // The first frame after which every bone stays frozen.
+        int resting = -1;
+        for (int s = 0; s < 300; s++) {
+            frame();
+            int frozen = 1;
+            for (BodyRagDoll *body : ragdolls) {
+                body->update_bones();
+                for (int i = 0; i < body->getNumBones(); i++)
+                    frozen &= body->getChild(i)->isFrozen() != 0;
+            }
+            if (!frozen)
+                resting = -1;
+            else if (resting < 0)
+                resting = s;
+        }
+        EXPECT_GT(resting, 60) << "a fall and a settling take time";
+        EXPECT_GE(resting, 0) << "still moving after five seconds";
+        std::string &run = runs[threaded / 2];
+        for (BodyRagDoll *body : ragdolls) {
+            for (int i = 0; i < body->getNumBones(); i++) {
+                const BodyRigid *rigid = BodyRigid::cast(body->getChild(i));
+                ASSERT_NE(rigid, nullptr);
+                const vec3 &v = rigid->getLinearVelocity(), &w = rigid->getAngularVelocity();
+                EXPECT_LT(length(v), 0.05f) << i;
+                EXPECT_LT(length(w), 0.1f) << i;
+                // Every capsule lies on the floor, none sunk into it.
+                EXPECT_NEAR(rigid->getWorldBoundBox().getMin().z, 0.0f, 0.02f) << i;
+                const mat4 &t = rigid->getTransform();
+                run.append(reinterpret_cast<const char *>(t.mat), sizeof(t.mat));
+                run.append(reinterpret_cast<const char *>(&v.x), 12);
+                run.append(reinterpret_cast<const char *>(&w.x), 12);
+            }
+        }
+        limbs.clear();
+    }
+    objects.clear();
+    CPUExt::shutdown();
+    EXPECT_TRUE(runs[0] == runs[1]) << "the bones differ";
 }

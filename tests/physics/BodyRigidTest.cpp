@@ -989,6 +989,51 @@ TEST_F(BodyRigidFileTest, TheStateRoundTrips) {
     }
 }
 
+// A body restored with its object's node state is the body that was saved: its velocities and
+// bytes come back and the object's bounds are its shapes', rather than a body set anew at the
+// node's transform. A body without mass keeps a finite inverse world inertia (none).
+TEST_F(BodyRigidFileTest, TheStateRoundTripsThroughItsObject) {
+    struct Case {
+        const char *what;
+        int shape_based;
+        float mass;
+        float inertia;
+    };
+    const Case cases[] = {
+        {"shape based", 1, 0.0f, 0.0f},
+        {"own mass", 0, 2.5f, 2.0f},
+        {"no mass", 0, 0.0f, 1e-30f},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        auto object = std::make_unique<ObjectDummy>();
+        BodyRigid *body = fullBody().release();
+        body->setShapeBased(c.shape_based);
+        if (!c.shape_based) {
+            body->setMass(c.mass);
+            body->setInertia(mat3_identity * c.inertia);
+        }
+        object->setBody(body, 1);
+        object->setWorldTransform(translate(1.0f, 2.0f, 3.0f) * rotateZ(30.0f));
+        body->setLinearVelocity(vec3(1.0f, -2.0f, 0.5f));
+        body->setAngularVelocity(vec3(0.0f, 0.5f, 0.0f));
+        const vec3 linear = body->getLinearVelocity(), angular = body->getAngularVelocity();
+        const std::string bytes = savedState(*object);
+        object.reset();
+        Editor::clearBuffers();
+        ObjectDummy again;
+        ASSERT_EQ(restoredState(again, bytes), 1) << log.errors;
+        BodyRigid *restored = BodyRigid::cast(again.getBody());
+        ASSERT_NE(restored, nullptr);
+        EXPECT_EQ(restored->getLinearVelocity(), linear);
+        EXPECT_EQ(restored->getAngularVelocity(), angular);
+        EXPECT_TRUE(isFinite(restored->getIWorldInertia().mat, 12));
+        EXPECT_EQ(again.getWorldBoundBox().getMin(), restored->getWorldBoundBox().getMin());
+        EXPECT_EQ(again.getWorldBoundBox().getMax(), restored->getWorldBoundBox().getMax());
+        EXPECT_EQ(savedState(again), bytes);
+    }
+}
+
 // The snapshot part: the velocities and the forces only when some component is not below
 // 1e-6; restoring places the body and its shapes, and refuses what is not finite, an
 // orientation that is not a unit quaternion and a negative rest counter.

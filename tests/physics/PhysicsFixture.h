@@ -52,6 +52,7 @@ public:
         return has_player;
     }
     float getFrameTime() const override { return frame_time; }
+    float getGameTime() const override { return game_time; }
     long long getClock() const override { return clock; }
     int getNumCPUs() const override { return cpus; }
     int isWorldLoaded() const override { return world_loaded; }
@@ -84,6 +85,7 @@ public:
     int has_player = 1;
     vec3 camera = vec3(0.0f);
     float frame_time = 0.0f;
+    float game_time = 0.0f;
     std::atomic<long long> clock = 0;
     long long step_cost = 0;
     int cpus = 1;

@@ -236,6 +236,13 @@ def key_event(devtools, session, event):
     devtools.command('Input.dispatchKeyEvent', params, session)
 
 
+HIDE_NOTICE = """(() => {
+    const style = document.createElement('style');
+    style.textContent = '#hardware-acceleration-modal { display: none !important; }';
+    document.querySelector('ruffle-player').shadowRoot.appendChild(style);
+})()"""
+
+
 def mouse_event(devtools, session, event):
     kind = {'move': 'mouseMoved', 'down': 'mousePressed', 'up': 'mouseReleased'}[event['mouse']]
     params = {'type': kind, 'x': event['x'], 'y': event['y'], 'button': 'left',
@@ -267,6 +274,10 @@ def play(devtools, port, index, job, folder):
         return text is not None and trace_line(*text) == until
 
     done = devtools.wait_event(finished, job.get('timeout', 20))
+    if job.get('events'):
+        # The notice on software rendering that the player opens on the first pointer move
+        # would cover the movie and take the pointer's events.
+        devtools.command('Runtime.evaluate', {'expression': HIDE_NOTICE}, session)
     for event in job.get('events', []):
         if 'wait' in event:
             devtools.wait_event(lambda e: False, event['wait'])
