@@ -13,6 +13,7 @@
 #include "physics/BodyRail.h"
 #include "physics/BodyRigid.h"
 #include "physics/BodyRope.h"
+#include "physics/BodyWater.h"
 #include "physics/collision/ShapeBox.h"
 #include "physics/collision/ShapeCapsule.h"
 #include "physics/collision/ShapeConvex.h"
@@ -174,6 +175,7 @@ void addBodyClasses(Interpreter *interpreter) {
                     &bodyParticlesRows);
     addBodyKind<BodyRope>(interpreter, "BodyRope", "BodyParticles");
     addBodyKind<BodyCloth>(interpreter, "BodyCloth", "BodyParticles");
+    addBodyKind<BodyWater>(interpreter, "BodyWater");
     addBodyKind<BodyRail>(interpreter, "BodyRail");
 }
 

@@ -1,6 +1,6 @@
 /* The physics classes of the physics script module, one table each, in registration order: the
  * BODY_* constants and Body, BodyDummy, BodyRigid, BodyRagDoll, BodyFracture, BodyParticles,
- * BodyRope, BodyCloth (both on BodyParticles), BodyRail (the others on Body); the SHAPE_*
+ * BodyRope, BodyCloth (both on BodyParticles), BodyWater, BodyRail (the others on Body); the SHAPE_*
  * constants and Shape with its kinds; the JOINT_* constants and Joint with its kinds; Physical
  * on the world module's Node and the physical nodes on Physical.
  *

@@ -115,6 +115,7 @@ std::vector<std::string> physicsInterface() {
     lines.push_back("};");
     body("BodyRope", "BodyParticles");
     body("BodyCloth", "BodyParticles");
+    body("BodyWater", "Body");
     body("BodyRail", "Body");
     open("Shape", nullptr);
     for (const char *line : {"\tvec3 getArea();", "\tfloat getVolume();", "\tstruct mat3 getInertia();",
@@ -189,12 +190,12 @@ TEST_F(PhysicsModule, TheInterfaceIsTheModulesAndTheConstantsTheEnginesTypes) {
         functions += line.find("engine.physics.") != std::string::npos;
     for (const char *name :
          {"BodyDummy", "BodyRigid", "BodyRagDoll", "BodyFracture", "BodyRope", "BodyCloth",
-          "BodyRail", "ShapeSphere", "ShapeCapsule", "ShapeCylinder", "ShapeBox", "ShapeConvex",
+          "BodyWater", "BodyRail", "ShapeSphere", "ShapeCapsule", "ShapeCylinder", "ShapeBox", "ShapeConvex",
           "JointFixed", "JointBall", "JointHinge", "JointPrismatic", "JointCylindrical",
           "JointSuspension", "PhysicalWind", "PhysicalForce", "PhysicalWater", "PhysicalTrigger"})
         constructors += classRows(block, name, true);
     EXPECT_EQ(functions, 42);
-    EXPECT_EQ(constructors, 7 * 2 + 5 * 3 + 3 + 4 + 3 * 3 + 3 + 4);
+    EXPECT_EQ(constructors, 8 * 2 + 5 * 3 + 3 + 4 + 3 * 3 + 3 + 4);
 
     const struct {
         const char *name;
@@ -505,7 +506,7 @@ TEST_F(PhysicsModule, VirtualRowsAnswerForTheObjectsOwnClass) {
 
     const char *const made[] = {
         "BodyDummy()", "BodyRigid()", "BodyRagDoll()", "BodyFracture()", "BodyRope()",
-        "BodyCloth()", "BodyRail()", "ShapeSphere(1.0f)", "ShapeCapsule(1.0f, 2.0f)",
+        "BodyCloth()", "BodyWater()", "BodyRail()", "ShapeSphere(1.0f)", "ShapeCapsule(1.0f, 2.0f)",
         "ShapeCylinder(1.0f, 2.0f)", "ShapeBox(vec3(1.0f))", "ShapeConvex()", "JointFixed()",
         "JointBall()", "JointHinge()", "JointPrismatic()", "JointCylindrical()",
         "JointSuspension()", "PhysicalWind(vec3(1.0f))", "PhysicalForce(1.0f)",
@@ -549,6 +550,7 @@ namespace {
 const char *const PHYSICS_HOLDER = R"(
 BodyRigid made_body;
 BodyRope made_rope;
+BodyWater made_water;
 ShapeSphere made_shape;
 JointBall made_joint;
 PhysicalWind made_wind;
@@ -560,6 +562,7 @@ Shape world_shape;
 int make(Body body, Joint joint, Joint lonely, Shape shape) {
 	made_body = new BodyRigid();
 	made_rope = new BodyRope();
+	made_water = new BodyWater();
 	made_shape = new ShapeSphere(0.25f);
 	made_joint = new JointBall();
 	made_wind = new PhysicalWind(vec3(1.0f, 2.0f, 3.0f));
@@ -574,7 +577,7 @@ int live() {
 		is_base_class("ShapeSphere", made_shape) * 4 + is_base_class("JointBall", made_joint) * 8 +
 		is_base_class("PhysicalWind", made_wind) * 16 + is_base_class("Body", world_body) * 32 +
 		is_base_class("Joint", world_joint) * 64 + is_base_class("Joint", lonely_joint) * 128 +
-		is_base_class("Shape", world_shape) * 256;
+		is_base_class("Shape", world_shape) * 256 + is_base_class("BodyWater", made_water) * 512;
 }
 )";
 
@@ -612,7 +615,7 @@ TEST_F(PhysicsModule, TheSavedStateKeepsMadeObjectsAndNamesTheWorldsByID) {
         first.getInterpreter()->runFunction(ret, "make", 4, "Body,Joint,Joint,Shape",
                                             world->body, joint, lonely, shape);
         ASSERT_EQ(ret.getInt(), 1) << log.errors;
-        ASSERT_EQ(first.runFunction("live", 0), 511) << log.errors;
+        ASSERT_EQ(first.runFunction("live", 0), 1023) << log.errors;
         ASSERT_EQ(first.saveState(&with_lonely), 1) << log.errors;
         EXPECT_EQ(savedReferences(first, "Body"), std::to_string(world->body->getID()) + "\n");
         EXPECT_EQ(savedReferences(first, "Shape"), std::to_string(shape->getID()) + "\n");
@@ -632,7 +635,7 @@ TEST_F(PhysicsModule, TheSavedStateKeepsMadeObjectsAndNamesTheWorldsByID) {
         EngineInterpreter second;
         with_lonely.seekSet(0);
         ASSERT_EQ(second.restoreState(&with_lonely), 1) << log.errors;
-        EXPECT_EQ(second.runFunction("live", 0), 511 - 128) << "the joint with one body is null";
+        EXPECT_EQ(second.runFunction("live", 0), 1023 - 128) << "the joint with one body is null";
     }
     {
         EngineInterpreter second;
@@ -641,7 +644,7 @@ TEST_F(PhysicsModule, TheSavedStateKeepsMadeObjectsAndNamesTheWorldsByID) {
         Buffer again;
         ASSERT_EQ(second.saveState(&again), 1) << log.errors;
         EXPECT_EQ(firstDifference(bytesOf(again), bytesOf(saved)), -1);
-        EXPECT_EQ(second.runFunction("live", 0), 511 - 128);
+        EXPECT_EQ(second.runFunction("live", 0), 1023 - 128);
         EXPECT_EQ(log.errors, "");
     }
     const int joint_id = joint->getID(), body_id = world->body->getID(), shape_id = shape->getID();
@@ -650,7 +653,7 @@ TEST_F(PhysicsModule, TheSavedStateKeepsMadeObjectsAndNamesTheWorldsByID) {
     saved.seekSet(0);
     EngineInterpreter third;
     ASSERT_EQ(third.restoreState(&saved), 1) << log.errors;
-    EXPECT_EQ(third.runFunction("live", 0), 31);
+    EXPECT_EQ(third.runFunction("live", 0), 31 + 512);
     char lines[160];
     snprintf(lines, sizeof(lines),
              "Body::getBody(): can't find 0x%08x body id\n"
