@@ -197,38 +197,43 @@ TEST_F(PhysicsModule, TheInterfaceIsTheModulesAndTheConstantsTheEnginesTypes) {
     EXPECT_EQ(functions, 42);
     EXPECT_EQ(constructors, 8 * 2 + 5 * 3 + 3 + 4 + 3 * 3 + 3 + 4);
 
+    // Each constant names the type whose engine name is its class's: the engine's own names of
+    // its type numbers are the oracle.
     const struct {
-        const char *name;
-        int value;
+        const char *constant;
+        const char *type;
+        const char *(*name_of)(int type);
     } constants[] = {
-        {"BODY_DUMMY", Body::BODY_DUMMY},
-        {"BODY_RIGID", Body::BODY_RIGID},
-        {"BODY_RAGDOLL", Body::BODY_RAG_DOLL},
-        {"BODY_FRACTURE", Body::BODY_FRACTURE},
-        {"BODY_ROPE", Body::BODY_ROPE},
-        {"BODY_CLOTH", Body::BODY_CLOTH},
-        {"BODY_WATER", Body::BODY_WATER},
-        {"BODY_RAIL", Body::BODY_RAIL},
-        {"SHAPE_SPHERE", Shape::SHAPE_SPHERE},
-        {"SHAPE_CAPSULE", Shape::SHAPE_CAPSULE},
-        {"SHAPE_CYLINDER", Shape::SHAPE_CYLINDER},
-        {"SHAPE_BOX", Shape::SHAPE_BOX},
-        {"SHAPE_CONVEX", Shape::SHAPE_CONVEX},
-        {"JOINT_FIXED", Joint::JOINT_FIXED},
-        {"JOINT_BALL", Joint::JOINT_BALL},
-        {"JOINT_HINGE", Joint::JOINT_HINGE},
-        {"JOINT_PRISMATIC", Joint::JOINT_PRISMATIC},
-        {"JOINT_CYLINDRICAL", Joint::JOINT_CYLINDRICAL},
-        {"JOINT_SUSPENSION", Joint::JOINT_SUSPENSION},
-        {"JOINT_WHEEL", Joint::JOINT_WHEEL},
-        {"JOINT_PARTICLES", Joint::JOINT_PARTICLES},
-        {"JOINT_RAIL", Joint::JOINT_RAIL},
+        {"BODY_DUMMY", "BodyDummy", &Body::getTypeName},
+        {"BODY_RIGID", "BodyRigid", &Body::getTypeName},
+        {"BODY_RAGDOLL", "BodyRagDoll", &Body::getTypeName},
+        {"BODY_FRACTURE", "BodyFracture", &Body::getTypeName},
+        {"BODY_ROPE", "BodyRope", &Body::getTypeName},
+        {"BODY_CLOTH", "BodyCloth", &Body::getTypeName},
+        {"BODY_WATER", "BodyWater", &Body::getTypeName},
+        {"BODY_RAIL", "BodyRail", &Body::getTypeName},
+        {"SHAPE_SPHERE", "ShapeSphere", &Shape::getTypeName},
+        {"SHAPE_CAPSULE", "ShapeCapsule", &Shape::getTypeName},
+        {"SHAPE_CYLINDER", "ShapeCylinder", &Shape::getTypeName},
+        {"SHAPE_BOX", "ShapeBox", &Shape::getTypeName},
+        {"SHAPE_CONVEX", "ShapeConvex", &Shape::getTypeName},
+        {"JOINT_FIXED", "JointFixed", &Joint::getTypeName},
+        {"JOINT_BALL", "JointBall", &Joint::getTypeName},
+        {"JOINT_HINGE", "JointHinge", &Joint::getTypeName},
+        {"JOINT_PRISMATIC", "JointPrismatic", &Joint::getTypeName},
+        {"JOINT_CYLINDRICAL", "JointCylindrical", &Joint::getTypeName},
+        {"JOINT_SUSPENSION", "JointSuspension", &Joint::getTypeName},
+        {"JOINT_WHEEL", "JointWheel", &Joint::getTypeName},
+        {"JOINT_PARTICLES", "JointParticles", &Joint::getTypeName},
+        {"JOINT_RAIL", "JointRail", &Joint::getTypeName},
     };
     EngineInterpreter script;
-    for (const auto &constant : constants)
-        EXPECT_EQ(run(script, std::string("return ") + constant.name + ";"),
-                  "int: " + std::to_string(constant.value))
-            << constant.name;
+    for (const auto &c : constants) {
+        std::string value = run(script, std::string("return ") + c.constant + ";");
+        ASSERT_EQ(value.rfind("int: ", 0), 0u) << c.constant << ": " << value;
+        const char *name = c.name_of(std::stoi(value.substr(5)));
+        EXPECT_STREQ(name, c.type) << c.constant;
+    }
     EXPECT_EQ(run(script, "return is_base_class(\"Node\", new PhysicalWind(vec3(1.0f)));"),
               "int: 1");
 }
