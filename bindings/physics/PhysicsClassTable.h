@@ -3,7 +3,8 @@
  * rows function), its base table by name (its rows follow the own ones), then its name.
  *
  * Rules of use: the base is registered before the class; a name that the engine's registry
- * binds is left to it (the table given is deleted unused).
+ * binds is left to it (the table given is deleted unused), and a class whose base was left so
+ * has no base.
  */
 
 #pragma once
@@ -20,9 +21,8 @@ void addPhysicsClass(Interpreter *interpreter, const char *name, const char *bas
         return;
     }
     rows(table);
-    ExternClassBase *base_class = base != nullptr ? interpreter->getExternClass(base) : nullptr;
-    if (base_class != nullptr)
-        table->addBaseClass(base_class);
+    if (base != nullptr && interpreter->has_extern_class(base))
+        table->addBaseClass(interpreter->getExternClass(base));
     interpreter->addExternClass(name, table);
 }
 
