@@ -17,13 +17,6 @@ namespace Velorin {
 
 class GuiInterface : public Handle<GuiInterface, Velorin::Gui, ::Gui> {
 public:
-    static Velorin::Gui *own(::Gui *gui) {
-        Velorin::Gui *handle = wrap(gui);
-        if (handle)
-            handle->grabOwnership();
-        return handle;
-    }
-
     void enable(int width, int height) override { internal->beginFrame(width, height); }
     void disable() override { internal->endFrame(); }
     void destroy() override { internal->destroy(0); }

@@ -23,6 +23,9 @@ template <class Interface, class Public, class Object>
 class Handle : public Public {
 public:
     static Public *wrap(Object *object) { return object ? make(object, 0) : nullptr; }
+    // A handle that owns an object made already (null for null; the caller deletes the object
+    // when no handle could be made).
+    static Public *own(Object *object) { return object ? make(object, 1) : nullptr; }
 
     // The handle is allocated first; only then the engine object it owns.
     template <class... Args>

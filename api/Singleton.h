@@ -5,8 +5,8 @@
  * in the family's instance pointer and enters its deletion as the family's shutdown step; the
  * destructor clears both, so get () after a shutdown builds a new, empty object. The engine's
  * shutdown runs the steps that are entered in the order of ShutdownStep: the singletons from the
- * application window to the console, then the clean-up of the application's script bindings and
- * of its packages.
+ * application window to the console, then the clean-up of the application's script bindings, of its
+ * packages and of the shared script values.
  *
  * Rules of use:
  * - One step per family; a Singleton is made only through its family's get ().
@@ -27,6 +27,7 @@ enum class ShutdownStep {
     CONSOLE,
     INTERPRETER,
     PACKAGES,
+    VALUES,
     NUM_STEPS,
 };
 

@@ -3,6 +3,7 @@
  */
 
 #include "api/Handle.h"
+#include "api/XmlInterface.h"
 
 #include "corelib/VectorStack.h"
 #include "corelib/Xml.h"
@@ -126,6 +127,14 @@ public:
     int setDoubleArrayData(const double *src, int size) override { return internal->setDoubleArrayData(src, size); }
     int getDoubleArrayData(double *dest, int size) override { return internal->getDoubleArrayData(dest, size); }
 };
+
+::Xml *XmlHandles::getEngine(const Velorin::Xml *handle) {
+    return XmlInterface::get(handle);
+}
+
+Velorin::Xml *XmlHandles::wrapEngine(::Xml *xml) {
+    return XmlInterface::wrap(xml);
+}
 
 Xml::~Xml() = default;
 

@@ -5,7 +5,11 @@
 // Velorin::Console::getInt against the engine console's, float arrays read through
 // Velorin::Stream against the engine stream, get2D through Velorin::Image against the engine
 // image, vertex accessors through Velorin::ObjectMesh against the engine object's, and surfaces
-// of packed vertices through Velorin::Mesh against the engine mesh's own. The program links the
+// of packed vertices through Velorin::Mesh against the engine mesh's own, and script values made,
+// set, read and dropped through Velorin::Variable against Lua 5.4's stack; a script function
+// called from the application and an application function called from a script, in an engine
+// started here on the null back ends, against lua_pcall of a Lua function and a C function
+// called from Lua. The program links the
 // internal library (the same code as the product's) to reach the engine's side.
 
 #include "corelib/Buffer.h"
@@ -20,6 +24,8 @@
 #include "render/resources/Mesh.h"
 
 #include "Velorin/Buffer.h"
+#include "Velorin/Engine.h"
+#include "Velorin/Interpreter.h"
 #include "Velorin/Console.h"
 #include "Velorin/Ffp.h"
 #include "Velorin/Image.h"
@@ -28,11 +34,15 @@
 #include "Velorin/Mesh.h"
 #include "Velorin/ObjectMesh.h"
 #include "Velorin/String.h"
+#include "Velorin/Variable.h"
 
 #include <benchmark/benchmark.h>
+#include <lua.hpp>
 #include <glm/glm.hpp>
 
 #include <algorithm>
+#include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <random>
 #include <string>
@@ -392,6 +402,153 @@ void EngineMeshAddSurface(benchmark::State &state) {
     state.SetItemsProcessed(state.iterations() * SURFACE_VERTICES);
 }
 BENCHMARK(EngineMeshAddSurface)->Unit(benchmark::kMillisecond);
+
+constexpr int NUM_VALUES = 1000000;
+
+// A value made, set to a double, read and dropped, as an application passes one argument. A
+// running engine holds its shared result and argument values all along, so the pool keeps its
+// chunk: one value held here stands for them.
+void VariableDoubles(benchmark::State &state) {
+    Velorin::Variable held;
+    for (auto _ : state) {
+        double sum = 0.0;
+        for (int i = 0; i < NUM_VALUES; i++) {
+            Velorin::Variable value;
+            value.setDouble(i * 0.5);
+            sum += value.getDouble();
+        }
+        benchmark::DoNotOptimize(sum);
+    }
+    state.SetItemsProcessed(state.iterations() * NUM_VALUES);
+}
+BENCHMARK(VariableDoubles)->Unit(benchmark::kMillisecond);
+
+void LuaStackDoubles(benchmark::State &state) {
+    lua_State *lua = luaL_newstate();
+    for (auto _ : state) {
+        double sum = 0.0;
+        for (int i = 0; i < NUM_VALUES; i++) {
+            lua_pushnumber(lua, i * 0.5);
+            sum += lua_tonumber(lua, -1);
+            lua_settop(lua, 0);
+        }
+        benchmark::DoNotOptimize(sum);
+    }
+    lua_close(lua);
+    state.SetItemsProcessed(state.iterations() * NUM_VALUES);
+}
+BENCHMARK(LuaStackDoubles)->Unit(benchmark::kMillisecond);
+
+constexpr int NUM_CALLS = 1000000;
+
+class AppAdd : public Velorin::ExternFunctionBase {
+public:
+    AppAdd() : Velorin::ExternFunctionBase(2, nullptr) {}
+    Velorin::Variable run(const Velorin::Variable *arguments) override {
+        return Velorin::Variable(arguments[0].getInt() + arguments[1].getInt());
+    }
+};
+
+// An engine on the null back ends over a temporary folder, whose system script is
+// bench/api_calls.cpp, with the application's app_add registered before it starts.
+class BenchEngine {
+public:
+    BenchEngine() {
+        Velorin::Interpreter::addExternFunction("app_add", &add);
+        char name[] = "/tmp/velorin_bench_api_XXXXXX";
+        if (!mkdtemp(name))
+            abort();
+        folder = std::string(name) + "/";
+        std::filesystem::create_directory(folder + "home");
+        std::vector<std::string> words = {"bench",      "-video_app",  "null",
+                                          "-sound_app", "null",        "-data_path",
+                                          VELORIN_SOURCE_DIR "/", "-system_script",
+                                          "../bench/api_calls.cpp"};
+        std::vector<char *> argv;
+        for (std::string &word : words)
+            argv.push_back(word.data());
+        engine = Velorin::Engine::init(Velorin::Engine::VERSION, nullptr, folder.c_str(),
+                                       (folder + "home").c_str(), int(argv.size()), argv.data());
+    }
+    ~BenchEngine() {
+        Velorin::Interpreter::removeExternFunction("app_add");
+        Velorin::Engine::shutdown();
+        std::filesystem::remove_all(folder);
+    }
+    BenchEngine(const BenchEngine &) = delete;
+    BenchEngine &operator=(const BenchEngine &) = delete;
+
+    Velorin::Engine *engine;
+
+private:
+    AppAdd add;
+    std::string folder;
+};
+
+void RunSystemFunction(benchmark::State &state) {
+    BenchEngine bench;
+    Velorin::Variable a(3), b(4);
+    for (auto _ : state) {
+        long long sum = 0;
+        for (int i = 0; i < NUM_CALLS; i++)
+            sum += bench.engine->runSystemFunction("add", a, b).getInt();
+        benchmark::DoNotOptimize(sum);
+    }
+    state.SetItemsProcessed(state.iterations() * NUM_CALLS);
+}
+BENCHMARK(RunSystemFunction)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void LuaPcall(benchmark::State &state) {
+    lua_State *lua = luaL_newstate();
+    luaL_dostring(lua, "function add(a, b) return a + b end");
+    for (auto _ : state) {
+        long long sum = 0;
+        for (int i = 0; i < NUM_CALLS; i++) {
+            lua_getglobal(lua, "add");
+            lua_pushinteger(lua, 3);
+            lua_pushinteger(lua, 4);
+            lua_pcall(lua, 2, 1, 0);
+            sum += lua_tointeger(lua, -1);
+            lua_settop(lua, 0);
+        }
+        benchmark::DoNotOptimize(sum);
+    }
+    lua_close(lua);
+    state.SetItemsProcessed(state.iterations() * NUM_CALLS);
+}
+BENCHMARK(LuaPcall)->Unit(benchmark::kMillisecond);
+
+void ScriptCallsApplication(benchmark::State &state) {
+    BenchEngine bench;
+    for (auto _ : state) {
+        int sum = bench.engine->runSystemFunction("callApp", Velorin::Variable(NUM_CALLS)).getInt();
+        benchmark::DoNotOptimize(sum);
+    }
+    state.SetItemsProcessed(state.iterations() * NUM_CALLS);
+}
+BENCHMARK(ScriptCallsApplication)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+int luaAppAdd(lua_State *lua) {
+    lua_pushinteger(lua, lua_tointeger(lua, 1) + lua_tointeger(lua, 2));
+    return 1;
+}
+
+void LuaCallsC(benchmark::State &state) {
+    lua_State *lua = luaL_newstate();
+    lua_register(lua, "app_add", &luaAppAdd);
+    luaL_dostring(lua, "function callApp(n) local sum = 0 for i = 0, n - 1 do "
+                       "sum = sum + app_add(i, 1) end return sum end");
+    for (auto _ : state) {
+        lua_getglobal(lua, "callApp");
+        lua_pushinteger(lua, NUM_CALLS);
+        lua_pcall(lua, 1, 1, 0);
+        benchmark::DoNotOptimize(lua_tointeger(lua, -1));
+        lua_settop(lua, 0);
+    }
+    lua_close(lua);
+    state.SetItemsProcessed(state.iterations() * NUM_CALLS);
+}
+BENCHMARK(LuaCallsC)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -4,6 +4,8 @@
 #include "platform/App.h"
 #include "engine/Console.h"
 #include "engine/Engine.h"
+#include "engine/EngineInterpreter.h"
+#include "engine/ExportHooks.h"
 #include "engine/World.h"
 #include "editor/Editor.h"
 
@@ -96,11 +98,11 @@ Engine *instance = nullptr;
     return engine_globals.engine;
 }
 
-/* The script interpreters, their values and their push and pop stack come with the engine's
- * script interpreters; until then no script is reachable from here.
- */
-[[noreturn]] void noInterpreter(const char *operation) {
-    Log::fatal("Velorin::Engine::%s(): script interpreters are not available\n", operation);
+// The script interpreters through the exported interface, which installs them as it loads.
+ExportScripts *scripts(const char *operation) {
+    if (export_hooks.scripts == nullptr)
+        Log::fatal("Velorin::Engine::%s(): script interpreters are not available\n", operation);
+    return export_hooks.scripts;
 }
 
 // The singleton is set before the internal engine starts, so get already works during start-up.
@@ -169,191 +171,227 @@ void EngineInterface::runConsole(const char *command) {
 }
 
 int EngineInterface::isSystemInterpreter() {
-    return 0;
+    return EngineInterpreter::isSystemInterpreter();
 }
 
-void EngineInterface::popSystem() {}
-
-void EngineInterface::pushSystem() {}
-
-int EngineInterface::isSystemVariable(const char *) {
-    return 0;
+void EngineInterface::popSystem() {
+    scripts("popSystem")->pop(ExportScripts::SYSTEM);
 }
 
-void EngineInterface::setSystemVariable(const char *, const Variable &) {
-    noInterpreter("setSystemVariable");
+void EngineInterface::pushSystem() {
+    scripts("pushSystem")->push(ExportScripts::SYSTEM);
 }
 
-const Variable &EngineInterface::getSystemVariable(const char *) {
-    noInterpreter("getSystemVariable");
+int EngineInterface::isSystemVariable(const char *name) {
+    return scripts("isSystemVariable")->isVariable(ExportScripts::SYSTEM, name);
 }
 
-int EngineInterface::isSystemFunction(const char *, int) {
-    return 0;
+void EngineInterface::setSystemVariable(const char *name, const Variable &value) {
+    scripts("setSystemVariable")->setVariable(ExportScripts::SYSTEM, name, value);
 }
 
-const Variable &EngineInterface::runSystemFunction(const char *, const Variable &, const Variable &, const Variable &, const Variable &, const Variable &, const Variable &, const Variable &, const Variable &) {
-    noInterpreter("runSystemFunction");
+const Variable &EngineInterface::getSystemVariable(const char *name) {
+    return scripts("getSystemVariable")->getVariable(ExportScripts::SYSTEM, name);
 }
 
-const Variable &EngineInterface::runSystemFunction(const char *, const Variable &, const Variable &, const Variable &, const Variable &, const Variable &, const Variable &, const Variable &) {
-    noInterpreter("runSystemFunction");
+int EngineInterface::isSystemFunction(const char *name, int num_args) {
+    return scripts("isSystemFunction")->isFunction(ExportScripts::SYSTEM, name, num_args);
 }
 
-const Variable &EngineInterface::runSystemFunction(const char *, const Variable &, const Variable &, const Variable &, const Variable &, const Variable &, const Variable &) {
-    noInterpreter("runSystemFunction");
+const Variable &EngineInterface::runSystemFunction(const char *name, const Variable &v0, const Variable &v1, const Variable &v2, const Variable &v3, const Variable &v4, const Variable &v5, const Variable &v6, const Variable &v7) {
+    const Variable *const args[] = {&v0, &v1, &v2, &v3, &v4, &v5, &v6, &v7};
+    return scripts("runSystemFunction")->run(ExportScripts::SYSTEM, name, 8, args);
 }
 
-const Variable &EngineInterface::runSystemFunction(const char *, const Variable &, const Variable &, const Variable &, const Variable &, const Variable &) {
-    noInterpreter("runSystemFunction");
+const Variable &EngineInterface::runSystemFunction(const char *name, const Variable &v0, const Variable &v1, const Variable &v2, const Variable &v3, const Variable &v4, const Variable &v5, const Variable &v6) {
+    const Variable *const args[] = {&v0, &v1, &v2, &v3, &v4, &v5, &v6};
+    return scripts("runSystemFunction")->run(ExportScripts::SYSTEM, name, 7, args);
 }
 
-const Variable &EngineInterface::runSystemFunction(const char *, const Variable &, const Variable &, const Variable &, const Variable &) {
-    noInterpreter("runSystemFunction");
+const Variable &EngineInterface::runSystemFunction(const char *name, const Variable &v0, const Variable &v1, const Variable &v2, const Variable &v3, const Variable &v4, const Variable &v5) {
+    const Variable *const args[] = {&v0, &v1, &v2, &v3, &v4, &v5};
+    return scripts("runSystemFunction")->run(ExportScripts::SYSTEM, name, 6, args);
 }
 
-const Variable &EngineInterface::runSystemFunction(const char *, const Variable &, const Variable &, const Variable &) {
-    noInterpreter("runSystemFunction");
+const Variable &EngineInterface::runSystemFunction(const char *name, const Variable &v0, const Variable &v1, const Variable &v2, const Variable &v3, const Variable &v4) {
+    const Variable *const args[] = {&v0, &v1, &v2, &v3, &v4};
+    return scripts("runSystemFunction")->run(ExportScripts::SYSTEM, name, 5, args);
 }
 
-const Variable &EngineInterface::runSystemFunction(const char *, const Variable &, const Variable &) {
-    noInterpreter("runSystemFunction");
+const Variable &EngineInterface::runSystemFunction(const char *name, const Variable &v0, const Variable &v1, const Variable &v2, const Variable &v3) {
+    const Variable *const args[] = {&v0, &v1, &v2, &v3};
+    return scripts("runSystemFunction")->run(ExportScripts::SYSTEM, name, 4, args);
 }
 
-const Variable &EngineInterface::runSystemFunction(const char *, const Variable &) {
-    noInterpreter("runSystemFunction");
+const Variable &EngineInterface::runSystemFunction(const char *name, const Variable &v0, const Variable &v1, const Variable &v2) {
+    const Variable *const args[] = {&v0, &v1, &v2};
+    return scripts("runSystemFunction")->run(ExportScripts::SYSTEM, name, 3, args);
 }
 
-const Variable &EngineInterface::runSystemFunction(const char *) {
-    noInterpreter("runSystemFunction");
+const Variable &EngineInterface::runSystemFunction(const char *name, const Variable &v0, const Variable &v1) {
+    const Variable *const args[] = {&v0, &v1};
+    return scripts("runSystemFunction")->run(ExportScripts::SYSTEM, name, 2, args);
+}
+
+const Variable &EngineInterface::runSystemFunction(const char *name, const Variable &v0) {
+    const Variable *const args[] = {&v0};
+    return scripts("runSystemFunction")->run(ExportScripts::SYSTEM, name, 1, args);
+}
+
+const Variable &EngineInterface::runSystemFunction(const char *name) {
+    return scripts("runSystemFunction")->run(ExportScripts::SYSTEM, name, 0, nullptr);
 }
 
 int EngineInterface::isWorldInterpreter() {
-    return 0;
+    return EngineInterpreter::isWorldInterpreter();
 }
 
 int EngineInterface::isWorldLoaded() {
     return engine_globals.world->isLoaded();
 }
 
-void EngineInterface::popWorld() {}
-
-void EngineInterface::pushWorld() {}
-
-int EngineInterface::isWorldVariable(const char *) {
-    return 0;
+void EngineInterface::popWorld() {
+    scripts("popWorld")->pop(ExportScripts::WORLD);
 }
 
-void EngineInterface::setWorldVariable(const char *, const Variable &) {
-    noInterpreter("setWorldVariable");
+void EngineInterface::pushWorld() {
+    scripts("pushWorld")->push(ExportScripts::WORLD);
 }
 
-const Variable &EngineInterface::getWorldVariable(const char *) {
-    noInterpreter("getWorldVariable");
+int EngineInterface::isWorldVariable(const char *name) {
+    return scripts("isWorldVariable")->isVariable(ExportScripts::WORLD, name);
 }
 
-int EngineInterface::isWorldFunction(const char *, int) {
-    return 0;
+void EngineInterface::setWorldVariable(const char *name, const Variable &value) {
+    scripts("setWorldVariable")->setVariable(ExportScripts::WORLD, name, value);
 }
 
-const Variable &EngineInterface::runWorldFunction(const char *, const Variable &, const Variable &, const Variable &, const Variable &, const Variable &, const Variable &, const Variable &, const Variable &) {
-    noInterpreter("runWorldFunction");
+const Variable &EngineInterface::getWorldVariable(const char *name) {
+    return scripts("getWorldVariable")->getVariable(ExportScripts::WORLD, name);
 }
 
-const Variable &EngineInterface::runWorldFunction(const char *, const Variable &, const Variable &, const Variable &, const Variable &, const Variable &, const Variable &, const Variable &) {
-    noInterpreter("runWorldFunction");
+int EngineInterface::isWorldFunction(const char *name, int num_args) {
+    return scripts("isWorldFunction")->isFunction(ExportScripts::WORLD, name, num_args);
 }
 
-const Variable &EngineInterface::runWorldFunction(const char *, const Variable &, const Variable &, const Variable &, const Variable &, const Variable &, const Variable &) {
-    noInterpreter("runWorldFunction");
+const Variable &EngineInterface::runWorldFunction(const char *name, const Variable &v0, const Variable &v1, const Variable &v2, const Variable &v3, const Variable &v4, const Variable &v5, const Variable &v6, const Variable &v7) {
+    const Variable *const args[] = {&v0, &v1, &v2, &v3, &v4, &v5, &v6, &v7};
+    return scripts("runWorldFunction")->run(ExportScripts::WORLD, name, 8, args);
 }
 
-const Variable &EngineInterface::runWorldFunction(const char *, const Variable &, const Variable &, const Variable &, const Variable &, const Variable &) {
-    noInterpreter("runWorldFunction");
+const Variable &EngineInterface::runWorldFunction(const char *name, const Variable &v0, const Variable &v1, const Variable &v2, const Variable &v3, const Variable &v4, const Variable &v5, const Variable &v6) {
+    const Variable *const args[] = {&v0, &v1, &v2, &v3, &v4, &v5, &v6};
+    return scripts("runWorldFunction")->run(ExportScripts::WORLD, name, 7, args);
 }
 
-const Variable &EngineInterface::runWorldFunction(const char *, const Variable &, const Variable &, const Variable &, const Variable &) {
-    noInterpreter("runWorldFunction");
+const Variable &EngineInterface::runWorldFunction(const char *name, const Variable &v0, const Variable &v1, const Variable &v2, const Variable &v3, const Variable &v4, const Variable &v5) {
+    const Variable *const args[] = {&v0, &v1, &v2, &v3, &v4, &v5};
+    return scripts("runWorldFunction")->run(ExportScripts::WORLD, name, 6, args);
 }
 
-const Variable &EngineInterface::runWorldFunction(const char *, const Variable &, const Variable &, const Variable &) {
-    noInterpreter("runWorldFunction");
+const Variable &EngineInterface::runWorldFunction(const char *name, const Variable &v0, const Variable &v1, const Variable &v2, const Variable &v3, const Variable &v4) {
+    const Variable *const args[] = {&v0, &v1, &v2, &v3, &v4};
+    return scripts("runWorldFunction")->run(ExportScripts::WORLD, name, 5, args);
 }
 
-const Variable &EngineInterface::runWorldFunction(const char *, const Variable &, const Variable &) {
-    noInterpreter("runWorldFunction");
+const Variable &EngineInterface::runWorldFunction(const char *name, const Variable &v0, const Variable &v1, const Variable &v2, const Variable &v3) {
+    const Variable *const args[] = {&v0, &v1, &v2, &v3};
+    return scripts("runWorldFunction")->run(ExportScripts::WORLD, name, 4, args);
 }
 
-const Variable &EngineInterface::runWorldFunction(const char *, const Variable &) {
-    noInterpreter("runWorldFunction");
+const Variable &EngineInterface::runWorldFunction(const char *name, const Variable &v0, const Variable &v1, const Variable &v2) {
+    const Variable *const args[] = {&v0, &v1, &v2};
+    return scripts("runWorldFunction")->run(ExportScripts::WORLD, name, 3, args);
 }
 
-const Variable &EngineInterface::runWorldFunction(const char *) {
-    noInterpreter("runWorldFunction");
+const Variable &EngineInterface::runWorldFunction(const char *name, const Variable &v0, const Variable &v1) {
+    const Variable *const args[] = {&v0, &v1};
+    return scripts("runWorldFunction")->run(ExportScripts::WORLD, name, 2, args);
+}
+
+const Variable &EngineInterface::runWorldFunction(const char *name, const Variable &v0) {
+    const Variable *const args[] = {&v0};
+    return scripts("runWorldFunction")->run(ExportScripts::WORLD, name, 1, args);
+}
+
+const Variable &EngineInterface::runWorldFunction(const char *name) {
+    return scripts("runWorldFunction")->run(ExportScripts::WORLD, name, 0, nullptr);
 }
 
 int EngineInterface::isEditorInterpreter() {
-    return 0;
+    return EngineInterpreter::isEditorInterpreter();
 }
 
 int EngineInterface::isEditorLoaded() {
     return engine_globals.editor->isLoaded();
 }
 
-void EngineInterface::popEditor() {}
-
-void EngineInterface::pushEditor() {}
-
-int EngineInterface::isEditorVariable(const char *) {
-    return 0;
+void EngineInterface::popEditor() {
+    scripts("popEditor")->pop(ExportScripts::EDITOR);
 }
 
-void EngineInterface::setEditorVariable(const char *, const Variable &) {
-    noInterpreter("setEditorVariable");
+void EngineInterface::pushEditor() {
+    scripts("pushEditor")->push(ExportScripts::EDITOR);
 }
 
-const Variable &EngineInterface::getEditorVariable(const char *) {
-    noInterpreter("getEditorVariable");
+int EngineInterface::isEditorVariable(const char *name) {
+    return scripts("isEditorVariable")->isVariable(ExportScripts::EDITOR, name);
 }
 
-int EngineInterface::isEditorFunction(const char *, int) {
-    return 0;
+void EngineInterface::setEditorVariable(const char *name, const Variable &value) {
+    scripts("setEditorVariable")->setVariable(ExportScripts::EDITOR, name, value);
 }
 
-const Variable &EngineInterface::runEditorFunction(const char *, const Variable &, const Variable &, const Variable &, const Variable &, const Variable &, const Variable &, const Variable &, const Variable &) {
-    noInterpreter("runEditorFunction");
+const Variable &EngineInterface::getEditorVariable(const char *name) {
+    return scripts("getEditorVariable")->getVariable(ExportScripts::EDITOR, name);
 }
 
-const Variable &EngineInterface::runEditorFunction(const char *, const Variable &, const Variable &, const Variable &, const Variable &, const Variable &, const Variable &, const Variable &) {
-    noInterpreter("runEditorFunction");
+int EngineInterface::isEditorFunction(const char *name, int num_args) {
+    return scripts("isEditorFunction")->isFunction(ExportScripts::EDITOR, name, num_args);
 }
 
-const Variable &EngineInterface::runEditorFunction(const char *, const Variable &, const Variable &, const Variable &, const Variable &, const Variable &, const Variable &) {
-    noInterpreter("runEditorFunction");
+const Variable &EngineInterface::runEditorFunction(const char *name, const Variable &v0, const Variable &v1, const Variable &v2, const Variable &v3, const Variable &v4, const Variable &v5, const Variable &v6, const Variable &v7) {
+    const Variable *const args[] = {&v0, &v1, &v2, &v3, &v4, &v5, &v6, &v7};
+    return scripts("runEditorFunction")->run(ExportScripts::EDITOR, name, 8, args);
 }
 
-const Variable &EngineInterface::runEditorFunction(const char *, const Variable &, const Variable &, const Variable &, const Variable &, const Variable &) {
-    noInterpreter("runEditorFunction");
+const Variable &EngineInterface::runEditorFunction(const char *name, const Variable &v0, const Variable &v1, const Variable &v2, const Variable &v3, const Variable &v4, const Variable &v5, const Variable &v6) {
+    const Variable *const args[] = {&v0, &v1, &v2, &v3, &v4, &v5, &v6};
+    return scripts("runEditorFunction")->run(ExportScripts::EDITOR, name, 7, args);
 }
 
-const Variable &EngineInterface::runEditorFunction(const char *, const Variable &, const Variable &, const Variable &, const Variable &) {
-    noInterpreter("runEditorFunction");
+const Variable &EngineInterface::runEditorFunction(const char *name, const Variable &v0, const Variable &v1, const Variable &v2, const Variable &v3, const Variable &v4, const Variable &v5) {
+    const Variable *const args[] = {&v0, &v1, &v2, &v3, &v4, &v5};
+    return scripts("runEditorFunction")->run(ExportScripts::EDITOR, name, 6, args);
 }
 
-const Variable &EngineInterface::runEditorFunction(const char *, const Variable &, const Variable &, const Variable &) {
-    noInterpreter("runEditorFunction");
+const Variable &EngineInterface::runEditorFunction(const char *name, const Variable &v0, const Variable &v1, const Variable &v2, const Variable &v3, const Variable &v4) {
+    const Variable *const args[] = {&v0, &v1, &v2, &v3, &v4};
+    return scripts("runEditorFunction")->run(ExportScripts::EDITOR, name, 5, args);
 }
 
-const Variable &EngineInterface::runEditorFunction(const char *, const Variable &, const Variable &) {
-    noInterpreter("runEditorFunction");
+const Variable &EngineInterface::runEditorFunction(const char *name, const Variable &v0, const Variable &v1, const Variable &v2, const Variable &v3) {
+    const Variable *const args[] = {&v0, &v1, &v2, &v3};
+    return scripts("runEditorFunction")->run(ExportScripts::EDITOR, name, 4, args);
 }
 
-const Variable &EngineInterface::runEditorFunction(const char *, const Variable &) {
-    noInterpreter("runEditorFunction");
+const Variable &EngineInterface::runEditorFunction(const char *name, const Variable &v0, const Variable &v1, const Variable &v2) {
+    const Variable *const args[] = {&v0, &v1, &v2};
+    return scripts("runEditorFunction")->run(ExportScripts::EDITOR, name, 3, args);
 }
 
-const Variable &EngineInterface::runEditorFunction(const char *) {
-    noInterpreter("runEditorFunction");
+const Variable &EngineInterface::runEditorFunction(const char *name, const Variable &v0, const Variable &v1) {
+    const Variable *const args[] = {&v0, &v1};
+    return scripts("runEditorFunction")->run(ExportScripts::EDITOR, name, 2, args);
+}
+
+const Variable &EngineInterface::runEditorFunction(const char *name, const Variable &v0) {
+    const Variable *const args[] = {&v0};
+    return scripts("runEditorFunction")->run(ExportScripts::EDITOR, name, 1, args);
+}
+
+const Variable &EngineInterface::runEditorFunction(const char *name) {
+    return scripts("runEditorFunction")->run(ExportScripts::EDITOR, name, 0, nullptr);
 }
 
 } // namespace

@@ -2,6 +2,8 @@
 
 #include "engine/EngineInterpreter.h"
 
+#include "engine/ExportHooks.h"
+
 #include "bindings/gui/GuiInterpreter.h"
 #include "bindings/object/ObjectInterpreter.h"
 #include "bindings/physics/PhysicsInterpreter.h"
@@ -119,6 +121,9 @@ EngineInterpreter::EngineInterpreter() : interpreter(new Interpreter()) {
 }
 
 EngineInterpreter::~EngineInterpreter() {
+    // The application's shared values let go of this interpreter's objects first.
+    if (export_hooks.interpreter_gone)
+        export_hooks.interpreter_gone(this);
     {
         SpinLockGuard guard(live_lock);
         live.remove(int(live.find(this) - live.begin()), 1);

@@ -3,8 +3,12 @@
 #include "corelib/Log.h"
 #include "flash/Flash.h"
 #include "flash/FlashCharacterBitmap.h"
+#include "flash/FlashCharacterButton.h"
+#include "flash/FlashCharacterEdit.h"
+#include "flash/FlashCharacterFont.h"
 #include "flash/FlashCharacterMorph.h"
 #include "flash/FlashCharacterShape.h"
+#include "flash/FlashCharacterText.h"
 #include "flash/FlashFrame.h"
 #include "flash/FlashInstance.h"
 #include "flash/FlashObjectSprite.h"
@@ -17,6 +21,10 @@ enum {
     TAG_END = 0,
     TAG_SHOW_FRAME = 1,
     TAG_DEFINE_SHAPE = 2,
+    TAG_DEFINE_BUTTON = 7,
+    TAG_DEFINE_FONT = 10,
+    TAG_DEFINE_TEXT = 11,
+    TAG_DEFINE_FONT_INFO = 13,
     TAG_PLACE_OBJECT = 4,
     TAG_REMOVE_OBJECT = 5,
     TAG_DEFINE_BITS = 6,
@@ -28,23 +36,28 @@ enum {
     TAG_PLACE_OBJECT2 = 26,
     TAG_REMOVE_OBJECT2 = 28,
     TAG_DEFINE_SHAPE3 = 32,
+    TAG_DEFINE_TEXT2 = 33,
+    TAG_DEFINE_BUTTON2 = 34,
     TAG_DEFINE_BITS_JPEG3 = 35,
     TAG_DEFINE_BITS_LOSSLESS2 = 36,
+    TAG_DEFINE_EDIT_TEXT = 37,
     TAG_DEFINE_SPRITE = 39,
     TAG_FRAME_LABEL = 43,
     TAG_DEFINE_MORPH_SHAPE = 46,
+    TAG_DEFINE_FONT2 = 48,
     TAG_EXPORT_ASSETS = 56,
     TAG_DO_INIT_ACTION = 59,
+    TAG_DEFINE_FONT_INFO2 = 62,
     TAG_PLACE_OBJECT3 = 70,
     TAG_IMPORT_ASSETS2 = 71,
+    TAG_DEFINE_FONT3 = 75,
     TAG_DEFINE_SCALING_GRID = 78,
     TAG_DEFINE_SHAPE4 = 83,
     TAG_DEFINE_MORPH_SHAPE2 = 84,
     TAG_DEFINE_BITS_JPEG4 = 90,
 };
 
-// Tags read past silently: sound, the file's attributes, metadata and font hints, and the
-// characters this player does not build yet (buttons, fonts, texts, edit texts).
+// Tags read past silently: sound, the file's attributes, metadata and font hints.
 bool isSkipped(int code) {
     switch (code) {
     case 9:  // SetBackgroundColor
@@ -58,16 +71,6 @@ bool isSkipped(int code) {
     case 74: // CSMTextSettings
     case 77: // Metadata
     case 88: // DefineFontName
-    case 7:  // DefineButton
-    case 34: // DefineButton2
-    case 10: // DefineFont
-    case 48: // DefineFont2
-    case 75: // DefineFont3
-    case 13: // DefineFontInfo
-    case 62: // DefineFontInfo2
-    case 11: // DefineText
-    case 33: // DefineText2
-    case 37: // DefineEditText
         return true;
     default:
         return false;
@@ -156,6 +159,48 @@ int FlashCharacterSprite::parseTag(FlashParser &parser, const FlashTag &tag, int
             return shape->parseShape3(parser);
         return shape->parseShape4(parser);
     }
+    case TAG_DEFINE_FONT:
+    case TAG_DEFINE_FONT2:
+    case TAG_DEFINE_FONT3: {
+        auto *font = new FlashCharacterFont(movie, parser);
+        if (!isNew(font, parser, end))
+            return 1;
+        if (tag.code == TAG_DEFINE_FONT)
+            return font->parseFont(parser);
+        if (tag.code == TAG_DEFINE_FONT2)
+            return font->parseFont2(parser);
+        return font->parseFont3(parser);
+    }
+    case TAG_DEFINE_FONT_INFO:
+    case TAG_DEFINE_FONT_INFO2: {
+        FlashCharacter *character = movie->getCharacter(parser.readU16());
+        if (character == nullptr || character->getType() != TYPE_FONT)
+            return 0;
+        auto *font = static_cast<FlashCharacterFont *>(character);
+        return tag.code == TAG_DEFINE_FONT_INFO ? font->parseFontInfo(parser)
+                                                : font->parseFontInfo2(parser);
+    }
+    case TAG_DEFINE_TEXT:
+    case TAG_DEFINE_TEXT2: {
+        auto *text = new FlashCharacterText(movie, parser);
+        if (!isNew(text, parser, end))
+            return 1;
+        return tag.code == TAG_DEFINE_TEXT ? text->parseText(parser) : text->parseText2(parser);
+    }
+    case TAG_DEFINE_EDIT_TEXT: {
+        auto *edit = new FlashCharacterEdit(movie, parser);
+        if (!isNew(edit, parser, end))
+            return 1;
+        return edit->parseEditText(parser);
+    }
+    case TAG_DEFINE_BUTTON:
+    case TAG_DEFINE_BUTTON2: {
+        auto *button = new FlashCharacterButton(movie, parser);
+        if (!isNew(button, parser, end))
+            return 1;
+        return tag.code == TAG_DEFINE_BUTTON ? button->parseButton(parser)
+                                             : button->parseButton2(parser);
+    }
     case TAG_DEFINE_MORPH_SHAPE:
     case TAG_DEFINE_MORPH_SHAPE2: {
         auto *morph = new FlashCharacterMorph(movie, parser);
@@ -232,9 +277,11 @@ bool FlashCharacterSprite::isNew(FlashCharacter *character, FlashParser &parser,
     return false;
 }
 
-// Only sprites take a scaling grid here; buttons read theirs.
+// Sprites and buttons take a scaling grid.
 int FlashCharacterSprite::parseScalingGrid(FlashParser &parser) {
     FlashCharacter *character = getMovie()->getCharacter(parser.readU16());
+    if (character && character->getType() == TYPE_BUTTON)
+        return static_cast<FlashCharacterButton *>(character)->parseScalingGrid(parser);
     if (character == nullptr || character->getType() != TYPE_SPRITE)
         return 0;
     static_cast<FlashCharacterSprite *>(character)->grid = FlashRect(parser);

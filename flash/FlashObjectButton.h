@@ -13,6 +13,7 @@
 #pragma once
 
 #include "flash/FlashObject.h"
+#include "math/Mat4.h"
 
 class FlashCharacterButton;
 
@@ -30,6 +31,9 @@ public:
     int isEnabled() const { return enabled; }
     int getPointerState() const { return pointer_state; }
     int getVisualState() const { return visual_state; }
+    // The matrix the button was last drawn under.
+    const mat4 &getRenderMatrix() const { return render_matrix; }
+    void setRenderMatrix(const mat4 &m) { render_matrix = m; }
 
     // The SWF key code of a key condition as the engine's key code.
     static int toEngineKey(int code);
@@ -41,4 +45,5 @@ private:
     int enabled = 1;
     int pointer_state = 0;
     int visual_state = 0;
+    mat4 render_matrix;
 };

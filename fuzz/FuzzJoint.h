@@ -10,8 +10,11 @@
 #include "physics/collision/JointCylindrical.h"
 #include "physics/collision/JointFixed.h"
 #include "physics/collision/JointHinge.h"
+#include "physics/collision/JointParticles.h"
 #include "physics/collision/JointPrismatic.h"
+#include "physics/collision/JointRail.h"
 #include "physics/collision/JointSuspension.h"
+#include "physics/collision/JointWheel.h"
 #include "render/resources/StateStream.h"
 
 class FuzzJoint : public Joint {
@@ -50,9 +53,9 @@ public:
     float value = 1.0f;
 };
 
-// The number of fuzzed kinds: fixed, ball, hinge, prismatic, cylindrical, suspension, then the
-// stand-in.
-constexpr int FUZZ_JOINT_KINDS = 7;
+// The number of fuzzed kinds: fixed, ball, hinge, prismatic, cylindrical, suspension, wheel,
+// particles, rail, then the stand-in.
+constexpr int FUZZ_JOINT_KINDS = 10;
 
 // A new joint of the fuzzed kinds by number, modulo FUZZ_JOINT_KINDS.
 inline Joint *fuzzJointKind(int kind) {
@@ -69,6 +72,12 @@ inline Joint *fuzzJointKind(int kind) {
         return new JointCylindrical();
     case 5:
         return new JointSuspension();
+    case 6:
+        return new JointWheel();
+    case 7:
+        return new JointParticles();
+    case 8:
+        return new JointRail();
     default:
         return new FuzzJoint();
     }

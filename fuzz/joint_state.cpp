@@ -1,6 +1,6 @@
 // Fuzz target of a joint's saved records. The first byte picks the reader (bit 0) and the
-// kind (the rest: fixed, ball, hinge, prismatic, cylindrical, suspension or the stand-in,
-// modulo 7); the rest is the record:
+// kind (the rest: fixed, ball, hinge, prismatic, cylindrical, suspension, wheel, particles,
+// rail or the stand-in, modulo 10); the rest is the record:
 // even: the binary state (the kind's number, then the base's fields): a record that restores is
 //   saved; each saved record restores into a new joint once the previous one is gone (so that
 //   the id is free again), and the two later records must be the same bytes;

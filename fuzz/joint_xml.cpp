@@ -1,9 +1,10 @@
 // Fuzz target of the joint element as a body's "joint" child holds it (the kind's keys, then the
 // base's arguments and children); its "type" picks the kind (fixed, ball, hinge, prismatic,
-// cylindrical, suspension, else the stand-in). An element that loads is written back; the written element
-// loads into a new joint once the first is gone (so that its id is free again), and so on. A
-// joint writes its keys only where they differ from a new joint's, which a value the first pass
-// rounds may change, so its second and third texts must be the same.
+// cylindrical, suspension, wheel, particles, rail, else the stand-in). An element that loads is
+// written back; the written element loads into a new joint once the first is gone (so that its
+// id is free again), and so on. A joint writes its keys only where they differ from a new
+// joint's, which a value the first pass rounds may change, so its second and third texts must
+// be the same.
 
 #include "corelib/Xml.h"
 #include "fuzz/FuzzInput.h"

@@ -6,6 +6,7 @@
 #include "corelib/VectorStack.h"
 #include "math/MathLib.h"
 #include "math/Random.h"
+#include "physics/collision/JointParticles.h"
 #include "platform/EngineGlobals.h"
 #include "render/core/Visualizer.h"
 #include "render/resources/Mesh.h"
@@ -401,6 +402,12 @@ void BodyCloth::renderJoints() {
 }
 
 void BodyCloth::update_surface() {
+    // The particles a skinned ragdoll holds follow its vertices before the mesh is rebuilt.
+    for (int i = 0; i < getNumJoints(); i++) {
+        Joint *joint = getJoint(i);
+        if (joint->getType() == Joint::JOINT_PARTICLES && joint->isEnabled())
+            static_cast<JointParticles *>(joint)->update_skinning();
+    }
     if (ObjectMeshDynamic *mesh = surface_object()) {
         update_mesh(mesh);
         mesh->updateSurfaces();

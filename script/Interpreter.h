@@ -172,6 +172,8 @@ public:
     // live interpreter without deleting it, so script values that still name it read as null
     // ("object is NULL") instead of reaching freed memory. Safe from any thread.
     static void forgetExternObject(const void *object) noexcept;
+    // Whether the interpreter exists still (between its construction and its destruction).
+    static int isLive(const Interpreter *interpreter);
 
     // Defines and pragmas of the preprocessor.
     int isDefine(const char *name) const { return parser.isDefine(name); }

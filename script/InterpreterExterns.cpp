@@ -55,6 +55,15 @@ void Interpreter::Live::leave() {
     }
 }
 
+int Interpreter::isLive(const Interpreter *interpreter) {
+    if (interpreter == nullptr) {
+        return 0;
+    }
+    SpinLockGuard guard(live_lock);
+    Vector<Interpreter *> &live = liveInterpreters();
+    return live.find(const_cast<Interpreter *>(interpreter)) != live.end();
+}
+
 // Under the lock, so that the hook never walks a registry list while it grows.
 void Interpreter::append_extern_class(ExternClassBase *registry, const char *name) {
     SpinLockGuard guard(live_lock);

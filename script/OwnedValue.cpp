@@ -2,17 +2,34 @@
 
 #include "script/OwnedValue.h"
 
+#include "corelib/Log.h"
 #include "script/Interpreter.h"
 #include "script/ScriptError.h"
 
 OwnedValue::~OwnedValue() {
-    if (owner != nullptr) {
-        HooksOf hooks(owner);
-        value.setInt(0);
+    clear();
+}
+
+Interpreter *OwnedValue::getLiveOwner() const {
+    return Interpreter::isLive(owner) ? owner : nullptr;
+}
+
+void OwnedValue::clear() {
+    if (value.getType() <= Variable::STRING) {
+        return;
     }
+    Interpreter *live = getLiveOwner();
+    if (live == nullptr && owner != nullptr) {
+        Log::warning("OwnedValue::clear(): the interpreter of a held %s is gone, its reference "
+                     "is dropped\n",
+                     Variable::getTypeName(value.getType()));
+    }
+    HooksOf hooks(live);
+    value.setInt(0);
 }
 
 void OwnedValue::copy(Interpreter *interpreter, const Variable &from) {
+    clear();
     owner = interpreter;
     HooksOf hooks(owner);
     value = from;
@@ -29,7 +46,7 @@ void OwnedValue::handTo(Interpreter *target, const char *function) {
         TypeInfo type;
         void *object;
         {
-            HooksOf hooks(owner);
+            HooksOf hooks(getLiveOwner());
             type = value.getExternClassType();
             object = value.getExternClassObject(type);
             value.setInt(0);

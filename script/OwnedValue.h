@@ -7,6 +7,9 @@
  * instance, which only its own interpreter can reach; any other value passes unchanged. Handing
  * it to the interpreter that holds it already does nothing.
  *
+ * When the interpreter is gone (a world unloaded while the value was kept), the reference
+ * cannot be given back: it is dropped, with a warning.
+ *
  * HooksOf makes an interpreter's value hooks current for a scope (the hooks through which values
  * find their extern classes).
  *
@@ -42,6 +45,10 @@ public:
     OwnedValue(const OwnedValue &) = delete;
     OwnedValue &operator=(const OwnedValue &) = delete;
 
+    // Gives back the object reference held (int 0 then); other values stay.
+    void clear();
+    // The owner when it is live, else null (the hooks through which the value is read).
+    Interpreter *getLiveOwner() const;
     // A copy of a value of the interpreter's.
     void copy(Interpreter *interpreter, const Variable &from);
     // Gives the value to the target's tables, or refuses it for the script function named.

@@ -106,6 +106,8 @@ public:
 
     Iterator begin() const { return first; }
     Iterator end() const { return nullptr; }
+    // The entry of the largest key, null when empty.
+    Node *back() const { return last; }
 
     // Verifies the key order of the entries and their links, the slots' keys and kinds, equal
     // depths of the leaves and the size. For tests and debugging: it visits every block.

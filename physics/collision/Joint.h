@@ -289,6 +289,14 @@ protected:
     float get_anchor_distance(const vec3 &axis) const;
     // The matrix with the rows t1, t2 and zero.
     static mat3 get_basis_rows(const vec3 &t1, const vec3 &t2);
+    /* The five right-hand sides of a sliding block (linear across the slide, then angular):
+     * the biases plus the relative velocities at the anchors, less the accumulated impulses
+     * (world space) times the softness over the rigid parts' mass sum where there is one; the
+     * linear part in the basis rows t1 and t2.
+     */
+    void get_slide_rhs(const mat3 &basis, const vec3 &linear_bias, const vec3 &angular_bias,
+                       const vec3 &linear_impulse, const vec3 &angular_impulse,
+                       float rhs[5]) const;
     // Both anchors moved along a unit axis to their common place along it, and the arms from
     // the moved anchors: the anchors then differ only across the axis.
     void meet_anchors_along(const vec3 &axis);

@@ -105,6 +105,24 @@ void Joint::meet_anchors_along(const vec3 &axis) {
         arm1 = world_anchor1 - getBodyRigid1()->getWorldCenterOfMass();
 }
 
+void Joint::get_slide_rhs(const mat3 &basis, const vec3 &linear_bias, const vec3 &angular_bias,
+                          const vec3 &linear_impulse, const vec3 &angular_impulse,
+                          float rhs[5]) const {
+    const float mass = softness_mass();
+    vec3 linear = linear_bias + get_body_velocity0() - get_body_velocity1();
+    vec3 angular = angular_bias + get_body_angular_velocity0() - get_body_angular_velocity1();
+    if (mass > 0.0f) {
+        linear -= linear_impulse * (getLinearSoftness() / mass);
+        angular -= angular_impulse * (getAngularSoftness() / mass);
+    }
+    const vec3 across = basis * linear;
+    rhs[0] = across.x;
+    rhs[1] = across.y;
+    rhs[2] = angular.x;
+    rhs[3] = angular.y;
+    rhs[4] = angular.z;
+}
+
 vec3 Joint::get_local_axis0(const vec3 &axis) const {
     return getBody0() != nullptr ? inverse(get_body_matrix0()) * axis : axis;
 }

@@ -102,19 +102,7 @@ void JointPrismatic::solve_begin(float ifps) {
 }
 
 void JointPrismatic::get_rhs(float rhs[5]) const {
-    const float mass = softness_mass();
-    vec3 linear = linear_bias + get_body_velocity0() - get_body_velocity1();
-    vec3 angular = angular_bias + get_body_angular_velocity0() - get_body_angular_velocity1();
-    if (mass > 0.0f) {
-        linear -= get_linear_impulse() * (getLinearSoftness() / mass);
-        angular -= angular_impulse * (getAngularSoftness() / mass);
-    }
-    const vec3 across = basis * linear;
-    rhs[0] = across.x;
-    rhs[1] = across.y;
-    rhs[2] = angular.x;
-    rhs[3] = angular.y;
-    rhs[4] = angular.z;
+    get_slide_rhs(basis, linear_bias, angular_bias, get_linear_impulse(), angular_impulse, rhs);
 }
 
 void JointPrismatic::solve_prepare(float ifps) {

@@ -22,23 +22,18 @@ const float SUSPENSION_UNWRITTEN[8] = {0.0f, -1e9f, 1e9f, 0.0f, 0.0f, 0.0f, 0.0f
 
 } // namespace
 
-JointSuspension::JointSuspension() : Joint(JOINT_SUSPENSION) {
+JointSuspension::JointSuspension() : JointAxle(JOINT_SUSPENSION, nullptr, nullptr) {
     init(vec3(0.0f), vec3(0.0f, 0.0f, 1.0f), vec3(1.0f, 0.0f, 0.0f));
 }
 
-JointSuspension::JointSuspension(Body *body0, Body *body1) : Joint(JOINT_SUSPENSION) {
-    setBody0(body0);
-    setBody1(body1);
-    const int both = getBody0() != nullptr && getBody1() != nullptr;
-    init(both ? get_body_position1() : vec3(0.0f), vec3(0.0f, 0.0f, 1.0f),
-         vec3(1.0f, 0.0f, 0.0f));
+JointSuspension::JointSuspension(Body *body0, Body *body1)
+    : JointAxle(JOINT_SUSPENSION, body0, body1) {
+    init(get_wheel_anchor(), vec3(0.0f, 0.0f, 1.0f), vec3(1.0f, 0.0f, 0.0f));
 }
 
 JointSuspension::JointSuspension(Body *body0, Body *body1, const vec3 &anchor, const vec3 &axis0,
                                  const vec3 &axis1)
-    : Joint(JOINT_SUSPENSION) {
-    setBody0(body0);
-    setBody1(body1);
+    : JointAxle(JOINT_SUSPENSION, body0, body1) {
     init(anchor, axis0, axis1);
 }
 
@@ -46,37 +41,6 @@ void JointSuspension::init(const vec3 &anchor, const vec3 &axis0, const vec3 &ax
     setWorldAnchor(anchor);
     setWorldAxis0(axis0);
     setWorldAxis1(axis1);
-}
-
-void JointSuspension::setAxis00(const vec3 &axis) {
-    if (JointValues::finite(&axis.x, 3))
-        axis00 = normalize_axis(axis);
-}
-
-void JointSuspension::setAxis10(const vec3 &axis) {
-    if (JointValues::finite(&axis.x, 3))
-        axis10 = normalize_axis(axis);
-}
-
-void JointSuspension::setAxis11(const vec3 &axis) {
-    if (JointValues::finite(&axis.x, 3))
-        axis11 = normalize_axis(axis);
-}
-
-void JointSuspension::setWorldAxis0(const vec3 &axis) {
-    if (JointValues::finite(&axis.x, 3))
-        setAxis00(get_local_axis0(axis));
-}
-
-vec3 JointSuspension::getWorldAxis0() const {
-    return getBody0() != nullptr ? get_body_matrix0() * axis00 : axis00;
-}
-
-void JointSuspension::setWorldAxis1(const vec3 &axis) {
-    if (!JointValues::finite(&axis.x, 3))
-        return;
-    setAxis10(get_local_axis0(axis));
-    setAxis11(get_local_axis1(axis));
 }
 
 void JointSuspension::setLinearDamping(float damping) {
@@ -258,9 +222,8 @@ void JointSuspension::set_settings(const float values[NUM_SETTINGS]) {
 
 Joint *JointSuspension::clone() const {
     auto *joint = new JointSuspension();
-    joint->setAxis00(axis00);
-    joint->setAxis10(axis10);
-    joint->setAxis11(axis11);
+    const vec3 axes[3] = {axis00, axis10, axis11};
+    joint->set_axes(axes);
     float settings[NUM_SETTINGS];
     get_settings(settings);
     joint->set_settings(settings);
@@ -276,12 +239,10 @@ Joint *JointSuspension::clone() const {
 
 int JointSuspension::loadWorld(const Xml *xml) {
     JointValues values;
-    vec3 a00 = axis00, a10 = axis10, a11 = axis11;
+    vec3 axes[3];
+    read_axes(values, xml, axes);
     float settings[NUM_SETTINGS];
     get_settings(settings);
-    values.key(xml, "axis_00", a00);
-    values.key(xml, "axis_10", a10);
-    values.key(xml, "axis_11", a11);
     values.keys(xml, SUSPENSION_KEYS, settings, NUM_SETTINGS);
     if (!values.ok) {
         Log::error("JointSuspension::loadWorld(): bad value\n");
@@ -289,17 +250,13 @@ int JointSuspension::loadWorld(const Xml *xml) {
     }
     if (!Joint::loadWorld(xml))
         return 0;
-    setAxis00(a00);
-    setAxis10(a10);
-    setAxis11(a11);
+    set_axes(axes);
     set_settings(settings);
     return 1;
 }
 
 int JointSuspension::saveWorld(Xml *xml) const {
-    jointSaveKey(xml, "axis_00", &axis00.x, 3);
-    jointSaveKey(xml, "axis_10", &axis10.x, 3);
-    jointSaveKey(xml, "axis_11", &axis11.x, 3);
+    save_axes(xml);
     float settings[NUM_SETTINGS];
     get_settings(settings);
     jointSaveKeys(xml, SUSPENSION_KEYS, settings, SUSPENSION_UNWRITTEN, NUM_SETTINGS);
@@ -333,9 +290,7 @@ int JointSuspension::restore_scene(Stream &stream) {
 
 int JointSuspension::saveState(Stream &stream) const {
     StateWriter out(stream);
-    out.v3(axis00);
-    out.v3(axis10);
-    out.v3(axis11);
+    save_axes(out);
     float settings[NUM_SETTINGS];
     get_settings(settings);
     jointSaveField(out, settings, NUM_SETTINGS);
@@ -349,12 +304,10 @@ int JointSuspension::saveState(Stream &stream) const {
 int JointSuspension::restoreState(Stream &stream) {
     StateReader in(stream);
     JointValues values;
-    vec3 a00, a10, a11;
+    vec3 axes[3];
     float settings[NUM_SETTINGS], impulses[4];
     mat3 linear, angular;
-    values.field(in, a00);
-    values.field(in, a10);
-    values.field(in, a11);
+    read_axes(values, in, axes);
     values.field(in, settings, NUM_SETTINGS);
     values.field(in, linear);
     values.field(in, angular);
@@ -369,9 +322,7 @@ int JointSuspension::restoreState(Stream &stream) {
     }
     if (!Joint::restoreState(stream))
         return 0;
-    setAxis00(a00);
-    setAxis10(a10);
-    setAxis11(a11);
+    set_axes(axes);
     set_settings(settings);
     set_bases(linear, angular);
     std::copy(impulses, impulses + 2, linear_impulse);

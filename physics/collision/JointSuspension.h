@@ -25,26 +25,14 @@
 #pragma once
 
 #include "math/MathConstants.h"
-#include "physics/collision/Joint.h"
+#include "physics/collision/JointAxle.h"
 
-class JointSuspension : public Joint {
+class JointSuspension : public JointAxle {
 public:
     JointSuspension();
     JointSuspension(Body *body0, Body *body1);
     JointSuspension(Body *body0, Body *body1, const vec3 &anchor, const vec3 &axis0,
                     const vec3 &axis1);
-
-    // The suspension axis in body0's frame, the axle in body0's and in body1's.
-    void setAxis00(const vec3 &axis);
-    const vec3 &getAxis00() const { return axis00; }
-    void setAxis10(const vec3 &axis);
-    const vec3 &getAxis10() const { return axis10; }
-    void setAxis11(const vec3 &axis);
-    const vec3 &getAxis11() const { return axis11; }
-    void setWorldAxis0(const vec3 &axis);
-    vec3 getWorldAxis0() const;
-    void setWorldAxis1(const vec3 &axis);
-    vec3 getWorldAxis1() const { return get_world_axis(axis10, axis11); }
 
     void setLinearDamping(float damping);
     float getLinearDamping() const { return linear_damping; }
@@ -101,9 +89,6 @@ private:
     vec3 get_linear_impulse() const;
     vec3 get_angular_impulse() const;
 
-    vec3 axis00;
-    vec3 axis10;
-    vec3 axis11;
     float linear_damping = 0.0f;
     float linear_limit_from = -1e9f;
     float linear_limit_to = 1e9f;

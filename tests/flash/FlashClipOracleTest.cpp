@@ -178,10 +178,9 @@ std::vector<std::vector<std::string>> frameGroups(const std::vector<std::string>
     return kept;
 }
 
-TEST(FlashClipOracle, PointerAndKeysAsInRuffle) {
-    SwfFolder folder("flash_clip_pointer");
-    folder.python(CLIP_SCRIPT_PREFIX + POINTER_SCRIPT);
-    // Ruffle gets each step two frame periods after the last.
+// What Ruffle traces of the movie given the input path, each step two frame periods after
+// the last.
+std::vector<std::string> ruffleInputTraces(const SwfFolder &folder, const std::string &file) {
     std::string events;
     auto add = [&events](const std::string &event) {
         events += (events.empty() ? "" : ", ") + event;
@@ -202,7 +201,7 @@ TEST(FlashClipOracle, PointerAndKeysAsInRuffle) {
         }
         was_down = step.down;
     }
-    std::string job = "{\"movies\": [{\"file\": \"" + folder.path("pointer.swf") +
+    std::string job = "{\"movies\": [{\"file\": \"" + folder.path(file) +
                       "\", \"until\": \"#ready\", \"events\": [" + events + "]}]}";
     std::string output =
         folder.run({"/usr/bin/python3", SwfFolder::support("ruffle_oracle.py")}, job);
@@ -211,13 +210,17 @@ TEST(FlashClipOracle, PointerAndKeysAsInRuffle) {
          "import json, sys\nfor line in json.load(sys.stdin)[0]['traces']: print(line)"},
         output);
     std::vector<std::string> ruffle = clipLines(traces);
-    ASSERT_FALSE(ruffle.empty()) << output;
-    ASSERT_EQ(ruffle[0], "#ready") << output;
+    EXPECT_FALSE(ruffle.empty()) << output;
+    EXPECT_TRUE(!ruffle.empty() && ruffle[0] == "#ready") << output;
+    return ruffle;
+}
 
-    // The player: each step is rendered and updated for two frames.
+// What the player traces of the movie given the input path: each step is rendered and
+// updated for two frames.
+std::vector<std::string> playerInputTraces(const SwfFolder &folder, const std::string &file) {
     LogRecorder log;
     RecordingMovie movie;
-    ASSERT_TRUE(movie.load(folder.path("pointer.swf").c_str())) << log.errors;
+    EXPECT_TRUE(movie.load(folder.path(file).c_str())) << log.errors;
     movie.render(0, 0, 0);
     movie.update(0.1f);
     for (const InputStep &step : INPUT_PATH) {
@@ -228,12 +231,53 @@ TEST(FlashClipOracle, PointerAndKeysAsInRuffle) {
             movie.update(0.1f);
         }
     }
+    return clipLines(log.errors);
+}
+
+TEST(FlashClipOracle, PointerAndKeysAsInRuffle) {
+    SwfFolder folder("flash_clip_pointer");
+    folder.python(CLIP_SCRIPT_PREFIX + POINTER_SCRIPT);
+    std::vector<std::string> ruffle = ruffleInputTraces(folder, "pointer.swf");
     // The player's getAscii gives the engine code as it is: Escape is 256.
     for (std::string &line : ruffle) {
         if (line == "key 27 27")
             line = "key 27 256";
     }
-    EXPECT_EQ(frameGroups(clipLines(log.errors)), frameGroups(ruffle)) << traces;
+    EXPECT_EQ(frameGroups(playerInputTraces(folder, "pointer.swf")), frameGroups(ruffle));
+}
+
+/* A DefineButton2 button over the same square as the pointer movie's clip, with a record per
+ * state and a hit-test record, whose condition actions trace their transitions and the key
+ * "a"; the root traces "|" every frame and "#ready" when set.
+ */
+const char *const BUTTON_SCRIPT = R"(
+def square(i, c):
+    return w.define_shape(i, (0, 2000, 0, 2000), [w.solid(c)], [],
+                          w.rectangle_records(0, 0, 2000, 2000))
+names = [(w.COND_IDLE_TO_OVER_UP, 'roll over'), (w.COND_OVER_UP_TO_IDLE, 'roll out'),
+         (w.COND_OVER_UP_TO_OVER_DOWN, 'press'), (w.COND_OVER_DOWN_TO_OVER_UP, 'release'),
+         (w.COND_OVER_DOWN_TO_OUT_DOWN, 'drag out'), (w.COND_OUT_DOWN_TO_IDLE, 'release outside'),
+         (w.COND_OUT_DOWN_TO_OVER_DOWN, 'drag over'), (w.cond_key_press(ord('a')), 'key a')]
+button = w.define_button2(3, [w.button_record(w.BUTTON_UP, 2, 1, version=2),
+                              w.button_record(w.BUTTON_OVER, 6, 2, version=2),
+                              w.button_record(w.BUTTON_DOWN, 7, 3, version=2),
+                              w.button_record(w.BUTTON_HIT, 2, 4, version=2)],
+                          [(bits, trace(A(), 'cond ' + name)) for bits, name in names])
+r = A()
+handler(r, 'this', 'onEnterFrame', trace(A(), '|'))
+trace(r, '#ready')
+tags = [w.file_attributes(), square(2, (0, 0, 255)), square(6, (0, 255, 0)),
+        square(7, (255, 0, 0)), button,
+        w.place_object2(1, 3, name='b', matrix_bytes=w.matrix(translate=(2000, 1200))),
+        w.do_action(r), w.show_frame(), w.end()]
+open('button.swf', 'wb').write(w.movie(tags, version=8, rate=10.0, frame=(0, 6400, 0, 4800)))
+)";
+
+TEST(FlashClipOracle, ButtonConditionsAsInRuffle) {
+    SwfFolder folder("flash_clip_button2");
+    folder.python(CLIP_SCRIPT_PREFIX + BUTTON_SCRIPT);
+    std::vector<std::string> ruffle = ruffleInputTraces(folder, "button.swf");
+    EXPECT_EQ(frameGroups(playerInputTraces(folder, "button.swf")), frameGroups(ruffle));
 }
 
 } // namespace

@@ -481,30 +481,32 @@ open('edit.swf', 'wb').write(w.movie(tags, version=8))
  */
 TEST(FlashClip, ButtonObjectsFollowTheStateMachine) {
     SwfFolder folder("flash_clip_button");
+    // The pointer is over the button while it is inside its hit-test record (id 30).
     folder.python(CLIP_SCRIPT_PREFIX + R"(
-lists = w.define_sprite(20, sum([[w.do_action(trace(A(), text)), w.show_frame()]
-                                 for text in ['cond press', 'cond out', 'cond release bit',
-                                              'cond key']], []) + [w.end()])
+conditions = [(w.COND_OVER_UP_TO_OVER_DOWN, trace(A(), 'cond press')),
+              (w.COND_OVER_DOWN_TO_OUT_DOWN | w.COND_OUT_DOWN_TO_IDLE, trace(A(), 'cond out')),
+              (w.COND_OVER_DOWN_TO_IDLE, trace(A(), 'cond release bit')),
+              (w.cond_key_press(ord('A')), trace(A(), 'cond key'))]
+button = w.define_button2(9, [w.button_record(w.BUTTON_HIT, 30, 1, version=2)], conditions)
 r = A()
 handler(r, 'b', 'onPress', trace(A(), 'own press'))
-tags = [w.file_attributes(), lists, w.place_object2(1, 9, name='b'), w.do_action(r),
+tags = [w.file_attributes(), button, w.place_object2(1, 9, name='b'), w.do_action(r),
         w.show_frame(), w.end()]
 open('button.swf', 'wb').write(w.movie(tags, version=8))
 )");
     RecordingMovie movie;
     ASSERT_TRUE(movie.load(folder.path("button.swf").c_str()));
-    auto *lists = static_cast<FlashCharacterSprite *>(movie.getCharacter(20));
-    ASSERT_TRUE(lists && lists->getNumFrames() == 4);
-    auto *button = new FlashCharacterButton(&movie, 9);
-    const int conditions[4][2] = {{4, 0}, {16 | 64, 0}, {0, 1}, {0, 'A' << 1}};
-    for (int i = 0; i < 4; i++)
-        button->addAction({conditions[i][0], conditions[i][1], lists->getFrame(i)->getActions(0)});
+    new RecordingCharacter(&movie, 30, FlashRect(0, 400, 0, 400));
+    auto *button = static_cast<FlashCharacterButton *>(movie.getCharacter(9));
+    ASSERT_TRUE(button && button->getNumActions() == 4);
+    EXPECT_EQ(button->getButtonAction(3).key_condition, 'A' << 1);
     movie.update(0.1f);
     FlashRef<FlashObject> object =
         movie.getObject(movie.getRootSprite()->getFrame(0)->getInstance(1));
     ASSERT_TRUE(object && object->getType() == FlashObject::TYPE_BUTTON);
     auto *b = static_cast<FlashObjectButton *>(object.get());
-    EXPECT_EQ(b->getVisualState(), 0);
+    // Its first input pass found the pointer away: up.
+    EXPECT_EQ(b->getVisualState(), 1);
     const struct {
         int over, down, key, enabled;
         const char *lines;
@@ -526,10 +528,9 @@ open('button.swf', 'wb').write(w.movie(tags, version=8))
     for (const auto &step : steps) {
         LogRecorder log;
         object->setMember("enabled", FlashVariable(step.enabled != 0));
-        movie.render(0, 0, step.down);
+        movie.render(step.over ? 10 : 100, 10, step.down);
         if (step.key)
             movie.addKey(step.key);
-        b->updateInput(step.over);
         movie.update(0.1f);
         EXPECT_EQ(log.errors, step.lines) << step.over << step.down << step.key;
         EXPECT_EQ(b->getPointerState(), step.state);

@@ -319,8 +319,8 @@ TEST_F(BodyFileTest, DamagedStatesChangeNothing) {
         {"a transform that is not finite", 37, nan_bytes, "Body::restoreState(): bad transform\n"},
         {"an unknown shape type", 89, std::string(1, '\x09'),
          "Body::restoreState(): unknown shape type 9\n"},
-        {"an unknown joint type", 257, std::string(1, '\x07'),
-         "Body::restoreState(): unknown joint type 7\n"},
+        {"an unknown joint type", 257, std::string(1, '\x09'),
+         "Body::restoreState(): unknown joint type 9\n"},
     };
     for (const Patch &patch : patches) {
         std::string damaged = bytes;

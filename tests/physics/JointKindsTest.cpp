@@ -14,6 +14,7 @@
 #include "physics/collision/JointHinge.h"
 #include "physics/collision/JointPrismatic.h"
 #include "physics/collision/JointSuspension.h"
+#include "physics/collision/JointWheel.h"
 #include "tests/support/VisualizerScene.h"
 
 #include <gtest/gtest.h>
@@ -727,6 +728,7 @@ TEST_F(JointKindsTest, TheKindsDrawing) {
         {"prismatic", [&] { return new JointPrismatic(&a, &b, anchor, axis); }, 5, 4},
         {"cylindrical", [&] { return new JointCylindrical(&a, &b, anchor, axis); }, 5, 4},
         {"suspension", [&] { return new JointSuspension(&a, &b); }, 7, 6},
+        {"wheel", [&] { return new JointWheel(&a, &b); }, 6, 6},
         {"disabled", [&] { return new JointHinge(); }, 0, 0},
     };
     for (const Case &c : cases) {
@@ -843,6 +845,37 @@ const KindsCase KINDS_CASES[] = {
      "<axis_00>0 0 1</axis_00><axis_10>1 0 0</axis_10><axis_11>1 0 0</axis_11>"
      "<linear_spring>1</linear_spring>",
      "<axis_11>", "1e39 0 0"},
+    {"wheel", [] { return new JointWheel(); },
+     [](Joint &j) {
+         auto &w = static_cast<JointWheel &>(j);
+         w.setIntersectionMask(6);
+         w.setAxis00(vec3(0.0f, 0.0f, 2.0f));
+         w.setAxis10(vec3(0.0f, 1.0f, 0.0f));
+         w.setAxis11(vec3(1.0f, 1.0f, 0.0f));
+         const float values[] = {0.5f, -0.25f, 0.5f, 0.3f, 40.0f, 1.5f, -2.0f, 7.0f,
+                                 2.0f, 0.8f,   3.0f, 0.9f, 0.1f,  20.0f, 0.35f, 0.25f};
+         w.setLinearDamping(values[0]);
+         w.setLinearLimitFrom(values[1]);
+         w.setLinearLimitTo(values[2]);
+         w.setLinearDistance(values[3]);
+         w.setLinearSpring(values[4]);
+         w.setAngularDamping(values[5]);
+         w.setAngularVelocity(values[6]);
+         w.setAngularTorque(values[7]);
+         w.setTangentAngle(values[8]);
+         w.setTangentFriction(values[9]);
+         w.setBinormalAngle(values[10]);
+         w.setBinormalFriction(values[11]);
+         w.setWheelThreshold(values[12]);
+         w.setWheelMass(values[13]);
+         w.setWheelRadius(values[14]);
+         w.setWheelWidth(values[15]);
+         w.setCurrentLinearDistance(0.125f);
+         w.setCurrentAngularVelocity(-3.5f);
+     },
+     "<axis_00>0 0 1</axis_00><axis_10>1 0 0</axis_10><axis_11>1 0 0</axis_11>"
+     "<linear_spring>1</linear_spring>",
+     "<wheel_width>", "1e39"},
 };
 
 // A new joint writes only its axes or rotations; a changed one's element, state and scene

@@ -233,9 +233,10 @@ private:
     }
 };
 
-// The recording joint is a kind of the factory while one of these lives.
+// The recording joint takes the place of its type's kind in the factory while one of these
+// lives.
 struct RecordingJointKind {
-    FactoryCreator<Joint, RecordingJoint> creator{RecordingJoint::TYPE};
+    FactoryStandIn<Joint, RecordingJoint> creator{RecordingJoint::TYPE};
 };
 
 struct RecordingFrozen : BodyFrozenCallback {

@@ -1074,16 +1074,17 @@ def define_edit_text(text_id, bounds, variable='', text=None, font=None, height=
 # Buttons.
 
 BUTTON_UP, BUTTON_OVER, BUTTON_DOWN, BUTTON_HIT = 0x01, 0x02, 0x04, 0x08
-# Condition bits of DefineButton2 actions (the 16-bit field, first byte high).
-COND_IDLE_TO_OVER_DOWN, COND_OUT_DOWN_TO_IDLE = 0x8000, 0x4000
-COND_OUT_DOWN_TO_OVER_DOWN, COND_OVER_DOWN_TO_OUT_DOWN = 0x2000, 0x1000
-COND_OVER_DOWN_TO_OVER_UP, COND_OVER_UP_TO_OVER_DOWN = 0x0800, 0x0400
-COND_OVER_UP_TO_IDLE, COND_IDLE_TO_OVER_UP = 0x0200, 0x0100
-COND_OVER_DOWN_TO_IDLE = 0x0001
+# Condition bits of DefineButton2 actions: the 16-bit field as written (little-endian), the
+# transition byte low and the key byte (key code in bits 15 to 9, bit 8) high.
+COND_IDLE_TO_OVER_DOWN, COND_OUT_DOWN_TO_IDLE = 0x80, 0x40
+COND_OUT_DOWN_TO_OVER_DOWN, COND_OVER_DOWN_TO_OUT_DOWN = 0x20, 0x10
+COND_OVER_DOWN_TO_OVER_UP, COND_OVER_UP_TO_OVER_DOWN = 0x08, 0x04
+COND_OVER_UP_TO_IDLE, COND_IDLE_TO_OVER_UP = 0x02, 0x01
+COND_OVER_DOWN_TO_IDLE = 0x100
 
 
 def cond_key_press(key):
-    return (key & 0x7f) << 1
+    return (key & 0x7f) << 9
 
 
 def button_record(states, character_id, depth, matrix_bytes=None, cxform_bytes=None,
@@ -1206,6 +1207,35 @@ def fuzz_seeds(folder):
                      define_bits_jpeg3(3, jpeg, bytes(range(16))),
                      define_bits_jpeg4(4, jpeg, bytes(16), 1.0), end()],
         },
+    }
+    glyph = rectangle_records(0, -1024, 1024, 0)
+    layout = (800, 200, 40, [1024, 600], [(0, 1024, -1024, 0)] * 2, [(65, 66, -50)])
+    seeds['flash_text'] = {
+        'texts': [file_attributes(),
+                  define_font(1, [glyph]), define_font_info(1, 'x', [65], version=2),
+                  define_font2(2, '_sans', [glyph, glyph], [65, 66], layout=layout),
+                  define_font2(3, 'f', [glyph], [65], version=3, wide_offsets=True),
+                  define_text(4, (0, 2000, -400, 400), matrix(), [
+                      {'font': 2, 'height': 400, 'color': (1, 2, 3, 4), 'glyphs': [(0, 600)]},
+                      {'x': 100, 'y': 50, 'glyphs': [(1, -600), (0, 3)]}], version=2),
+                  define_edit_text(5, (0, 2000, 0, 800), 'v', 'A\rAB', font=2,
+                                   layout=(2, 20, 40, 0, -10), c=(9, 9, 9, 9)),
+                  define_edit_text(6, (0, 2000, 0, 800), '', '<p align="right">A</p>', font=2,
+                                   html=True, font_class='c', max_length=9),
+                  place_object2(1, 4), place_object2(2, 5), place_object2(3, 6), show_frame(),
+                  end()],
+        'buttons': [file_attributes(),
+                    define_shape(1, (0, 400, 0, 400), [solid((255, 0, 0))], [], square),
+                    define_button(2, [button_record(15, 1, 2), button_record(1, 1, 1)],
+                                  Actions().op('Stop')),
+                    define_button2(3, [button_record(8, 1, 1, version=2, blend_mode=2),
+                                       button_record(7, 2, 2, version=2,
+                                                     filters=filter_list([blur_filter()]))],
+                                   [(COND_OVER_UP_TO_OVER_DOWN, Actions().op('Play')),
+                                    (cond_key_press(65), Actions().op('Stop'))]),
+                    define_scaling_grid(3, (10, 300, 10, 300)),
+                    place_object2(1, 2), place_object2(2, 3, matrix_bytes=matrix((2.0, 2.0))),
+                    show_frame(), end()],
     }
     for target, files in seeds.items():
         target_folder = os.path.join(folder, target)

@@ -118,6 +118,7 @@ public:
         writeProgram(folder + "build/tsan/tests/host/host_tests", RECORDER);
         writeProgram(folder + "build/tsan/tests/physics/physics_tests", RECORDER);
         writeProgram(folder + "build/tsan/tests/editor/editor_tests", RECORDER);
+        writeProgram(folder + "build/tsan/tests/api/api_tests", RECORDER);
         fs::create_directories(folder + "fuzz");
         fs::copy_file(SOURCE + "fuzz/CMakeLists.txt", folder + "fuzz/CMakeLists.txt");
         for (const std::string &target : fuzzTargets())

@@ -3,7 +3,8 @@
  * The application binds the engine's OpenGL back end to its context, starts the engine with
  * its window, drives the frames and feeds SDL's events to the input calls. Frame 30 shows the
  * reference scene of tests/data/reference, read back with glReadPixels and compared with the
- * numpy model of tests/host/reference_scene.py by ImageMagick; a grave key typed by xdotool
+ * numpy model of tests/host/reference_scene.py by ImageMagick, and so is the same view rendered
+ * into an application's image through Velorin::Render; a grave key typed by xdotool
  * opens the console; triangles and lines drawn through Velorin::Ffp equal numpy's raster of
  * them. After the shutdown the back end stops and no engine window is left.
  */
@@ -16,6 +17,8 @@
 #include "Velorin/Console.h"
 #include "Velorin/Engine.h"
 #include "Velorin/Ffp.h"
+#include "Velorin/Image.h"
+#include "Velorin/Render.h"
 
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_opengl.h>
@@ -282,6 +285,12 @@ int init() {
 	engine.editor.setPlayer(camera);
 	return 1;
 }
+mat4 projection() {
+	return camera.getProjection();
+}
+mat4 modelview() {
+	return camera.getModelview();
+}
 )";
 
 const char *const REFERENCE_LOAD =
@@ -415,6 +424,21 @@ TEST(ClientWindow, AnSdlWindowShowsTheEngine) {
         EXPECT_GT(rmseShare(model, "xc:black[" + std::to_string(WINDOW_WIDTH) + "x" +
                                        std::to_string(WINDOW_HEIGHT) + "!]"),
                   0.1);
+
+        // The same view rendered into an image of the application's through Velorin::Render,
+        // with the camera's matrices as the world script gives them.
+        Velorin::mat4 projection = engine->runWorldFunction("projection").getMat4();
+        Velorin::mat4 modelview = engine->runWorldFunction("modelview").getMat4();
+        Velorin::Ptr<Velorin::Image> image(Velorin::Image::create_image());
+        ASSERT_EQ(Velorin::Render::get()->renderImage2D(projection, modelview, image, WINDOW_WIDTH,
+                                                         WINDOW_HEIGHT, nullptr, 0),
+                  1);
+        EXPECT_EQ(image->getWidth(0), WINDOW_WIDTH);
+        std::string rendered = folder.path + "rendered.png";
+        ASSERT_TRUE(image->save(rendered.c_str(), 1.0f));
+        double image_rmse = rmseShare(rendered, model);
+        EXPECT_GE(image_rmse, 0.0) << "no comparison";
+        EXPECT_LT(image_rmse, 0.02);
 
         // The grave key, typed into the focused window, opens the console.
         SDL_SysWMinfo info;

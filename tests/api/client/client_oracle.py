@@ -104,6 +104,46 @@ def printf(line):
     return (case[0] % tuple(case[1:])).encode("utf-8").hex()
 
 
+def sorted_keys(line):
+    keys = sorted(json.loads(line))
+    return "".join(f"int: {k}|" if isinstance(k, int) else f'string: "{k}"|' for k in keys)
+
+
+def world_boxes(path):
+    """The world file's nodes as (id, name, type, world bounds of a unit box under the node's
+    transform, read column-major as the engine writes it)."""
+    nodes = []
+    for node in ElementTree.parse(path).getroot().iter("node"):
+        m = numpy.array([float(x) for x in node.findtext("transform").split()]).reshape(4, 4).T
+        corners = numpy.array([[x, y, z, 1] for x in (-0.5, 0.5) for y in (-0.5, 0.5)
+                               for z in (-0.5, 0.5)]) @ m.T
+        nodes.append((int(node.get("id")), node.get("name"), node.get("type"),
+                      corners[:, :3].min(axis=0), corners[:, :3].max(axis=0)))
+    return nodes
+
+
+def world_query(line):
+    """'path names' lists every node; 'path sphere x y z r' and 'path box x0 y0 z0 x1 y1 z1' the
+    ObjectMesh nodes whose bounds meet the shape, as sorted ids."""
+    words = line.split(" ")
+    nodes = world_boxes(words[0])
+    if words[1] == "names":
+        return " ".join(f"{i}:{name}" for i, name, _, _, _ in sorted(nodes))
+    values = numpy.array([float(x) for x in words[2:]])
+    found = []
+    for i, _, kind, low, high in nodes:
+        if kind != "ObjectMesh":
+            continue
+        if words[1] == "sphere":
+            nearest = numpy.clip(values[:3], low, high)
+            meets = numpy.linalg.norm(nearest - values[:3]) <= values[3]
+        else:
+            meets = numpy.all(low <= values[3:]) and numpy.all(values[:3] <= high)
+        if meets:
+            found.append(i)
+    return " ".join(str(i) for i in sorted(found))
+
+
 def utf8(line):
     return " ".join(str(ord(c)) for c in bytes.fromhex(line).decode("utf-8"))
 
@@ -390,7 +430,7 @@ def gltf(line):
 
 
 def main():
-    mode = {"html": html, "compare": compare, "printf": printf, "utf8": utf8, "config": config,
+    mode = {"html": html, "compare": compare, "printf": printf, "sorted": sorted_keys, "world": world_query, "utf8": utf8, "config": config,
             "items": items, "file": write_file, "png": png, "dmat4": dmat4,
             "pack": pack, "inflate": inflate, "deflate": deflate,
             "c14n": c14n, "subtree": subtree, "number": number, "ints": ints,

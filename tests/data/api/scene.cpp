@@ -1,0 +1,1 @@
+// The script of the client's scene: it has nothing to do.
