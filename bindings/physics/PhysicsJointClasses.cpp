@@ -12,8 +12,11 @@
 #include "physics/collision/JointCylindrical.h"
 #include "physics/collision/JointFixed.h"
 #include "physics/collision/JointHinge.h"
+#include "physics/collision/JointParticles.h"
 #include "physics/collision/JointPrismatic.h"
+#include "physics/collision/JointRail.h"
 #include "physics/collision/JointSuspension.h"
+#include "physics/collision/JointWheel.h"
 #include "physics/collision/Shape.h"
 #include "script/ExternVariable.h"
 #include "script/ScriptError.h"
@@ -87,8 +90,21 @@ void jointAxisRows(ExternClass<T> *table) {
     jointClone(table);
 }
 
-void jointSuspensionRows(ExternClass<JointSuspension> *table) {
-    jointConstructors<JointSuspension, Vec, Vec, Vec>(table);
+// Suspensions and wheels: the world anchor and both axes.
+template <class T>
+void jointTwoAxesRows(ExternClass<T> *table) {
+    jointConstructors<T, Vec, Vec, Vec>(table);
+    jointClone(table);
+}
+
+// The world anchor and the size of the particles' box.
+void jointParticlesRows(ExternClass<JointParticles> *table) {
+    jointConstructors<JointParticles, Vec, Vec>(table);
+    jointClone(table);
+}
+
+void jointRailRows(ExternClass<JointRail> *table) {
+    jointConstructors<JointRail, Vec>(table);
     jointClone(table);
 }
 
@@ -144,7 +160,10 @@ void addJointClasses(Interpreter *interpreter) {
     addJointKind(interpreter, "JointHinge", &jointAxisRows<JointHinge>);
     addJointKind(interpreter, "JointPrismatic", &jointAxisRows<JointPrismatic>);
     addJointKind(interpreter, "JointCylindrical", &jointAxisRows<JointCylindrical>);
-    addJointKind(interpreter, "JointSuspension", &jointSuspensionRows);
+    addJointKind(interpreter, "JointSuspension", &jointTwoAxesRows<JointSuspension>);
+    addJointKind(interpreter, "JointWheel", &jointTwoAxesRows<JointWheel>);
+    addJointKind(interpreter, "JointParticles", &jointParticlesRows);
+    addJointKind(interpreter, "JointRail", &jointRailRows);
 }
 
 void addPhysicalClasses(Interpreter *interpreter) {

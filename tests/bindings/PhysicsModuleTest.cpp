@@ -19,6 +19,8 @@
 #include "physics/collision/JointBall.h"
 #include "physics/collision/JointFixed.h"
 #include "physics/collision/JointHinge.h"
+#include "physics/collision/JointParticles.h"
+#include "physics/collision/JointRail.h"
 #include "physics/collision/JointSuspension.h"
 #include "physics/collision/ShapeBox.h"
 #include "physics/collision/ShapeContact.h"
@@ -144,6 +146,9 @@ std::vector<std::string> physicsInterface() {
     for (const char *name : {"JointHinge", "JointPrismatic", "JointCylindrical"})
         kind(name, "Joint", {"", two, two + ",vec3,vec3"});
     kind("JointSuspension", "Joint", {"", two, two + ",vec3,vec3,vec3"});
+    kind("JointWheel", "Joint", {"", two, two + ",vec3,vec3,vec3"});
+    kind("JointParticles", "Joint", {"", two, two + ",vec3,vec3"});
+    kind("JointRail", "Joint", {"", two, two + ",vec3"});
     open("Physical", "Node");
     lines.push_back("};");
     kind("PhysicalWind", "Physical", {"vec3"});
@@ -192,10 +197,10 @@ TEST_F(PhysicsModule, TheInterfaceIsTheModulesAndTheConstantsTheEnginesTypes) {
          {"BodyDummy", "BodyRigid", "BodyRagDoll", "BodyFracture", "BodyRope", "BodyCloth",
           "BodyWater", "BodyRail", "ShapeSphere", "ShapeCapsule", "ShapeCylinder", "ShapeBox", "ShapeConvex",
           "JointFixed", "JointBall", "JointHinge", "JointPrismatic", "JointCylindrical",
-          "JointSuspension", "PhysicalWind", "PhysicalForce", "PhysicalWater", "PhysicalTrigger"})
+          "JointSuspension", "JointWheel", "JointParticles", "JointRail", "PhysicalWind", "PhysicalForce", "PhysicalWater", "PhysicalTrigger"})
         constructors += classRows(block, name, true);
     EXPECT_EQ(functions, 42);
-    EXPECT_EQ(constructors, 8 * 2 + 5 * 3 + 3 + 4 + 3 * 3 + 3 + 4);
+    EXPECT_EQ(constructors, 63);
 
     // Each constant names the type whose engine name is its class's: the engine's own names of
     // its type numbers are the oracle.
@@ -425,6 +430,14 @@ TEST_F(PhysicsModule, ConstructorsMakeWhatTheirArgumentsSay) {
         made<JointSuspension>(script, "new JointSuspension(b0, b1)", origin.body, up.body);
     ASSERT_NE(suspension, nullptr) << log.errors;
     expectNear(suspension->getWorldAnchor(), up.position(), "suspension anchor at body 1");
+    JointParticles *particles =
+        made<JointParticles>(script, "new JointParticles(b0, b1)", east.body, up.body);
+    ASSERT_NE(particles, nullptr) << log.errors;
+    expectNear(particles->getWorldAnchor(), east.position(), "particles anchor at body 0");
+    EXPECT_EQ(particles->getSize(), vec3(1.0f));
+    JointRail *rail = made<JointRail>(script, "new JointRail(b0, b1)", east.body, up.body);
+    ASSERT_NE(rail, nullptr) << log.errors;
+    expectNear(rail->getWorldAnchor(), east.position(), "rail anchor at body 0");
     JointFixed *fixed = made<JointFixed>(script, "new JointFixed(b0, b1, vec3(1.0f))",
                                          origin.body, up.body);
     ASSERT_NE(fixed, nullptr) << log.errors;
@@ -514,7 +527,8 @@ TEST_F(PhysicsModule, VirtualRowsAnswerForTheObjectsOwnClass) {
         "BodyCloth()", "BodyWater()", "BodyRail()", "ShapeSphere(1.0f)", "ShapeCapsule(1.0f, 2.0f)",
         "ShapeCylinder(1.0f, 2.0f)", "ShapeBox(vec3(1.0f))", "ShapeConvex()", "JointFixed()",
         "JointBall()", "JointHinge()", "JointPrismatic()", "JointCylindrical()",
-        "JointSuspension()", "PhysicalWind(vec3(1.0f))", "PhysicalForce(1.0f)",
+        "JointSuspension()", "JointWheel()", "JointParticles()", "JointRail()",
+        "PhysicalWind(vec3(1.0f))", "PhysicalForce(1.0f)",
         "PhysicalWater(vec3(1.0f))", "PhysicalTrigger(0, vec3(1.0f))",
     };
     for (const std::string constructor : made) {
