@@ -39,6 +39,11 @@
 // point's three numbers through a userdata's __index table and draw an integer from the same
 // game. Aim: at most 2x Lua.
 //
+// Constructed objects: 10^5 `new ShapeSphere(r)` and `delete` of each from a script loop, next
+// to the same through the ShapeSphere constructor row and the table's delete run from C++, and
+// next to Lua 5.4 making as many full userdata that hold a new sphere and collecting them (a
+// __gc metamethod deletes the sphere). Aims: at most 2x Lua, at most 3x the C++ row.
+//
 // Allocations (the engine allocator's count): setPosition and getPosition allocate nothing;
 // getIntersectionNodes with 100 hits allocates only the growth of its output array, so nothing
 // once the array has room.
@@ -51,6 +56,7 @@
 #include "math/Transform.h"
 #include "objects/ObjectMesh.h"
 #include "objects/ObjectMeshSkinned.h"
+#include "physics/collision/ShapeSphere.h"
 #include "pathfind/NavigationSector.h"
 #include "pathfind/PathRoute.h"
 #include "platform/EngineGlobals.h"
@@ -70,6 +76,7 @@
 #include <benchmark/benchmark.h>
 #include <lauxlib.h>
 #include <lua.h>
+#include <lualib.h>
 
 #include <cstring>
 #include <filesystem>
@@ -843,6 +850,78 @@ BENCHMARK_CAPTURE(GameRowsFromLua54, getRandom,
                   "local sum = 0 for i = 1, count do sum = sum + getRandom(0, 10) end")
     ->Iterations(VERTEX_ITERATIONS)
     ->Unit(benchmark::kMillisecond);
+
+// The spheres made and deleted: a script loop, the constructor row and the table's delete from
+// C++, Lua 5.4 userdata collected by their __gc.
+void ConstructedFromScript(benchmark::State &state) {
+    WorldEngine world;
+    EngineInterpreter engine;
+    const char *program = R"(
+int spheres(int count) {
+	for(int i = 0; i < count; i++) {
+		ShapeSphere s = new ShapeSphere(0.5f);
+		delete s;
+	}
+	return count;
+}
+)";
+    if (engine.getInterpreter()->compile(program, "spheres.cpp") != 1)
+        abort();
+    for (auto _ : state) {
+        Variable ret, count;
+        count.setInt(ROW_CALLS);
+        engine.getInterpreter()->runFunction(ret, "spheres", 1, "*", &count);
+        if (ret.getInt() != ROW_CALLS)
+            abort();
+    }
+    state.SetItemsProcessed(state.iterations() * ROW_CALLS);
+}
+BENCHMARK(ConstructedFromScript)->Iterations(VERTEX_ITERATIONS)->Unit(benchmark::kMillisecond);
+
+void ConstructedFromCpp(benchmark::State &state) {
+    WorldEngine world;
+    EngineInterpreter engine;
+    Interpreter *interpreter = engine.getInterpreter();
+    Interpreter::Entry entry(interpreter);
+    ExternClassBase *table = interpreter->getExternClass("ShapeSphere");
+    const int constructor = table->get_constructor(1);
+    ValueStack &stack = interpreter->getStack();
+    for (auto _ : state) {
+        for (int i = 0; i < ROW_CALLS; i++) {
+            stack.push().setFloat(0.5f);
+            int id = table->run_constructor(constructor, stack);
+            table->destructor(id, table->get_instance(id), interpreter);
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * ROW_CALLS);
+}
+BENCHMARK(ConstructedFromCpp)->Iterations(VERTEX_ITERATIONS)->Unit(benchmark::kMillisecond);
+
+int luaNewSphere(lua_State *lua) {
+    auto **slot = static_cast<ShapeSphere **>(lua_newuserdatauv(lua, sizeof(ShapeSphere *), 0));
+    *slot = new ShapeSphere(float(lua_tonumber(lua, 1)));
+    luaL_setmetatable(lua, "ShapeSphere");
+    return 1;
+}
+
+int luaDeleteSphere(lua_State *lua) {
+    delete *static_cast<ShapeSphere **>(lua_touserdata(lua, 1));
+    return 0;
+}
+
+void ConstructedFromLua54(benchmark::State &state) {
+    lua_State *lua = luaL_newstate();
+    luaL_openlibs(lua);
+    luaL_newmetatable(lua, "ShapeSphere");
+    lua_pushcfunction(lua, luaDeleteSphere);
+    lua_setfield(lua, -2, "__gc");
+    lua_pop(lua, 1);
+    lua_pushcfunction(lua, luaNewSphere);
+    lua_setglobal(lua, "ShapeSphere");
+    runLuaLoop(state, lua,
+               "for i = 1, count do local s = ShapeSphere(0.5) end collectgarbage()", ROW_CALLS);
+}
+BENCHMARK(ConstructedFromLua54)->Iterations(VERTEX_ITERATIONS)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -6,6 +6,7 @@
 
 #include "bindings/gui/GuiInterpreter.h"
 #include "bindings/object/ObjectInterpreter.h"
+#include "bindings/physics/PhysicsInterpreter.h"
 #include "bindings/players/ControlsInterpreter.h"
 #include "bindings/players/PlayerInterpreter.h"
 #include "bindings/render/RenderInterpreter.h"
@@ -25,7 +26,6 @@
 #include "engine/GameInterpreter.h"
 #include "engine/ScreenExterns.h"
 #include "engine/World.h"
-#include "engine/seams/InterpreterSeams.h"
 #include "script/Interpreter.h"
 
 namespace {

@@ -3,7 +3,8 @@
 // world module's twenty node classes, the object module's Object and its twenty types, the
 // render module's Material, the game module's Property, navigation, obstacle and route classes;
 // later modules add theirs) and of the engine.gui, engine.world, engine.editor, engine.render,
-// engine.visualizer, engine.materials, engine.game and engine.properties functions, over a small
+// engine.visualizer, engine.materials, engine.game, engine.properties and engine.physics
+// functions (the physics classes with them: bodies, shapes, joints, physicals), over a small
 // world in the engine's World (four nodes and an object of each of the twenty types: a dummy, a
 // two-surface mesh, a cluster of it, a clutter, a three-bone skinned mesh, a dynamic mesh and a
 // terrain, each with a private copy of its mesh, a grass, a particle system of three forces and
@@ -52,6 +53,9 @@
 #include "pathfind/ObstacleBox.h"
 #include "pathfind/ObstacleCapsule.h"
 #include "pathfind/ObstacleSphere.h"
+#include "physics/Body.h"
+#include "physics/collision/Joint.h"
+#include "physics/collision/Shape.h"
 #include "platform/EngineGlobals.h"
 #include "render/core/NULLRender.h"
 #include "render/core/Visualizer.h"
@@ -244,6 +248,27 @@ private:
     std::vector<Node *> nodes;
 };
 
+// Bodies, shapes and joints that a script cloned or gave up have no owner left: they go after
+// the nodes (whose objects own their bodies). A body takes its shapes and joints with it.
+class LeftPhysics {
+public:
+    ~LeftPhysics() {
+        leave<Body>();
+        leave<Shape>();
+        leave<Joint>();
+    }
+
+private:
+    template <class T>
+    static void leave() {
+        while (Instance<T>::getNumInstances() > 0) {
+            Vector<T *> objects;
+            Instance<T>::getInstances(objects);
+            delete objects[0];
+        }
+    }
+};
+
 // Nodes that a script gave up to the engine (class_remove) have no owner left: they go when the
 // input is done, after the interpreter's clear and the small world.
 class LeftNodes {
@@ -294,6 +319,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     static EngineInterpreter engine;
     Interpreter *interpreter = engine.getInterpreter();
     FuzzInput input(data, size);
+    LeftPhysics left_physics;
     LeftNodes left;
     Fixture fixture;
     // The library each input starts from; what a script changed in it goes with the input.
@@ -304,9 +330,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     FuzzBindingCalls make(interpreter, input, "Gui",
                           {"engine.gui.", "engine.world.", "engine.editor.", "engine.render.",
                            "engine.visualizer.", "engine.materials.", "engine.game.",
-                           "engine.properties."},
+                           "engine.properties.", "engine.physics."},
                           &fillHandle, {"mode", "friction", "wall"});
-    FUZZ_CHECK(make.getNumFunctions() >= 489);
+    FUZZ_CHECK(make.getNumFunctions() >= 531);
     make.addStatements(program, statements);
     if (interpreter->compile(program.c_str(), "bindings.cpp") != 1) {
         world.properties.clear(library);

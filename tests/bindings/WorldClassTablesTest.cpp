@@ -5,6 +5,7 @@
 // and nodes that the engine deletes while scripts hold them through every class.
 
 #include "tests/bindings/BindingsFixture.h"
+#include "tests/bindings/StateRecords.h"
 
 #include "corelib/Buffer.h"
 #include "corelib/File.h"
@@ -53,35 +54,6 @@ int useGone() { class_remove(gone); return 1; }
 int keptLive() { return live(kept) * 10 + live(gone); }
 int use(int i) { class_remove(handles[i]); return 1; }
 )";
-
-// The reads of a class table's object records (the layout of script/ExternClassObjects.h):
-// per record that names its object by reference (tag 3), the node id, or "absent".
-const char *const REFERENCE_RECORDS = R"(
-next_instance, count = take('ii')
-for record in range(count):
-    counter, instance, tag = take('iiB')
-    if tag == 1:
-        take('i')
-    elif tag == 2:
-        take('ii')
-    elif tag == 3:
-        present, = take('B')
-        print(take('i')[0] if present else 'absent')
-free, = take('i')
-take('i' * free)
-assert at == len(data), 'trailing bytes'
-)";
-
-// The offset of the first byte in which two states differ (one ending early differs there), or
-// -1: a failure names the place, not the whole binary text.
-long firstDifference(const std::string &a, const std::string &b) {
-    auto [at, other] = std::mismatch(a.begin(), a.end(), b.begin(), b.end());
-    return at == a.end() && other == b.end() ? -1 : long(at - a.begin());
-}
-
-std::string bytesOf(const Buffer &buffer) {
-    return std::string(reinterpret_cast<const char *>(buffer.getData()), size_t(buffer.getSize()));
-}
 
 // The world of tables.world loaded, and script interpreters beside it.
 class WorldClassTables : public BindingsFixture {
