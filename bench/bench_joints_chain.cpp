@@ -8,12 +8,12 @@
 // "drift" is the largest distance between the two ends of a joint seen in a run, in metres.
 
 #include "bench/BenchRigRuns.h"
+#include "bench/BenchStepHost.h"
 #include "math/Transform.h"
 #include "objects/ObjectDummy.h"
 #include "physics/BodyDummy.h"
 #include "physics/BodyRigid.h"
 #include "physics/Physics.h"
-#include "physics/PhysicsHost.h"
 #include "physics/collision/JointBall.h"
 #include "physics/collision/ShapeBox.h"
 #include "platform/EngineGlobals.h"
@@ -59,19 +59,6 @@ mat4 chainPlace(int i) {
  *
 \******************************************************************************/
 
-class ChainHost : public PhysicsHost {
-public:
-    ChainHost() { PhysicsHost::set(this); }
-    ~ChainHost() override { PhysicsHost::set(nullptr); }
-    int getCameraPosition(vec3 &position) const override {
-        position = vec3(0.0f);
-        return 1;
-    }
-    float getFrameTime() const override { return CHAIN_STEP; }
-    int getNumCPUs() const override { return 1; }
-    void flushWorld() override { WorldSpatial::get()->update(); }
-};
-
 class OurChain {
 public:
     OurChain() {
@@ -116,7 +103,7 @@ public:
     }
 
 private:
-    ChainHost host;
+    BenchStepHost host{CHAIN_STEP};
     WorldSpatial spatial;
     Physics physics;
     std::vector<std::unique_ptr<ObjectDummy>> objects;

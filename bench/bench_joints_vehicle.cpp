@@ -9,12 +9,12 @@
 // new cars; the counter "speed" is the largest mean speed of the cars in a run, in m/s.
 
 #include "bench/BenchRigRuns.h"
+#include "bench/BenchStepHost.h"
 #include "math/Transform.h"
 #include "objects/ObjectDummy.h"
 #include "physics/BodyDummy.h"
 #include "physics/BodyRigid.h"
 #include "physics/Physics.h"
-#include "physics/PhysicsHost.h"
 #include "physics/collision/JointWheel.h"
 #include "physics/collision/ShapeBox.h"
 #include "platform/EngineGlobals.h"
@@ -54,19 +54,6 @@ vec3 vehicleCorner(int i) {
  * Ours
  *
 \******************************************************************************/
-
-class VehicleHost : public PhysicsHost {
-public:
-    VehicleHost() { PhysicsHost::set(this); }
-    ~VehicleHost() override { PhysicsHost::set(nullptr); }
-    int getCameraPosition(vec3 &position) const override {
-        position = vec3(0.0f);
-        return 1;
-    }
-    float getFrameTime() const override { return VEHICLE_STEP; }
-    int getNumCPUs() const override { return 1; }
-    void flushWorld() override { WorldSpatial::get()->update(); }
-};
 
 class OurVehicles {
 public:
@@ -131,7 +118,7 @@ private:
         return body;
     }
 
-    VehicleHost host;
+    BenchStepHost host{VEHICLE_STEP};
     WorldSpatial spatial;
     Physics physics;
     std::vector<std::unique_ptr<ObjectDummy>> objects;
