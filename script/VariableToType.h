@@ -121,12 +121,13 @@ VELORIN_IN_PLACE_CONVERSION(dmat4, getDMat4Safe)
 VELORIN_IN_PLACE_CONVERSION(quat, getQuatSafe)
 #undef VELORIN_IN_PLACE_CONVERSION
 
-// A 3x3 matrix travels as a mat4 value: its upper-left block.
+// A 3x3 matrix travels as a mat4 value: its upper-left block, a copy that a mat3 & parameter
+// may change.
 template <>
 struct ArgumentConversion<mat3> {
-    mat3 value;
+    mutable mat3 value;
     explicit ArgumentConversion(const Variable &v) : value(v.getMat4Safe()) {}
-    const mat3 &get() const { return value; }
+    mat3 &get() const { return value; }
     static const char *name() { return typeName<mat3>(); }
 };
 

@@ -27,6 +27,7 @@
 #include "tests/bindings/ModuleBlock.h"
 #include "tests/bindings/ObjectRows.h"
 #include "tests/bindings/ScriptValues.h"
+#include "tests/physics/SoftMeshes.h"
 #include "world/NodeDummy.h"
 #include "world/Property.h"
 
@@ -433,7 +434,10 @@ TEST_F(PhysicsBodyClasses, EveryPairRoundTripsThroughTheEngine) {
                              [](F *f) { return typedValue(f->getBodyRigid()->getID()); }});
     expectRows(script.getInterpreter(), log, "BodyFracture", &fracture, fracture_rows);
 
-    BodyCloth cloth;
+    // A cloth of a 3 x 3 sheet: nine particles, eight triangles.
+    std::unique_ptr<ObjectMeshDynamic> sheet = softSheet(3, 3, 0.5f);
+    auto *cloth = new BodyCloth(sheet.get());
+    ASSERT_EQ(cloth->getNumParticles(), 9);
     using P = BodyParticles;
     std::vector<ObjectRow<BodyCloth>> particles;
     addPair(particles, "Collision", "0", &P::getCollision, &P::setCollision, 1);
@@ -458,7 +462,28 @@ TEST_F(PhysicsBodyClasses, EveryPairRoundTripsThroughTheEngine) {
     addPair(particles, "TwoSided", "0", &BodyCloth::getTwoSided, &BodyCloth::setTwoSided, 1);
     addReading(particles, "getNumParticles()", &P::getNumParticles);
     addReading(particles, "getNumTriangles()", &BodyCloth::getNumTriangles);
-    expectRows(script.getInterpreter(), log, "BodyCloth", &cloth, particles);
+    particles.push_back({"return n.getTriangleParticle(7, 2);",
+                         [](BodyCloth *c) { return typedValue(c->getTriangleParticle(7, 2)); }});
+    particles.push_back({"n.setParticlePosition(4, vec3(0.25f, 0.5f, 1.0f)); "
+                         "return n.getParticlePosition(4);",
+                         [](BodyCloth *c) { return typedValue(c->getParticlePosition(4)); }});
+    particles.push_back({"return n.getParticlePosition(2);",
+                         [](BodyCloth *c) { return typedValue(c->getParticlePosition(2)); },
+                         [](BodyCloth *c) { c->setParticlePosition(2, vec3(-1.0f, 2.0f, 0.5f)); }});
+    particles.push_back({"n.setParticleVelocity(8, vec3(1.0f, 0.0f, -2.0f)); "
+                         "return n.getParticleVelocity(8);",
+                         [](BodyCloth *c) { return typedValue(c->getParticleVelocity(8)); }});
+    particles.push_back({"return n.getParticleVelocity(0);",
+                         [](BodyCloth *c) { return typedValue(c->getParticleVelocity(0)); },
+                         [](BodyCloth *c) { c->setParticleVelocity(0, vec3(0.0f, 3.0f, 0.0f)); }});
+    particles.push_back({"n.setParticleMass(3, 0.75f); return n.getParticleMass(3);",
+                         [](BodyCloth *c) { return typedValue(c->getParticleMass(3)); }});
+    particles.push_back({"return n.getParticleMass(5);",
+                         [](BodyCloth *c) { return typedValue(c->getParticleMass(5)); },
+                         [](BodyCloth *c) { c->setParticleMass(5, 1.25f); }});
+    expectRows(script.getInterpreter(), log, "BodyCloth", cloth, particles);
+    EXPECT_EQ(cloth->getParticlePosition(4), vec3(0.25f, 0.5f, 1.0f));
+    EXPECT_EQ(cloth->getParticleMass(3), 0.75f);
 
     BodyWater water;
     using W = BodyWater;
