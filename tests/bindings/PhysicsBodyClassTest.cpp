@@ -10,6 +10,7 @@
 #include "math/Transform.h"
 #include "objects/ObjectDummy.h"
 #include "objects/ObjectMeshDynamic.h"
+#include "objects/ObjectMeshSkinned.h"
 #include "physics/BodyCloth.h"
 #include "physics/BodyDummy.h"
 #include "physics/BodyFracture.h"
@@ -24,6 +25,7 @@
 #include "physics/collision/ShapeSphere.h"
 #include "render/core/Material.h"
 #include "tests/bindings/BindingsFixture.h"
+#include "tests/bindings/MeshFixtures.h"
 #include "tests/bindings/ModuleBlock.h"
 #include "tests/bindings/ObjectRows.h"
 #include "tests/bindings/ScriptValues.h"
@@ -404,14 +406,53 @@ TEST_F(PhysicsBodyClasses, EveryPairRoundTripsThroughTheEngine) {
         rigid->setTransform(replaced);
     }
 
-    BodyRagDoll ragdoll;
-    std::vector<ObjectRow<BodyRagDoll>> ragdoll_rows;
-    addPair(ragdoll_rows, "FrameBased", "1", &BodyRagDoll::isFrameBased,
-            &BodyRagDoll::setFrameBased, 0, "is");
-    addPair(ragdoll_rows, "Rigidity", "0.25f", &BodyRagDoll::getRigidity, &BodyRagDoll::setRigidity,
-            0.5f);
-    addReading(ragdoll_rows, "getNumBones()", &BodyRagDoll::getNumBones);
-    expectRows(script.getInterpreter(), log, "BodyRagDoll", &ragdoll, ragdoll_rows);
+    // A ragdoll of the three-bone mesh whose bones the script takes from a hierarchy of rigid
+    // bodies named after them.
+    ASSERT_TRUE(writeThreeBoneMesh("bindings/three.smesh"));
+    ObjectMeshSkinned skinned("bindings/three.smesh");
+    auto *ragdoll = new BodyRagDoll(&skinned);
+    NodeDummy hierarchy;
+    std::vector<std::unique_ptr<ObjectDummy>> bones;
+    for (const char *name : {"hip", "knee", "foot"}) {
+        bones.push_back(std::make_unique<ObjectDummy>());
+        bones.back()->setWorldTransform(translate(vec3(0.0f, float(bones.size()), 0.0f)));
+        auto *bone = new BodyRigid(bones.back().get());
+        bone->setName(name);
+        bone->addShape(new ShapeSphere(0.25f));
+        hierarchy.addWorldChild(bones.back().get());
+    }
+    ASSERT_EQ(on("BodyRagDoll", ragdoll,
+                 "n.setBones(engine.world.getNode(" + std::to_string(hierarchy.getID()) +
+                     ")); return n.getNumBones();"),
+              "int: 3");
+    using R = BodyRagDoll;
+    std::vector<ObjectRow<R>> ragdoll_rows;
+    addPair(ragdoll_rows, "FrameBased", "1", &R::isFrameBased, &R::setFrameBased, 0, "is");
+    addPair(ragdoll_rows, "Mass", "6.0f", &R::getMass, &R::setMass, 3.0f);
+    addPair(ragdoll_rows, "Rigidity", "0.25f", &R::getRigidity, &R::setRigidity, 0.5f);
+    addReading(ragdoll_rows, "getNumBones()", &R::getNumBones);
+    addReading(ragdoll_rows, "getNumChilds()", &R::getNumChilds);
+    ragdoll_rows.push_back({"n.setBoneFrameBased(2, 1); return n.isBoneFrameBased(2);",
+                            [](R *r) { return typedValue(r->isBoneFrameBased(2)); }});
+    ragdoll_rows.push_back({"return n.isBoneFrameBased(1);",
+                            [](R *r) { return typedValue(r->isBoneFrameBased(1)); },
+                            [](R *r) { r->setBoneFrameBased(1, 1); }});
+    ragdoll_rows.push_back(
+        {"return n.getBoneName(1) + n.findBone(\"foot\") + n.getBoneNumber(2);", [](R *r) {
+             const std::string text = std::string(r->getBoneName(1)) +
+                                      std::to_string(r->findBone("foot")) +
+                                      std::to_string(r->getBoneNumber(2));
+             return typedValue(text.c_str());
+         }});
+    ragdoll_rows.push_back(
+        {"return n.getBoneTransform(2);", [](R *r) { return typedValue(r->getBoneTransform(2)); }});
+    ragdoll_rows.push_back(
+        {"Body b = n.getChild(1); return string(n.isChild(b)) + typeof(b) + b.getID();", [](R *r) {
+             const std::string text = "1Body" + std::to_string(r->getChild(1)->getID());
+             return typedValue(text.c_str());
+         }});
+    expectRows(script.getInterpreter(), log, "BodyRagDoll", ragdoll, ragdoll_rows);
+    EXPECT_EQ(ragdoll->isBoneFrameBased(2), 1);
 
     BodyFracture fracture;
     using F = BodyFracture;
