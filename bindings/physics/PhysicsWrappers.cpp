@@ -62,7 +62,9 @@ Object *physics_get_intersection(const vec3 &p0, const vec3 &p1, int mask, int r
     vec3 point, normal;
     int surface = -1;
     Shape *shape = nullptr;
-    ObjectBase *hit = Physics::getIntersection(p0, p1, mask, &point, &normal, &surface, &shape);
+    // The scene's objects are Objects; a hit on anything else reads as no hit.
+    Object *hit = dynamic_cast<Object *>(
+        Physics::getIntersection(p0, p1, mask, &point, &normal, &surface, &shape));
     if (hit == nullptr)
         return nullptr;
     array.reserve(4);
@@ -70,7 +72,7 @@ Object *physics_get_intersection(const vec3 &p0, const vec3 &p1, int mask, int r
     appendValue(array, normal);
     appendValue(array, surface);
     appendObject(array, shape);
-    return dynamic_cast<Object *>(hit);
+    return hit;
 }
 
 void body_set_object(Body *body, Object *object) {
