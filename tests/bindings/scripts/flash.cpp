@@ -158,6 +158,14 @@ int arrays() {
 	return 1;
 }
 
+// A map is no array of the movie's.
+int keyed[] = ("k" : 1);
+
+int mapArray() {
+	movie.setArray("list", keyed);
+	return 1;
+}
+
 int functions() {
 	log.message("runFunction0 %s\n", shown(movie.runFunction("zero")));
 	log.message("runFunction1 %s\n", shown(movie.runFunction("four", "a")));
@@ -231,7 +239,7 @@ int update() {
 	frame++;
 	if(frame != 2) return 1;
 	string cases[] = ("notLoaded", "lostEngine", "size", "frames", "playAndStop", "scales", "statistics",
-		"toMovie", "fromMovie", "arrays", "functions", "bitmaps", "nullImage", "nullGui", "nullName",
+		"toMovie", "fromMovie", "arrays", "mapArray", "functions", "bitmaps", "nullImage", "nullGui", "nullName",
 		"deleted");
 	foreach(string name; cases) {
 		log.message("-- %s\n", name);
