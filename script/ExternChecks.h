@@ -64,10 +64,11 @@ template <class A>
 constexpr ExternArgumentKind externArgumentKind() {
     using U = std::remove_cvref_t<A>;
     using Pointee = std::remove_cv_t<std::remove_pointer_t<U>>;
-    constexpr bool floating =
-        std::is_floating_point_v<U> || std::is_same_v<U, vec2> || std::is_same_v<U, vec3> ||
-        std::is_same_v<U, vec4> || std::is_same_v<U, dvec3> || std::is_same_v<U, dvec4> ||
-        std::is_same_v<U, mat4> || std::is_same_v<U, dmat4> || std::is_same_v<U, quat>;
+    constexpr bool floating = std::is_floating_point_v<U> || std::is_same_v<U, vec2> ||
+                              std::is_same_v<U, vec3> || std::is_same_v<U, vec4> ||
+                              std::is_same_v<U, dvec3> || std::is_same_v<U, dvec4> ||
+                              std::is_same_v<U, mat3> || std::is_same_v<U, mat4> ||
+                              std::is_same_v<U, dmat4> || std::is_same_v<U, quat>;
     if constexpr (std::is_integral_v<U>) {
         return ExternArgumentKind::INT;
     } else if constexpr (std::is_same_v<U, Variable>) {
