@@ -143,9 +143,9 @@ void jointRotationRows(ExternClass<T> *table) {
     table->addFunction("getWorldRotation", &T::getWorldRotation);
 }
 
-// The slide along the axis: limits, motor and spring (prismatic, cylindrical).
+// The slide's damping and limits (prismatic, cylindrical, suspension, wheel).
 template <class T>
-void jointLinearRows(ExternClass<T> *table) {
+void jointSlideLimitRows(ExternClass<T> *table) {
     const auto finite = ExternCheck::finite();
     table->addFunction("setLinearDamping", &T::setLinearDamping, nullptr, finite);
     table->addFunction("getLinearDamping", &T::getLinearDamping);
@@ -153,6 +153,13 @@ void jointLinearRows(ExternClass<T> *table) {
     table->addFunction("getLinearLimitFrom", &T::getLinearLimitFrom);
     table->addFunction("setLinearLimitTo", &T::setLinearLimitTo, nullptr, finite);
     table->addFunction("getLinearLimitTo", &T::getLinearLimitTo);
+}
+
+// The slide along the axis: limits, motor and spring (prismatic, cylindrical).
+template <class T>
+void jointLinearRows(ExternClass<T> *table) {
+    const auto finite = ExternCheck::finite();
+    jointSlideLimitRows(table);
     table->addFunction("setLinearVelocity", &T::setLinearVelocity, nullptr, finite);
     table->addFunction("getLinearVelocity", &T::getLinearVelocity);
     table->addFunction("setLinearForce", &T::setLinearForce, nullptr, finite);
@@ -207,12 +214,7 @@ void jointAxleRows(ExternClass<T> *table) {
 template <class T>
 void jointAxleSpringRows(ExternClass<T> *table) {
     const auto finite = ExternCheck::finite();
-    table->addFunction("setLinearDamping", &T::setLinearDamping, nullptr, finite);
-    table->addFunction("getLinearDamping", &T::getLinearDamping);
-    table->addFunction("setLinearLimitFrom", &T::setLinearLimitFrom, nullptr, finite);
-    table->addFunction("getLinearLimitFrom", &T::getLinearLimitFrom);
-    table->addFunction("setLinearLimitTo", &T::setLinearLimitTo, nullptr, finite);
-    table->addFunction("getLinearLimitTo", &T::getLinearLimitTo);
+    jointSlideLimitRows(table);
     table->addFunction("setLinearDistance", &T::setLinearDistance, nullptr, finite);
     table->addFunction("getLinearDistance", &T::getLinearDistance);
     table->addFunction("setLinearSpring", &T::setLinearSpring, nullptr, finite);

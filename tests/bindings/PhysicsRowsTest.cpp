@@ -13,7 +13,6 @@
 #include "physics/BodyRigid.h"
 #include "physics/Physical.h"
 #include "physics/PhysicalTrigger.h"
-#include "physics/PhysicsHost.h"
 #include "physics/collision/JointBall.h"
 #include "physics/collision/JointCylindrical.h"
 #include "physics/collision/JointFixed.h"
@@ -32,6 +31,7 @@
 #include "tests/bindings/BindingsFixture.h"
 #include "tests/bindings/MeshFixtures.h"
 #include "tests/support/Process.h"
+#include "tests/support/StepHost.h"
 #include "world/WorldSpatial.h"
 
 #include <glm/glm.hpp>
@@ -107,35 +107,45 @@ void baseFloatPair(std::vector<PhysicsPair<T>> &pairs, const std::string &name, 
     pairs.push_back(physicsPair<T>(name, text + "f", value, other, set, get));
 }
 
-// The slide and the turn of the prismatic, hinge and cylindrical joints.
+// The slide and the turn of the joints: damping, limits and spring, motor (pairs of any order).
 template <class T>
-void linearPairs(std::vector<PhysicsPair<T>> &pairs) {
+void slidePairs(std::vector<PhysicsPair<T>> &pairs) {
     baseFloatPair<T>(pairs, "LinearDamping", -2.0f, 0.5f, &T::setLinearDamping,
                      &T::getLinearDamping);
     baseFloatPair<T>(pairs, "LinearLimitFrom", -3.0f, -1.0f, &T::setLinearLimitFrom,
                      &T::getLinearLimitFrom);
     baseFloatPair<T>(pairs, "LinearLimitTo", 2.0f, -5.0f, &T::setLinearLimitTo,
                      &T::getLinearLimitTo);
-    baseFloatPair<T>(pairs, "LinearVelocity", 1.5f, -0.5f, &T::setLinearVelocity,
-                     &T::getLinearVelocity);
-    baseFloatPair<T>(pairs, "LinearForce", -4.0f, 6.0f, &T::setLinearForce, &T::getLinearForce);
     baseFloatPair<T>(pairs, "LinearDistance", 0.75f, -0.25f, &T::setLinearDistance,
                      &T::getLinearDistance);
     baseFloatPair<T>(pairs, "LinearSpring", -1.0f, 30.0f, &T::setLinearSpring, &T::getLinearSpring);
 }
 
 template <class T>
-void angularPairs(std::vector<PhysicsPair<T>> &pairs) {
+void linearPairs(std::vector<PhysicsPair<T>> &pairs) {
+    slidePairs(pairs);
+    baseFloatPair<T>(pairs, "LinearVelocity", 1.5f, -0.5f, &T::setLinearVelocity,
+                     &T::getLinearVelocity);
+    baseFloatPair<T>(pairs, "LinearForce", -4.0f, 6.0f, &T::setLinearForce, &T::getLinearForce);
+}
+
+template <class T>
+void turnPairs(std::vector<PhysicsPair<T>> &pairs) {
     baseFloatPair<T>(pairs, "AngularDamping", -2.0f, 0.5f, &T::setAngularDamping,
                      &T::getAngularDamping);
-    baseFloatPair<T>(pairs, "AngularLimitFrom", -270.0f, -30.0f, &T::setAngularLimitFrom,
-                     &T::getAngularLimitFrom);
-    baseFloatPair<T>(pairs, "AngularLimitTo", 200.0f, -300.0f, &T::setAngularLimitTo,
-                     &T::getAngularLimitTo);
     baseFloatPair<T>(pairs, "AngularVelocity", 2.5f, -1.5f, &T::setAngularVelocity,
                      &T::getAngularVelocity);
     baseFloatPair<T>(pairs, "AngularTorque", -3.0f, 8.0f, &T::setAngularTorque,
                      &T::getAngularTorque);
+}
+
+template <class T>
+void angularPairs(std::vector<PhysicsPair<T>> &pairs) {
+    turnPairs(pairs);
+    baseFloatPair<T>(pairs, "AngularLimitFrom", -270.0f, -30.0f, &T::setAngularLimitFrom,
+                     &T::getAngularLimitFrom);
+    baseFloatPair<T>(pairs, "AngularLimitTo", 200.0f, -300.0f, &T::setAngularLimitTo,
+                     &T::getAngularLimitTo);
     baseFloatPair<T>(pairs, "AngularAngle", 45.0f, -60.0f, &T::setAngularAngle,
                      &T::getAngularAngle);
     baseFloatPair<T>(pairs, "AngularSpring", -1.0f, 12.0f, &T::setAngularSpring,
@@ -152,21 +162,8 @@ void axlePairs(std::vector<PhysicsPair<T>> &pairs) {
     pairs.push_back(physicsPair<T>("Axis10", la, a, b, &T::setAxis10, &T::getAxis10));
     pairs.push_back(physicsPair<T>("Axis11", la, a, b, &T::setAxis11, &T::getAxis11));
     pairs.push_back(physicsPair<T>("WorldAxis1", la, a, b, &T::setWorldAxis1, &T::getWorldAxis1));
-    baseFloatPair<T>(pairs, "LinearDamping", -2.0f, 0.5f, &T::setLinearDamping,
-                     &T::getLinearDamping);
-    baseFloatPair<T>(pairs, "LinearLimitFrom", -3.0f, -1.0f, &T::setLinearLimitFrom,
-                     &T::getLinearLimitFrom);
-    baseFloatPair<T>(pairs, "LinearLimitTo", 2.0f, -5.0f, &T::setLinearLimitTo,
-                     &T::getLinearLimitTo);
-    baseFloatPair<T>(pairs, "LinearDistance", 0.75f, -0.25f, &T::setLinearDistance,
-                     &T::getLinearDistance);
-    baseFloatPair<T>(pairs, "LinearSpring", -1.0f, 30.0f, &T::setLinearSpring, &T::getLinearSpring);
-    baseFloatPair<T>(pairs, "AngularDamping", -2.0f, 0.5f, &T::setAngularDamping,
-                     &T::getAngularDamping);
-    baseFloatPair<T>(pairs, "AngularVelocity", 2.5f, -1.5f, &T::setAngularVelocity,
-                     &T::getAngularVelocity);
-    baseFloatPair<T>(pairs, "AngularTorque", -3.0f, 8.0f, &T::setAngularTorque,
-                     &T::getAngularTorque);
+    slidePairs(pairs);
+    turnPairs(pairs);
 }
 
 // Size, velocity and dampings of the wind and the water.
@@ -181,23 +178,6 @@ void volumePairs(std::vector<PhysicsPair<T>> &pairs) {
     baseFloatPair<T>(pairs, "AngularDamping", 1.5f, -0.5f, &T::setAngularDamping,
                      &T::getAngularDamping);
 }
-
-// A physics host of one processor stepping at the physics' rate, with the camera at the origin
-// and the world's flush updating the spatial index, installed while it lives.
-class PhysicsRowsHost : public PhysicsHost {
-public:
-    PhysicsRowsHost() { PhysicsHost::set(this); }
-    ~PhysicsRowsHost() override { PhysicsHost::set(nullptr); }
-    int getCameraPosition(vec3 &position) const override {
-        position = vec3(0.0f);
-        return 1;
-    }
-    float getFrameTime() const override { return frame_time; }
-    int getNumCPUs() const override { return 1; }
-    void flushWorld() override { WorldSpatial::get()->update(); }
-
-    float frame_time = 0.0f;
-};
 
 glm::mat4 glmMatrix(const mat4 &m) {
     glm::mat4 ret;
@@ -303,17 +283,18 @@ protected:
         box1 = std::make_unique<Box>(translate(vec3(2.0f, 1.0f, 0.5f)) *
                                      rotate(vec3(1.0f, 1.0f, 0.0f), 60.0f));
         held = std::make_unique<EngineInterpreter>();
-        host.frame_time = engine.physics.getIFps();
+        host = std::make_unique<StepHost>(engine.physics.getIFps());
     }
     void TearDown() override {
         last = Variable();
         held.reset();
         box1.reset();
         box0.reset();
+        host.reset();
         BindingsFixture::TearDown();
     }
 
-    PhysicsRowsHost host;
+    std::unique_ptr<StepHost> host;
     std::unique_ptr<Box> box0, box1;
     std::unique_ptr<EngineInterpreter> held;
     Variable last;
