@@ -294,9 +294,16 @@ void jointSuspensionRows(ExternClass<JointSuspension> *table) {
     jointClone(table);
 }
 
-// The object a wheel touches: scene objects are the script's Object class.
+// What a wheel touched in its last step, while it lives: a shape or an object deleted since
+// reads as none. Scene objects are the script's Object class.
+Shape *jointWheelContactShape(JointWheel *wheel) {
+    Shape *shape = wheel->getContactShape();
+    return Shape::isShape(shape) ? shape : nullptr;
+}
+
 Object *jointWheelContactObject(JointWheel *wheel) {
-    return dynamic_cast<Object *>(wheel->getContactObject());
+    ObjectBase *object = wheel->getContactObject();
+    return Node::isNode(object) ? dynamic_cast<Object *>(object) : nullptr;
 }
 
 void jointWheelRows(ExternClass<JointWheel> *table) {
@@ -333,7 +340,7 @@ void jointWheelRows(ExternClass<JointWheel> *table) {
     table->addFunction("getCurrentSlipAngle", &JointWheel::getCurrentSlipAngle);
     table->addFunction("getContactPoint", &JointWheel::getContactPoint);
     table->addFunction("getContactNormal", &JointWheel::getContactNormal);
-    table->addFunction("getContactShape", &JointWheel::getContactShape);
+    table->addFunction("getContactShape", &jointWheelContactShape);
     table->addFunction("getContactObject", &jointWheelContactObject);
     table->addFunction("getContactSurface", &JointWheel::getContactSurface);
     jointClone(table);
@@ -455,7 +462,8 @@ void triggerSetShapeType(PhysicalTrigger *trigger, int type) {
 }
 
 // The fields of the trigger's contact records of its last update: the point, the normal, the
-// depth, the shape that touches the trigger, the object and its surface.
+// depth, the shape that touches the trigger, the object and its surface. The records name the
+// shape and the object as they were: one deleted since reads as none.
 vec3 triggerContactPoint(PhysicalTrigger *trigger, int num) {
     return trigger->getContact(num).point;
 }
@@ -469,11 +477,13 @@ float triggerContactDepth(PhysicalTrigger *trigger, int num) {
 }
 
 Shape *triggerContactShape(PhysicalTrigger *trigger, int num) {
-    return trigger->getContact(num).shape1;
+    Shape *shape = trigger->getContact(num).shape1;
+    return Shape::isShape(shape) ? shape : nullptr;
 }
 
 Object *triggerContactObject(PhysicalTrigger *trigger, int num) {
-    return trigger->getContact(num).object;
+    Object *object = trigger->getContact(num).object;
+    return Node::isNode(object) ? object : nullptr;
 }
 
 int triggerContactSurface(PhysicalTrigger *trigger, int num) {

@@ -872,6 +872,47 @@ TEST_F(PhysicsRows, TheTriggersReadersAreItsRecords) {
         call("PhysicalTrigger", trigger.get(), "return o.getContactObject" + n);
         EXPECT_EQ(lastObject<Object>(), c.object);
     }
+
+    // A box deleted since the update: its contacts' shapes read as none, the other box's
+    // still answer (ASan: nothing freed is reached).
+    Shape *kept = box0->shape;
+    box1.reset();
+    ASSERT_EQ(trigger->getNumContacts(), contacts) << "the records wait for the next update";
+    int gone = 0;
+    for (int i = 0; i < contacts; i++) {
+        const bool ours = trigger->getContact(i).shape1 == kept;
+        gone += !ours;
+        EXPECT_EQ(
+            call("PhysicalTrigger", trigger.get(),
+                 "Shape s = o.getContactShape(" + std::to_string(i) + "); return s.getVolume();"),
+            ours ? infoOf(kept->getVolume())
+                 : "error: ExternClass::run_function(): object is NULL in \"class Shape "
+                   "*\" class\n")
+            << i;
+    }
+    EXPECT_GT(gone, 0);
+}
+
+// The shape and object a wheel touched read as none once they are gone.
+TEST_F(PhysicsRows, AWheelsContactGoneReadsAsNone) {
+    Box chassis(translate(vec3(20.0f, 0.0f, 2.0f)));
+    Box hub(translate(vec3(20.0f, 0.0f, 1.4f)));
+    auto ground = std::make_unique<Box>(translate(vec3(20.0f, 0.0f, 0.0f)));
+    auto wheel = std::make_unique<JointWheel>(chassis.body, hub.body);
+    engine.physics.update();
+    engine.physics.flush();
+    ASSERT_EQ(wheel->getContactShape(), ground->shape);
+    call("JointWheel", wheel.get(), "return o.getContactShape();");
+    EXPECT_EQ(lastObject<Shape>(), ground->shape);
+    call("JointWheel", wheel.get(), "return o.getContactObject();");
+    EXPECT_EQ(lastObject<Object>(), &ground->object);
+    ground.reset();
+    EXPECT_EQ(
+        call("JointWheel", wheel.get(), "Shape s = o.getContactShape(); return s.getVolume();"),
+        "error: ExternClass::run_function(): object is NULL in \"class Shape *\" class\n");
+    EXPECT_EQ(call("JointWheel", wheel.get(), "Object n = o.getContactObject(); return n.getID();"),
+              "error: ExternClass::run_function(): object is NULL in \"class Object *\" "
+              "class\n");
 }
 
 // Wind, force and water nodes that a script makes and sets act on a falling box as the same
