@@ -7,26 +7,11 @@
 
 #pragma once
 
-#include "physics/PhysicsHost.h"
-#include "world/WorldSpatial.h"
+#include "tests/support/StepHost.h"
 
 #include <btBulletDynamicsCommon.h>
 
-class BenchStepHost : public PhysicsHost {
-public:
-    explicit BenchStepHost(float frame_time) : frame_time(frame_time) { PhysicsHost::set(this); }
-    ~BenchStepHost() override { PhysicsHost::set(nullptr); }
-    int getCameraPosition(vec3 &position) const override {
-        position = vec3(0.0f);
-        return 1;
-    }
-    float getFrameTime() const override { return frame_time; }
-    int getNumCPUs() const override { return 1; }
-    void flushWorld() override { WorldSpatial::get()->update(); }
-
-private:
-    float frame_time;
-};
+using BenchStepHost = StepHost;
 
 struct BenchBulletWorld {
     explicit BenchBulletWorld(int iterations)

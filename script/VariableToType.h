@@ -10,13 +10,13 @@
  *
  * TypeToVariable<T>::set(ret, value) stores a native result of type T into a value, releasing
  * the object reference it held. Narrow integers are sign- or zero-extended by their type, an
- * unsigned int keeps its 32 bits, a mat3 becomes a mat4 with zero translation (and a mat3
- * parameter takes the upper-left block of a mat4 value), a null const char * the empty string,
- * and a class pointer an extern-class value that the engine keeps owning.
+ * unsigned int keeps its 32 bits, a mat3 becomes a mat4 with zero translation and a last row
+ * of 0 0 0 1 (a mat3 parameter takes a mat4's upper-left 3 x 3), a null const char * the empty
+ * string, and a class pointer an extern-class value that the engine keeps owning.
  *
  * parameterName<T>() and resultName<T>() are the words extern_info prints for T: "int", "long",
- * "float", "double", "string", "variable", "float[]", the vector and matrix names, or the
- * typeName of anything else ("class Node *", "class Image", "struct mat3").
+ * "float", "double", "string", "variable", "float[]", the vector and matrix names ("mat4" for
+ * a mat3 too), or the typeName of anything else ("class Node *", "class Image").
  *
  * A bound class C is known to values by the identity of C * (typeInfo<C *>()); pointers and
  * references to C, const or not, all use it.
@@ -121,14 +121,13 @@ VELORIN_IN_PLACE_CONVERSION(dmat4, getDMat4Safe)
 VELORIN_IN_PLACE_CONVERSION(quat, getQuatSafe)
 #undef VELORIN_IN_PLACE_CONVERSION
 
-// A 3x3 matrix travels as a mat4 value: its upper-left block, a copy that a mat3 & parameter
-// may change.
+// A rotation or inertia crosses as a mat4: the parameter takes its upper-left 3 x 3.
 template <>
 struct ArgumentConversion<mat3> {
     mutable mat3 value;
     explicit ArgumentConversion(const Variable &v) : value(v.getMat4Safe()) {}
     mat3 &get() const { return value; }
-    static const char *name() { return typeName<mat3>(); }
+    static const char *name() { return "mat4"; }
 };
 
 template <>
@@ -217,7 +216,7 @@ VELORIN_RESULT_CONVERSION(quat, setQuat)
 template <>
 struct ResultConversion<mat3> {
     static void set(Variable &ret, const mat3 &value) { ret.setMat4(mat4(value)); }
-    static const char *name() { return typeName<mat3>(); }
+    static const char *name() { return "mat4"; }
 };
 
 template <>

@@ -4,6 +4,7 @@
 #include "bindings/physics/PhysicsClassTable.h"
 #include "bindings/physics/PhysicsClasses.h"
 #include "bindings/physics/PhysicsWrappers.h"
+#include "bindings/world/ScriptArrays.h"
 #include "objects/Object.h"
 #include "physics/Body.h"
 #include "physics/BodyCloth.h"
@@ -25,10 +26,10 @@
 namespace {
 
 const ExternConstantRow bodyConstants[] = {
-    {"BODY_DUMMY", Body::BODY_DUMMY},       {"BODY_RIGID", Body::BODY_RIGID},
-    {"BODY_RAGDOLL", Body::BODY_RAG_DOLL},  {"BODY_FRACTURE", Body::BODY_FRACTURE},
-    {"BODY_ROPE", Body::BODY_ROPE},         {"BODY_CLOTH", Body::BODY_CLOTH},
-    {"BODY_WATER", Body::BODY_WATER},       {"BODY_RAIL", Body::BODY_RAIL},
+    {"BODY_DUMMY", Body::BODY_DUMMY},      {"BODY_RIGID", Body::BODY_RIGID},
+    {"BODY_RAGDOLL", Body::BODY_RAG_DOLL}, {"BODY_FRACTURE", Body::BODY_FRACTURE},
+    {"BODY_ROPE", Body::BODY_ROPE},        {"BODY_CLOTH", Body::BODY_CLOTH},
+    {"BODY_WATER", Body::BODY_WATER},      {"BODY_RAIL", Body::BODY_RAIL},
 };
 
 const ExternConstantRow shapeConstants[] = {
@@ -421,11 +422,60 @@ void addBodyKind(Interpreter *interpreter, const char *name, void (*rows)(Extern
     addPhysicsClass(interpreter, name, base, physicsStateTable<T>(), rows);
 }
 
+// The segment tests: whether the segment meets the shape, and the same filling the array with
+// the hit point and normal (emptied first; left empty on a miss).
+int shapeIntersection(Shape *shape, const vec3 &p0, const vec3 &p1) {
+    return shape->getIntersection(p0, p1);
+}
+
+int shapeIntersectionInto(Shape *shape, const vec3 &p0, const vec3 &p1, int ret) {
+    Vector<Variable> &array = emptyArray(ret, 2);
+    vec3 point, normal;
+    int hit = shape->getIntersection(p0, p1, point, normal);
+    if (hit == 0)
+        return 0;
+    for (const vec3 &value : {point, normal}) {
+        array.append(Variable());
+        array.last()->setVec3(value);
+    }
+    return hit;
+}
+
+// Masses, densities, frictions and restitutions are finite; the engine clamps them.
 void shapeRows(ExternClass<Shape> *table) {
+    const auto finite = ExternCheck::finite();
+    table->addFunction("getID", &Shape::getID);
+    table->addFunction("getType", &Shape::getType);
+    table->addFunction("getTypeName",
+                       static_cast<const char *(Shape::*)() const>(&Shape::getTypeName));
+    table->addFunction("setBody", &Shape::setBody);
+    table->addFunction("getBody", &Shape::getBody);
+    table->addFunction("setEnabled", &Shape::setEnabled);
+    table->addFunction("isEnabled", &Shape::isEnabled);
+    table->addFunction("setContinuous", &Shape::setContinuous);
+    table->addFunction("isContinuous", &Shape::isContinuous);
+    table->addFunction("setName", &Shape::setName);
+    table->addFunction("getName", &Shape::getName);
+    table->addFunction("setIntersectionMask", &Shape::setIntersectionMask);
+    table->addFunction("getIntersectionMask", &Shape::getIntersectionMask);
+    table->addFunction("setCollisionMask", &Shape::setCollisionMask);
+    table->addFunction("getCollisionMask", &Shape::getCollisionMask);
+    table->addFunction("setExclusionMask", &Shape::setExclusionMask);
+    table->addFunction("getExclusionMask", &Shape::getExclusionMask);
+    table->addFunction("setMass", &Shape::setMass, nullptr, finite);
+    table->addFunction("getMass", &Shape::getMass);
+    table->addFunction("setDensity", &Shape::setDensity, nullptr, finite);
+    table->addFunction("getDensity", &Shape::getDensity);
+    table->addFunction("setFriction", &Shape::setFriction, nullptr, finite);
+    table->addFunction("getFriction", &Shape::getFriction);
+    table->addFunction("setRestitution", &Shape::setRestitution, nullptr, finite);
+    table->addFunction("getRestitution", &Shape::getRestitution);
     table->addFunction("getArea", &Shape::getArea);
     table->addFunction("getVolume", &Shape::getVolume);
     table->addFunction("getInertia", &Shape::getInertia);
     table->addFunction("getCenterOfMass", &Shape::getCenterOfMass);
+    table->addFunction("getIntersection", &shapeIntersection, nullptr, finite);
+    table->addFunction("getIntersection", &shapeIntersectionInto, ",,[]", finite);
     table->addFunction("renderVisualizer", &Shape::renderVisualizer);
     table->addFunction("clone", &Shape::clone);
 }
@@ -435,6 +485,8 @@ void shapeSphereRows(ExternClass<ShapeSphere> *table) {
     table->addConstructor<>();
     table->addConstructor<float>(nullptr, ExternCheck::finite());
     table->addConstructor<Body *, float>(nullptr, ExternCheck::finite());
+    table->addFunction("setRadius", &ShapeSphere::setRadius, nullptr, ExternCheck::finite());
+    table->addFunction("getRadius", &ShapeSphere::getRadius);
     table->addFunction("clone", &shapeCloneAs<ShapeSphere>);
 }
 
@@ -443,6 +495,10 @@ void shapeAxialRows(ExternClass<T> *table) {
     table->template addConstructor<>();
     table->template addConstructor<float, float>(nullptr, ExternCheck::finite());
     table->template addConstructor<Body *, float, float>(nullptr, ExternCheck::finite());
+    table->addFunction("setRadius", &T::setRadius, nullptr, ExternCheck::finite());
+    table->addFunction("getRadius", &T::getRadius);
+    table->addFunction("setHeight", &T::setHeight, nullptr, ExternCheck::finite());
+    table->addFunction("getHeight", &T::getHeight);
     table->addFunction("clone", &shapeCloneAs<T>);
 }
 
@@ -450,14 +506,17 @@ void shapeBoxRows(ExternClass<ShapeBox> *table) {
     table->addConstructor<>();
     table->addConstructor<const vec3 &>(nullptr, ExternCheck::finite());
     table->addConstructor<Body *, const vec3 &>(nullptr, ExternCheck::finite());
+    table->addFunction("setSize", &ShapeBox::setSize, nullptr, ExternCheck::finite());
+    table->addFunction("getSize", &ShapeBox::getSize);
     table->addFunction("clone", &shapeCloneAs<ShapeBox>);
 }
 
-// A null object has no surfaces: the hull stays empty.
+// A null object has no surfaces: the hull stays empty. The hull's error is finite.
 void shapeConvexRows(ExternClass<ShapeConvex> *table) {
     table->addConstructor<>();
     table->addConstructor<Object *, int>();
     table->addConstructor<Body *, Object *, int>();
+    table->addFunction("setObject", &ShapeConvex::setObject, ",,0.01", ExternCheck::finite());
     table->addFunction("clone", &shapeCloneAs<ShapeConvex>);
 }
 
@@ -486,18 +545,17 @@ void addBodyClasses(Interpreter *interpreter) {
 
 void addShapeClasses(Interpreter *interpreter) {
     addExternConstants(interpreter, shapeConstants);
-    addPhysicsClass(interpreter, "Shape", nullptr,
-                    new ExternClass<Shape>(nullptr, nullptr, &shapeSaveReference,
-                                           &shapeRestoreReference),
-                    &shapeRows);
+    addPhysicsClass(
+        interpreter, "Shape", nullptr,
+        new ExternClass<Shape>(nullptr, nullptr, &shapeSaveReference, &shapeRestoreReference),
+        &shapeRows);
     addPhysicsClass(interpreter, "ShapeSphere", "Shape", physicsStateTable<ShapeSphere>(),
                     &shapeSphereRows);
     addPhysicsClass(interpreter, "ShapeCapsule", "Shape", physicsStateTable<ShapeCapsule>(),
                     &shapeAxialRows<ShapeCapsule>);
     addPhysicsClass(interpreter, "ShapeCylinder", "Shape", physicsStateTable<ShapeCylinder>(),
                     &shapeAxialRows<ShapeCylinder>);
-    addPhysicsClass(interpreter, "ShapeBox", "Shape", physicsStateTable<ShapeBox>(),
-                    &shapeBoxRows);
+    addPhysicsClass(interpreter, "ShapeBox", "Shape", physicsStateTable<ShapeBox>(), &shapeBoxRows);
     addPhysicsClass(interpreter, "ShapeConvex", "Shape", physicsStateTable<ShapeConvex>(),
                     &shapeConvexRows);
 }

@@ -85,10 +85,8 @@ void body_set_position(Body *body, const vec3 &position) {
     body->setTransform(transform);
 }
 
-Variable body_get_position(Body *body) {
-    Variable position;
-    position.setVec3(body->getTransform().getColumn3(3));
-    return position;
+vec3 body_get_position(Body *body) {
+    return body->getTransform().getColumn3(3);
 }
 
 void body_set_rotation(Body *body, const quat &rotation) {

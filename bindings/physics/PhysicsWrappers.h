@@ -42,7 +42,7 @@ Object *physics_get_intersection(const vec3 &p0, const vec3 &p1, int mask, int r
 
 void body_set_object(Body *body, Object *object);
 void body_set_position(Body *body, const vec3 &position);
-Variable body_get_position(Body *body);
+vec3 body_get_position(Body *body);
 void body_set_rotation(Body *body, const quat &rotation);
 quat body_get_rotation(Body *body);
 void body_set_direction(Body *body, const vec3 &direction, const vec3 &up);

@@ -100,42 +100,162 @@ std::vector<std::string> physicsInterface() {
                                          "/tests/bindings/physics_body_classes.golden"));
     for (std::string line; std::getline(bodies, line);)
         lines.push_back(line);
-    open("Shape", nullptr);
-    for (const char *line : {"\tvec3 getArea();", "\tfloat getVolume();", "\tstruct mat3 getInertia();",
-                             "\tvec3 getCenterOfMass();", "\tvoid renderVisualizer(vec4);",
-                             "\tclass Shape * clone();", "};"})
-        lines.push_back(line);
+    // Rows in registration order: "T get<Name>()" after "void set<Name>(T)" for a pair, plain
+    // declarations otherwise.
+    auto rows = [&](std::initializer_list<std::string> list) {
+        for (const std::string &row : list)
+            lines.push_back("\t" + row + ";");
+    };
+    auto pairs = [&](const char *type, std::initializer_list<const char *> names) {
+        for (const char *name : names)
+            rows({std::string("void set") + name + "(" + type + ")",
+                  std::string(type) + " get" + name + "()"});
+    };
     auto kind = [&](const std::string &name, const char *base,
-                    std::vector<std::string> constructors) {
+                    std::vector<std::string> constructors, const std::function<void()> &own) {
         open(name, base);
         for (const std::string &arguments : constructors)
             lines.push_back("\t" + name + "(" + arguments + ");");
+        if (own)
+            own();
         lines.push_back("\tclass " + name + " * clone();");
         lines.push_back("};");
     };
-    kind("ShapeSphere", "Shape", {"", "float", "class Body *,float"});
-    kind("ShapeCapsule", "Shape", {"", "float,float", "class Body *,float,float"});
-    kind("ShapeCylinder", "Shape", {"", "float,float", "class Body *,float,float"});
-    kind("ShapeBox", "Shape", {"", "vec3", "class Body *,vec3"});
-    kind("ShapeConvex", "Shape", {"", "class Object *,int", "class Body *,class Object *,int"});
-    open("Joint", nullptr);
-    for (const char *line : {"\tvoid renderVisualizer(vec4);", "\tclass Joint * clone();", "};"})
-        lines.push_back(line);
-    const std::string two = "class Body *,class Body *";
-    kind("JointFixed", "Joint", {"", two, two + ",vec3"});
-    kind("JointBall", "Joint", {"", two, two + ",vec3", two + ",vec3,vec3"});
-    for (const char *name : {"JointHinge", "JointPrismatic", "JointCylindrical"})
-        kind(name, "Joint", {"", two, two + ",vec3,vec3"});
-    kind("JointSuspension", "Joint", {"", two, two + ",vec3,vec3,vec3"});
-    kind("JointWheel", "Joint", {"", two, two + ",vec3,vec3,vec3"});
-    kind("JointParticles", "Joint", {"", two, two + ",vec3,vec3"});
-    kind("JointRail", "Joint", {"", two, two + ",vec3"});
-    open("Physical", "Node");
+    open("Shape", nullptr);
+    rows({"int getID()", "int getType()", "string getTypeName()", "void setBody(class Body *)",
+          "class Body * getBody()", "void setEnabled(int)", "int isEnabled()",
+          "void setContinuous(int)", "int isContinuous()"});
+    pairs("string", {"Name"});
+    pairs("int", {"IntersectionMask", "CollisionMask", "ExclusionMask"});
+    pairs("float", {"Mass", "Density", "Friction", "Restitution"});
+    rows({"vec3 getArea()", "float getVolume()", "mat4 getInertia()", "vec3 getCenterOfMass()",
+          "int getIntersection(vec3,vec3)", "int getIntersection(vec3,vec3,int)",
+          "void renderVisualizer(vec4)", "class Shape * clone()"});
     lines.push_back("};");
-    kind("PhysicalWind", "Physical", {"vec3"});
-    kind("PhysicalForce", "Physical", {"float"});
-    kind("PhysicalWater", "Physical", {"vec3"});
-    kind("PhysicalTrigger", "Physical", {"int,vec3"});
+    kind("ShapeSphere", "Shape", {"", "float", "class Body *,float"},
+         [&] { pairs("float", {"Radius"}); });
+    for (const char *name : {"ShapeCapsule", "ShapeCylinder"})
+        kind(name, "Shape", {"", "float,float", "class Body *,float,float"}, [&] {
+            pairs("float", {"Radius", "Height"});
+        });
+    kind("ShapeBox", "Shape", {"", "vec3", "class Body *,vec3"}, [&] { pairs("vec3", {"Size"}); });
+    kind("ShapeConvex", "Shape", {"", "class Object *,int", "class Body *,class Object *,int"},
+         [&] { rows({"int setObject(class Object *,int,float)"}); });
+    open("Joint", nullptr);
+    rows({"int getID()", "int getType()", "string getTypeName()", "void setBody0(class Body *)",
+          "class Body * getBody0()", "class BodyRigid * getBodyRigid0()",
+          "void setBody1(class Body *)", "class Body * getBody1()",
+          "class BodyRigid * getBodyRigid1()", "void setEnabled(int)", "int isEnabled()",
+          "void setCollision(int)", "int getCollision()", "void setBroken(int)", "int isBroken()",
+          "void setFrozen(int)", "int isFrozen()"});
+    pairs("string", {"Name"});
+    pairs("int", {"NumIterations"});
+    pairs("float", {"MaxForce", "MaxTorque", "LinearRestitution", "AngularRestitution",
+                    "LinearSoftness", "AngularSoftness"});
+    pairs("vec3", {"Anchor0", "Anchor1", "WorldAnchor"});
+    // The broken callback's setter comes with the physics callbacks, before these two.
+    rows({"void renderVisualizer(vec4)", "class Joint * clone()"});
+    lines.push_back("};");
+    const std::string two = "class Body *,class Body *";
+    auto linear = [&] {
+        pairs("float", {"LinearDamping", "LinearLimitFrom", "LinearLimitTo", "LinearVelocity",
+                        "LinearForce"});
+        rows({"float getCurrentLinearVelocity()"});
+        pairs("float", {"LinearDistance", "LinearSpring"});
+        rows({"float getCurrentLinearDistance()"});
+    };
+    auto angular = [&] {
+        pairs("float", {"AngularDamping", "AngularLimitFrom", "AngularLimitTo", "AngularVelocity",
+                        "AngularTorque"});
+        rows({"float getCurrentAngularVelocity()"});
+        pairs("float", {"AngularAngle", "AngularSpring"});
+        rows({"float getCurrentAngularAngle()"});
+    };
+    auto axle = [&] {
+        pairs("vec3", {"Axis00", "WorldAxis0", "Axis10", "Axis11", "WorldAxis1"});
+        pairs("float", {"LinearDamping", "LinearLimitFrom", "LinearLimitTo", "LinearDistance",
+                        "LinearSpring"});
+    };
+    kind("JointFixed", "Joint", {"", two, two + ",vec3"}, [&] {
+        pairs("mat4", {"Rotation0", "Rotation1", "WorldRotation"});
+    });
+    kind("JointBall", "Joint", {"", two, two + ",vec3", two + ",vec3,vec3"}, [&] {
+        pairs("vec3", {"Axis0", "Axis1", "WorldAxis"});
+        pairs("float",
+              {"AngularDamping", "AngularLimitAngle", "AngularLimitFrom", "AngularLimitTo"});
+    });
+    kind("JointHinge", "Joint", {"", two, two + ",vec3,vec3"}, [&] {
+        pairs("vec3", {"Axis0", "Axis1", "WorldAxis"});
+        angular();
+    });
+    kind("JointPrismatic", "Joint", {"", two, two + ",vec3,vec3"}, [&] {
+        pairs("vec3", {"Axis0", "WorldAxis"});
+        pairs("mat4", {"Rotation0", "Rotation1", "WorldRotation"});
+        linear();
+    });
+    kind("JointCylindrical", "Joint", {"", two, two + ",vec3,vec3"}, [&] {
+        pairs("vec3", {"Axis0", "Axis1", "WorldAxis"});
+        linear();
+        angular();
+    });
+    kind("JointSuspension", "Joint", {"", two, two + ",vec3,vec3,vec3"}, [&] {
+        axle();
+        rows({"float getCurrentLinearDistance()"});
+        pairs("float", {"AngularDamping", "AngularVelocity", "AngularTorque"});
+        rows({"float getCurrentAngularVelocity()"});
+    });
+    kind("JointWheel", "Joint", {"", two, two + ",vec3,vec3,vec3"}, [&] {
+        pairs("int", {"IntersectionMask"});
+        axle();
+        pairs("float",
+              {"CurrentLinearDistance", "AngularDamping", "AngularVelocity", "AngularTorque",
+               "CurrentAngularVelocity", "TangentAngle", "TangentFriction", "BinormalAngle",
+               "BinormalFriction", "WheelThreshold", "WheelMass", "WheelRadius", "WheelWidth"});
+        rows({"float getCurrentSlipRatio()", "float getCurrentSlipAngle()",
+              "vec3 getContactPoint()", "vec3 getContactNormal()",
+              "class Shape * getContactShape()", "class Object * getContactObject()",
+              "int getContactSurface()"});
+    });
+    kind("JointParticles", "Joint", {"", two, two + ",vec3,vec3"}, [&] {
+        pairs("vec3", {"Size"});
+        pairs("float", {"Threshold"});
+        rows({"void clearParticles()", "int getNumParticles()", "vec3 getParticlePosition(int)",
+              "float getParticleMass(int)"});
+    });
+    kind("JointRail", "Joint", {"", two, two + ",vec3"}, [&] {
+        pairs("mat4", {"Rotation0", "WorldRotation"});
+        pairs("float", {"LinearDamping", "LinearVelocity", "LinearForce"});
+        rows({"float getCurrentLinearVelocity()"});
+    });
+    open("Physical", "Node");
+    pairs("int", {"PhysicalMask"});
+    lines.push_back("};");
+    kind("PhysicalWind", "Physical", {"vec3"}, [&] {
+        pairs("vec3", {"Size", "Threshold", "Velocity"});
+        pairs("float", {"LinearDamping", "AngularDamping"});
+    });
+    kind("PhysicalForce", "Physical", {"float"}, [&] {
+        pairs("float", {"Radius", "Attenuation", "Attractor", "Rotator"});
+    });
+    kind("PhysicalWater", "Physical", {"vec3"}, [&] {
+        pairs("vec3", {"Size", "Velocity"});
+        pairs("float", {"Density", "LinearDamping", "AngularDamping"});
+        rows({"int getNumContacts()", "vec3 getContactPoint(int)", "vec3 getContactVelocity(int)",
+              "vec3 getContactForce(int)", "float getContactDepth(int)",
+              "class Body * getContactBody(int)"});
+    });
+    kind("PhysicalTrigger", "Physical", {"int,vec3"}, [&] {
+        pairs("int", {"ShapeType"});
+        pairs("vec3", {"Size"});
+        pairs("int", {"CollisionMask", "ExclusionMask"});
+        rows({"int getNumBodies()", "class Body * getBody(int)", "int getNumContacts()",
+              "vec3 getContactPoint(int)", "vec3 getContactNormal(int)",
+              "float getContactDepth(int)", "class Shape * getContactShape(int)",
+              "class Object * getContactObject(int)", "int getContactSurface(int)"});
+        pairs("string", {"EnterCallbackName", "LeaveCallbackName"});
+        // The enter and leave callbacks' setters come with the physics callbacks, here.
+        rows({"void updateContacts()"});
+    });
     return lines;
 }
 
@@ -175,13 +295,32 @@ TEST_F(PhysicsModule, TheInterfaceIsTheModulesAndTheConstantsTheEnginesTypes) {
     for (const std::string &line : block)
         functions += line.find("engine.physics.") != std::string::npos;
     for (const char *name :
-         {"BodyDummy", "BodyRigid", "BodyRagDoll", "BodyFracture", "BodyRope", "BodyCloth",
-          "BodyWater", "BodyRail", "ShapeSphere", "ShapeCapsule", "ShapeCylinder", "ShapeBox", "ShapeConvex",
-          "JointFixed", "JointBall", "JointHinge", "JointPrismatic", "JointCylindrical",
-          "JointSuspension", "JointWheel", "JointParticles", "JointRail", "PhysicalWind", "PhysicalForce", "PhysicalWater", "PhysicalTrigger"})
+         {"BodyDummy",      "BodyRigid",        "BodyRagDoll",     "BodyFracture",
+          "BodyRope",       "BodyCloth",        "BodyWater",       "BodyRail",
+          "ShapeSphere",    "ShapeCapsule",     "ShapeCylinder",   "ShapeBox",
+          "ShapeConvex",    "JointFixed",       "JointBall",       "JointHinge",
+          "JointPrismatic", "JointCylindrical", "JointSuspension", "JointWheel",
+          "JointParticles", "JointRail",        "PhysicalWind",    "PhysicalForce",
+          "PhysicalWater",  "PhysicalTrigger"})
         constructors += classRows(block, name, true);
     EXPECT_EQ(functions, 47);
     EXPECT_EQ(constructors, 63);
+    // Each shape, joint and physical class's own rows; Joint and PhysicalTrigger lack their
+    // callback setters (one and two rows) until the physics callbacks bind them.
+    const struct {
+        const char *name;
+        int rows;
+    } own_rows[] = {
+        {"Shape", 33},           {"ShapeSphere", 3},     {"ShapeCapsule", 5},
+        {"ShapeCylinder", 5},    {"ShapeBox", 3},        {"ShapeConvex", 2},
+        {"Joint", 42 - 1},       {"JointFixed", 7},      {"JointBall", 15},
+        {"JointHinge", 23},      {"JointPrismatic", 27}, {"JointCylindrical", 39},
+        {"JointSuspension", 29}, {"JointWheel", 56},     {"JointParticles", 9},
+        {"JointRail", 12},       {"Physical", 2},        {"PhysicalWind", 11},
+        {"PhysicalForce", 9},    {"PhysicalWater", 17},  {"PhysicalTrigger", 25 - 2},
+    };
+    for (const auto &c : own_rows)
+        EXPECT_EQ(classRows(block, c.name), c.rows) << c.name;
 
     // Each constant names the type whose engine name is its class's: the engine's own names of
     // its type numbers are the oracle.

@@ -319,8 +319,9 @@ TEST_F(ExternFunctionTest, DeclarationsNameTheScriptTypes) {
         {makeExternFunction(
              +[](long long, const float *, const Variable &, const String &) { return dvec3(); }),
          "f", "dvec3 f(long,float[],variable,string);\n"},
-        {makeExternFunction(+[](String *, const String *, mat3 &) { return (String *)nullptr; }),
-         "g", "class String * g(class String *,class String const *,struct mat3);\n"},
+        {makeExternFunction(+[](String *, const String *, mat2 &) { return (String *)nullptr; }),
+         "g", "class String * g(class String *,class String const *,struct mat2);\n"},
+        {makeExternFunction(+[](const mat3 &m) { return m; }), "k", "mat4 k(mat4);\n"},
         {makeExternFunction(+[](unsigned short, char) { return StringStack<256>(); }), "h",
          "class StringStack<256> h(int,int);\n"},
     };
@@ -407,8 +408,7 @@ TEST_F(ExternFunctionTest, VariablesReadTheirNativeValueAtEveryUse) {
     static const mat4 identity;
     std::unique_ptr<ExternVariableBase> m(makeExternVariable(&identity));
     EXPECT_STREQ(m->get_declaration("m").get(), "mat4 m;\n");
-    std::unique_ptr<ExternVariableBase> c(
-        as.interpreter.getExternVariable("LIMIT")->clone());
+    std::unique_ptr<ExternVariableBase> c(as.interpreter.getExternVariable("LIMIT")->clone());
     EXPECT_STREQ(c->get_declaration("LIMIT").get(), "int LIMIT;\n");
 }
 
