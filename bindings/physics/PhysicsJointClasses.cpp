@@ -1,6 +1,7 @@
 // The joint classes of the physics script module with their type constants, and the physical
 // node classes, in their registration order.
 
+#include "bindings/physics/PhysicsCallbacks.h"
 #include "bindings/physics/PhysicsClassTable.h"
 #include "bindings/physics/PhysicsClasses.h"
 #include "bindings/world/NodeClassTable.h"
@@ -50,6 +51,7 @@ T *jointCloneAs(T *joint) {
 }
 
 void jointRows(ExternClass<Joint> *table) {
+    table->addFunction("setBrokenCallback", &joint_set_broken_callback, ",0,0");
     table->addFunction("renderVisualizer", &Joint::renderVisualizer);
     table->addFunction("clone", &Joint::clone);
 }
@@ -139,6 +141,8 @@ PhysicalTrigger *physicalTriggerMake(int type, const vec3 &size) {
 
 void physicalTriggerRows(ExternClass<PhysicalTrigger> *table) {
     table->addConstructor(&physicalTriggerMake);
+    table->addFunction("setEnterCallback", &physical_trigger_set_enter_callback, ",0,0");
+    table->addFunction("setLeaveCallback", &physical_trigger_set_leave_callback, ",0,0");
     table->addFunction("clone", &nodeCloneAs<PhysicalTrigger>);
 }
 

@@ -6,7 +6,6 @@
 #include "corelib/Stream.h"
 #include "corelib/VectorStack.h"
 #include "script/Interpreter.h"
-#include "world/Node.h"
 
 namespace {
 
@@ -71,19 +70,35 @@ ScriptCallback::Function ScriptCallback::probe(Interpreter *interpreter, int max
     return {};
 }
 
+void ScriptCallback::call(Interpreter *interpreter, const Function &function, void *object) {
+    call_with(interpreter, function, object, nullptr);
+}
+
+void ScriptCallback::call(Interpreter *interpreter, const Function &function, void *object,
+                          int index) {
+    call_with(interpreter, function, object, &index);
+}
+
 // The values are made once per call and passed as they are. Errors inside the function are the
 // interpreter's to log; the runner goes on.
-void ScriptCallback::call(Interpreter *interpreter, const Function &function, Node *node) {
-    VectorStack<Variable, 3> args(function.num_args);
+void ScriptCallback::call_with(Interpreter *interpreter, const Function &function, void *object,
+                               const int *index) {
+    VectorStack<Variable, 4> args(function.num_args);
     try {
         if (function.num_args > 0)
-            args[0].setExternClassObject(function.type, node);
+            args[0].setExternClassObject(function.type, object);
     } catch (const char *text) {
         Log::error("%s", text);
         return;
     }
-    for (int i = 1; i < function.num_args; i++)
-        args[i] = data[i - 1];
+    int first_value = 1;
+    if (index != nullptr) {
+        if (function.num_args > 1)
+            args[1].setInt(*index);
+        first_value = 2;
+    }
+    for (int i = first_value; i < function.num_args; i++)
+        args[i] = data[i - first_value];
     Variable ret;
     interpreter->runFunction(ret, function.id, args);
 }
@@ -132,6 +147,7 @@ int ScriptCallbackKind::saveState(Stream *stream) const {
     int ok = stream->writeInt(callbacks.size()) == 1;
     for (const ScriptCallback *callback : callbacks) {
         ok &= stream->writeInt(callback->getOwnerID()) == 1;
+        ok &= callback->saveFields(stream);
         ok &= stream->writeString(callback->name.get()) == 1;
         callback->data[0].saveState(stream);
         callback->data[1].saveState(stream);
@@ -154,15 +170,15 @@ int ScriptCallbackKind::restoreState(Stream *stream) {
 }
 
 /* The record is read whole even when its id names no owner of this kind, so that nothing is
- * handed to a node that cannot own the callback; the callback then goes again (it leaves the
+ * handed to an object that cannot own the callback; the callback then goes again (it leaves the
  * registry). The values are the callback's own: the restored references are taken.
  */
 int ScriptCallbackKind::restore_record(Stream *stream) {
     ScriptCallback *callback = make(this);
     int id = stream->readInt();
-    Node *node = Node::getNode(id);
-    int attached = node != nullptr && attach(callback, node);
+    int attached = attach(callback, id);
     try {
+        callback->restoreFields(stream);
         callback->name = stream->readString().get();
         for (Variable &value : callback->data) {
             value.restoreState(stream);
@@ -171,7 +187,7 @@ int ScriptCallbackKind::restore_record(Stream *stream) {
     } catch (const char *text) {
         Log::error("%s", text);
         if (attached)
-            attach(nullptr, node);
+            attach(nullptr, id);
         else
             delete callback;
         return 0;

@@ -13,8 +13,9 @@
  * - every callback it made that still lives, also those the registry forgot in a clear, so that
  *   its destruction can detach them: a detached callback queues and calls nothing.
  *
- * Saved records, per callback in registry order: the owner's node id (int32), the name (a
- * Stream string) and both values (Variable states).
+ * Saved records, per callback in registry order: the owner's id (int32: a node's, a body's, a
+ * joint's), the kind's own fields (a position callback's threshold), the name (a Stream string)
+ * and both values (Variable states).
  *
  * Rules of use:
  * - Main thread only, like every script run.
@@ -31,7 +32,6 @@
 #include "script/Variable.h"
 
 class Interpreter;
-class Node;
 class ScriptCallbackKind;
 class Stream;
 
@@ -64,14 +64,19 @@ protected:
         const char *type = nullptr;
     };
     Function probe(Interpreter *interpreter, int max, const char *type, const char *owner) const;
-    // The function with as many of (node, first value, second value) as it takes.
-    void call(Interpreter *interpreter, const Function &function, Node *node);
+    // The function with as many of (object, first value, second value) as it takes, the object
+    // passed as the function's bound class; the second form passes an index after the object.
+    void call(Interpreter *interpreter, const Function &function, void *object);
+    void call(Interpreter *interpreter, const Function &function, void *object, int index);
 
     // Whether the callback is in the kind's live queue; safe to ask for a destroyed callback.
     static int isQueuedIn(const ScriptCallbackKind *kind, const ScriptCallback *callback);
 
-    // The owner's node id, for the saved record.
+    // The owner's id, for the saved record.
     virtual int getOwnerID() const = 0;
+    // The kind's own fields of the record, after the owner's id: 1, or 0 when a write failed.
+    virtual int saveFields(Stream *) const { return 1; }
+    virtual void restoreFields(Stream *) {}
     // The events waiting are forgotten.
     virtual void reset() = 0;
     // Calls the function for the waiting events; the callback may be destroyed by the call.
@@ -82,16 +87,20 @@ protected:
 private:
     friend class ScriptCallbackKind;
 
+    void call_with(Interpreter *interpreter, const Function &function, void *object,
+                   const int *index);
+
     String name;
     Variable data[2];
 };
 
 class ScriptCallbackKind {
 public:
-    // The restore's empty callback of the kind, and handing it to the node a record names: 0
-    // (nothing handed) unless the node can own such a callback.
+    // The restore's empty callback of the kind, and handing it to the owner a record's id names
+    // (null empties the owner's slot): 0 (nothing handed) unless the id names an object that can
+    // own such a callback.
     using Make = ScriptCallback *(*)(ScriptCallbackKind *kind);
-    using Attach = int (*)(ScriptCallback *callback, Node *node);
+    using Attach = int (*)(ScriptCallback *callback, int id);
 
     ScriptCallbackKind(Make make, Attach attach) : make(make), attach(attach) {}
     ~ScriptCallbackKind();

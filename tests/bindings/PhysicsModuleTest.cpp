@@ -99,7 +99,10 @@ std::vector<std::string> physicsInterface() {
           "\tclass Body * getContactBody0(int);", "\tclass Body * getContactBody1(int);",
           "\tclass Shape * getContactShape0(int);", "\tclass Shape * getContactShape1(int);",
           "\tclass Object * getContactObject(int);", "\tint getContactSurface(int);",
-          "\tvoid renderShapes();", "\tvoid renderJoints();", "\tvoid renderContacts();",
+          "\tvoid setFrozenCallback(string,variable,variable);",
+          "\tvoid setPositionCallback(string,float,variable,variable);",
+          "\tvoid setContactCallback(string,variable,variable);", "\tvoid renderShapes();",
+          "\tvoid renderJoints();", "\tvoid renderContacts();",
           "\tvoid renderVisualizer();", "\tclass Body * clone(class Object *);", "};"})
         lines.push_back(line);
     auto body = [&](const std::string &name, const char *base) {
@@ -125,10 +128,12 @@ std::vector<std::string> physicsInterface() {
                              "\tclass Shape * clone();", "};"})
         lines.push_back(line);
     auto kind = [&](const std::string &name, const char *base,
-                    std::vector<std::string> constructors) {
+                    std::vector<std::string> constructors, std::vector<std::string> rows = {}) {
         open(name, base);
         for (const std::string &arguments : constructors)
             lines.push_back("\t" + name + "(" + arguments + ");");
+        for (const std::string &row : rows)
+            lines.push_back("\t" + row);
         lines.push_back("\tclass " + name + " * clone();");
         lines.push_back("};");
     };
@@ -138,7 +143,8 @@ std::vector<std::string> physicsInterface() {
     kind("ShapeBox", "Shape", {"", "vec3", "class Body *,vec3"});
     kind("ShapeConvex", "Shape", {"", "class Object *,int", "class Body *,class Object *,int"});
     open("Joint", nullptr);
-    for (const char *line : {"\tvoid renderVisualizer(vec4);", "\tclass Joint * clone();", "};"})
+    for (const char *line : {"\tvoid setBrokenCallback(string,variable,variable);",
+                             "\tvoid renderVisualizer(vec4);", "\tclass Joint * clone();", "};"})
         lines.push_back(line);
     const std::string two = "class Body *,class Body *";
     kind("JointFixed", "Joint", {"", two, two + ",vec3"});
@@ -154,7 +160,9 @@ std::vector<std::string> physicsInterface() {
     kind("PhysicalWind", "Physical", {"vec3"});
     kind("PhysicalForce", "Physical", {"float"});
     kind("PhysicalWater", "Physical", {"vec3"});
-    kind("PhysicalTrigger", "Physical", {"int,vec3"});
+    kind("PhysicalTrigger", "Physical", {"int,vec3"},
+         {"void setEnterCallback(string,variable,variable);",
+          "void setLeaveCallback(string,variable,variable);"});
     return lines;
 }
 
@@ -728,8 +736,9 @@ int useJoint() { joint.clone(); return 1; }
     EXPECT_EQ(Joint::getNumJoints(), joints - 1);
 }
 
-// The module's own state: six counts of 0 without callbacks (24 bytes); a count it has no
-// records for, or a state cut short, fails in the section where it stops, with its log line.
+// The module's own state: six counts of 0 without callbacks (24 bytes); a record of no body
+// (id 0, an empty name that is no string), or a state cut short, fails in the section where it
+// stops, with its log line.
 TEST_F(PhysicsModule, TheModulesStateIsSixCounts) {
     BareOwner owner;
     WorldInterpreter world(&owner);
@@ -742,8 +751,11 @@ TEST_F(PhysicsModule, TheModulesStateIsSixCounts) {
     const struct {
         std::string bytes;
         const char *section;
+        const char *before = "";
     } refused[] = {
-        {std::string("\1\0\0\0", 4) + std::string(20, '\0'), "body frozen"},
+        {std::string("\1\0\0\0", 4) + std::string(20, '\0'), "body frozen",
+         "Body::getBody(): can't find 0x00000000 body id\n"
+         "Stream::readString(): can't read string\n"},
         {std::string(10, '\0'), "body contact"},
         {std::string(20, '\0') + "\377\377\377\377", "physical trigger leave"},
     };
@@ -753,7 +765,8 @@ TEST_F(PhysicsModule, TheModulesStateIsSixCounts) {
         state.seekSet(0);
         log.clear();
         EXPECT_EQ(physics.restoreState(&state), 0) << c.section;
-        EXPECT_EQ(log.errors, std::string("PhysicsInterpreter::restoreState(): can't restore ") +
+        EXPECT_EQ(log.errors, std::string(c.before) +
+                                  "PhysicsInterpreter::restoreState(): can't restore " +
                                   c.section + " callback state\n");
     }
 }
