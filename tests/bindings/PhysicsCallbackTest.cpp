@@ -9,9 +9,15 @@
 #include "bindings/physics/PhysicsInterpreter.h"
 #include "corelib/Buffer.h"
 #include "math/Transform.h"
+#include "engine/World.h"
+#include "objects/ObjectDummy.h"
 #include "physics/BodyDummy.h"
+#include "physics/BodyRigid.h"
+#include "physics/PhysicsHost.h"
 #include "physics/PhysicalTrigger.h"
 #include "physics/collision/JointBall.h"
+#include "physics/collision/JointHinge.h"
+#include "physics/collision/ShapeBox.h"
 #include "physics/collision/Shape.h"
 #include "tests/bindings/BindingsFixture.h"
 #include "tests/bindings/StateRecords.h"
@@ -91,6 +97,10 @@ public:
 
     // The script: the prelude, the case's functions and its init body, run on the objects.
     void load(const std::string &functions, const std::string &init) {
+        loadOn(functions, init, a.get(), b.get(), joint.get(), trigger.get());
+    }
+    void loadOn(const std::string &functions, const std::string &init, Body *pa, Body *pb,
+                Joint *pj, PhysicalTrigger *pt) {
         log.clear();
         std::string program = std::string(PHYSICS_CALLBACK_PRELUDE) + functions +
                               "int init(Body pa, Body pb, Joint pj, PhysicalTrigger pt) {\n"
@@ -100,8 +110,8 @@ public:
         ASSERT_EQ(interpreter->compile(program.c_str(), "callbacks.cpp"), 1) << log.errors;
         Variable ret;
         script->begin();
-        interpreter->runFunction(ret, "init", 4, "Body,Body,Joint,PhysicalTrigger", a.get(),
-                                 b.get(), joint.get(), trigger.get());
+        interpreter->runFunction(ret, "init", 4, "Body,Body,Joint,PhysicalTrigger", pa, pb, pj,
+                                 pt);
         script->end();
         ASSERT_EQ(ret.getInt(), 1) << log.errors;
     }
@@ -584,6 +594,114 @@ TEST_F(PhysicsCallbacks, ARestoreOfABadIdHandsNothingAndKeepsNothing) {
         EXPECT_EQ(a->getFrozenCallback(), frozen);
         EXPECT_EQ(trigger->getEnterCallback(), enter);
     }
+}
+
+
+// The step of a frame at the origin with one fixed step per frame; the world's flush updates its
+// spatial index.
+class CallbackSceneHost : public PhysicsHost {
+public:
+    int getCameraPosition(vec3 &position) const override {
+        position = vec3(0.0f);
+        return 1;
+    }
+    float getFrameTime() const override { return frame_time; }
+    void flushWorld() override { engine_globals.world->updateSpatial(); }
+    float frame_time = 0.0f;
+};
+
+// What a call of the scene's functions writes, from the callbacks' pending events as the physics
+// side left them after a step (each kind in the module's order), with the contact indices the
+// run will find.
+std::string sceneExpected(PhysicsInterpreter *module, Body *box, Joint *hinge) {
+    std::string expected;
+    for (const ScriptCallback *queued : module->getCallbackKind(0).getQueue())
+        expected += static_cast<const BodyFrozenCallback *>(queued)->getBody() == box ? " F" : " ?";
+    for (const ScriptCallback *queued : module->getCallbackKind(1).getQueue())
+        expected += static_cast<const BodyPositionCallback *>(queued)->getBody() == box ? " P"
+                                                                                        : " ?";
+    for (const ScriptCallback *queued : module->getCallbackKind(2).getQueue()) {
+        for (const BodyContactEvent &e :
+             static_cast<const BodyContactCallback *>(queued)->getContacts()) {
+            for (int j = 0; j < e.body->getNumContacts(); j++) {
+                if (e.body->getContactID(j) == e.id && e.body->getContactShape0(j) == e.shape0 &&
+                    e.body->getContactShape1(j) == e.shape1 &&
+                    e.body->getContactObject(j) == e.object &&
+                    e.body->getContactSurface(j) == e.surface &&
+                    e.body->getContactImpulse(j) >= 1e-6f) {
+                    expected += " C" + std::to_string(j) + ":" + std::to_string(e.id);
+                    break;
+                }
+            }
+        }
+    }
+    for (const ScriptCallback *queued : module->getCallbackKind(3).getQueue())
+        expected += static_cast<const JointBrokenCallback *>(queued)->getJoint() == hinge ? " B"
+                                                                                         : " ?";
+    for (int kind : {4, 5}) {
+        for (const ScriptCallback *queued : module->getCallbackKind(kind).getQueue()) {
+            for (Body *body : static_cast<const PhysicalTriggerCallback *>(queued)->getBodies())
+                expected += std::string(kind == 4 ? " E" : " L") + (body == box ? "a" : "?");
+        }
+    }
+    return expected;
+}
+
+// A box falls on a static box inside a trigger, hinged to the static one; the hinge is broken
+// between two frames, and later the box is taken out of the trigger. Each frame the script's
+// calls equal what the physics side handed to the callbacks in that frame's step; over the run
+// every kind is called.
+TEST_F(PhysicsCallbacks, ASceneDeliversWhatItsStepsRaised) {
+    CallbackSceneHost host;
+    PhysicsHost::set(&host);
+    Physics &physics = engine.physics;
+    host.frame_time = physics.getIFps();
+    physics.setNumFrozenFrames(4);
+
+    ObjectDummy ground_object, box_object;
+    ground_object.setWorldTransform(translate(0.0f, 0.0f, -0.5f));
+    ground_object.setCollider(1);
+    auto *ground = new BodyDummy(&ground_object);
+    ground->addShape(new ShapeBox(vec3(4.0f, 4.0f, 1.0f)));
+    box_object.setWorldTransform(translate(0.0f, 0.0f, 0.75f));
+    box_object.setCollider(1);
+    auto *box = new BodyRigid(&box_object);
+    box->addShape(new ShapeBox(vec3(1.0f)));
+    ground_object.update_spatial();
+    box_object.update_spatial();
+    auto *hinge = new JointHinge(box, ground, vec3(0.0f, 0.0f, 0.5f), vec3(1.0f, 0.0f, 0.0f));
+    PhysicalTrigger scene_trigger(Shape::SHAPE_BOX, vec3(3.0f));
+    engine.world->updateSpatial();
+
+    loadOn("void frozen(Body x) { trace += \" F\"; }\n"
+           "void moved(Body x) { trace += \" P\"; }\n"
+           "void touched(Body x, int i) { trace += \" C\" + i + \":\" + x.getContactID(i); }\n"
+           "void broken(Joint x) { trace += \" B\"; }\n"
+           "void entered(Body x) { trace += \" E\" + who(x); }\n"
+           "void left(Body x) { trace += \" L\" + who(x); }\n",
+           "a.setFrozenCallback(\"frozen\"); a.setPositionCallback(\"moved\", 0.05f);\n"
+           "a.setContactCallback(\"touched\"); j.setBrokenCallback(\"broken\");\n"
+           "t.setEnterCallback(\"entered\"); t.setLeaveCallback(\"left\");",
+           box, ground, hinge, &scene_trigger);
+    std::string all;
+    for (int frame = 0; frame < 90; frame++) {
+        if (frame == 30)
+            hinge->setBroken(1);
+        if (frame == 70)
+            box->setTransform(translate(0.0f, 10.0f, 0.75f));
+        physics.update();
+        physics.flush();
+        scene_trigger.updateContacts();
+        std::string expected = sceneExpected(module(), box, hinge);
+        // The trigger's reports of this frame wait for the next step's hand-over.
+        std::string trace = update();
+        EXPECT_EQ(trace, expected) << "frame " << frame;
+        all += trace;
+    }
+    for (const char *kind : {" F", " P", " C", " B", " Ea", " La"})
+        EXPECT_NE(all.find(kind), std::string::npos) << kind << " in" << all;
+    EXPECT_EQ(log.errors, "");
+    PhysicsHost::set(nullptr);
 }
 
 } // namespace
