@@ -9,11 +9,13 @@
 
 namespace {
 
-// Takes the first entry equal to the callback out of the list; none when absent.
-void forget(Vector<ScriptCallback *> &list, const ScriptCallback *callback) {
+// Takes the first entry equal to the callback out of the list: 1, or 0 when absent.
+int forget(Vector<ScriptCallback *> &list, const ScriptCallback *callback) {
     ScriptCallback **it = list.find(const_cast<ScriptCallback *>(callback));
-    if (it != list.end())
-        list.remove(int(it - list.begin()), 1);
+    if (it == list.end())
+        return 0;
+    list.remove(int(it - list.begin()), 1);
+    return 1;
 }
 
 } // namespace
@@ -41,7 +43,7 @@ ScriptCallback::~ScriptCallback() {
     if (kind == nullptr)
         return;
     forget(kind->callbacks, this);
-    forget(kind->queue, this);
+    kind->removals += forget(kind->queue, this);
     forget(kind->made, this);
 }
 
@@ -50,7 +52,7 @@ int ScriptCallback::isQueued() const {
 }
 
 int ScriptCallback::isQueuedIn(const ScriptCallbackKind *kind, const ScriptCallback *callback) {
-    return kind != nullptr && kind->isQueued(callback);
+    return kind != nullptr && kind->isStillQueued(callback);
 }
 
 int ScriptCallback::enqueue() {
@@ -119,6 +121,7 @@ ScriptCallbackKind::~ScriptCallbackKind() {
 void ScriptCallbackKind::clear() {
     for (ScriptCallback *callback : queue)
         callback->reset();
+    removals += queue.size();
     queue.clear();
     callbacks.clear();
 }
@@ -127,20 +130,29 @@ int ScriptCallbackKind::isQueued(const ScriptCallback *callback) const {
     return queue.find(const_cast<ScriptCallback *>(callback)) != queue.end();
 }
 
+// A callback of the running copy is still queued as long as none has left the queue since the
+// run began: the queue is searched only after a call took one out (or a nested run ended).
+int ScriptCallbackKind::isStillQueued(const ScriptCallback *callback) const {
+    return removals == run_removals || isQueued(callback);
+}
+
 /* A called function may destroy any callback (its owner sets another) and so take it out of the
  * live queue: the copy's entries are checked against the live queue before each use, and a
  * callback that is still queued after its calls has its events done.
  */
 void ScriptCallbackKind::run(Interpreter *interpreter) {
     VectorStack<ScriptCallback *, 128> copy(queue);
+    run_removals = removals;
     for (ScriptCallback *callback : copy) {
-        if (!isQueued(callback))
+        if (!isStillQueued(callback))
             continue;
         callback->runQueued(interpreter);
-        if (isQueued(callback))
+        if (isStillQueued(callback))
             callback->reset();
     }
+    removals += queue.size();
     queue.clear();
+    run_removals = NOT_RUNNING;
 }
 
 int ScriptCallbackKind::saveState(Stream *stream) const {

@@ -57,7 +57,7 @@ protected:
     int enqueue();
     // The function a run calls: the fewest arguments, 0 .. max, under which the interpreter has
     // it (num_args -1, logged with the class's name, when it has none), its id, and the bound
-    // class as which the node is passed.
+    // class as which the object is passed.
     struct Function {
         int id = 0;
         int num_args = -1;
@@ -122,6 +122,7 @@ private:
     friend class ScriptCallback;
 
     int isQueued(const ScriptCallback *callback) const;
+    int isStillQueued(const ScriptCallback *callback) const;
     int restore_record(Stream *stream);
 
     Make make;
@@ -129,4 +130,8 @@ private:
     Vector<ScriptCallback *> callbacks;
     Vector<ScriptCallback *> queue;
     Vector<ScriptCallback *> made;
+    // Callbacks that left the queue, counted; the count when the running run began.
+    static constexpr unsigned long long NOT_RUNNING = ~0ull;
+    unsigned long long removals = 0;
+    unsigned long long run_removals = NOT_RUNNING;
 };
