@@ -8,17 +8,17 @@
 #include "bindings/physics/PhysicsCallbacks.h"
 #include "bindings/physics/PhysicsInterpreter.h"
 #include "corelib/Buffer.h"
-#include "math/Transform.h"
 #include "engine/World.h"
+#include "math/Transform.h"
 #include "objects/ObjectDummy.h"
 #include "physics/BodyDummy.h"
 #include "physics/BodyRigid.h"
-#include "physics/PhysicsHost.h"
 #include "physics/PhysicalTrigger.h"
+#include "physics/PhysicsHost.h"
 #include "physics/collision/JointBall.h"
 #include "physics/collision/JointHinge.h"
-#include "physics/collision/ShapeBox.h"
 #include "physics/collision/Shape.h"
+#include "physics/collision/ShapeBox.h"
 #include "tests/bindings/BindingsFixture.h"
 #include "tests/bindings/StateRecords.h"
 #include "tests/support/Process.h"
@@ -110,8 +110,7 @@ public:
         ASSERT_EQ(interpreter->compile(program.c_str(), "callbacks.cpp"), 1) << log.errors;
         Variable ret;
         script->begin();
-        interpreter->runFunction(ret, "init", 4, "Body,Body,Joint,PhysicalTrigger", pa, pb, pj,
-                                 pt);
+        interpreter->runFunction(ret, "init", 4, "Body,Body,Joint,PhysicalTrigger", pa, pb, pj, pt);
         script->end();
         ASSERT_EQ(ret.getInt(), 1) << log.errors;
     }
@@ -137,6 +136,8 @@ public:
         return found;
     }
     void contact(ContactBody *body, int num) { body->report(num); }
+    // The falling box's scene, stepped on the main thread or as a background job.
+    void runScene(int threaded);
 
     std::unique_ptr<ContactBody> a, b;
     std::unique_ptr<JointBall> joint;
@@ -596,7 +597,6 @@ TEST_F(PhysicsCallbacks, ARestoreOfABadIdHandsNothingAndKeepsNothing) {
     }
 }
 
-
 // The step of a frame at the origin with one fixed step per frame; the world's flush updates its
 // spatial index.
 class CallbackSceneHost : public PhysicsHost {
@@ -606,8 +606,10 @@ public:
         return 1;
     }
     float getFrameTime() const override { return frame_time; }
+    int getNumCPUs() const override { return cpus; }
     void flushWorld() override { engine_globals.world->updateSpatial(); }
     float frame_time = 0.0f;
+    int cpus = 1;
 };
 
 // What a call of the scene's functions writes, from the callbacks' pending events as the physics
@@ -618,8 +620,8 @@ std::string sceneExpected(PhysicsInterpreter *module, Body *box, Joint *hinge) {
     for (const ScriptCallback *queued : module->getCallbackKind(0).getQueue())
         expected += static_cast<const BodyFrozenCallback *>(queued)->getBody() == box ? " F" : " ?";
     for (const ScriptCallback *queued : module->getCallbackKind(1).getQueue())
-        expected += static_cast<const BodyPositionCallback *>(queued)->getBody() == box ? " P"
-                                                                                        : " ?";
+        expected +=
+            static_cast<const BodyPositionCallback *>(queued)->getBody() == box ? " P" : " ?";
     for (const ScriptCallback *queued : module->getCallbackKind(2).getQueue()) {
         for (const BodyContactEvent &e :
              static_cast<const BodyContactCallback *>(queued)->getContacts()) {
@@ -636,8 +638,8 @@ std::string sceneExpected(PhysicsInterpreter *module, Body *box, Joint *hinge) {
         }
     }
     for (const ScriptCallback *queued : module->getCallbackKind(3).getQueue())
-        expected += static_cast<const JointBrokenCallback *>(queued)->getJoint() == hinge ? " B"
-                                                                                         : " ?";
+        expected +=
+            static_cast<const JointBrokenCallback *>(queued)->getJoint() == hinge ? " B" : " ?";
     for (int kind : {4, 5}) {
         for (const ScriptCallback *queued : module->getCallbackKind(kind).getQueue()) {
             for (Body *body : static_cast<const PhysicalTriggerCallback *>(queued)->getBodies())
@@ -651,57 +653,75 @@ std::string sceneExpected(PhysicsInterpreter *module, Body *box, Joint *hinge) {
 // between two frames, and later the box is taken out of the trigger. Each frame the script's
 // calls equal what the physics side handed to the callbacks in that frame's step; over the run
 // every kind is called.
-TEST_F(PhysicsCallbacks, ASceneDeliversWhatItsStepsRaised) {
+void PhysicsCallbacks::runScene(int threaded) {
     CallbackSceneHost host;
+    host.cpus = threaded ? 4 : 1;
     PhysicsHost::set(&host);
-    Physics &physics = engine.physics;
+    // A physics object made after the host, with a worker when threaded.
+    Physics own_physics;
+    Physics &physics = own_physics;
+    engine_globals.physics = &physics;
     host.frame_time = physics.getIFps();
     physics.setNumFrozenFrames(4);
+    {
+        ObjectDummy ground_object, box_object;
+        ground_object.setWorldTransform(translate(0.0f, 0.0f, -0.5f));
+        ground_object.setCollider(1);
+        auto *ground = new BodyDummy(&ground_object);
+        ground->addShape(new ShapeBox(vec3(4.0f, 4.0f, 1.0f)));
+        box_object.setWorldTransform(translate(0.0f, 0.0f, 0.75f));
+        box_object.setCollider(1);
+        auto *box = new BodyRigid(&box_object);
+        box->addShape(new ShapeBox(vec3(1.0f)));
+        ground_object.update_spatial();
+        box_object.update_spatial();
+        auto *hinge = new JointHinge(box, ground, vec3(0.0f, 0.0f, 0.5f), vec3(1.0f, 0.0f, 0.0f));
+        PhysicalTrigger scene_trigger(Shape::SHAPE_BOX, vec3(3.0f));
+        engine.world->updateSpatial();
 
-    ObjectDummy ground_object, box_object;
-    ground_object.setWorldTransform(translate(0.0f, 0.0f, -0.5f));
-    ground_object.setCollider(1);
-    auto *ground = new BodyDummy(&ground_object);
-    ground->addShape(new ShapeBox(vec3(4.0f, 4.0f, 1.0f)));
-    box_object.setWorldTransform(translate(0.0f, 0.0f, 0.75f));
-    box_object.setCollider(1);
-    auto *box = new BodyRigid(&box_object);
-    box->addShape(new ShapeBox(vec3(1.0f)));
-    ground_object.update_spatial();
-    box_object.update_spatial();
-    auto *hinge = new JointHinge(box, ground, vec3(0.0f, 0.0f, 0.5f), vec3(1.0f, 0.0f, 0.0f));
-    PhysicalTrigger scene_trigger(Shape::SHAPE_BOX, vec3(3.0f));
-    engine.world->updateSpatial();
-
-    loadOn("void frozen(Body x) { trace += \" F\"; }\n"
-           "void moved(Body x) { trace += \" P\"; }\n"
-           "void touched(Body x, int i) { trace += \" C\" + i + \":\" + x.getContactID(i); }\n"
-           "void broken(Joint x) { trace += \" B\"; }\n"
-           "void entered(Body x) { trace += \" E\" + who(x); }\n"
-           "void left(Body x) { trace += \" L\" + who(x); }\n",
-           "a.setFrozenCallback(\"frozen\"); a.setPositionCallback(\"moved\", 0.05f);\n"
-           "a.setContactCallback(\"touched\"); j.setBrokenCallback(\"broken\");\n"
-           "t.setEnterCallback(\"entered\"); t.setLeaveCallback(\"left\");",
-           box, ground, hinge, &scene_trigger);
-    std::string all;
-    for (int frame = 0; frame < 90; frame++) {
-        if (frame == 30)
-            hinge->setBroken(1);
-        if (frame == 70)
-            box->setTransform(translate(0.0f, 10.0f, 0.75f));
-        physics.update();
-        physics.flush();
-        scene_trigger.updateContacts();
-        std::string expected = sceneExpected(module(), box, hinge);
-        // The trigger's reports of this frame wait for the next step's hand-over.
-        std::string trace = update();
-        EXPECT_EQ(trace, expected) << "frame " << frame;
-        all += trace;
+        loadOn("void frozen(Body x) { trace += \" F\"; }\n"
+               "void moved(Body x) { trace += \" P\"; }\n"
+               "void touched(Body x, int i) { trace += \" C\" + i + \":\" + x.getContactID(i); }\n"
+               "void broken(Joint x) { trace += \" B\"; }\n"
+               "void entered(Body x) { trace += \" E\" + who(x); }\n"
+               "void left(Body x) { trace += \" L\" + who(x); }\n",
+               "a.setFrozenCallback(\"frozen\"); a.setPositionCallback(\"moved\", 0.05f);\n"
+               "a.setContactCallback(\"touched\"); j.setBrokenCallback(\"broken\");\n"
+               "t.setEnterCallback(\"entered\"); t.setLeaveCallback(\"left\");",
+               box, ground, hinge, &scene_trigger);
+        std::string all;
+        for (int frame = 0; frame < 90; frame++) {
+            if (frame == 30)
+                hinge->setBroken(1);
+            if (frame == 70)
+                box->setTransform(translate(0.0f, 10.0f, 0.75f));
+            if (threaded) {
+                physics.runAsync();
+                physics.wait();
+            } else {
+                physics.update();
+            }
+            physics.flush();
+            scene_trigger.updateContacts();
+            std::string expected = sceneExpected(module(), box, hinge);
+            // The trigger's reports of this frame wait for the next step's hand-over.
+            std::string trace = update();
+            EXPECT_EQ(trace, expected) << "frame " << frame;
+            all += trace;
+        }
+        for (const char *kind : {" F", " P", " C", " B", " Ea", " La"})
+            EXPECT_NE(all.find(kind), std::string::npos) << kind << " in" << all;
+        EXPECT_EQ(log.texts("we"), std::vector<std::string>{});
     }
-    for (const char *kind : {" F", " P", " C", " B", " Ea", " La"})
-        EXPECT_NE(all.find(kind), std::string::npos) << kind << " in" << all;
-    EXPECT_EQ(log.errors, "");
+    engine_globals.physics = &engine.physics;
     PhysicsHost::set(nullptr);
+}
+
+TEST_F(PhysicsCallbacks, ASceneDeliversWhatItsStepsRaised) {
+    for (int threaded : {0, 1}) {
+        SCOPED_TRACE(threaded ? "the step as a background job" : "the step on the main thread");
+        runScene(threaded);
+    }
 }
 
 } // namespace
