@@ -63,19 +63,6 @@ void PhysicsBodyWaiter::body_destroyed(const void *object) {
 *
 \******************************************************************************/
 
-void BodyFrozenCallback::queue(Body *argument) {
-    if (body != nullptr || argument == nullptr)
-        return;
-    if (enqueue())
-        body = argument;
-}
-
-void BodyFrozenCallback::runQueued(Interpreter *interpreter) {
-    Function function = probe(interpreter, 3, "Body", "BodyFrozenCallback");
-    if (function.num_args >= 0)
-        call(interpreter, function, body);
-}
-
 ScriptCallback *BodyFrozenCallback::make(ScriptCallbackKind *kind) {
     return new BodyFrozenCallback(kind);
 }
@@ -257,19 +244,6 @@ int BodyContactCallback::attach(ScriptCallback *callback, int id) {
 * JointBrokenCallback
 *
 \******************************************************************************/
-
-void JointBrokenCallback::queue(Joint *argument) {
-    if (joint != nullptr || argument == nullptr)
-        return;
-    if (enqueue())
-        joint = argument;
-}
-
-void JointBrokenCallback::runQueued(Interpreter *interpreter) {
-    Function function = probe(interpreter, 3, "Joint", "JointBrokenCallback");
-    if (function.num_args >= 0)
-        call(interpreter, function, joint);
-}
 
 ScriptCallback *JointBrokenCallback::make(ScriptCallbackKind *kind) {
     return new JointBrokenCallback(kind);

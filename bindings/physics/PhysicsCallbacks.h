@@ -87,24 +87,53 @@ private:
     static void body_destroyed(const void *object);
 };
 
-class BodyFrozenCallback : public PhysicsScriptCallback<BodyFrozenCallbackBase, Body> {
+// The kinds whose first event since the last run is the one delivered, with the object that
+// raised it (the owner), passed to the script as the class named type: frozen and broken.
+template <class Base, class Owner>
+class PhysicsFirstEventCallback : public PhysicsScriptCallback<Base, Owner> {
 public:
-    explicit BodyFrozenCallback(ScriptCallbackKind *kind) : PhysicsScriptCallback(kind) {}
+    void queue(Owner *argument) override {
+        if (pending != nullptr || argument == nullptr)
+            return;
+        if (this->enqueue())
+            pending = argument;
+    }
+
+protected:
+    PhysicsFirstEventCallback(ScriptCallbackKind *kind, const char *type, const char *runner)
+        : PhysicsScriptCallback<Base, Owner>(kind), type(type), runner(runner) {}
+    PhysicsFirstEventCallback(ScriptCallbackKind *kind, Owner *owner, const char *name,
+                              const Variable &data0, const Variable &data1, const char *type,
+                              const char *runner)
+        : PhysicsScriptCallback<Base, Owner>(kind, owner, name, data0, data1), type(type),
+          runner(runner) {}
+
+    void reset() override { pending = nullptr; }
+    void runQueued(Interpreter *interpreter) override {
+        ScriptCallback::Function function = this->probe(interpreter, 3, type, runner);
+        if (function.num_args >= 0)
+            this->call(interpreter, function, pending);
+    }
+
+    Owner *pending = nullptr;
+
+private:
+    const char *type;
+    const char *runner;
+};
+
+class BodyFrozenCallback : public PhysicsFirstEventCallback<BodyFrozenCallbackBase, Body> {
+public:
+    explicit BodyFrozenCallback(ScriptCallbackKind *kind)
+        : PhysicsFirstEventCallback(kind, "Body", "BodyFrozenCallback") {}
     BodyFrozenCallback(ScriptCallbackKind *kind, Body *body, const char *name,
                        const Variable &data0, const Variable &data1)
-        : PhysicsScriptCallback(kind, body, name, data0, data1) {}
+        : PhysicsFirstEventCallback(kind, body, name, data0, data1, "Body", "BodyFrozenCallback") {}
 
-    Body *getBody() const { return body; }
-    void queue(Body *argument) override;
+    Body *getBody() const { return pending; }
 
     static ScriptCallback *make(ScriptCallbackKind *kind);
     static int attach(ScriptCallback *callback, int id);
-
-private:
-    void reset() override { body = nullptr; }
-    void runQueued(Interpreter *interpreter) override;
-
-    Body *body = nullptr;
 };
 
 class BodyPositionCallback : public PhysicsScriptCallback<BodyPositionCallbackBase, Body> {
@@ -170,24 +199,19 @@ private:
     Vector<BodyContactEvent> contacts;
 };
 
-class JointBrokenCallback : public PhysicsScriptCallback<JointBrokenCallbackBase, Joint> {
+class JointBrokenCallback : public PhysicsFirstEventCallback<JointBrokenCallbackBase, Joint> {
 public:
-    explicit JointBrokenCallback(ScriptCallbackKind *kind) : PhysicsScriptCallback(kind) {}
+    explicit JointBrokenCallback(ScriptCallbackKind *kind)
+        : PhysicsFirstEventCallback(kind, "Joint", "JointBrokenCallback") {}
     JointBrokenCallback(ScriptCallbackKind *kind, Joint *joint, const char *name,
                         const Variable &data0, const Variable &data1)
-        : PhysicsScriptCallback(kind, joint, name, data0, data1) {}
+        : PhysicsFirstEventCallback(kind, joint, name, data0, data1, "Joint",
+                                    "JointBrokenCallback") {}
 
-    Joint *getJoint() const { return joint; }
-    void queue(Joint *argument) override;
+    Joint *getJoint() const { return pending; }
 
     static ScriptCallback *make(ScriptCallbackKind *kind);
     static int attach(ScriptCallback *callback, int id);
-
-private:
-    void reset() override { joint = nullptr; }
-    void runQueued(Interpreter *interpreter) override;
-
-    Joint *joint = nullptr;
 };
 
 class PhysicalTriggerCallback
