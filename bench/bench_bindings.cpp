@@ -29,6 +29,11 @@
 // function of three arguments (the node and the two values), next to Lua 5.4 calling a Lua
 // function 10^3 times from C with a userdata and two values (lua_pcall). Aim: at most 2x Lua.
 //
+// Contact callbacks: 10^3 contacts handed over as a step does (one each of 10^3 bodies, or ten
+// each of 100), run by the script's next entry function into a function of the body and the
+// contact's index, next to Lua 5.4 calling a Lua function 10^3 times from C with a userdata and
+// an index (lua_pcall). Aim: at most 2x Lua.
+//
 // Render rows: engine.render.setHDRExposure(x) and getHDRExposure() 10^7 times each from a
 // script loop, next to a Lua 5.4 loop calling C functions that store and load a float, and next
 // to the library function run from C++ on a prepared stack. Aims: at most 2x Lua, at most 5x
@@ -61,6 +66,7 @@
 #include "math/Transform.h"
 #include "objects/ObjectMesh.h"
 #include "objects/ObjectMeshSkinned.h"
+#include "physics/BodyDummy.h"
 #include "physics/BodyRigid.h"
 #include "physics/collision/ShapeSphere.h"
 #include "pathfind/NavigationSector.h"
@@ -645,6 +651,94 @@ void TriggerCallbacksLua54(benchmark::State &state) {
     state.SetItemsProcessed(state.iterations() * TRIGGER_EVENTS);
 }
 BENCHMARK(TriggerCallbacksLua54)->Unit(benchmark::kMicrosecond);
+
+constexpr int CONTACT_EVENTS = 1000;
+
+// A body whose contacts are numbered by their index, each pushing.
+class BenchContactBody : public BodyDummy {
+public:
+    explicit BenchContactBody(int count) : count(count) {}
+    int getNumContacts() const override { return count; }
+    int getContactID(int num) const override { return num; }
+    float getContactImpulse(int) const override { return 1.0f; }
+    Shape *getContactShape0(int) const override { return nullptr; }
+    Shape *getContactShape1(int) const override { return nullptr; }
+    Object *getContactObject(int) const override { return nullptr; }
+    int getContactSurface(int) const override { return -1; }
+
+private:
+    int count;
+};
+
+// Bodies with a contact callback set by the script, 10^3 contacts among them.
+struct ContactScene {
+    explicit ContactScene(int per_body) : per_body(per_body) {
+        std::string program = R"(
+int touched = 0;
+void onContact(Body b, int i) { touched += i + 1; }
+int attach(Body b) { b.setContactCallback("onContact"); return 1; }
+int tick() { return 1; }
+)";
+        Interpreter *interpreter = engine.getInterpreter();
+        if (interpreter->compile(program.c_str(), "contacts.cpp") != 1)
+            abort();
+        for (int i = 0; i < CONTACT_EVENTS / per_body; i++) {
+            bodies.push_back(std::make_unique<BenchContactBody>(per_body));
+            Variable ret;
+            if (interpreter->runFunction(ret, "attach", 1, "Body", bodies.back().get()).getInt() !=
+                1)
+                abort();
+        }
+    }
+    // The step's hand-over of every contact, then the script's next entry function runs them.
+    void deliver() {
+        for (auto &body : bodies) {
+            BodyContactCallbackBase *callback = body->getContactCallback();
+            for (int i = 0; i < per_body; i++)
+                callback->queue(body.get(), i);
+        }
+        engine.runFunction("tick", 1);
+    }
+
+    int per_body;
+    EngineInterpreter engine;
+    std::vector<std::unique_ptr<BenchContactBody>> bodies;
+};
+
+void ContactCallbacks(benchmark::State &state) {
+    const int per_body = int(state.range(0));
+    ContactScene scene(per_body);
+    for (auto _ : state)
+        scene.deliver();
+    const int per_run = CONTACT_EVENTS / per_body * (per_body * (per_body + 1) / 2);
+    Variable touched = scene.engine.getInterpreter()->getVariable("touched");
+    if (touched.getInt() != int(state.iterations()) * per_run)
+        abort();
+    state.SetItemsProcessed(state.iterations() * CONTACT_EVENTS);
+}
+BENCHMARK(ContactCallbacks)->Arg(1)->Arg(10)->Unit(benchmark::kMicrosecond);
+
+void ContactCallbacksLua54(benchmark::State &state) {
+    BodyDummy body;
+    lua_State *lua = luaL_newstate();
+    if (luaL_dostring(lua, "touched = 0 function onContact(b, i) touched = touched + i + 1 end") !=
+        LUA_OK)
+        abort();
+    *static_cast<Body **>(lua_newuserdatauv(lua, sizeof(Body *), 0)) = &body;
+    int userdata = luaL_ref(lua, LUA_REGISTRYINDEX);
+    for (auto _ : state) {
+        for (int i = 0; i < CONTACT_EVENTS; i++) {
+            lua_getglobal(lua, "onContact");
+            lua_rawgeti(lua, LUA_REGISTRYINDEX, userdata);
+            lua_pushinteger(lua, i % 10);
+            if (lua_pcall(lua, 2, 0, 0) != LUA_OK)
+                abort();
+        }
+    }
+    lua_close(lua);
+    state.SetItemsProcessed(state.iterations() * CONTACT_EVENTS);
+}
+BENCHMARK(ContactCallbacksLua54)->Unit(benchmark::kMicrosecond);
 
 namespace {
 

@@ -372,15 +372,15 @@ static void replaceCallback(Callback *&field, Callback *callback) {
     field = callback;
 }
 
-void Body::setFrozenCallback(BodyFrozenCallback *callback) {
+void Body::setFrozenCallback(BodyFrozenCallbackBase *callback) {
     replaceCallback(frozen_callback, callback);
 }
 
-void Body::setPositionCallback(BodyPositionCallback *callback) {
+void Body::setPositionCallback(BodyPositionCallbackBase *callback) {
     replaceCallback(position_callback, callback);
 }
 
-void Body::setContactCallback(BodyContactCallback *callback) {
+void Body::setContactCallback(BodyContactCallbackBase *callback) {
     replaceCallback(contact_callback, callback);
 }
 

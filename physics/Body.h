@@ -161,12 +161,12 @@ public:
     void setIsland(int value) { island = value; }
 
     // Owned callbacks: a new one deletes the one it replaces.
-    void setFrozenCallback(BodyFrozenCallback *callback);
-    BodyFrozenCallback *getFrozenCallback() const { return frozen_callback; }
-    void setPositionCallback(BodyPositionCallback *callback);
-    BodyPositionCallback *getPositionCallback() const { return position_callback; }
-    void setContactCallback(BodyContactCallback *callback);
-    BodyContactCallback *getContactCallback() const { return contact_callback; }
+    void setFrozenCallback(BodyFrozenCallbackBase *callback);
+    BodyFrozenCallbackBase *getFrozenCallback() const { return frozen_callback; }
+    void setPositionCallback(BodyPositionCallbackBase *callback);
+    BodyPositionCallbackBase *getPositionCallback() const { return position_callback; }
+    void setContactCallback(BodyContactCallbackBase *callback);
+    BodyContactCallbackBase *getContactCallback() const { return contact_callback; }
     // A contact num of body was recorded: this body's contact callback and its ancestors' are
     // queued with (body, num).
     void contact_added(Body *body, int num);
@@ -317,7 +317,7 @@ private:
     mat4 transform;
     Vector<ShapeEntry> shapes;
     Vector<Joint *> joints;
-    BodyFrozenCallback *frozen_callback = nullptr;
-    BodyPositionCallback *position_callback = nullptr;
-    BodyContactCallback *contact_callback = nullptr;
+    BodyFrozenCallbackBase *frozen_callback = nullptr;
+    BodyPositionCallbackBase *position_callback = nullptr;
+    BodyContactCallbackBase *contact_callback = nullptr;
 };

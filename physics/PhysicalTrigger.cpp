@@ -179,13 +179,11 @@ void PhysicalTrigger::setLeaveCallback(PhysicalTriggerCallbackBase *callback) {
     replace_callback(leave_callback, callback);
 }
 
-// The reports queued for the object held before would outlive it.
+// The reports queued for the object held before go with it (its destructor).
 void PhysicalTrigger::replace_callback(PhysicalTriggerCallbackBase *&held,
                                        PhysicalTriggerCallbackBase *callback) {
     if (callback == held)
         return;
-    if (Physics *physics = engine_globals.physics; physics != nullptr && held != nullptr)
-        physics->removeTriggerCallback(held);
     delete held;
     held = callback;
 }

@@ -330,19 +330,19 @@ void Physics::queue(PhysicsCallbackQueue<Entry> &queue, Vector<Entry> IslandBuff
     queue.append(entry);
 }
 
-void Physics::queueFrozenCallback(BodyFrozenCallback *callback, Body *body) {
+void Physics::queueFrozenCallback(BodyFrozenCallbackBase *callback, Body *body) {
     queue(frozen_queue, &IslandBuffer::frozen, {callback, body});
 }
 
-void Physics::queuePositionCallback(BodyPositionCallback *callback, Body *body) {
+void Physics::queuePositionCallback(BodyPositionCallbackBase *callback, Body *body) {
     queue(position_queue, &IslandBuffer::position, {callback, body});
 }
 
-void Physics::queueContactCallback(BodyContactCallback *callback, Body *body, int contact) {
+void Physics::queueContactCallback(BodyContactCallbackBase *callback, Body *body, int contact) {
     queue(contact_queue, &IslandBuffer::contact, {callback, body, contact});
 }
 
-void Physics::queueJointCallback(JointBrokenCallback *callback, Joint *joint) {
+void Physics::queueJointCallback(JointBrokenCallbackBase *callback, Joint *joint) {
     queue(joint_queue, &IslandBuffer::joint, {callback, joint});
 }
 
@@ -376,17 +376,48 @@ void Physics::removeTriggerCallbacks(PhysicalTrigger *trigger) {
     leave_queue.remove([trigger](const TriggerEntry &e) { return e.trigger == trigger; });
 }
 
-void Physics::removeTriggerCallback(PhysicalTriggerCallbackBase *callback) {
+void Physics::removeCallback(const void *callback) {
+    auto named = [callback](const auto &e) { return e.callback == callback; };
     SpinLockGuard guard(lock);
-    enter_queue.remove([callback](const TriggerEntry &e) { return e.callback == callback; });
-    leave_queue.remove([callback](const TriggerEntry &e) { return e.callback == callback; });
+    frozen_queue.remove(named);
+    position_queue.remove(named);
+    contact_queue.remove(named);
+    joint_queue.remove(named);
+    enter_queue.remove(named);
+    leave_queue.remove(named);
+}
+
+// A callback that goes takes its waiting entries with it.
+static void withdrawCallback(const void *callback) {
+    if (Physics *physics = engine_globals.physics)
+        physics->removeCallback(callback);
+}
+
+BodyFrozenCallbackBase::~BodyFrozenCallbackBase() {
+    withdrawCallback(this);
+}
+
+BodyPositionCallbackBase::~BodyPositionCallbackBase() {
+    withdrawCallback(this);
+}
+
+BodyContactCallbackBase::~BodyContactCallbackBase() {
+    withdrawCallback(this);
+}
+
+JointBrokenCallbackBase::~JointBrokenCallbackBase() {
+    withdrawCallback(this);
+}
+
+PhysicalTriggerCallbackBase::~PhysicalTriggerCallbackBase() {
+    withdrawCallback(this);
 }
 
 void Physics::flush_callbacks() {
-    frozen_queue.deliver([](const FrozenEntry &e) { e.callback->run(e.body); });
-    position_queue.deliver([](const PositionEntry &e) { e.callback->run(e.body); });
-    contact_queue.deliver([](const ContactEntry &e) { e.callback->run(e.body, e.contact); });
-    joint_queue.deliver([](const JointEntry &e) { e.callback->run(e.joint); });
-    enter_queue.deliver([](const TriggerEntry &e) { e.callback->run(e.body); });
-    leave_queue.deliver([](const TriggerEntry &e) { e.callback->run(e.body); });
+    frozen_queue.deliver([](const FrozenEntry &e) { e.callback->queue(e.body); });
+    position_queue.deliver([](const PositionEntry &e) { e.callback->queue(e.body); });
+    contact_queue.deliver([](const ContactEntry &e) { e.callback->queue(e.body, e.contact); });
+    joint_queue.deliver([](const JointEntry &e) { e.callback->queue(e.joint); });
+    enter_queue.deliver([](const TriggerEntry &e) { e.callback->queue(e.body); });
+    leave_queue.deliver([](const TriggerEntry &e) { e.callback->queue(e.body); });
 }

@@ -150,16 +150,16 @@ public:
     void removeBodyCallbacks(Body *body);
     void removeJointCallbacks(Joint *joint);
     void removeTriggerCallbacks(PhysicalTrigger *trigger);
-    // The entries of a trigger's callback object that is replaced.
-    void removeTriggerCallback(PhysicalTriggerCallbackBase *callback);
+    // The entries of a callback object that goes (its base's destructor).
+    void removeCallback(const void *callback);
 
     // The queues; any thread. A null callback queues nothing; an entry equal to a queued one
     // (the table in Physics.cpp) is dropped. The enter and leave queues compare the callback and
     // the body, not the trigger.
-    void queueFrozenCallback(BodyFrozenCallback *callback, Body *body);
-    void queuePositionCallback(BodyPositionCallback *callback, Body *body);
-    void queueContactCallback(BodyContactCallback *callback, Body *body, int contact);
-    void queueJointCallback(JointBrokenCallback *callback, Joint *joint);
+    void queueFrozenCallback(BodyFrozenCallbackBase *callback, Body *body);
+    void queuePositionCallback(BodyPositionCallbackBase *callback, Body *body);
+    void queueContactCallback(BodyContactCallbackBase *callback, Body *body, int contact);
+    void queueJointCallback(JointBrokenCallbackBase *callback, Joint *joint);
     void queueEnterCallback(PhysicalTriggerCallbackBase *callback, PhysicalTrigger *trigger,
                             Body *body);
     void queueLeaveCallback(PhysicalTriggerCallbackBase *callback, PhysicalTrigger *trigger,
@@ -215,23 +215,23 @@ public:
 private:
     // The queue entries; key () holds the fields that make two entries the same.
     struct FrozenEntry {
-        BodyFrozenCallback *callback;
+        BodyFrozenCallbackBase *callback;
         Body *body;
         PhysicsCallbackKey key() const { return {callback, body, 0}; }
     };
     struct PositionEntry {
-        BodyPositionCallback *callback;
+        BodyPositionCallbackBase *callback;
         Body *body;
         PhysicsCallbackKey key() const { return {callback, body, 0}; }
     };
     struct ContactEntry {
-        BodyContactCallback *callback;
+        BodyContactCallbackBase *callback;
         Body *body;
         int contact;
         PhysicsCallbackKey key() const { return {callback, body, contact}; }
     };
     struct JointEntry {
-        JointBrokenCallback *callback;
+        JointBrokenCallbackBase *callback;
         Joint *joint;
         PhysicsCallbackKey key() const { return {callback, joint, 0}; }
     };

@@ -2,16 +2,17 @@
  *
  * A body owns up to three (frozen, position, contact), a joint one (broken), a trigger two
  * (enter, leave). What raises one queues it with Physics together with what it names (the body,
- * the contact index, the joint); Physics delivers the queues after each step by calling run. The
- * script API derives these classes: its run queues a call of the script function named when the
- * callback was made, on the interpreter that made it.
+ * the contact index, the joint); Physics hands the queues over after each step by calling
+ * queue. The script API derives these classes: its queue records the event for a call of the
+ * script function named when the callback was made, on the interpreter that made it.
  *
  * Rules of use:
  * - The owner deletes its callback when it is replaced and when the owner goes; Physics never
- *   owns one.
- * - run is called on the thread of the physics update (a worker when physics is threaded), so a
- *   callback runs no script code there: it only queues the call. run may delete bodies and
- *   joints: the entries still queued for them are dropped.
+ *   owns one. A callback that goes takes its entries still waiting in Physics with it (a
+ *   script may raise events between steps and replace the callback before the next one).
+ * - queue is called on the thread of the physics update (a worker when physics is threaded),
+ *   so a callback runs no script code there: it only records the call. queue may delete bodies
+ *   and joints: the entries still queued for them are dropped.
  */
 
 #pragma once
@@ -19,34 +20,34 @@
 class Body;
 class Joint;
 
-class BodyFrozenCallback {
+class BodyFrozenCallbackBase {
 public:
-    virtual ~BodyFrozenCallback() = default;
-    virtual void run(Body *body) = 0;
+    virtual ~BodyFrozenCallbackBase();
+    virtual void queue(Body *body) = 0;
 };
 
-class BodyPositionCallback {
+class BodyPositionCallbackBase {
 public:
-    virtual ~BodyPositionCallback() = default;
-    virtual void run(Body *body) = 0;
+    virtual ~BodyPositionCallbackBase();
+    virtual void queue(Body *body) = 0;
 };
 
-class BodyContactCallback {
+class BodyContactCallbackBase {
 public:
-    virtual ~BodyContactCallback() = default;
+    virtual ~BodyContactCallbackBase();
     // The contact is an index into the body's contacts of the step that raised it.
-    virtual void run(Body *body, int contact) = 0;
+    virtual void queue(Body *body, int contact) = 0;
 };
 
-class JointBrokenCallback {
+class JointBrokenCallbackBase {
 public:
-    virtual ~JointBrokenCallback() = default;
-    virtual void run(Joint *joint) = 0;
+    virtual ~JointBrokenCallbackBase();
+    virtual void queue(Joint *joint) = 0;
 };
 
-// A trigger's enter or leave callback, run with the body that entered or left it.
+// A trigger's enter or leave callback, queued with the body that entered or left it.
 class PhysicalTriggerCallbackBase {
 public:
-    virtual ~PhysicalTriggerCallbackBase() = default;
-    virtual void run(Body *body) = 0;
+    virtual ~PhysicalTriggerCallbackBase();
+    virtual void queue(Body *body) = 0;
 };

@@ -1,6 +1,7 @@
 // The body and shape classes of the physics script module and their type constants, in their
 // registration order.
 
+#include "bindings/physics/PhysicsCallbacks.h"
 #include "bindings/physics/PhysicsClassTable.h"
 #include "bindings/physics/PhysicsClasses.h"
 #include "bindings/physics/PhysicsWrappers.h"
@@ -166,6 +167,9 @@ void bodyRows(ExternClass<Body> *table) {
     table->addFunction("getContactShape1", &Body::getContactShape1, nullptr, contact);
     table->addFunction("getContactObject", &Body::getContactObject, nullptr, contact);
     table->addFunction("getContactSurface", &Body::getContactSurface, nullptr, contact);
+    table->addFunction("setFrozenCallback", &body_set_frozen_callback, ",0,0");
+    table->addFunction("setPositionCallback", &body_set_position_callback, ",0,0,0");
+    table->addFunction("setContactCallback", &body_set_contact_callback, ",0,0");
     table->addFunction("renderShapes", &Body::renderShapes);
     table->addFunction("renderJoints", &Body::renderJoints);
     table->addFunction("renderContacts", &Body::renderContacts);

@@ -3,26 +3,25 @@
 
 #include "bindings/physics/PhysicsInterpreter.h"
 
+#include "bindings/physics/PhysicsCallbacks.h"
 #include "bindings/physics/PhysicsClasses.h"
 #include "bindings/physics/PhysicsWrappers.h"
 #include "bindings/world/LibraryRows.h"
 #include "corelib/Log.h"
 #include "corelib/Stream.h"
 #include "physics/Body.h"
+#include "physics/PhysicalTrigger.h"
 #include "physics/Physics.h"
 #include "physics/collision/Joint.h"
 #include "physics/collision/Shape.h"
 #include "platform/EngineGlobals.h"
-#include "render/resources/StateStream.h"
 #include "script/ExternFunction.h"
 #include "script/Interpreter.h"
 
 namespace {
 
 // The six kinds of callback lists, in the order of the module's state.
-constexpr int NUM_CALLBACK_KINDS = 6;
-
-const char *const CALLBACK_KIND_NAMES[NUM_CALLBACK_KINDS] = {
+const char *const CALLBACK_KIND_NAMES[PhysicsInterpreter::NUM_KINDS] = {
     "body frozen", "body position",          "body contact",
     "joint broken", "physical trigger enter", "physical trigger leave",
 };
@@ -80,10 +79,24 @@ void physicsRows(LibraryRows<Physics> &rows) {
     rows.member("saveSettings", &Physics::saveSettings);
 }
 
+template <class Callback, class Owner, class... Threshold>
+Callback *physicsinterpreter_make(ScriptCallbackKind &kind, Owner *owner, const char *name,
+                                  const Variable &data0, const Variable &data1,
+                                  Threshold... threshold) {
+    return name != nullptr ? new Callback(&kind, owner, name, threshold..., data0, data1)
+                           : nullptr;
+}
+
 } // namespace
 
 PhysicsInterpreter::PhysicsInterpreter(EngineInterpreterOwner *owner)
-    : EngineInterpreterInstance(owner) {
+    : EngineInterpreterInstance(owner),
+      frozen_callbacks(&BodyFrozenCallback::make, &BodyFrozenCallback::attach),
+      position_callbacks(&BodyPositionCallback::make, &BodyPositionCallback::attach),
+      contact_callbacks(&BodyContactCallback::make, &BodyContactCallback::attach),
+      broken_callbacks(&JointBrokenCallback::make, &JointBrokenCallback::attach),
+      enter_callbacks(&PhysicalTriggerCallback::make, &PhysicalTriggerCallback::attachEnter),
+      leave_callbacks(&PhysicalTriggerCallback::make, &PhysicalTriggerCallback::attachLeave) {
     add_externs();
 }
 
@@ -102,34 +115,61 @@ void PhysicsInterpreter::add_externs() {
     addPhysicalClasses(interpreter);
 }
 
+// The callbacks stay with their owners; only the module's lists of them go.
 void PhysicsInterpreter::clear() {
-    frozen_queue.clear();
-    position_queue.clear();
-    contact_queue.clear();
-    broken_queue.clear();
-    enter_queue.clear();
-    leave_queue.clear();
-    frozen_callbacks.clear();
-    position_callbacks.clear();
-    contact_callbacks.clear();
-    broken_callbacks.clear();
-    enter_callbacks.clear();
-    leave_callbacks.clear();
+    for (ScriptCallbackKind *kind : kinds)
+        kind->clear();
 }
 
+// The calls run as entries nested in one: the interpreter collects released objects once, when
+// its next outermost entry ends, not after every call.
 int PhysicsInterpreter::run_callbacks() {
+    Interpreter *interpreter = owner->getInterpreter();
+    Interpreter::Entry entry(interpreter);
+    for (ScriptCallbackKind *kind : kinds)
+        kind->run(interpreter);
     return 1;
 }
 
+void PhysicsInterpreter::set_frozen_callback(Body *body, const char *name,
+                                             const Variable &data0, const Variable &data1) {
+    body->setFrozenCallback(
+        physicsinterpreter_make<BodyFrozenCallback>(frozen_callbacks, body, name, data0, data1));
+}
+
+void PhysicsInterpreter::set_position_callback(Body *body, const char *name, float threshold,
+                                               const Variable &data0, const Variable &data1) {
+    body->setPositionCallback(physicsinterpreter_make<BodyPositionCallback>(
+        position_callbacks, body, name, data0, data1, threshold));
+}
+
+void PhysicsInterpreter::set_contact_callback(Body *body, const char *name,
+                                              const Variable &data0, const Variable &data1) {
+    body->setContactCallback(physicsinterpreter_make<BodyContactCallback>(contact_callbacks, body,
+                                                                          name, data0, data1));
+}
+
+void PhysicsInterpreter::set_broken_callback(Joint *joint, const char *name,
+                                             const Variable &data0, const Variable &data1) {
+    joint->setBrokenCallback(physicsinterpreter_make<JointBrokenCallback>(broken_callbacks, joint,
+                                                                          name, data0, data1));
+}
+
+void PhysicsInterpreter::set_enter_callback(PhysicalTrigger *trigger, const char *name,
+                                            const Variable &data0, const Variable &data1) {
+    trigger->setEnterCallback(physicsinterpreter_make<PhysicalTriggerCallback>(
+        enter_callbacks, trigger, name, data0, data1));
+}
+
+void PhysicsInterpreter::set_leave_callback(PhysicalTrigger *trigger, const char *name,
+                                            const Variable &data0, const Variable &data1) {
+    trigger->setLeaveCallback(physicsinterpreter_make<PhysicalTriggerCallback>(
+        leave_callbacks, trigger, name, data0, data1));
+}
+
 int PhysicsInterpreter::saveState(Stream *stream) {
-    const int counts[NUM_CALLBACK_KINDS] = {
-        frozen_callbacks.size(), position_callbacks.size(), contact_callbacks.size(),
-        broken_callbacks.size(), enter_callbacks.size(),    leave_callbacks.size(),
-    };
-    for (int i = 0; i < NUM_CALLBACK_KINDS; i++) {
-        StateWriter out(*stream);
-        out.i32(counts[i]);
-        if (!out.ok) {
+    for (int i = 0; i < NUM_KINDS; i++) {
+        if (!kinds[i]->saveState(stream)) {
             Log::error("PhysicsInterpreter::saveState(): can't save %s callback state\n",
                        CALLBACK_KIND_NAMES[i]);
             return 0;
@@ -138,16 +178,13 @@ int PhysicsInterpreter::saveState(Stream *stream) {
     return 1;
 }
 
-// A section is its count and that many records; no kind has records to read yet, so a count
-// above 0 is a state this module cannot take.
+// The restored values take their object references in the owner's interpreter.
 int PhysicsInterpreter::restoreState(Stream *stream) {
-    for (const char *kind : CALLBACK_KIND_NAMES) {
-        StateReader in(*stream);
-        int count = 0;
-        in.count(count);
-        if (!in.ok || count != 0) {
+    Interpreter::Entry entry(owner->getInterpreter());
+    for (int i = 0; i < NUM_KINDS; i++) {
+        if (!kinds[i]->restoreState(stream)) {
             Log::error("PhysicsInterpreter::restoreState(): can't restore %s callback state\n",
-                       kind);
+                       CALLBACK_KIND_NAMES[i]);
             return 0;
         }
     }

@@ -9,8 +9,10 @@
  *
  * The module keeps, per kind of physics callback (body frozen, body position, body contact,
  * joint broken, trigger enter, trigger leave), the callbacks made through it and those with an
- * event waiting; the callbacks own their places in these lists, the module only the storage.
- * Its state is the six lists, each a count and its records.
+ * event waiting (ScriptCallbackKind; the callbacks, PhysicsCallbacks.h, belong to their bodies,
+ * joints and triggers and enter and leave these lists themselves). Its run_callbacks calls the
+ * waiting functions kind by kind in that order. Its state is the six lists in that order, each
+ * a count and its records; pending events are not saved, and restored callbacks have none.
  *
  * Rules of use: main thread only. get() is the module of the interpreter whose script code
  * runs (begin and end bracket every run).
@@ -18,21 +20,21 @@
 
 #pragma once
 
-#include "corelib/Vector.h"
+#include "bindings/world/ScriptCallback.h"
 #include "platform/EngineInterpreterBase.h"
 
-class BodyFrozenCallback;
-class BodyPositionCallback;
-class BodyContactCallback;
-class JointBrokenCallback;
-class PhysicalTriggerCallback;
+class Body;
+class Joint;
+class PhysicalTrigger;
+class Variable;
 
 class PhysicsInterpreter : public EngineInterpreterInstance<PhysicsInterpreter> {
 public:
     explicit PhysicsInterpreter(EngineInterpreterOwner *owner);
     ~PhysicsInterpreter() override;
 
-    // Empties the queues and lists; the callbacks stay with their bodies, joints and triggers.
+    // Empties the queues and lists and drops the waiting events; the callbacks stay with their
+    // bodies, joints and triggers.
     void clear() override;
     // Delivers the events waiting, kind by kind; 1.
     int run_callbacks() override;
@@ -40,19 +42,35 @@ public:
     int saveState(Stream *stream) override;
     int restoreState(Stream *stream) override;
 
-    Vector<BodyFrozenCallback *> frozen_queue;
-    Vector<BodyPositionCallback *> position_queue;
-    Vector<BodyContactCallback *> contact_queue;
-    Vector<JointBrokenCallback *> broken_queue;
-    Vector<PhysicalTriggerCallback *> enter_queue;
-    Vector<PhysicalTriggerCallback *> leave_queue;
-    Vector<BodyFrozenCallback *> frozen_callbacks;
-    Vector<BodyPositionCallback *> position_callbacks;
-    Vector<BodyContactCallback *> contact_callbacks;
-    Vector<JointBrokenCallback *> broken_callbacks;
-    Vector<PhysicalTriggerCallback *> enter_callbacks;
-    Vector<PhysicalTriggerCallback *> leave_callbacks;
+    // A callback of the function with the values (and the position kind's threshold) for the
+    // object, which drops the one it held; a null name leaves the object without one.
+    void set_frozen_callback(Body *body, const char *name, const Variable &data0,
+                             const Variable &data1);
+    void set_position_callback(Body *body, const char *name, float threshold,
+                               const Variable &data0, const Variable &data1);
+    void set_contact_callback(Body *body, const char *name, const Variable &data0,
+                              const Variable &data1);
+    void set_broken_callback(Joint *joint, const char *name, const Variable &data0,
+                             const Variable &data1);
+    void set_enter_callback(PhysicalTrigger *trigger, const char *name, const Variable &data0,
+                            const Variable &data1);
+    void set_leave_callback(PhysicalTrigger *trigger, const char *name, const Variable &data0,
+                            const Variable &data1);
+
+    // The six kinds, in the order of the state: frozen, position, contact, broken, enter, leave.
+    static constexpr int NUM_KINDS = 6;
+    const ScriptCallbackKind &getCallbackKind(int num) const { return *kinds[num]; }
 
 private:
     void add_externs();
+
+    ScriptCallbackKind frozen_callbacks;
+    ScriptCallbackKind position_callbacks;
+    ScriptCallbackKind contact_callbacks;
+    ScriptCallbackKind broken_callbacks;
+    ScriptCallbackKind enter_callbacks;
+    ScriptCallbackKind leave_callbacks;
+    ScriptCallbackKind *const kinds[NUM_KINDS] = {&frozen_callbacks, &position_callbacks,
+                                                  &contact_callbacks, &broken_callbacks,
+                                                  &enter_callbacks, &leave_callbacks};
 };

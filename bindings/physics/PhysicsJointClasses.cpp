@@ -1,6 +1,7 @@
 // The joint classes of the physics script module with their type constants, and the physical
 // node classes, in their registration order.
 
+#include "bindings/physics/PhysicsCallbacks.h"
 #include "bindings/physics/PhysicsClassTable.h"
 #include "bindings/physics/PhysicsClasses.h"
 #include "bindings/world/NodeClassTable.h"
@@ -94,6 +95,7 @@ void jointRows(ExternClass<Joint> *table) {
     table->addFunction("getAnchor1", &Joint::getAnchor1);
     table->addFunction("setWorldAnchor", &Joint::setWorldAnchor, nullptr, finite);
     table->addFunction("getWorldAnchor", &Joint::getWorldAnchor);
+    table->addFunction("setBrokenCallback", &joint_set_broken_callback, ",0,0");
     table->addFunction("renderVisualizer", &Joint::renderVisualizer);
     table->addFunction("clone", &Joint::clone);
 }
@@ -517,6 +519,8 @@ void physicalTriggerRows(ExternClass<PhysicalTrigger> *table) {
     table->addFunction("getEnterCallbackName", &PhysicalTrigger::getEnterCallbackName);
     table->addFunction("setLeaveCallbackName", &PhysicalTrigger::setLeaveCallbackName);
     table->addFunction("getLeaveCallbackName", &PhysicalTrigger::getLeaveCallbackName);
+    table->addFunction("setEnterCallback", &physical_trigger_set_enter_callback, ",0,0");
+    table->addFunction("setLeaveCallback", &physical_trigger_set_leave_callback, ",0,0");
     table->addFunction("updateContacts", &PhysicalTrigger::updateContacts);
     table->addFunction("clone", &nodeCloneAs<PhysicalTrigger>);
 }

@@ -25,8 +25,8 @@ ScriptCallback *NodeTriggerCallback::make(ScriptCallbackKind *kind) {
 
 // Only a node trigger takes the callback; the one it held before goes.
 template <void (NodeTrigger::*set)(WorldCallback *)>
-int NodeTriggerCallback::attach(ScriptCallback *callback, Node *node) {
-    auto *trigger = dynamic_cast<NodeTrigger *>(node);
+int NodeTriggerCallback::attach(ScriptCallback *callback, int id) {
+    auto *trigger = dynamic_cast<NodeTrigger *>(Node::getNode(id));
     if (trigger == nullptr)
         return 0;
     auto *own = static_cast<NodeTriggerCallback *>(callback);
@@ -36,10 +36,10 @@ int NodeTriggerCallback::attach(ScriptCallback *callback, Node *node) {
     return 1;
 }
 
-int NodeTriggerCallback::attachEnabled(ScriptCallback *callback, Node *node) {
-    return attach<&NodeTrigger::setEnabledCallback>(callback, node);
+int NodeTriggerCallback::attachEnabled(ScriptCallback *callback, int id) {
+    return attach<&NodeTrigger::setEnabledCallback>(callback, id);
 }
 
-int NodeTriggerCallback::attachPosition(ScriptCallback *callback, Node *node) {
-    return attach<&NodeTrigger::setPositionCallback>(callback, node);
+int NodeTriggerCallback::attachPosition(ScriptCallback *callback, int id) {
+    return attach<&NodeTrigger::setPositionCallback>(callback, id);
 }

@@ -29,14 +29,14 @@ public:
     void run(Node *argument) override;
 
     // The kinds' restore: an empty callback, and handing one to the enabled or the position
-    // slot of a node trigger (null empties the slot).
+    // slot of the node trigger that the id names (null empties the slot).
     static ScriptCallback *make(ScriptCallbackKind *kind);
-    static int attachEnabled(ScriptCallback *callback, Node *node);
-    static int attachPosition(ScriptCallback *callback, Node *node);
+    static int attachEnabled(ScriptCallback *callback, int id);
+    static int attachPosition(ScriptCallback *callback, int id);
 
 private:
     template <void (NodeTrigger::*set)(WorldCallback *)>
-    static int attach(ScriptCallback *callback, Node *node);
+    static int attach(ScriptCallback *callback, int id);
 
     int getOwnerID() const override;
     void reset() override { node = nullptr; }

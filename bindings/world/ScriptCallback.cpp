@@ -6,15 +6,16 @@
 #include "corelib/Stream.h"
 #include "corelib/VectorStack.h"
 #include "script/Interpreter.h"
-#include "world/Node.h"
 
 namespace {
 
-// Takes the first entry equal to the callback out of the list; none when absent.
-void forget(Vector<ScriptCallback *> &list, const ScriptCallback *callback) {
+// Takes the first entry equal to the callback out of the list: 1, or 0 when absent.
+int forget(Vector<ScriptCallback *> &list, const ScriptCallback *callback) {
     ScriptCallback **it = list.find(const_cast<ScriptCallback *>(callback));
-    if (it != list.end())
-        list.remove(int(it - list.begin()), 1);
+    if (it == list.end())
+        return 0;
+    list.remove(int(it - list.begin()), 1);
+    return 1;
 }
 
 } // namespace
@@ -42,7 +43,7 @@ ScriptCallback::~ScriptCallback() {
     if (kind == nullptr)
         return;
     forget(kind->callbacks, this);
-    forget(kind->queue, this);
+    kind->removals += forget(kind->queue, this);
     forget(kind->made, this);
 }
 
@@ -51,7 +52,7 @@ int ScriptCallback::isQueued() const {
 }
 
 int ScriptCallback::isQueuedIn(const ScriptCallbackKind *kind, const ScriptCallback *callback) {
-    return kind != nullptr && kind->isQueued(callback);
+    return kind != nullptr && kind->isStillQueued(callback);
 }
 
 int ScriptCallback::enqueue() {
@@ -71,19 +72,35 @@ ScriptCallback::Function ScriptCallback::probe(Interpreter *interpreter, int max
     return {};
 }
 
+void ScriptCallback::call(Interpreter *interpreter, const Function &function, void *object) {
+    call_with(interpreter, function, object, nullptr);
+}
+
+void ScriptCallback::call(Interpreter *interpreter, const Function &function, void *object,
+                          int index) {
+    call_with(interpreter, function, object, &index);
+}
+
 // The values are made once per call and passed as they are. Errors inside the function are the
 // interpreter's to log; the runner goes on.
-void ScriptCallback::call(Interpreter *interpreter, const Function &function, Node *node) {
-    VectorStack<Variable, 3> args(function.num_args);
+void ScriptCallback::call_with(Interpreter *interpreter, const Function &function, void *object,
+                               const int *index) {
+    VectorStack<Variable, 4> args(function.num_args);
     try {
         if (function.num_args > 0)
-            args[0].setExternClassObject(function.type, node);
+            args[0].setExternClassObject(function.type, object);
     } catch (const char *text) {
         Log::error("%s", text);
         return;
     }
-    for (int i = 1; i < function.num_args; i++)
-        args[i] = data[i - 1];
+    int first_value = 1;
+    if (index != nullptr) {
+        if (function.num_args > 1)
+            args[1].setInt(*index);
+        first_value = 2;
+    }
+    for (int i = first_value; i < function.num_args; i++)
+        args[i] = data[i - first_value];
     Variable ret;
     interpreter->runFunction(ret, function.id, args);
 }
@@ -104,6 +121,7 @@ ScriptCallbackKind::~ScriptCallbackKind() {
 void ScriptCallbackKind::clear() {
     for (ScriptCallback *callback : queue)
         callback->reset();
+    removals += queue.size();
     queue.clear();
     callbacks.clear();
 }
@@ -112,26 +130,36 @@ int ScriptCallbackKind::isQueued(const ScriptCallback *callback) const {
     return queue.find(const_cast<ScriptCallback *>(callback)) != queue.end();
 }
 
+// A callback of the running copy is still queued as long as none has left the queue since the
+// run began: the queue is searched only after a call took one out (or a nested run ended).
+int ScriptCallbackKind::isStillQueued(const ScriptCallback *callback) const {
+    return removals == run_removals || isQueued(callback);
+}
+
 /* A called function may destroy any callback (its owner sets another) and so take it out of the
  * live queue: the copy's entries are checked against the live queue before each use, and a
  * callback that is still queued after its calls has its events done.
  */
 void ScriptCallbackKind::run(Interpreter *interpreter) {
     VectorStack<ScriptCallback *, 128> copy(queue);
+    run_removals = removals;
     for (ScriptCallback *callback : copy) {
-        if (!isQueued(callback))
+        if (!isStillQueued(callback))
             continue;
         callback->runQueued(interpreter);
-        if (isQueued(callback))
+        if (isStillQueued(callback))
             callback->reset();
     }
+    removals += queue.size();
     queue.clear();
+    run_removals = NOT_RUNNING;
 }
 
 int ScriptCallbackKind::saveState(Stream *stream) const {
     int ok = stream->writeInt(callbacks.size()) == 1;
     for (const ScriptCallback *callback : callbacks) {
         ok &= stream->writeInt(callback->getOwnerID()) == 1;
+        ok &= callback->saveFields(stream);
         ok &= stream->writeString(callback->name.get()) == 1;
         callback->data[0].saveState(stream);
         callback->data[1].saveState(stream);
@@ -154,15 +182,15 @@ int ScriptCallbackKind::restoreState(Stream *stream) {
 }
 
 /* The record is read whole even when its id names no owner of this kind, so that nothing is
- * handed to a node that cannot own the callback; the callback then goes again (it leaves the
+ * handed to an object that cannot own the callback; the callback then goes again (it leaves the
  * registry). The values are the callback's own: the restored references are taken.
  */
 int ScriptCallbackKind::restore_record(Stream *stream) {
     ScriptCallback *callback = make(this);
     int id = stream->readInt();
-    Node *node = Node::getNode(id);
-    int attached = node != nullptr && attach(callback, node);
+    int attached = attach(callback, id);
     try {
+        callback->restoreFields(stream);
         callback->name = stream->readString().get();
         for (Variable &value : callback->data) {
             value.restoreState(stream);
@@ -171,7 +199,7 @@ int ScriptCallbackKind::restore_record(Stream *stream) {
     } catch (const char *text) {
         Log::error("%s", text);
         if (attached)
-            attach(nullptr, node);
+            attach(nullptr, id);
         else
             delete callback;
         return 0;

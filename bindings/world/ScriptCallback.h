@@ -13,8 +13,9 @@
  * - every callback it made that still lives, also those the registry forgot in a clear, so that
  *   its destruction can detach them: a detached callback queues and calls nothing.
  *
- * Saved records, per callback in registry order: the owner's node id (int32), the name (a
- * Stream string) and both values (Variable states).
+ * Saved records, per callback in registry order: the owner's id (int32: a node's, a body's, a
+ * joint's), the kind's own fields (a position callback's threshold), the name (a Stream string)
+ * and both values (Variable states).
  *
  * Rules of use:
  * - Main thread only, like every script run.
@@ -31,7 +32,6 @@
 #include "script/Variable.h"
 
 class Interpreter;
-class Node;
 class ScriptCallbackKind;
 class Stream;
 
@@ -57,21 +57,26 @@ protected:
     int enqueue();
     // The function a run calls: the fewest arguments, 0 .. max, under which the interpreter has
     // it (num_args -1, logged with the class's name, when it has none), its id, and the bound
-    // class as which the node is passed.
+    // class as which the object is passed.
     struct Function {
         int id = 0;
         int num_args = -1;
         const char *type = nullptr;
     };
     Function probe(Interpreter *interpreter, int max, const char *type, const char *owner) const;
-    // The function with as many of (node, first value, second value) as it takes.
-    void call(Interpreter *interpreter, const Function &function, Node *node);
+    // The function with as many of (object, first value, second value) as it takes, the object
+    // passed as the function's bound class; the second form passes an index after the object.
+    void call(Interpreter *interpreter, const Function &function, void *object);
+    void call(Interpreter *interpreter, const Function &function, void *object, int index);
 
     // Whether the callback is in the kind's live queue; safe to ask for a destroyed callback.
     static int isQueuedIn(const ScriptCallbackKind *kind, const ScriptCallback *callback);
 
-    // The owner's node id, for the saved record.
+    // The owner's id, for the saved record.
     virtual int getOwnerID() const = 0;
+    // The kind's own fields of the record, after the owner's id: 1, or 0 when a write failed.
+    virtual int saveFields(Stream *) const { return 1; }
+    virtual void restoreFields(Stream *) {}
     // The events waiting are forgotten.
     virtual void reset() = 0;
     // Calls the function for the waiting events; the callback may be destroyed by the call.
@@ -82,16 +87,20 @@ protected:
 private:
     friend class ScriptCallbackKind;
 
+    void call_with(Interpreter *interpreter, const Function &function, void *object,
+                   const int *index);
+
     String name;
     Variable data[2];
 };
 
 class ScriptCallbackKind {
 public:
-    // The restore's empty callback of the kind, and handing it to the node a record names: 0
-    // (nothing handed) unless the node can own such a callback.
+    // The restore's empty callback of the kind, and handing it to the owner a record's id names
+    // (null empties the owner's slot): 0 (nothing handed) unless the id names an object that can
+    // own such a callback.
     using Make = ScriptCallback *(*)(ScriptCallbackKind *kind);
-    using Attach = int (*)(ScriptCallback *callback, Node *node);
+    using Attach = int (*)(ScriptCallback *callback, int id);
 
     ScriptCallbackKind(Make make, Attach attach) : make(make), attach(attach) {}
     ~ScriptCallbackKind();
@@ -113,6 +122,7 @@ private:
     friend class ScriptCallback;
 
     int isQueued(const ScriptCallback *callback) const;
+    int isStillQueued(const ScriptCallback *callback) const;
     int restore_record(Stream *stream);
 
     Make make;
@@ -120,4 +130,8 @@ private:
     Vector<ScriptCallback *> callbacks;
     Vector<ScriptCallback *> queue;
     Vector<ScriptCallback *> made;
+    // Callbacks that left the queue, counted; the count when the running run began.
+    static constexpr unsigned long long NOT_RUNNING = ~0ull;
+    unsigned long long removals = 0;
+    unsigned long long run_removals = NOT_RUNNING;
 };

@@ -117,7 +117,10 @@ ScriptCallback *WorldTriggerCallback::make(ScriptCallbackKind *kind) {
 
 // Only a world trigger takes the callback; the one it held before goes.
 template <void (WorldTrigger::*set)(WorldCallback *)>
-int WorldTriggerCallback::attach(ScriptCallback *callback, Node *node) {
+int WorldTriggerCallback::attach(ScriptCallback *callback, int id) {
+    Node *node = Node::getNode(id);
+    if (node == nullptr)
+        return 0;
     WorldTrigger *trigger = WorldTrigger::cast(node);
     if (trigger == nullptr)
         return 0;
@@ -128,10 +131,10 @@ int WorldTriggerCallback::attach(ScriptCallback *callback, Node *node) {
     return 1;
 }
 
-int WorldTriggerCallback::attachEnter(ScriptCallback *callback, Node *node) {
-    return attach<&WorldTrigger::setEnterCallback>(callback, node);
+int WorldTriggerCallback::attachEnter(ScriptCallback *callback, int id) {
+    return attach<&WorldTrigger::setEnterCallback>(callback, id);
 }
 
-int WorldTriggerCallback::attachLeave(ScriptCallback *callback, Node *node) {
-    return attach<&WorldTrigger::setLeaveCallback>(callback, node);
+int WorldTriggerCallback::attachLeave(ScriptCallback *callback, int id) {
+    return attach<&WorldTrigger::setLeaveCallback>(callback, id);
 }

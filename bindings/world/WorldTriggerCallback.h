@@ -34,14 +34,14 @@ public:
     void run(Node *argument) override;
 
     // The kinds' restore: an empty callback, and handing one to the enter or the leave slot of
-    // a world trigger (null empties the slot).
+    // a world trigger that the id names (null empties the slot).
     static ScriptCallback *make(ScriptCallbackKind *kind);
-    static int attachEnter(ScriptCallback *callback, Node *node);
-    static int attachLeave(ScriptCallback *callback, Node *node);
+    static int attachEnter(ScriptCallback *callback, int id);
+    static int attachLeave(ScriptCallback *callback, int id);
 
 private:
     template <void (WorldTrigger::*set)(WorldCallback *)>
-    static int attach(ScriptCallback *callback, Node *node);
+    static int attach(ScriptCallback *callback, int id);
     static void listen();
     static void node_destroyed(const void *object);
 

@@ -218,7 +218,7 @@ vec3 Joint::getWorldAnchor() const {
     return vec3((a.x + b.x) * 0.5f, (a.y + b.y) * 0.5f, (a.z + b.z) * 0.5f);
 }
 
-void Joint::setBrokenCallback(JointBrokenCallback *callback) {
+void Joint::setBrokenCallback(JointBrokenCallbackBase *callback) {
     if (callback == broken_callback)
         return;
     delete broken_callback;

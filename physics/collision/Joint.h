@@ -47,7 +47,7 @@
 
 class Body;
 class BodyRigid;
-class JointBrokenCallback;
+class JointBrokenCallbackBase;
 class Stream;
 class Xml;
 
@@ -149,8 +149,8 @@ public:
     void setStamp(int value) { stamp = value; }
 
     // Owned: a new callback deletes the one it replaces.
-    void setBrokenCallback(JointBrokenCallback *callback);
-    JointBrokenCallback *getBrokenCallback() const { return broken_callback; }
+    void setBrokenCallback(JointBrokenCallbackBase *callback);
+    JointBrokenCallbackBase *getBrokenCallback() const { return broken_callback; }
 
     // The solver: accumulated impulses cleared for a joint that takes no part in a step, then
     // the step's begin, preparation, iterations and end.
@@ -389,5 +389,5 @@ private:
     float angular_restitution = 0.2f;
     float linear_softness = 0.0f;
     float angular_softness = 0.0f;
-    JointBrokenCallback *broken_callback = nullptr;
+    JointBrokenCallbackBase *broken_callback = nullptr;
 };

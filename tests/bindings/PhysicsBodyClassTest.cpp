@@ -39,7 +39,6 @@
 
 #include <algorithm>
 #include <memory>
-#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -126,17 +125,12 @@ const ClassList BODY_LISTS[] = {
      2},
 };
 
-// The callback setters are registered by the physics callbacks' own code, at their places.
-const std::set<std::string> CALLBACK_SETTERS = {"setFrozenCallback", "setPositionCallback",
-                                                "setContactCallback"};
-
 std::vector<std::string> splitList(const std::string &list) {
     std::vector<std::string> names;
     std::istringstream in(list);
     for (std::string name; std::getline(in, name, ',');) {
         name.erase(0, name.find_first_not_of(' '));
-        if (!CALLBACK_SETTERS.count(name))
-            names.push_back(name);
+        names.push_back(name);
     }
     return names;
 }
@@ -246,7 +240,7 @@ TEST_F(PhysicsBodyClasses, TheTablesHoldTheirListsInOrder) {
         rows += int(names.size());
         constructors += made;
     }
-    EXPECT_EQ(rows, 259 - int(CALLBACK_SETTERS.size()));
+    EXPECT_EQ(rows, 259);
     EXPECT_EQ(constructors, 16);
     expectGolden(classes, "physics_body_classes.golden");
     const std::string bases[] = {"class Body {",

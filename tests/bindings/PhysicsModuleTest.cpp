@@ -153,8 +153,8 @@ std::vector<std::string> physicsInterface() {
     pairs("float", {"MaxForce", "MaxTorque", "LinearRestitution", "AngularRestitution",
                     "LinearSoftness", "AngularSoftness"});
     pairs("vec3", {"Anchor0", "Anchor1", "WorldAnchor"});
-    // The broken callback's setter comes with the physics callbacks, before these two.
-    rows({"void renderVisualizer(vec4)", "class Joint * clone()"});
+    rows({"void setBrokenCallback(string,variable,variable)", "void renderVisualizer(vec4)",
+          "class Joint * clone()"});
     lines.push_back("};");
     const std::string two = "class Body *,class Body *";
     auto linear = [&] {
@@ -253,8 +253,8 @@ std::vector<std::string> physicsInterface() {
               "float getContactDepth(int)", "class Shape * getContactShape(int)",
               "class Object * getContactObject(int)", "int getContactSurface(int)"});
         pairs("string", {"EnterCallbackName", "LeaveCallbackName"});
-        // The enter and leave callbacks' setters come with the physics callbacks, here.
-        rows({"void updateContacts()"});
+        rows({"void setEnterCallback(string,variable,variable)",
+              "void setLeaveCallback(string,variable,variable)", "void updateContacts()"});
     });
     return lines;
 }
@@ -305,19 +305,26 @@ TEST_F(PhysicsModule, TheInterfaceIsTheModulesAndTheConstantsTheEnginesTypes) {
         constructors += classRows(block, name, true);
     EXPECT_EQ(functions, 47);
     EXPECT_EQ(constructors, 63);
-    // Each shape, joint and physical class's own rows; Joint and PhysicalTrigger lack their
-    // callback setters (one and two rows) until the physics callbacks bind them.
+    // The whole module: its classes and their own rows beside the constructors.
+    int classes = 0, rows = 0;
+    for (const std::string &line : block) {
+        classes += line.rfind("class ", 0) == 0 && line.back() == '{';
+        rows += line[0] == '\t';
+    }
+    EXPECT_EQ(classes, 31);
+    EXPECT_EQ(rows - constructors, 633);
+    // Each shape, joint and physical class's own rows.
     const struct {
         const char *name;
         int rows;
     } own_rows[] = {
         {"Shape", 33},           {"ShapeSphere", 3},     {"ShapeCapsule", 5},
         {"ShapeCylinder", 5},    {"ShapeBox", 3},        {"ShapeConvex", 2},
-        {"Joint", 42 - 1},       {"JointFixed", 7},      {"JointBall", 15},
+        {"Joint", 42},       {"JointFixed", 7},      {"JointBall", 15},
         {"JointHinge", 23},      {"JointPrismatic", 27}, {"JointCylindrical", 39},
         {"JointSuspension", 29}, {"JointWheel", 56},     {"JointParticles", 9},
         {"JointRail", 12},       {"Physical", 2},        {"PhysicalWind", 11},
-        {"PhysicalForce", 9},    {"PhysicalWater", 17},  {"PhysicalTrigger", 25 - 2},
+        {"PhysicalForce", 9},    {"PhysicalWater", 17},  {"PhysicalTrigger", 25},
     };
     for (const auto &c : own_rows)
         EXPECT_EQ(classRows(block, c.name), c.rows) << c.name;
@@ -848,8 +855,9 @@ int useJoint() { joint.clone(); return 1; }
     EXPECT_EQ(Joint::getNumJoints(), joints - 1);
 }
 
-// The module's own state: six counts of 0 without callbacks (24 bytes); a count it has no
-// records for, or a state cut short, fails in the section where it stops, with its log line.
+// The module's own state: six counts of 0 without callbacks (24 bytes); a record of no body
+// (id 0, an empty name that is no string), or a state cut short, fails in the section where it
+// stops, with its log line.
 TEST_F(PhysicsModule, TheModulesStateIsSixCounts) {
     BareOwner owner;
     WorldInterpreter world(&owner);
@@ -862,8 +870,11 @@ TEST_F(PhysicsModule, TheModulesStateIsSixCounts) {
     const struct {
         std::string bytes;
         const char *section;
+        const char *before = "";
     } refused[] = {
-        {std::string("\1\0\0\0", 4) + std::string(20, '\0'), "body frozen"},
+        {std::string("\1\0\0\0", 4) + std::string(20, '\0'), "body frozen",
+         "Body::getBody(): can't find 0x00000000 body id\n"
+         "Stream::readString(): can't read string\n"},
         {std::string(10, '\0'), "body contact"},
         {std::string(20, '\0') + "\377\377\377\377", "physical trigger leave"},
     };
@@ -873,7 +884,8 @@ TEST_F(PhysicsModule, TheModulesStateIsSixCounts) {
         state.seekSet(0);
         log.clear();
         EXPECT_EQ(physics.restoreState(&state), 0) << c.section;
-        EXPECT_EQ(log.errors, std::string("PhysicsInterpreter::restoreState(): can't restore ") +
+        EXPECT_EQ(log.errors, std::string(c.before) +
+                                  "PhysicsInterpreter::restoreState(): can't restore " +
                                   c.section + " callback state\n");
     }
 }

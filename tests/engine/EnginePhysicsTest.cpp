@@ -121,7 +121,7 @@ const char *enginePhysicsTriggerName(const PhysicalTrigger *trigger) {
 }
 
 struct EnginePhysicsEnter : PhysicalTriggerCallbackBase {
-    void run(Body *body) override { runs += std::string(" ") + body->getName(); }
+    void queue(Body *body) override { runs += std::string(" ") + body->getName(); }
     std::string runs;
 };
 

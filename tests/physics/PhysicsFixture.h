@@ -239,34 +239,34 @@ struct RecordingJointKind {
     FactoryStandIn<Joint, RecordingJoint> creator{RecordingJoint::TYPE};
 };
 
-struct RecordingFrozen : BodyFrozenCallback {
+struct RecordingFrozen : BodyFrozenCallbackBase {
     explicit RecordingFrozen(std::string tag = "frozen") : tag(std::move(tag)) {}
     ~RecordingFrozen() override { physicsEvents().push_back("delete " + tag); }
-    void run(Body *body) override { physicsEvents().push_back(tag + " " + bodyLabel(body)); }
+    void queue(Body *body) override { physicsEvents().push_back(tag + " " + bodyLabel(body)); }
     std::string tag;
 };
 
-struct RecordingPosition : BodyPositionCallback {
-    void run(Body *body) override { physicsEvents().push_back("position " + bodyLabel(body)); }
+struct RecordingPosition : BodyPositionCallbackBase {
+    void queue(Body *body) override { physicsEvents().push_back("position " + bodyLabel(body)); }
 };
 
-struct RecordingContact : BodyContactCallback {
+struct RecordingContact : BodyContactCallbackBase {
     explicit RecordingContact(std::string tag = "contact") : tag(std::move(tag)) {}
-    void run(Body *body, int contact) override {
+    void queue(Body *body, int contact) override {
         physicsEvents().push_back(tag + " " + bodyLabel(body) + " " + std::to_string(contact));
     }
     std::string tag;
 };
 
-struct RecordingBroken : JointBrokenCallback {
-    void run(Joint *joint) override {
+struct RecordingBroken : JointBrokenCallbackBase {
+    void queue(Joint *joint) override {
         physicsEvents().push_back("broken " + std::string(joint->getName()));
     }
 };
 
 struct RecordingTrigger : PhysicalTriggerCallbackBase {
     explicit RecordingTrigger(std::string tag) : tag(std::move(tag)) {}
-    void run(Body *body) override { physicsEvents().push_back(tag + " " + bodyLabel(body)); }
+    void queue(Body *body) override { physicsEvents().push_back(tag + " " + bodyLabel(body)); }
     std::string tag;
 };
 

@@ -439,9 +439,9 @@ TEST_F(PhysicsQueueTest, WhatIsRemovedLeavesTheQueues) {
     auto *also = new BodyDummy();
     doomed->setName("doomed");
     also->setName("also");
-    struct Deleting : BodyContactCallback {
+    struct Deleting : BodyContactCallbackBase {
         std::vector<Body *> victims;
-        void run(Body *body, int) override {
+        void queue(Body *body, int) override {
             physicsEvents().push_back("deleting " + bodyLabel(body));
             for (Body *victim : victims)
                 delete victim;
@@ -456,6 +456,17 @@ TEST_F(PhysicsQueueTest, WhatIsRemovedLeavesTheQueues) {
     physics->queueContactCallback(&contact, &a, 3);
     EXPECT_EQ(delivered(),
               (std::vector<std::string>{"deleting a", "contact b 1", "contact a 3"}));
+
+    // A callback that goes takes its own waiting entries with it: an event raised between steps
+    // (a joint broken by a script), then the callback replaced before the next step.
+    auto *replaced = new RecordingBroken();
+    auto *frozen = new RecordingFrozen("replaced");
+    physics->queueJointCallback(replaced, joint.get());
+    physics->queueFrozenCallback(frozen, &a);
+    physics->queueLeaveCallback(&leave, other, &b);
+    delete replaced;
+    delete frozen;
+    EXPECT_EQ(delivered(), (std::vector<std::string>{"delete replaced", "leave b"}));
 }
 
 // Eight threads queue ten thousand entries each, and the odd ones of the next thread's too:
@@ -463,9 +474,9 @@ TEST_F(PhysicsQueueTest, WhatIsRemovedLeavesTheQueues) {
 TEST_F(PhysicsQueueTest, ConcurrentQueuesDeliverEachDistinctEntryOnce) {
     constexpr int THREADS = 8;
     constexpr int ENTRIES = 10000;
-    struct Counting : BodyContactCallback {
+    struct Counting : BodyContactCallbackBase {
         std::vector<int> runs = std::vector<int>(THREADS * ENTRIES, 0);
-        void run(Body *, int contact) override { runs[contact]++; }
+        void queue(Body *, int contact) override { runs[contact]++; }
     } counting;
     std::vector<std::thread> threads;
     for (int t = 0; t < THREADS; t++) {
