@@ -18,6 +18,7 @@
 #include "math/Vec4.h"
 #include "platform/Ffp.h"
 #include "render/core/NULLFontTTF.h"
+#include "tests/flash/MoviePixels.h"
 #include "tests/flash/RecordingMovie.h"
 #include "tests/flash/SwfFixtures.h"
 #include "tests/support/LogRecorder.h"
@@ -547,6 +548,153 @@ for line in texts.split('\r'):
     drawText(movie, 46);
     EXPECT_FALSE(movie.lines.empty());
     EXPECT_EQ(log.errors + log.warnings, "");
+}
+
+} // namespace
+
+namespace {
+
+/* The texts and buttons against Ruffle 0.6.0's pictures of the same frames, 160 x 60 pixels.
+ * Glyphs 0 to 2 are an L, a triangle and a ring of curves; font 1 holds them in 1,024 units
+ * (DefineFont2), font 2 in 20,480 (DefineFont3), font 3 in 1,024 with codes "ABC" and advances
+ * for edit texts. Every movie traces "#end" in its only frame.
+ */
+const char *const TEXT_PIXELS = R"(
+import math
+
+def polygon(points):
+    out = [('style', {'move': points[0], 'fill1': 1})]
+    for (x0, y0), (x1, y1) in zip(points, points[1:] + points[:1]):
+        out.append(('line', x1 - x0, y1 - y0))
+    return out
+
+def ring(cx, cy, r, k):
+    corners = [(round(cx + r * math.cos(a * math.pi / 4)), round(cy + r * math.sin(a * math.pi / 4)))
+               for a in range(9)]
+    controls = [(round(cx + r / math.cos(math.pi / 8) * math.cos((a + 0.5) * math.pi / 4)),
+                 round(cy + r / math.cos(math.pi / 8) * math.sin((a + 0.5) * math.pi / 4)))
+                for a in range(8)]
+    if k < 0:
+        corners, controls = corners[::-1], controls[::-1]
+    out = [('style', {'move': corners[0], 'fill1': 1})]
+    x, y = corners[0]
+    for (qx, qy), (ax, ay) in zip(controls, corners[1:]):
+        out.append(('curve', qx - x, qy - y, ax - qx, ay - qy))
+        x, y = ax, ay
+    return out
+
+def glyphs(s):
+    return [polygon([(0, -1024 * s), (300 * s, -1024 * s), (300 * s, -300 * s),
+                     (900 * s, -300 * s), (900 * s, 0), (0, 0)]),
+            polygon([(0, 0), (512 * s, -1024 * s), (1024 * s, 0)]),
+            ring(512 * s, -512 * s, 500 * s, 1) + ring(512 * s, -512 * s, 250 * s, -1)]
+
+fonts = [w.define_font2(1, 'one', glyphs(1), [65, 66, 67]),
+         w.define_font2(2, 'three', glyphs(20), [65, 66, 67], version=3),
+         w.define_font2(3, 'laid', glyphs(1), [65, 66, 67],
+                        layout=(900, 124, 0, [1100, 1100, 1100], [(0, 1024, -1024, 0)] * 3, []))]
+
+def pixel_movie(name, tags):
+    end = w.Actions().push('#end').op('Trace').op('Stop')
+    tags = [w.file_attributes(), w.set_background_color((255, 255, 255))] + fonts + tags + \
+        [w.do_action(end), w.show_frame(), w.end()]
+    open(name + '.swf', 'wb').write(w.movie(tags, version=8, rate=12.0, frame=(0, 3200, 0, 1200)))
+
+def text_movie(name, records, version=1):
+    text = w.define_text(10, (0, 3200, -400, 1200), w.matrix(), records, version=version)
+    pixel_movie(name, [text, w.place_object2(1, 10, matrix_bytes=w.matrix(translate=(200, 600)))])
+
+three = [(0, 500), (1, 500), (2, 500)]
+text_movie('static2', [{'font': 1, 'height': 400, 'color': (200, 0, 0), 'glyphs': three}])
+text_movie('static3', [{'font': 2, 'height': 400, 'color': (0, 0, 200), 'glyphs': three}])
+text_movie('runs', [{'font': 1, 'height': 400, 'color': (200, 0, 0, 255), 'glyphs': three},
+                    {'color': (0, 120, 0, 255), 'glyphs': [(2, 600)]},
+                    {'x': 2200, 'glyphs': [(0, 400)]},
+                    {'font': 2, 'height': 600, 'y': 500, 'color': (0, 0, 200, 128),
+                     'glyphs': [(1, 700), (0, 0)]}], version=2)
+
+def edit_movie(name, align):
+    edit = w.define_edit_text(11, (0, 3000, 0, 1000), text='ABC\rCA', font=3, height=300,
+                              c=(90, 0, 160, 255), layout=(align, 100, 200, 0, 40),
+                              multiline=True, read_only=True, no_select=True, use_outlines=True)
+    pixel_movie(name, [edit, w.place_object2(1, 11, matrix_bytes=w.matrix(translate=(100, 100)))])
+
+edit_movie('edit_left', 0)
+edit_movie('edit_right', 1)
+edit_movie('edit_centre', 2)
+
+def square(i, c, size):
+    return w.define_shape(i, (0, size, 0, size), [w.solid(c)], [],
+                          w.rectangle_records(0, 0, size, size), version=3)
+half = w.cxform(mult=(128, 256, 256, 256), add=(0, 0, 100, 0), alpha=True)
+button = w.define_button2(20, [
+    w.button_record(w.BUTTON_UP, 12, 1, version=2),
+    w.button_record(w.BUTTON_OVER, 12, 2, w.matrix(translate=(400, 0)), half, version=2),
+    w.button_record(w.BUTTON_DOWN | w.BUTTON_OVER, 13, 3, w.matrix(translate=(200, 200)),
+                    version=2),
+    w.button_record(w.BUTTON_DOWN, 14, 4, w.matrix(translate=(1200, 0)), version=2),
+    w.button_record(w.BUTTON_HIT, 12, 5, version=2)], [])
+pixel_movie('button', [square(12, (220, 40, 0), 800), square(13, (0, 160, 0, 200), 300),
+                       square(14, (20, 20, 200), 400), button,
+                       w.place_object2(1, 20, matrix_bytes=w.matrix(translate=(400, 200)))])
+)";
+
+// Where the pointer is for each button picture (pixels) and whether it is pressed.
+struct ButtonPicture {
+    const char *name;
+    int x, y, down;
+};
+const ButtonPicture BUTTON_PICTURES[] = {
+    {"button_up", 150, 55, 0}, {"button_over", 40, 30, 0}, {"button_down", 40, 30, 1}};
+
+TEST(FlashText, PixelsAsInRuffle) {
+    SwfFolder folder("flash_text_pixels");
+    folder.python(TEXT_PIXELS);
+    std::vector<PixelFrame> frames;
+    LogRecorder log;
+    // Ruffle insets the text of an edit text by 2 pixels on every side, which the player's
+    // outline layout does not: left and top lines sit 2 pixels higher and further left here,
+    // right-aligned ones 2 pixels further right; centred ones only higher.
+    const std::map<std::string, std::pair<int, int>> inset = {
+        {"edit_left", {-2, -2}}, {"edit_right", {2, -2}}, {"edit_centre", {0, -2}}};
+    for (const char *name :
+         {"static2", "static3", "runs", "edit_left", "edit_right", "edit_centre"}) {
+        PixelMovie movie;
+        ASSERT_TRUE(movie.load(folder.path(std::string(name) + ".swf").c_str())) << log.errors;
+        movie.render(0, 0, 0);
+        movie.update(1.0f / 12.0f);
+        movie.clearBatches();
+        movie.render(0, 0, 0);
+        movie.writeFrame(folder.path(std::string(name) + ".frame"));
+        auto moved = inset.find(name);
+        frames.push_back({name, std::string(name) + ".swf", "",
+                          moved == inset.end() ? 0 : moved->second.first,
+                          moved == inset.end() ? 0 : moved->second.second});
+    }
+    for (const ButtonPicture &picture : BUTTON_PICTURES) {
+        PixelMovie movie;
+        ASSERT_TRUE(movie.load(folder.path("button.swf").c_str())) << log.errors;
+        for (int frame = 0; frame < 3; frame++) {
+            movie.render(picture.x, picture.y, 0);
+            movie.update(1.0f / 12.0f);
+        }
+        for (int frame = 0; picture.down && frame < 3; frame++) {
+            movie.render(picture.x, picture.y, 1);
+            movie.update(1.0f / 12.0f);
+        }
+        movie.clearBatches();
+        movie.render(picture.x, picture.y, picture.down);
+        movie.writeFrame(folder.path(std::string(picture.name) + ".frame"));
+        std::string at =
+            ", \"x\": " + std::to_string(picture.x) + ", \"y\": " + std::to_string(picture.y) + "}";
+        std::string events = "{\"wait\": 0.2}, {\"mouse\": \"move\"" + at + ", {\"wait\": 0.2}";
+        if (picture.down)
+            events += ", {\"mouse\": \"down\"" + at + ", {\"wait\": 0.2}";
+        frames.push_back({picture.name, "button.swf", "\"events\": [" + events + "]"});
+    }
+    std::map<std::string, std::string> results = comparePixelFrames(folder, frames, 160, 60);
+    for (const PixelFrame &frame : frames)
+        EXPECT_EQ(results[frame.name], "ok") << frame.name;
 }
 
 } // namespace

@@ -12,7 +12,10 @@ Input, on standard input, JSON:
                  "until": "#end",             wait for this trace line (default: "#end")
                  "timeout": 20,               seconds to wait for it (default 20)
                  "events": [...],             then these input events, in order
-                 "screenshot": "a.png"}]}     and last a screenshot of the player
+                 "screenshot": "a.png",       and last a screenshot of the player,
+                 "quality": "low",            drawn at this quality (default "high"),
+                 "networking": "internal",    the player's allowNetworking (default "none")
+                 "files": {"/a.png": "a.png"}}]}  more files the server gives, by URL path
 An event is {"mouse": "move"|"down"|"up", "x": X, "y": Y}, {"key": "down"|"up", "code": C,
 "key_name": K} or {"wait": SECONDS}.
 
@@ -57,7 +60,7 @@ window.RufflePlayer.config = {
     publicPath: "/ruffle/", autoplay: "on", unmuteOverlay: "hidden", splashScreen: false,
     logLevel: "info", letterbox: "off", contextMenu: "off", preferredRenderer: "wgpu-webgl",
     warnOnUnsupportedContent: false, showSwfDownload: false, polyfills: false,
-    openUrlMode: "deny", allowNetworking: "none", quality: "high"
+    openUrlMode: "deny", allowNetworking: "%(networking)s", quality: "%(quality)s"
 };
 window.addEventListener("load", () => {
     const player = window.RufflePlayer.newest().createPlayer();
@@ -328,9 +331,13 @@ def main():
             page = os.path.join(folder, '%d.html' % index)
             with open(page, 'w') as out:
                 out.write(PAGE % {'width': movie.get('width', 320),
-                                  'height': movie.get('height', 240), 'index': index})
+                                  'height': movie.get('height', 240), 'index': index,
+                                  'quality': movie.get('quality', 'high'),
+                                  'networking': movie.get('networking', 'none')})
             Files.routes['/pages/%d.html' % index] = page
             Files.routes['/movies/%d.swf' % index] = os.path.abspath(movie['file'])
+            for url, file in movie.get('files', {}).items():
+                Files.routes[url] = os.path.abspath(file)
         server = http.server.ThreadingHTTPServer(('127.0.0.1', 0), Files)
         threading.Thread(target=server.serve_forever, daemon=True).start()
         width = max([m.get('width', 320) for m in movies] + [320])

@@ -1,0 +1,170 @@
+/* Frames of movies drawn by the player on the null back end, next to Ruffle's screenshots of
+ * the same frames: PixelMovie keeps the batches a render sends to the fixed-function layer and
+ * the images of the textures it made, writes them as a frame file, and comparePixelFrames has
+ * Ruffle take one screenshot per frame in one browser run and tests/support/ruffle_pixels.py
+ * compare the two pictures.
+ *
+ * Rules of use: one PixelMovie at a time (it is the fixed-function layer while it lives); clear
+ * the batches, render the frame, write it with writeFrame as NAME.frame in the SwfFolder; then
+ * call comparePixelFrames once with every frame of the test. Movies trace "#end" when they are
+ * ready for the screenshot. Textures are kept by the image they were made from (a morph
+ * shape's reused gradient texture keeps its first ramp).
+ */
+
+#pragma once
+
+#include "image/Image.h"
+#include "render/core/NULLFlash.h"
+#include "render/resources/Texture.h"
+#include "tests/flash/ClipScripts.h"
+#include "tests/flash/SwfFixtures.h"
+#include "tests/support/RecordingFfp.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <map>
+#include <string>
+#include <vector>
+
+class PixelMovie : public NULLFlash {
+public:
+    ~PixelMovie() override { clear(); }
+
+    Texture *create_texture(const Image &image) override {
+        Texture *texture = NULLFlash::create_texture(image);
+        TexturePixels &pixels = images[texture];
+        pixels.width = image.getWidth();
+        pixels.height = image.getHeight();
+        pixels.rgba.clear();
+        for (int y = 0; y < pixels.height; y++) {
+            for (int x = 0; x < pixels.width; x++) {
+                Image::Pixel p = image.get2D(x, y);
+                for (int c = 0; c < 4; c++)
+                    pixels.rgba.push_back(static_cast<char>(p.i[c]));
+            }
+        }
+        return texture;
+    }
+    void bind_texture(Texture *texture) override { layer.bound = texture; }
+
+    // Forgets the batches drawn so far.
+    void clearBatches() {
+        layer.batches.clear();
+        layer.textures.clear();
+    }
+
+    // The batches since clearBatches as FILE (and FILE.ID.rgba for each texture they use).
+    void writeFrame(const std::string &file) {
+        std::ofstream out(file);
+        out << "size " << getWidth() << " " << getHeight() << "\n";
+        std::map<Texture *, int> ids;
+        for (size_t i = 0; i < layer.batches.size(); i++) {
+            Texture *texture = layer.textures[i];
+            auto found = images.find(texture);
+            if (texture == nullptr || found == images.end() || ids.count(texture))
+                continue;
+            int id = static_cast<int>(ids.size());
+            ids[texture] = id;
+            const TexturePixels &pixels = found->second;
+            int clamp = (texture->getFlags() & Texture::CLAMP_X) != 0;
+            out << "texture " << id << " " << pixels.width << " " << pixels.height << " " << clamp
+                << "\n";
+            std::ofstream(file + "." + std::to_string(id) + ".rgba", std::ios::binary)
+                << pixels.rgba;
+        }
+        for (size_t i = 0; i < layer.batches.size(); i++) {
+            const RecordingFfp::Batch &batch = layer.batches[i];
+            if (batch.lines) {
+                out << "lines\n";
+                continue;
+            }
+            auto id = ids.find(layer.textures[i]);
+            out << "batch " << (id == ids.end() ? -1 : id->second) << " "
+                << batch.indices.size() / 3 << "\n";
+            for (size_t k = 0; k + 2 < batch.indices.size(); k += 3) {
+                for (int corner = 0; corner < 3; corner++) {
+                    const Ffp::Vertex &v = batch.vertices[batch.indices[k + corner]];
+                    vec2 p = RecordingFfp::placed(batch, v);
+                    out << p.x << " " << p.y << " " << v.texcoord[0] << " " << v.texcoord[1];
+                    for (int c = 0; c < 4; c++)
+                        out << " " << int(v.color[c]);
+                    out << (corner == 2 ? "\n" : " ");
+                }
+            }
+        }
+    }
+
+private:
+    // The layer, with the texture bound for each batch it was given.
+    class Layer : public RecordingFfp {
+    public:
+        void renderLines(const Vertex *v, int num_vertices, const unsigned short *i,
+                         int num_indices) override {
+            RecordingFfp::renderLines(v, num_vertices, i, num_indices);
+            textures.push_back(bound);
+        }
+        void renderTriangles(const Vertex *v, int num_vertices, const unsigned short *i,
+                             int num_indices) override {
+            RecordingFfp::renderTriangles(v, num_vertices, i, num_indices);
+            textures.push_back(bound);
+        }
+        Texture *bound = nullptr;
+        std::vector<Texture *> textures;
+    };
+    struct TexturePixels {
+        int width = 0, height = 0;
+        std::string rgba;
+    };
+
+    Layer layer;
+    std::map<Texture *, TexturePixels> images;
+};
+
+// A frame of a movie that Ruffle shows: the movie file, what to do before the screenshot as
+// the JSON members of ruffle_oracle.py's movie (events, networking, files), and the pixels
+// Ruffle's picture is moved by before the comparison, where the players differ on purpose.
+struct PixelFrame {
+    std::string name;
+    std::string movie;
+    std::string job = "";
+    int dx = 0, dy = 0;
+};
+
+/* Ruffle's screenshot of every frame (NAME.png) in one run at quality "low", at the movie's
+ * size, then the comparison of each with NAME.frame: "ok" or "fail: where they differ", by name.
+ */
+inline std::map<std::string, std::string> comparePixelFrames(const SwfFolder &folder,
+                                                             const std::vector<PixelFrame> &frames,
+                                                             int width, int height) {
+    std::string job = "{\"movies\": [";
+    std::string list;
+    for (size_t i = 0; i < frames.size(); i++) {
+        const PixelFrame &frame = frames[i];
+        job += (i ? ", " : "") + std::string("{\"file\": \"") + folder.path(frame.movie) +
+               "\", \"width\": " + std::to_string(width) +
+               ", \"height\": " + std::to_string(height) + ", \"quality\": \"low\", " +
+               "\"screenshot\": \"" + folder.path(frame.name + ".png") + "\"" +
+               (frame.job.empty() ? ", \"events\": [{\"wait\": 0.3}]" : ", " + frame.job) + "}";
+        list += frame.name + " " + frame.name + ".frame " + frame.name + ".png " +
+                std::to_string(frame.dx) + " " + std::to_string(frame.dy) + "\n";
+    }
+    job += "]}";
+    std::string ruffle = folder.run({"/usr/bin/python3", SwfFolder::support("ruffle_oracle.py")}, job);
+    folder.write("frames.txt", list);
+    folder.write("ruffle.json", ruffle);
+    std::string output = folder.run({"/usr/bin/python3", SwfFolder::support("ruffle_pixels.py"),
+                                     "compare", folder.path("frames.txt"),
+                                     folder.path("ruffle.json")});
+    std::map<std::string, std::string> results;
+    for (const std::string &line : clipLines(output)) {
+        size_t space = line.find(' ');
+        if (space != std::string::npos)
+            results[line.substr(0, space)] = line.substr(space + 1);
+    }
+    for (const PixelFrame &frame : frames) {
+        if (!results.count(frame.name))
+            results[frame.name] = "no comparison: " + output + "\nRuffle: " + ruffle;
+    }
+    return results;
+}
