@@ -569,11 +569,11 @@ def polygon(points):
     return out
 
 def ring(cx, cy, r, k):
-    corners = [(round(cx + r * math.cos(a * math.pi / 4)), round(cy + r * math.sin(a * math.pi / 4)))
-               for a in range(9)]
-    controls = [(round(cx + r / math.cos(math.pi / 8) * math.cos((a + 0.5) * math.pi / 4)),
-                 round(cy + r / math.cos(math.pi / 8) * math.sin((a + 0.5) * math.pi / 4)))
-                for a in range(8)]
+    def at(radius, turn):
+        a = turn * math.pi / 4
+        return (round(cx + radius * math.cos(a)), round(cy + radius * math.sin(a)))
+    corners = [at(r, a) for a in range(9)]
+    controls = [at(r / math.cos(math.pi / 8), a + 0.5) for a in range(8)]
     if k < 0:
         corners, controls = corners[::-1], controls[::-1]
     out = [('style', {'move': corners[0], 'fill1': 1})]
@@ -639,7 +639,8 @@ pixel_movie('button', [square(12, (220, 40, 0), 800), square(13, (0, 160, 0, 200
                        w.place_object2(1, 20, matrix_bytes=w.matrix(translate=(400, 200)))])
 )";
 
-// Where the pointer is for each button picture (pixels) and whether it is pressed.
+// Where the pointer is for each button picture (pixels) and whether it is pressed, in the
+// order Ruffle takes them in one play of the movie.
 struct ButtonPicture {
     const char *name;
     int x, y, down;
@@ -667,7 +668,7 @@ TEST(FlashText, PixelsAsInRuffle) {
         movie.render(0, 0, 0);
         movie.writeFrame(folder.path(std::string(name) + ".frame"));
         auto moved = inset.find(name);
-        frames.push_back({name, std::string(name) + ".swf", "",
+        frames.push_back({name, std::string(name) + ".swf", "", "",
                           moved == inset.end() ? 0 : moved->second.first,
                           moved == inset.end() ? 0 : moved->second.second});
     }
@@ -685,12 +686,12 @@ TEST(FlashText, PixelsAsInRuffle) {
         movie.clearBatches();
         movie.render(picture.x, picture.y, picture.down);
         movie.writeFrame(folder.path(std::string(picture.name) + ".frame"));
+        // Ruffle plays the movie once and takes the pictures in turn.
         std::string at =
             ", \"x\": " + std::to_string(picture.x) + ", \"y\": " + std::to_string(picture.y) + "}";
-        std::string events = "{\"wait\": 0.2}, {\"mouse\": \"move\"" + at + ", {\"wait\": 0.2}";
-        if (picture.down)
-            events += ", {\"mouse\": \"down\"" + at + ", {\"wait\": 0.2}";
-        frames.push_back({picture.name, "button.swf", "\"events\": [" + events + "]"});
+        std::string events = std::string("{\"mouse\": \"") + (picture.down ? "down" : "move") +
+                             "\"" + at + ", {\"wait\": 0.3}";
+        frames.push_back({picture.name, &picture == BUTTON_PICTURES ? "button.swf" : "", events});
     }
     std::map<std::string, std::string> results = comparePixelFrames(folder, frames, 160, 60);
     for (const PixelFrame &frame : frames)

@@ -121,41 +121,56 @@ private:
     std::map<Texture *, TexturePixels> images;
 };
 
-// A frame of a movie that Ruffle shows: the movie file, what to do before the screenshot as
-// the JSON members of ruffle_oracle.py's movie (events, networking, files), and the pixels
-// Ruffle's picture is moved by before the comparison, where the players differ on purpose.
+/* A frame that Ruffle shows: the movie file, the events that lead to it (ruffle_oracle.py's,
+ * comma-separated; by default a wait of 0.3 s), more JSON members of the movie (networking,
+ * files), and the pixels Ruffle's picture is moved by before the comparison where the players
+ * differ on purpose. A frame without a movie file goes on playing the movie of the frame
+ * before: its events come after that frame's screenshot.
+ */
 struct PixelFrame {
     std::string name;
     std::string movie;
-    std::string job = "";
+    std::string events = "";
+    std::string members = "";
     int dx = 0, dy = 0;
 };
 
-/* Ruffle's screenshot of every frame (NAME.png) in one run at quality "low", at the movie's
- * size, then the comparison of each with NAME.frame: "ok" or "fail: where they differ", by name.
+/* Ruffle's screenshot of every frame (NAME.png) at quality "low", at the given size, in one
+ * run where the movies share a page; then the comparison of each with NAME.frame: "ok" or
+ * "fail: where they differ", by name.
  */
 inline std::map<std::string, std::string> comparePixelFrames(const SwfFolder &folder,
                                                              const std::vector<PixelFrame> &frames,
                                                              int width, int height) {
-    std::string job = "{\"movies\": [";
+    std::string job = "{\"shared_page\": true, \"movies\": [";
     std::string list;
+    int movies = 0;
     for (size_t i = 0; i < frames.size(); i++) {
         const PixelFrame &frame = frames[i];
-        job += (i ? ", " : "") + std::string("{\"file\": \"") + folder.path(frame.movie) +
-               "\", \"width\": " + std::to_string(width) +
-               ", \"height\": " + std::to_string(height) + ", \"quality\": \"low\", " +
-               "\"screenshot\": \"" + folder.path(frame.name + ".png") + "\"" +
-               (frame.job.empty() ? ", \"events\": [{\"wait\": 0.3}]" : ", " + frame.job) + "}";
+        if (!frame.movie.empty()) {
+            job += (movies++ ? "]}, " : "") + std::string("{\"file\": \"") +
+                   folder.path(frame.movie) + "\", \"width\": " + std::to_string(width) +
+                   ", \"height\": " + std::to_string(height) + ", \"quality\": \"low\", " +
+                   (frame.members.empty() ? "" : frame.members + ", ") + "\"events\": [";
+        } else {
+            job += ", ";
+        }
+        job += (frame.events.empty() ? "{\"wait\": 0.3}" : frame.events) + ", {\"screenshot\": \"" +
+               folder.path(frame.name + ".png") + "\"}";
         list += frame.name + " " + frame.name + ".frame " + frame.name + ".png " +
-                std::to_string(frame.dx) + " " + std::to_string(frame.dy) + "\n";
+                std::to_string(frame.dx) + " " + std::to_string(frame.dy) + " " +
+                std::to_string(movies - 1) + "\n";
     }
+    if (movies)
+        job += "]}";
     job += "]}";
-    std::string ruffle = folder.run({"/usr/bin/python3", SwfFolder::support("ruffle_oracle.py")}, job);
+    std::string ruffle =
+        folder.run({"/usr/bin/python3", SwfFolder::support("ruffle_oracle.py")}, job);
     folder.write("frames.txt", list);
     folder.write("ruffle.json", ruffle);
-    std::string output = folder.run({"/usr/bin/python3", SwfFolder::support("ruffle_pixels.py"),
-                                     "compare", folder.path("frames.txt"),
-                                     folder.path("ruffle.json")});
+    std::string output =
+        folder.run({"/usr/bin/python3", SwfFolder::support("ruffle_pixels.py"), "compare",
+                    folder.path("frames.txt"), folder.path("ruffle.json")});
     std::map<std::string, std::string> results;
     for (const std::string &line : clipLines(output)) {
         size_t space = line.find(' ');

@@ -3,13 +3,13 @@
     ruffle_pixels.py compare LIST [ANSWER]
     ruffle_pixels.py draw OURS PNG          our picture alone, to look at
 
-LIST holds one line per frame, "NAME OURS RUFFLE [DX DY]": OURS is the frame as the player drew it on
-the null back end (the batches of its fixed-function layer, written by
+LIST holds one line per frame, "NAME OURS RUFFLE [DX DY [MOVIE]]": OURS is the frame as the player drew
+it on the null back end (the batches of its fixed-function layer, written by
 tests/flash/MoviePixels.h), RUFFLE the PNG that tests/support/ruffle_oracle.py took of the same
-movie at quality "low", same size, to be moved by (DX, DY) pixels first where the two players
-place something apart on purpose (white comes in at the sides); ANSWER, when given, is ruffle_oracle.py's answer for the
-movies in the same order (a movie that never traced its end line fails with Ruffle's errors).
-Prints one line per frame: "NAME ok" or "NAME fail: why".
+movie at quality "low", same size, moved by (DX, DY) pixels first where the two players place
+something apart on purpose (white comes in at the sides). ANSWER, when given, is
+ruffle_oracle.py's answer, where the frame's movie is number MOVIE (by default the line's
+number): a frame whose movie never traced its end line fails with Ruffle's errors. Prints one line per frame: "NAME ok" or "NAME fail: why".
 
 The frame file is text: "size W H"; "texture ID W H CLAMP" for every texture the movie made,
 its pixels in OURS.ID.rgba (rows from the top, RGBA8); then "batch ID COUNT" (ID -1 for no
@@ -18,13 +18,14 @@ coordinates, colour). Line batches are refused: the player draws strokes one pix
 at their width.
 
 Our picture is rasterised here at pixel centres over white (aliased, as Ruffle draws at quality
-"low"): texels by nearest sampling (clamped, or repeated for repeating fills), multiplied by the
-vertex colour, blended over what is below by their alpha. Pixels where the two pictures differ
-by more than 4 % of 255 in some channel (ImageMagick's -fuzz 4%) are counted outside a ring of
-one pixel around our picture's edges (pixels with a neighbour of another colour); none may
-differ there. The ring takes the two renderers' edge rules: an edge one pixel off passes, two
-pixels off fails, and so does any shape, glyph or state of more than two pixels across drawn by
-one player only.
+"low"; a centre on a shared edge goes to one triangle): texels by nearest sampling (clamped, or
+repeated for repeating fills), times the vertex colour, blended over what is below by their
+alpha. Pixels where the two pictures differ by more than 4 % of 255 in some channel
+(ImageMagick's -fuzz 4%) are counted outside a ring of one pixel around the edges of what we
+drew: pixels with a neighbour drawn last by another batch or in another colour, or not drawn.
+None may differ there. The ring absorbs the two renderers' edge rules: an edge one pixel off
+passes, two pixels off fails, and so does anything of more than two pixels across that one
+player draws and the other does not. Inside a bitmap no pixel is spared.
 """
 
 import json
@@ -77,10 +78,14 @@ def sample(texture, s, t):
 
 
 def rasterise(width, height, textures, batches):
-    """Our picture as float RGB over white."""
+    """Our picture as float RGB over white, and the label of what was drawn last at each pixel
+    (0 the background, then one per batch and vertex colour)."""
     picture = np.full((height, width, 3), 255.0)
-    for tid, tris in batches:
+    labels = np.zeros((height, width), dtype=np.int64)
+    names = {}
+    for index, (tid, tris) in enumerate(batches):
         for tri in tris:
+            label = names.setdefault((index, tuple(tri[0, 4:8])), len(names) + 1)
             (x0, y0), (x1, y1), (x2, y2) = tri[:, 0:2]
             area = (x1 - x0) * (y2 - y0) - (x2 - x0) * (y1 - y0)
             if area == 0:
@@ -114,19 +119,19 @@ def rasterise(width, height, textures, batches):
             alpha = color[:, 3:4] / 255.0
             region = picture[top:bottom, left:right]
             region[inside] = color[:, 0:3] * alpha + region[inside] * (1.0 - alpha)
-    return picture
+            labels[top:bottom, left:right][inside] = label
+    return picture, labels
 
 
-def edge_ring(picture):
-    """Pixels with an 8-neighbour of another colour (beyond the fuzz)."""
-    height, width = picture.shape[:2]
-    padded = np.pad(picture, ((1, 1), (1, 1), (0, 0)), mode='edge')
+def edge_ring(labels):
+    """Pixels with an 8-neighbour drawn by something else."""
+    height, width = labels.shape
+    padded = np.pad(labels, 1, mode='edge')
     ring = np.zeros((height, width), dtype=bool)
     for dy in (-1, 0, 1):
         for dx in (-1, 0, 1):
             if dx or dy:
-                other = padded[1 + dy:1 + dy + height, 1 + dx:1 + dx + width]
-                ring |= np.abs(other - picture).max(axis=2) > FUZZ
+                ring |= padded[1 + dy:1 + dy + height, 1 + dx:1 + dx + width] != labels
     return ring
 
 
@@ -146,26 +151,27 @@ def moved(picture, dx, dy):
 def compare(ours_path, ruffle_path, dx=0, dy=0):
     """None when the pictures agree, else where they differ."""
     width, height, textures, batches = read_frame(ours_path)
-    ours = rasterise(width, height, textures, batches)
+    ours, labels = rasterise(width, height, textures, batches)
     theirs = np.asarray(Image.open(ruffle_path).convert('RGB'), dtype=np.float64)
     if theirs.shape[:2] != (height, width):
         return 'Ruffle drew %d x %d, we %d x %d' % (theirs.shape[1], theirs.shape[0], width,
                                                      height)
     theirs = moved(theirs, dx, dy)
-    wrong = (np.abs(ours - theirs).max(axis=2) > FUZZ) & ~edge_ring(ours)
+    wrong = (np.abs(ours - theirs).max(axis=2) > FUZZ) & ~edge_ring(labels)
     if not wrong.any():
         return None
     ys, xs = np.nonzero(wrong)
     first = [(int(x), int(y)) for y, x in zip(ys[:3], xs[:3])]
+    where = ' (Ruffle moved by %d, %d)' % (dx, dy) if dx or dy else ''
+    samples = '; '.join('(%d, %d) ours %s Ruffle %s' % (x, y, colour(ours[y, x]),
+                                                         colour(theirs[y, x])) for x, y in first)
     return '%d pixels differ outside the edge ring%s, in x %d..%d, y %d..%d; %s' % (
-        len(xs), ' (Ruffle moved by %d, %d)' % (dx, dy) if dx or dy else '', xs.min(), xs.max(), ys.min(), ys.max(), '; '.join(
-            '(%d, %d) ours %s Ruffle %s' % (x, y, colour(ours[y, x]), colour(theirs[y, x]))
-            for x, y in first))
+        len(xs), where, xs.min(), xs.max(), ys.min(), ys.max(), samples)
 
 
 def main():
     if len(sys.argv) == 4 and sys.argv[1] == 'draw':
-        picture = rasterise(*read_frame(sys.argv[2]))
+        picture = rasterise(*read_frame(sys.argv[2]))[0]
         Image.fromarray(picture.round().astype(np.uint8)).save(sys.argv[3])
         return
     if len(sys.argv) not in (3, 4) or sys.argv[1] != 'compare':
@@ -179,9 +185,10 @@ def main():
         rows = [row.split() for row in lines if row.strip()]
     for index, row in enumerate(rows):
         name, ours, ruffle = row[:3]
-        dx, dy = (int(v) for v in row[3:5]) if len(row) == 5 else (0, 0)
-        if answer is not None and not (index < len(answer) and answer[index]['done']):
-            errors = answer[index]['errors'] if index < len(answer) else ['no answer']
+        dx, dy = (int(v) for v in row[3:5]) if len(row) >= 5 else (0, 0)
+        movie = int(row[5]) if len(row) >= 6 else index
+        if answer is not None and not (0 <= movie < len(answer) and answer[movie]['done']):
+            errors = answer[movie]['errors'] if 0 <= movie < len(answer) else ['no answer']
             why = 'Ruffle did not reach the end line: %s' % '; '.join(errors)
         else:
             try:
