@@ -367,13 +367,7 @@ TEST(FlashDisplayMethods, PixelsAsInRuffle) {
     LogRecorder log;
     std::vector<PixelFrame> frames;
     for (const char *name : {"methods", "image"}) {
-        PixelMovie movie;
-        ASSERT_TRUE(movie.load(folder.path(std::string(name) + ".swf").c_str())) << log.errors;
-        movie.render(0, 0, 0);
-        movie.update(1.0f / 12.0f);
-        movie.clearBatches();
-        movie.render(0, 0, 0);
-        movie.writeFrame(folder.path(std::string(name) + ".frame"));
+        ASSERT_TRUE(drawMovieFrame(folder, std::string(name) + ".swf", name)) << log.errors;
         frames.push_back({name, std::string(name) + ".swf", "{\"wait\": 0.5}",
                           "\"networking\": \"internal\", \"files\": {\"" + picture + "\": \"" +
                               picture + "\"}"});

@@ -660,32 +660,16 @@ TEST(FlashText, PixelsAsInRuffle) {
         {"edit_left", {-2, -2}}, {"edit_right", {2, -2}}, {"edit_centre", {0, -2}}};
     for (const char *name :
          {"static2", "static3", "runs", "edit_left", "edit_right", "edit_centre"}) {
-        PixelMovie movie;
-        ASSERT_TRUE(movie.load(folder.path(std::string(name) + ".swf").c_str())) << log.errors;
-        movie.render(0, 0, 0);
-        movie.update(1.0f / 12.0f);
-        movie.clearBatches();
-        movie.render(0, 0, 0);
-        movie.writeFrame(folder.path(std::string(name) + ".frame"));
+        ASSERT_TRUE(drawMovieFrame(folder, std::string(name) + ".swf", name)) << log.errors;
         auto moved = inset.find(name);
         frames.push_back({name, std::string(name) + ".swf", "", "",
                           moved == inset.end() ? 0 : moved->second.first,
                           moved == inset.end() ? 0 : moved->second.second});
     }
     for (const ButtonPicture &picture : BUTTON_PICTURES) {
-        PixelMovie movie;
-        ASSERT_TRUE(movie.load(folder.path("button.swf").c_str())) << log.errors;
-        for (int frame = 0; frame < 3; frame++) {
-            movie.render(picture.x, picture.y, 0);
-            movie.update(1.0f / 12.0f);
-        }
-        for (int frame = 0; picture.down && frame < 3; frame++) {
-            movie.render(picture.x, picture.y, 1);
-            movie.update(1.0f / 12.0f);
-        }
-        movie.clearBatches();
-        movie.render(picture.x, picture.y, picture.down);
-        movie.writeFrame(folder.path(std::string(picture.name) + ".frame"));
+        ASSERT_TRUE(drawMovieFrame(folder, "button.swf", picture.name, picture.x, picture.y,
+                                   picture.down))
+            << log.errors;
         // Ruffle plays the movie once and takes the pictures in turn.
         std::string at =
             ", \"x\": " + std::to_string(picture.x) + ", \"y\": " + std::to_string(picture.y) + "}";

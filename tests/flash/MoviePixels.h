@@ -121,6 +121,25 @@ private:
     std::map<Texture *, TexturePixels> images;
 };
 
+/* Plays FILE of the folder for three frames with the pointer at (x, y) pixels, then three
+ * more with it pressed when down, and writes the frame drawn next as NAME.frame: 0 when the
+ * movie does not load.
+ */
+inline int drawMovieFrame(const SwfFolder &folder, const std::string &file,
+                          const std::string &name, int x = 0, int y = 0, int down = 0) {
+    PixelMovie movie;
+    if (!movie.load(folder.path(file).c_str()))
+        return 0;
+    for (int frame = 0; frame < (down ? 6 : 3); frame++) {
+        movie.render(x, y, frame >= 3);
+        movie.update(1.0f / 12.0f);
+    }
+    movie.clearBatches();
+    movie.render(x, y, down);
+    movie.writeFrame(folder.path(name + ".frame"));
+    return 1;
+}
+
 /* A frame that Ruffle shows: the movie file, the events that lead to it (ruffle_oracle.py's,
  * comma-separated; by default a wait of 0.3 s), more JSON members of the movie (networking,
  * files), and the pixels Ruffle's picture is moved by before the comparison where the players
