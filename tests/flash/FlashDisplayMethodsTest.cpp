@@ -302,9 +302,11 @@ TEST(FlashDisplayMethods, NoCharacterPastSixteenBits) {
 namespace {
 
 /* The display list after the methods, and an image loaded into a clip, against Ruffle 0.6.0's
- * pictures of the same frames (160 x 100 pixels on white). Clips 5 and 7 are a 20-pixel red
- * and blue square ("box", "blue"); "p" (sprite 6: "a" a box at depth 1, "b" a blue turned by
- * a quarter at depth 5) is placed scaled by 1.5 and 1, "q" turned by 30 degrees and halved.
+ * pictures of the same frames (160 x 100 pixels on white); the image also loaded through
+ * "img://" and "system://", against ImageMagick's picture of the PNG over the movie's square.
+ * Clips 5 and 7 are a 20-pixel red and blue square ("box", "blue"); "p" (sprite 6: "a" a box
+ * at depth 1, "b" a blue turned by a quarter at depth 5) is placed scaled by 1.5 and 1, "q"
+ * turned by 30 degrees and halved.
  */
 const char *const DISPLAY_PIXELS = R"(
 import math
@@ -351,31 +353,50 @@ call(r, 'q', 'attachMovie', 'box', 'h', 4); set_member(r, 'q.h', '_x', 40)
 call(r, 'q.b', 'swapDepths', 0)
 pixel_movie('methods.swf', tags, r)
 
-r = A()
-call(r, 'this', 'createEmptyMovieClip', 'i', 3)
-set_member(r, 'i', '_x', 30); set_member(r, 'i', '_y', 20)
-call(r, 'i', 'loadMovie', sys.argv[1])
-pixel_movie('image.swf', [square(1, (220, 30, 30)),
-                          w.place_object2(1, 1, matrix_bytes=w.matrix(translate=(400, 200)))], r)
+for name, location in [('image', picture), ('image_img', 'img://' + picture),
+                       ('image_system', 'system://pic')]:
+    r = A()
+    call(r, 'this', 'createEmptyMovieClip', 'i', 3)
+    set_member(r, 'i', '_x', 30); set_member(r, 'i', '_y', 20)
+    call(r, 'i', 'loadMovie', location)
+    pixel_movie(name + '.swf', [square(1, (220, 30, 30)),
+                                w.place_object2(1, 1, matrix_bytes=w.matrix(translate=(400, 200)))],
+                r)
 )";
 
 TEST(FlashDisplayMethods, PixelsAsInRuffle) {
     SwfFolder folder("flash_display_pixels");
+    // 64 x 32 pixels of ImageMagick's built-in photograph: every texel differs from its
+    // neighbours, so a picture a pixel off or scaled is seen everywhere.
     std::string picture = folder.path("rose.png");
-    folder.run({"convert", "rose:", "PNG24:" + picture});
-    folder.python("sys.argv = ['', '" + picture + "']\n" + CLIP_SCRIPT_PREFIX + DISPLAY_PIXELS);
+    folder.run({"convert", "rose:", "-crop", "64x32+3+7", "+repage", "PNG24:" + picture});
+    folder.run({"convert", "-size", "160x100", "xc:white", "-fill", "#dc1e1e", "-draw",
+                "rectangle 20,10 39,29", picture, "-geometry", "+30+20", "-composite",
+                "PNG24:" + folder.path("composite.png")});
+    folder.python("picture = '" + picture + "'\n" + CLIP_SCRIPT_PREFIX + DISPLAY_PIXELS);
+    Interpreter system;
     LogRecorder log;
+    ASSERT_EQ(system.compile(("Image pic = new Image(\"" + picture + "\");\n").c_str(),
+                             "system.cpp"),
+              1)
+        << log.errors;
+    ImageFlashHost host;
+    host.system = &system;
+    FlashHost::set(&host);
     std::vector<PixelFrame> frames;
-    for (const char *name : {"methods", "image"}) {
-        ASSERT_TRUE(drawMovieFrame(folder, std::string(name) + ".swf", name)) << log.errors;
+    for (const char *name : {"methods", "image", "image_img", "image_system"})
+        EXPECT_TRUE(drawMovieFrame(folder, std::string(name) + ".swf", name)) << log.errors;
+    FlashHost::set(nullptr);
+    EXPECT_EQ(log.errors, "#end\n#end\n#end\n#end\n");
+    for (const char *name : {"methods", "image"})
         frames.push_back({name, std::string(name) + ".swf", "{\"wait\": 0.5}",
                           "\"networking\": \"internal\", \"files\": {\"" + picture + "\": \"" +
                               picture + "\"}"});
-    }
-    EXPECT_EQ(log.errors, "#end\n#end\n");
     std::map<std::string, std::string> results = comparePixelFrames(folder, frames, 160, 100);
     for (const PixelFrame &frame : frames)
         EXPECT_EQ(results[frame.name], "ok") << frame.name;
+    for (const char *name : {"image", "image_img", "image_system"})
+        EXPECT_EQ(comparePicture(folder, name, "composite.png", 1), "ok") << name;
 }
 
 } // namespace

@@ -125,8 +125,8 @@ private:
  * more with it pressed when down, and writes the frame drawn next as NAME.frame: 0 when the
  * movie does not load.
  */
-inline int drawMovieFrame(const SwfFolder &folder, const std::string &file,
-                          const std::string &name, int x = 0, int y = 0, int down = 0) {
+inline int drawMovieFrame(const SwfFolder &folder, const std::string &file, const std::string &name,
+                          int x = 0, int y = 0, int down = 0) {
     PixelMovie movie;
     if (!movie.load(folder.path(file).c_str()))
         return 0;
@@ -138,6 +138,32 @@ inline int drawMovieFrame(const SwfFolder &folder, const std::string &file,
     movie.render(x, y, down);
     movie.writeFrame(folder.path(name + ".frame"));
     return 1;
+}
+
+// Runs tests/support/ruffle_pixels.py on the list of frames (and Ruffle's answer, a file of
+// the folder, when given): its lines by frame name, and "fail: " with its output for a frame it
+// did not answer.
+inline std::map<std::string, std::string> comparePictureList(const SwfFolder &folder,
+                                                             const std::string &list,
+                                                             const std::string &answer = "") {
+    folder.write("frames.txt", list);
+    std::vector<std::string> args = {"/usr/bin/python3", SwfFolder::support("ruffle_pixels.py"),
+                                     "compare", folder.path("frames.txt")};
+    if (!answer.empty())
+        args.push_back(folder.path(answer));
+    std::string output = folder.run(args);
+    std::map<std::string, std::string> results;
+    for (const std::string &line : clipLines(output)) {
+        size_t space = line.find(' ');
+        if (space != std::string::npos)
+            results[line.substr(0, space)] = line.substr(space + 1);
+    }
+    for (const std::string &line : clipLines(list)) {
+        std::string name = line.substr(0, line.find(' '));
+        if (!results.count(name))
+            results[name] = "fail: " + output;
+    }
+    return results;
 }
 
 /* A frame that Ruffle shows: the movie file, the events that lead to it (ruffle_oracle.py's,
@@ -176,29 +202,29 @@ inline std::map<std::string, std::string> comparePixelFrames(const SwfFolder &fo
         }
         job += (frame.events.empty() ? "{\"wait\": 0.3}" : frame.events) + ", {\"screenshot\": \"" +
                folder.path(frame.name + ".png") + "\"}";
-        list += frame.name + " " + frame.name + ".frame " + frame.name + ".png " +
-                std::to_string(frame.dx) + " " + std::to_string(frame.dy) + " " +
-                std::to_string(movies - 1) + "\n";
+        list += frame.name + " " + frame.name + ".frame " + frame.name +
+                ".png dx=" + std::to_string(frame.dx) + " dy=" + std::to_string(frame.dy) +
+                " movie=" + std::to_string(movies - 1) + "\n";
     }
     if (movies)
         job += "]}";
     job += "]}";
     std::string ruffle =
         folder.run({"/usr/bin/python3", SwfFolder::support("ruffle_oracle.py")}, job);
-    folder.write("frames.txt", list);
     folder.write("ruffle.json", ruffle);
-    std::string output =
-        folder.run({"/usr/bin/python3", SwfFolder::support("ruffle_pixels.py"), "compare",
-                    folder.path("frames.txt"), folder.path("ruffle.json")});
-    std::map<std::string, std::string> results;
-    for (const std::string &line : clipLines(output)) {
-        size_t space = line.find(' ');
-        if (space != std::string::npos)
-            results[line.substr(0, space)] = line.substr(space + 1);
-    }
+    std::map<std::string, std::string> results = comparePictureList(folder, list, "ruffle.json");
     for (const PixelFrame &frame : frames) {
         if (!results.count(frame.name))
-            results[frame.name] = "no comparison: " + output + "\nRuffle: " + ruffle;
+            results[frame.name] = "no comparison; Ruffle: " + ruffle;
     }
     return results;
+}
+
+// NAME.frame against a picture of the folder, with a tolerance of fuzz levels of 255 per
+// channel: "ok" or "fail: where they differ".
+inline std::string comparePicture(const SwfFolder &folder, const std::string &name,
+                                  const std::string &picture, int fuzz) {
+    std::map<std::string, std::string> results = comparePictureList(
+        folder, name + " " + name + ".frame " + picture + " fuzz=" + std::to_string(fuzz) + "\n");
+    return results.count(name) ? results[name] : "no comparison";
 }

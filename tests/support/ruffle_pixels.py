@@ -3,13 +3,14 @@
     ruffle_pixels.py compare LIST [ANSWER]
     ruffle_pixels.py draw OURS PNG          our picture alone, to look at
 
-LIST holds one line per frame, "NAME OURS RUFFLE [DX DY [MOVIE]]": OURS is the frame as the player drew
-it on the null back end (the batches of its fixed-function layer, written by
+LIST holds one line per frame, "NAME OURS RUFFLE [dx=DX] [dy=DY] [movie=M] [fuzz=F]": OURS is
+the frame as the player drew it on the null back end (the batches of its fixed-function layer, written by
 tests/flash/MoviePixels.h), RUFFLE the PNG that tests/support/ruffle_oracle.py took of the same
 movie at quality "low", same size, moved by (DX, DY) pixels first where the two players place
 something apart on purpose (white comes in at the sides). ANSWER, when given, is
-ruffle_oracle.py's answer, where the frame's movie is number MOVIE (by default the line's
-number): a frame whose movie never traced its end line fails with Ruffle's errors. Prints one line per frame: "NAME ok" or "NAME fail: why".
+ruffle_oracle.py's answer, where the frame's movie is number M (by default the line's number):
+a frame whose movie never traced its end line fails with Ruffle's errors. RUFFLE may also be
+any picture of the frame (then without ANSWER). F: the tolerance in levels of 255 per channel. Prints one line per frame: "NAME ok" or "NAME fail: why".
 
 The frame file is text: "size W H"; "texture ID W H CLAMP" for every texture the movie made,
 its pixels in OURS.ID.rgba (rows from the top, RGBA8); then "batch ID COUNT" (ID -1 for no
@@ -21,7 +22,7 @@ Our picture is rasterised here at pixel centres over white (aliased, as Ruffle d
 "low"; a centre on a shared edge goes to one triangle): texels by nearest sampling (clamped, or
 repeated for repeating fills), times the vertex colour, blended over what is below by their
 alpha. Pixels where the two pictures differ by more than 4 % of 255 in some channel
-(ImageMagick's -fuzz 4%) are counted outside a ring of one pixel around the edges of what we
+(ImageMagick's -fuzz 4%; F when given) are counted outside a ring of one pixel around the edges of what we
 drew: pixels with a neighbour drawn last by another batch or in another colour, or not drawn.
 None may differ there. The ring absorbs the two renderers' edge rules: an edge one pixel off
 passes, two pixels off fails, and so does anything of more than two pixels across that one
@@ -148,23 +149,23 @@ def moved(picture, dx, dy):
     return out
 
 
-def compare(ours_path, ruffle_path, dx=0, dy=0):
+def compare(ours_path, ruffle_path, dx=0, dy=0, fuzz=FUZZ, who='Ruffle'):
     """None when the pictures agree, else where they differ."""
     width, height, textures, batches = read_frame(ours_path)
     ours, labels = rasterise(width, height, textures, batches)
     theirs = np.asarray(Image.open(ruffle_path).convert('RGB'), dtype=np.float64)
     if theirs.shape[:2] != (height, width):
-        return 'Ruffle drew %d x %d, we %d x %d' % (theirs.shape[1], theirs.shape[0], width,
-                                                     height)
+        return '%s is %d x %d, ours %d x %d' % (who, theirs.shape[1], theirs.shape[0], width,
+                                                 height)
     theirs = moved(theirs, dx, dy)
-    wrong = (np.abs(ours - theirs).max(axis=2) > FUZZ) & ~edge_ring(labels)
+    wrong = (np.abs(ours - theirs).max(axis=2) > fuzz) & ~edge_ring(labels)
     if not wrong.any():
         return None
     ys, xs = np.nonzero(wrong)
     first = [(int(x), int(y)) for y, x in zip(ys[:3], xs[:3])]
-    where = ' (Ruffle moved by %d, %d)' % (dx, dy) if dx or dy else ''
-    samples = '; '.join('(%d, %d) ours %s Ruffle %s' % (x, y, colour(ours[y, x]),
-                                                         colour(theirs[y, x])) for x, y in first)
+    where = ' (%s moved by %d, %d)' % (who, dx, dy) if dx or dy else ''
+    samples = '; '.join('(%d, %d) ours %s %s %s' % (x, y, colour(ours[y, x]), who,
+                                                     colour(theirs[y, x])) for x, y in first)
     return '%d pixels differ outside the edge ring%s, in x %d..%d, y %d..%d; %s' % (
         len(xs), where, xs.min(), xs.max(), ys.min(), ys.max(), samples)
 
@@ -185,14 +186,17 @@ def main():
         rows = [row.split() for row in lines if row.strip()]
     for index, row in enumerate(rows):
         name, ours, ruffle = row[:3]
-        dx, dy = (int(v) for v in row[3:5]) if len(row) >= 5 else (0, 0)
-        movie = int(row[5]) if len(row) >= 6 else index
+        options = dict(field.split('=', 1) for field in row[3:])
+        dx, dy = int(options.get('dx', 0)), int(options.get('dy', 0))
+        movie = int(options.get('movie', index))
+        fuzz = float(options.get('fuzz', FUZZ))
         if answer is not None and not (0 <= movie < len(answer) and answer[movie]['done']):
             errors = answer[movie]['errors'] if 0 <= movie < len(answer) else ['no answer']
             why = 'Ruffle did not reach the end line: %s' % '; '.join(errors)
         else:
             try:
-                why = compare(os.path.join(folder, ours), os.path.join(folder, ruffle), dx, dy)
+                why = compare(os.path.join(folder, ours), os.path.join(folder, ruffle), dx, dy,
+                              fuzz, 'Ruffle' if answer is not None else 'the picture')
             except (OSError, ValueError) as error:
                 why = str(error)
         print('%s %s' % (name, 'ok' if why is None else 'fail: ' + why))
