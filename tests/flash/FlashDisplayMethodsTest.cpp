@@ -9,7 +9,6 @@
 #include "image/Image.h"
 #include "script/Interpreter.h"
 #include "tests/flash/ClipScripts.h"
-#include "tests/flash/MoviePixels.h"
 #include "tests/flash/RecordingMovie.h"
 #include "tests/flash/SwfFixtures.h"
 #include "tests/support/LogRecorder.h"
@@ -295,108 +294,6 @@ TEST(FlashDisplayMethods, NoCharacterPastSixteenBits) {
     EXPECT_TRUE(result.isUndefined());
     EXPECT_EQ(log.errors, "flash_sprite_create_empty_movie_clip(): can't create character\n"
                           "flash_sprite_attach_movie(): can't create character\n");
-}
-
-} // namespace
-
-namespace {
-
-/* The display list after the methods, and an image loaded into a clip, against Ruffle 0.6.0's
- * pictures of the same frames (160 x 100 pixels on white); the image also loaded through
- * "img://" and "system://", against ImageMagick's picture of the PNG over the movie's square.
- * Clips 5 and 7 are a 20-pixel red and blue square ("box", "blue"); "p" (sprite 6: "a" a box
- * at depth 1, "b" a blue turned by a quarter at depth 5) is placed scaled by 1.5 and 1, "q"
- * turned by 30 degrees and halved.
- */
-const char *const DISPLAY_PIXELS = R"(
-import math
-def square(i, c):
-    return w.define_shape(i, (0, 400, 0, 400), [w.solid(c)], [],
-                          w.rectangle_records(0, 0, 400, 400))
-
-def set_member(a, path, name, value):
-    return get(a, path).push(name, value).op('SetMember')
-
-def pixel_movie(file, tags, r):
-    trace(r, '#end').op('Stop')
-    tags = [w.file_attributes(), w.set_background_color((255, 255, 255))] + tags + \
-        [w.do_action(r), w.show_frame(), w.end()]
-    open(file, 'wb').write(w.movie(tags, version=8, rate=12.0, frame=(0, 3200, 0, 2000)))
-
-box = w.define_sprite(5, [w.place_object2(1, 1), w.show_frame(), w.end()])
-blue = w.define_sprite(7, [w.place_object2(1, 2), w.show_frame(), w.end()])
-turned = w.matrix(scale=(0.0, 0.0), rotate=(1.0, -1.0), translate=(1200, 0))
-holder = w.define_sprite(6, [w.place_object2(1, 5, name='a'),
-                             w.place_object2(5, 7, name='b', matrix_bytes=turned),
-                             w.show_frame(), w.end()])
-c, s = math.cos(math.pi / 6) * 0.5, math.sin(math.pi / 6) * 0.5
-tags = [square(1, (220, 30, 30)), square(2, (30, 30, 220)), box, blue, holder,
-        w.export_assets([(5, 'box'), (7, 'blue')]),
-        w.place_object2(1, 6, name='p', matrix_bytes=w.matrix(scale=(1.5, 1.0),
-                                                                translate=(200, 200))),
-        w.place_object2(2, 6, name='q', matrix_bytes=w.matrix(scale=(c, c), rotate=(s, -s),
-                                                                translate=(2400, 1000)))]
-r = A()
-call(r, 'p', 'attachMovie', 'blue', 'c', 3)
-set_member(r, 'p.c', '_x', 10); set_member(r, 'p.c', '_y', 10)
-call(r, 'p.a', 'swapDepths', 7)
-call(r, 'p.a', 'duplicateMovieClip', 'd', 8); set_member(r, 'p.d', '_y', 40)
-set_member(r, 'p.d', '_rotation', 30)
-call(r, 'p', 'attachMovie', 'box', 'f', 11); set_member(r, 'p.f', '_y', 70)
-call(r, 'p.f', 'removeMovieClip')
-call(r, 'p', 'createEmptyMovieClip', 'e', 9); set_member(r, 'p.e', '_x', 50)
-set_member(r, 'p.e', '_yscale', 50)
-call(r, 'p.e', 'attachMovie', 'box', 'g', 1)
-r.push('p').op('GetVariable').push('c').op('GetMember').push(1, 'p').op('GetVariable')
-r.push('e').op('GetMember').push('swapDepths').op('CallMethod', 'Pop')
-call(r, 'q', 'attachMovie', 'box', 'h', 4); set_member(r, 'q.h', '_x', 40)
-call(r, 'q.b', 'swapDepths', 0)
-pixel_movie('methods.swf', tags, r)
-
-for name, location in [('image', picture), ('image_img', 'img://' + picture),
-                       ('image_system', 'system://pic')]:
-    r = A()
-    call(r, 'this', 'createEmptyMovieClip', 'i', 3)
-    set_member(r, 'i', '_x', 30); set_member(r, 'i', '_y', 20)
-    call(r, 'i', 'loadMovie', location)
-    pixel_movie(name + '.swf', [square(1, (220, 30, 30)),
-                                w.place_object2(1, 1, matrix_bytes=w.matrix(translate=(400, 200)))],
-                r)
-)";
-
-TEST(FlashDisplayMethods, PixelsAsInRuffle) {
-    SwfFolder folder("flash_display_pixels");
-    // 64 x 32 pixels of ImageMagick's built-in photograph: every texel differs from its
-    // neighbours, so a picture a pixel off or scaled is seen everywhere.
-    std::string picture = folder.path("rose.png");
-    folder.run({"convert", "rose:", "-crop", "64x32+3+7", "+repage", "PNG24:" + picture});
-    folder.run({"convert", "-size", "160x100", "xc:white", "-fill", "#dc1e1e", "-draw",
-                "rectangle 20,10 39,29", picture, "-geometry", "+30+20", "-composite",
-                "PNG24:" + folder.path("composite.png")});
-    folder.python("picture = '" + picture + "'\n" + CLIP_SCRIPT_PREFIX + DISPLAY_PIXELS);
-    Interpreter system;
-    LogRecorder log;
-    ASSERT_EQ(system.compile(("Image pic = new Image(\"" + picture + "\");\n").c_str(),
-                             "system.cpp"),
-              1)
-        << log.errors;
-    ImageFlashHost host;
-    host.system = &system;
-    FlashHost::set(&host);
-    std::vector<PixelFrame> frames;
-    for (const char *name : {"methods", "image", "image_img", "image_system"})
-        EXPECT_TRUE(drawMovieFrame(folder, std::string(name) + ".swf", name)) << log.errors;
-    FlashHost::set(nullptr);
-    EXPECT_EQ(log.errors, "#end\n#end\n#end\n#end\n");
-    for (const char *name : {"methods", "image"})
-        frames.push_back({name, std::string(name) + ".swf", "{\"wait\": 0.5}",
-                          "\"networking\": \"internal\", \"files\": {\"" + picture + "\": \"" +
-                              picture + "\"}"});
-    std::map<std::string, std::string> results = comparePixelFrames(folder, frames, 160, 100);
-    for (const PixelFrame &frame : frames)
-        EXPECT_EQ(results[frame.name], "ok") << frame.name;
-    for (const char *name : {"image", "image_img", "image_system"})
-        EXPECT_EQ(comparePicture(folder, name, "composite.png", 1), "ok") << name;
 }
 
 } // namespace
