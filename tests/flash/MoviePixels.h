@@ -1,14 +1,15 @@
 /* Frames of movies drawn by the player on the null back end, next to Ruffle's screenshots of
  * the same frames: PixelMovie keeps the batches a render sends to the fixed-function layer and
- * the images of the textures it made, writes them as a frame file, and comparePixelFrames has
- * Ruffle take one screenshot per frame in one browser run and tests/support/ruffle_pixels.py
- * compare the two pictures.
+ * the images of the textures it made and writes them as a frame file (drawMovieFrame plays a
+ * movie to the frame and writes it); comparePixelFrames has Ruffle take a screenshot of every
+ * frame in one browser run and tests/support/ruffle_pixels.py compare each pair of pictures;
+ * comparePicture compares a frame with a picture of another oracle.
  *
- * Rules of use: one PixelMovie at a time (it is the fixed-function layer while it lives); clear
- * the batches, render the frame, write it with writeFrame as NAME.frame in the SwfFolder; then
- * call comparePixelFrames once with every frame of the test. Movies trace "#end" when they are
- * ready for the screenshot. Textures are kept by the image they were made from (a morph
- * shape's reused gradient texture keeps its first ramp).
+ * Rules of use: one PixelMovie at a time (it is the fixed-function layer while it lives); frames
+ * are NAME.frame in the SwfFolder; call comparePixelFrames once per test with every frame (one
+ * browser start). Movies trace "#end" when they are ready for the screenshot and draw no
+ * strokes. Textures keep the image they were made from (a morph shape's reused gradient
+ * texture keeps its first ramp).
  */
 
 #pragma once
