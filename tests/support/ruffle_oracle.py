@@ -12,9 +12,16 @@ Input, on standard input, JSON:
                  "until": "#end",             wait for this trace line (default: "#end")
                  "timeout": 20,               seconds to wait for it (default 20)
                  "events": [...],             then these input events, in order
-                 "screenshot": "a.png"}]}     and last a screenshot of the player
+                 "screenshot": "a.png",       and last a screenshot of the player,
+                 "quality": "low",            drawn at this quality (default "high"),
+                 "networking": "internal",    the player's allowNetworking (default "none")
+                 "files": {"/a.png": "a.png"}}]}  more files the server gives, by URL path
 An event is {"mouse": "move"|"down"|"up", "x": X, "y": Y}, {"key": "down"|"up", "code": C,
-"key_name": K} or {"wait": SECONDS}.
+"key_name": K}, {"wait": SECONDS} or {"screenshot": "b.png"} (one taken there). A screenshot
+is taken again until two in a row are the same.
+
+With "shared_page": true beside "movies", every movie after the first plays in the page of the
+one before, in a new player (Ruffle is compiled once: far less work than a page per movie).
 
 Output, on standard output, JSON: one entry per movie, {"traces": [lines], "errors": [lines],
 "done": true when the awaited line came}. The exit status is 0 once the browser ran, whatever
@@ -57,15 +64,21 @@ window.RufflePlayer.config = {
     publicPath: "/ruffle/", autoplay: "on", unmuteOverlay: "hidden", splashScreen: false,
     logLevel: "info", letterbox: "off", contextMenu: "off", preferredRenderer: "wgpu-webgl",
     warnOnUnsupportedContent: false, showSwfDownload: false, polyfills: false,
-    openUrlMode: "deny", allowNetworking: "none", quality: "high"
+    openUrlMode: "deny"
 };
-window.addEventListener("load", () => {
+// A new player for the movie, in place of the one before.
+window.playMovie = (index, width, height, quality, networking) => {
+    document.querySelectorAll("ruffle-player").forEach((old) => old.remove());
+    window.RufflePlayer.config.quality = quality;
+    window.RufflePlayer.config.allowNetworking = networking;
     const player = window.RufflePlayer.newest().createPlayer();
-    player.style.width = "%(width)dpx";
-    player.style.height = "%(height)dpx";
+    player.style.width = width + "px";
+    player.style.height = height + "px";
     document.body.appendChild(player);
-    player.ruffle().load({url: "/movies/%(index)d.swf"});
-});
+    player.ruffle().load({url: "/movies/" + index + ".swf", quality: quality,
+                          allowNetworking: networking});
+};
+window.addEventListener("load", () => playMovie(%(movie)s));
 </script>
 <script src="/ruffle/ruffle.js"></script>
 </body></html>
@@ -243,6 +256,9 @@ HIDE_NOTICE = """(() => {
 })()"""
 
 
+PLAYER_GONE = 'document.querySelectorAll("ruffle-player").forEach((old) => old.remove())'
+
+
 def mouse_event(devtools, session, event):
     kind = {'move': 'mouseMoved', 'down': 'mousePressed', 'up': 'mouseReleased'}[event['mouse']]
     params = {'type': kind, 'x': event['x'], 'y': event['y'], 'button': 'left',
@@ -252,19 +268,53 @@ def mouse_event(devtools, session, event):
     devtools.command('Input.dispatchMouseEvent', params, session)
 
 
-def play(devtools, port, index, job, folder):
+def screenshot(devtools, session, width, height, file):
+    """The player's picture, once two taken 0.2 s apart are the same (at most ten tries): a
+    player that has just started may not have drawn its frame yet."""
+    def take():
+        return devtools.command('Page.captureScreenshot',
+                                {'format': 'png', 'clip': {'x': 0, 'y': 0, 'width': width,
+                                                           'height': height, 'scale': 1}},
+                                session)['data']
+    shot = take()
+    for _ in range(10):
+        devtools.wait_event(lambda e: False, 0.2)
+        last, shot = shot, take()
+        if shot == last:
+            break
+    with open(file, 'wb') as out:
+        out.write(base64.b64decode(shot))
+
+
+def movie_arguments(index, job):
+    """The arguments of the page's playMovie for the movie, as JavaScript."""
+    return '%d, %d, %d, %s, %s' % (index, job.get('width', 320), job.get('height', 240),
+                                   json.dumps(job.get('quality', 'high')),
+                                   json.dumps(job.get('networking', 'none')))
+
+
+def play(devtools, port, index, job, shared=None):
+    """Plays the movie in a page of its own, or in the shared page {target, session} when given
+    (the page that played the one before, where Ruffle is already compiled): its answer."""
     width, height = job.get('width', 320), job.get('height', 240)
-    target = devtools.command('Target.createTarget', {'url': 'about:blank'})['targetId']
-    session = devtools.command('Target.attachToTarget',
-                               {'targetId': target, 'flatten': True})['sessionId']
-    devtools.command('Runtime.enable', session=session)
-    devtools.command('Page.enable', session=session)
+    if shared and 'session' in shared:
+        target, session = shared['target'], shared['session']
+    else:
+        target = devtools.command('Target.createTarget', {'url': 'about:blank'})['targetId']
+        session = devtools.command('Target.attachToTarget',
+                                   {'targetId': target, 'flatten': True})['sessionId']
+        devtools.command('Runtime.enable', session=session)
+        devtools.command('Page.enable', session=session)
     devtools.command('Emulation.setDeviceMetricsOverride',
                      {'width': width, 'height': height, 'deviceScaleFactor': 1,
                       'mobile': False}, session)
     first = len(devtools.events)
-    devtools.command('Page.navigate', {'url': 'http://127.0.0.1:%d/pages/%d.html' % (port, index)},
-                     session)
+    if shared and 'session' in shared:
+        devtools.command('Runtime.evaluate',
+                         {'expression': 'playMovie(%s)' % movie_arguments(index, job)}, session)
+    else:
+        devtools.command('Page.navigate',
+                         {'url': 'http://127.0.0.1:%d/pages/%d.html' % (port, index)}, session)
     until = job.get('until', '#end')
 
     def finished(event):
@@ -281,6 +331,8 @@ def play(devtools, port, index, job, folder):
     for event in job.get('events', []):
         if 'wait' in event:
             devtools.wait_event(lambda e: False, event['wait'])
+        elif 'screenshot' in event:
+            screenshot(devtools, session, width, height, event['screenshot'])
         elif 'mouse' in event:
             mouse_event(devtools, session, event)
         else:
@@ -288,18 +340,15 @@ def play(devtools, port, index, job, folder):
     if job.get('events'):
         devtools.wait_event(lambda e: False, job.get('settle', 0.5))
     if 'screenshot' in job:
-        shot = devtools.command('Page.captureScreenshot',
-                                {'format': 'png', 'clip': {'x': 0, 'y': 0, 'width': width,
-                                                           'height': height, 'scale': 1}},
-                                session)
-        with open(job['screenshot'], 'wb') as out:
-            out.write(base64.b64decode(shot['data']))
+        screenshot(devtools, session, width, height, job['screenshot'])
     traces, errors = [], []
     for event in devtools.events[first:]:
         if event.get('sessionId') != session:
             continue
         if event.get('method') == 'Runtime.exceptionThrown':
-            errors.append(event['params']['exceptionDetails'].get('text', 'exception'))
+            details = event['params']['exceptionDetails']
+            what = details.get('exception', {}).get('description')
+            errors.append(details.get('text', 'exception') + (' ' + what if what else ''))
         text = console_text(event)
         if text is None:
             continue
@@ -308,7 +357,14 @@ def play(devtools, port, index, job, folder):
             traces.append(line)
         elif log_error(*text) is not None:
             errors.append(log_error(*text))
-    devtools.command('Target.closeTarget', {'targetId': target})
+    if shared is None:
+        devtools.command('Target.closeTarget', {'targetId': target})
+    else:
+        # The player goes now, so that what its end reports (its sound closing) comes before
+        # the next movie.
+        devtools.command('Runtime.evaluate', {'expression': PLAYER_GONE}, session)
+        devtools.wait_event(lambda e: False, 0.2)
+        shared.update(target=target, session=session)
     return {'traces': traces, 'errors': errors, 'done': done}
 
 
@@ -327,16 +383,18 @@ def main():
         for index, movie in enumerate(movies):
             page = os.path.join(folder, '%d.html' % index)
             with open(page, 'w') as out:
-                out.write(PAGE % {'width': movie.get('width', 320),
-                                  'height': movie.get('height', 240), 'index': index})
+                out.write(PAGE % {'movie': movie_arguments(index, movie)})
             Files.routes['/pages/%d.html' % index] = page
             Files.routes['/movies/%d.swf' % index] = os.path.abspath(movie['file'])
+            for url, file in movie.get('files', {}).items():
+                Files.routes[url] = os.path.abspath(file)
         server = http.server.ThreadingHTTPServer(('127.0.0.1', 0), Files)
         threading.Thread(target=server.serve_forever, daemon=True).start()
         width = max([m.get('width', 320) for m in movies] + [320])
         height = max([m.get('height', 240) for m in movies] + [240])
         devtools = DevTools(width, height, folder)
-        results = [play(devtools, server.server_address[1], i, m, folder)
+        shared = {} if job.get('shared_page') else None
+        results = [play(devtools, server.server_address[1], i, m, shared)
                    for i, m in enumerate(movies)]
         json.dump(results, sys.stdout)
         sys.stdout.write('\n')
