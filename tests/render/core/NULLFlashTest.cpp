@@ -635,6 +635,31 @@ public:
 
 WidgetFlash *dropped_widget = nullptr;
 
+/* While it exists: the render manager that makes the widgets' movies, and a system script
+ * interpreter, reached by the movies' engine object, that has drop_widget(), which deletes
+ * dropped_widget.
+ */
+class WidgetScripts {
+public:
+    explicit WidgetScripts(RenderManager *manager) : saved(engine_globals.render_manager) {
+        engine_globals.render_manager = manager;
+        system.addExternFunction("drop_widget", makeExternFunction(+[]() {
+            delete dropped_widget;
+            dropped_widget = nullptr;
+        }));
+        host.system = &system;
+        FlashHost::set(&host);
+    }
+    ~WidgetScripts() {
+        FlashHost::set(nullptr);
+        engine_globals.render_manager = saved;
+    }
+
+    RenderManager *saved;
+    Interpreter system;
+    SystemFlashHost host;
+};
+
 // A movie whose root sets "n" and "t", a function "f" of two arguments, "frames" counting its
 // updates, and calls engine.systemCall("drop") on each update after the first.
 const char *const BRIDGE_MOVIE = R"(
@@ -657,17 +682,9 @@ open('lost.swf', 'wb').write(w.movie(tags, version=8, frame=(0, 2000, 0, 2000)))
 TEST_F(NULLFlashDrawing, WidgetBridge) {
     folder->python(CLIP_SCRIPT_PREFIX + BRIDGE_MOVIE);
     NULLRenderManager manager;
-    RenderManager *saved = engine_globals.render_manager;
-    engine_globals.render_manager = &manager;
-    Interpreter system;
-    system.addExternFunction("drop_widget", makeExternFunction(+[]() {
-        delete dropped_widget;
-        dropped_widget = nullptr;
-    }));
+    WidgetScripts scripts(&manager);
+    Interpreter &system = scripts.system;
     ASSERT_EQ(system.compile("void drop() { drop_widget(); }", "system.cpp"), 1) << log.errors;
-    SystemFlashHost host;
-    host.system = &system;
-    FlashHost::set(&host);
     {
         NULLGui gui;
         log.clear();
@@ -738,8 +755,6 @@ TEST_F(NULLFlashDrawing, WidgetBridge) {
         EXPECT_EQ(dropped_widget, nullptr);
         EXPECT_EQ(log.errors, "");
     }
-    FlashHost::set(nullptr);
-    engine_globals.render_manager = saved;
 }
 
 /* A menu that starts the game: its button's release action calls engine.systemCall("start"),
@@ -783,13 +798,8 @@ protected:
 TEST_F(NULLFlashDrawing, WidgetDeletedByItsButton) {
     folder->python(CLIP_SCRIPT_PREFIX + MENU_MOVIE);
     MenuRenderManager manager;
-    RenderManager *saved = engine_globals.render_manager;
-    engine_globals.render_manager = &manager;
-    Interpreter system;
-    system.addExternFunction("drop_widget", makeExternFunction(+[]() {
-        delete dropped_widget;
-        dropped_widget = nullptr;
-    }));
+    WidgetScripts scripts(&manager);
+    Interpreter &system = scripts.system;
     // Reads the movie, which must outlive the run that deleted its widget.
     system.addExternFunction("note", makeExternFunction(+[](const char *text) {
         menu_events.push_back(std::string(text) + " " + std::to_string(menu_movie->getNumFrames()));
@@ -798,9 +808,6 @@ TEST_F(NULLFlashDrawing, WidgetDeletedByItsButton) {
                              "system.cpp"),
               1)
         << log.errors;
-    SystemFlashHost host;
-    host.system = &system;
-    FlashHost::set(&host);
     // The pointer moves onto the button, presses and releases it; each step two frames.
     struct Step {
         int x, y, down;
@@ -839,8 +846,6 @@ TEST_F(NULLFlashDrawing, WidgetDeletedByItsButton) {
                 << log.errors;
         }
     }
-    FlashHost::set(nullptr);
-    engine_globals.render_manager = saved;
 }
 
 } // namespace
