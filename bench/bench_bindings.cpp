@@ -39,6 +39,11 @@
 // point's three numbers through a userdata's __index table and draw an integer from the same
 // game. Aim: at most 2x Lua.
 //
+// Body rows: BodyRigid.addForce(v) and getLinearVelocity() 10^7 times each from a script loop,
+// next to a Lua 5.4 loop calling C functions that take and give the vector's three numbers
+// through a userdata's __index table, and next to the rows run from C++ by the class table.
+// Aims: at most 2x Lua, at most 5x the C++ row.
+//
 // Constructed objects: 10^5 `new ShapeSphere(r)` and `delete` of each from a script loop, next
 // to the same through the ShapeSphere constructor row and the table's delete run from C++, and
 // next to Lua 5.4 making as many full userdata that hold a new sphere and collecting them (a
@@ -56,6 +61,7 @@
 #include "math/Transform.h"
 #include "objects/ObjectMesh.h"
 #include "objects/ObjectMeshSkinned.h"
+#include "physics/BodyRigid.h"
 #include "physics/collision/ShapeSphere.h"
 #include "pathfind/NavigationSector.h"
 #include "pathfind/PathRoute.h"
@@ -756,6 +762,93 @@ void RenderRowsFromLua54(benchmark::State &state) {
                ROW_CALLS);
 }
 BENCHMARK(RenderRowsFromLua54)->Iterations(ROW_ITERATIONS)->Unit(benchmark::kMillisecond);
+
+// A rigid body without an object (its forces wait for a step that never comes), and the loops
+// that call two of its rows.
+struct BodyRowScene {
+    BodyRowScene() {
+        useEngineAllocator();
+        std::string program = R"(
+int forces(BodyRigid b, int count) {
+	vec3 f = vec3(1.0f, 2.0f, 3.0f);
+	for(int i = 0; i < count; i++) b.addForce(f);
+	return count;
+}
+int velocities(BodyRigid b, int count) {
+	for(int i = 0; i < count; i++) b.getLinearVelocity();
+	return count;
+}
+)";
+        if (engine.getInterpreter()->compile(program.c_str(), "bodies.cpp") != 1)
+            abort();
+    }
+    void loop(const char *function) {
+        Variable ret, count;
+        count.setInt(ROW_CALLS);
+        engine.getInterpreter()->runFunction(ret, function, 2, "BodyRigid,*", &body, &count);
+        if (ret.getInt() != ROW_CALLS)
+            abort();
+    }
+
+    BodyRigid body;
+    EngineInterpreter engine;
+};
+
+void BodyRowFromScript(benchmark::State &state, const char *function) {
+    scriptLoops<BodyRowScene>(state, function);
+}
+BENCHMARK_CAPTURE(BodyRowFromScript, addForce, "forces")
+    ->Iterations(ROW_ITERATIONS)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BodyRowFromScript, getLinearVelocity, "velocities")
+    ->Iterations(ROW_ITERATIONS)
+    ->Unit(benchmark::kMillisecond);
+
+// The same rows run by the rigid body's table (addForce with its finite check).
+void BodyRowFromCpp(benchmark::State &state, int force) {
+    BodyRowScene scene;
+    if (force)
+        cppRowLoop(state, scene.engine, "BodyRigid", &scene.body, "addForce", 1,
+                   [](ValueStack &stack, int) { stack.push().setVec3(vec3(1.0f, 2.0f, 3.0f)); });
+    else
+        cppRowLoop(state, scene.engine, "BodyRigid", &scene.body, "getLinearVelocity", 0,
+                   [](ValueStack &, int) {});
+}
+BENCHMARK_CAPTURE(BodyRowFromCpp, addForce, 1)
+    ->Iterations(ROW_ITERATIONS)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BodyRowFromCpp, getLinearVelocity, 0)
+    ->Iterations(ROW_ITERATIONS)
+    ->Unit(benchmark::kMillisecond);
+
+// Lua 5.4: the body as a full userdata whose methods take and give three numbers.
+int luaAddForce(lua_State *lua) {
+    luaSelf<BodyRigid>(lua)->addForce(vec3(float(lua_tonumber(lua, 2)),
+                                           float(lua_tonumber(lua, 3)),
+                                           float(lua_tonumber(lua, 4))));
+    return 0;
+}
+
+int luaGetLinearVelocity(lua_State *lua) {
+    const vec3 &velocity = luaSelf<BodyRigid>(lua)->getLinearVelocity();
+    lua_pushnumber(lua, velocity.x);
+    lua_pushnumber(lua, velocity.y);
+    lua_pushnumber(lua, velocity.z);
+    return 3;
+}
+
+void BodyRowFromLua(benchmark::State &state, const char *loop) {
+    BodyRigid body;
+    luaRows(state, &body,
+            {{"addForce", luaAddForce}, {"getLinearVelocity", luaGetLinearVelocity}}, loop,
+            ROW_CALLS);
+}
+BENCHMARK_CAPTURE(BodyRowFromLua, addForce, "o:addForce(1.0, 2.0, 3.0)")
+    ->Iterations(ROW_ITERATIONS)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BodyRowFromLua, getLinearVelocity, "o:getLinearVelocity()")
+    ->Iterations(ROW_ITERATIONS)
+    ->Unit(benchmark::kMillisecond);
 
 // A route of three points through two sectors, and the game's draws, called from a script loop.
 struct GameScene {

@@ -337,9 +337,9 @@ float Flash::getFrameRate() const {
     return isLoaded() ? frame_rate : 0.0f;
 }
 
-void Flash::setFrame(int frame) {
-    if (FlashObjectSprite *root = asSprite(root_object))
-        root->gotoFrame(frame);
+int Flash::setFrame(int frame) {
+    FlashObjectSprite *root = asSprite(root_object);
+    return root ? root->gotoFrame(frame) : 0;
 }
 
 int Flash::getFrame() const {

@@ -94,7 +94,8 @@ public:
     int getScriptVersion() const { return script_version; }
     int getLength() const { return length; }
     const FlashRect &getFrameRect() const { return frame_rect; }
-    void setFrame(int frame);
+    // 1 when the root timeline has frames and went to the frame (clamped), else 0.
+    int setFrame(int frame);
     int getFrame() const;
     void play();
     void stop();

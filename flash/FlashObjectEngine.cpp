@@ -7,6 +7,7 @@
 #include "flash/FlashHost.h"
 #include "flash/FlashObjectArray.h"
 #include "script/Interpreter.h"
+#include "script/ScriptError.h"
 #include "script/Variable.h"
 
 #include <algorithm>
@@ -288,6 +289,10 @@ void FlashObjectEngine::getArray(const char *name, int id) {
     if (script == nullptr)
         return;
     int length = array->getLength();
+    // The script's array grows to the movie's: a size the machine cannot give is the script's
+    // error, not the allocator's.
+    if (length > script->size())
+        script_check_size("FlashObjectEngine::getArray()", length, sizeof(Variable));
     for (int i = length; i < script->size(); i++)
         (*script)[i] = Variable();
     script->resize(length);

@@ -40,7 +40,8 @@ public:
     Variable getVariable(const char *name);
     int isArray(const char *name);
     // Copies the current script interpreter's array of that id into the movie's array (set) or
-    // the movie's array into the script's (get).
+    // the movie's array into the script's (get; a length the machine cannot allocate is the
+    // script's error).
     void setArray(const char *name, int id);
     void getArray(const char *name, int id);
     int isFunction(const char *name);

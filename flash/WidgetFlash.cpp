@@ -1,6 +1,7 @@
 #include "flash/WidgetFlash.h"
 
 #include "corelib/Log.h"
+#include "corelib/String.h"
 #include "flash/Flash.h"
 #include "flash/FlashObjectEngine.h"
 #include "flash/FlashVariable.h"
@@ -40,9 +41,8 @@ int WidgetFlash::getNumFrames() const {
     return movie ? movie->getNumFrames() : 0;
 }
 
-void WidgetFlash::setFrame(int frame) {
-    if (movie)
-        movie->setFrame(frame);
+int WidgetFlash::setFrame(int frame) {
+    return movie ? movie->setFrame(frame) : 0;
 }
 
 int WidgetFlash::getFrame() const {
@@ -64,7 +64,7 @@ int WidgetFlash::isPlaying() const {
 }
 
 int WidgetFlash::isStopped() const {
-    return movie ? movie->isStopped() : 0;
+    return movie ? movie->isStopped() : 1;
 }
 
 int WidgetFlash::getActivity() const {
@@ -90,11 +90,11 @@ float WidgetFlash::getThresholdScale() const {
 }
 
 int WidgetFlash::setBitmapImage(const char *name, const Image &image) {
-    return movie ? movie->setBitmapImage(name, image) : 0;
+    return movie ? movie->setBitmapImage(name ? name : "", image) : 0;
 }
 
 int WidgetFlash::getBitmapImage(const char *name, Image &image) const {
-    return movie ? movie->getBitmapImage(name, image) : 0;
+    return movie ? movie->getBitmapImage(name ? name : "", image) : 0;
 }
 
 int WidgetFlash::getNumDips() const {
@@ -193,67 +193,67 @@ FlashObjectEngine *WidgetFlash::getEngine(const char *function) const {
     return nullptr;
 }
 
-int WidgetFlash::isVariable(const char *name) const {
+int WidgetFlash::isVariable(const String &name) const {
     FlashObjectEngine *engine = getEngine("isVariable");
-    return engine ? engine->isVariable(name) : 0;
+    return engine ? engine->isVariable(name.get()) : 0;
 }
 
-void WidgetFlash::setVariable(const char *name, const Variable &value) {
+void WidgetFlash::setVariable(const String &name, const Variable &value) {
     if (FlashObjectEngine *engine = getEngine("setVariable"))
-        engine->setVariable(name, value);
+        engine->setVariable(name.get(), value);
 }
 
-Variable WidgetFlash::getVariable(const char *name) const {
+Variable WidgetFlash::getVariable(const String &name) const {
     FlashObjectEngine *engine = getEngine("getVariable");
-    return engine ? engine->getVariable(name) : Variable();
+    return engine ? engine->getVariable(name.get()) : Variable();
 }
 
-int WidgetFlash::isArray(const char *name) const {
+int WidgetFlash::isArray(const String &name) const {
     FlashObjectEngine *engine = getEngine("isArray");
-    return engine ? engine->isArray(name) : 0;
+    return engine ? engine->isArray(name.get()) : 0;
 }
 
-void WidgetFlash::setArray(const char *name, int id) {
+void WidgetFlash::setArray(const String &name, int id) {
     if (FlashObjectEngine *engine = getEngine("setArray"))
-        engine->setArray(name, id);
+        engine->setArray(name.get(), id);
 }
 
-void WidgetFlash::getArray(const char *name, int id) const {
+void WidgetFlash::getArray(const String &name, int id) const {
     if (FlashObjectEngine *engine = getEngine("getArray"))
-        engine->getArray(name, id);
+        engine->getArray(name.get(), id);
 }
 
-int WidgetFlash::isFunction(const char *name) const {
+int WidgetFlash::isFunction(const String &name) const {
     FlashObjectEngine *engine = getEngine("isFunction");
-    return engine ? engine->isFunction(name) : 0;
+    return engine ? engine->isFunction(name.get()) : 0;
 }
 
-Variable WidgetFlash::runWith(const char *function, const char *name, int count,
+Variable WidgetFlash::runWith(const char *function, const String &name, int count,
                               const Variable *args) {
     FlashObjectEngine *engine = getEngine(function);
-    return engine ? engine->runFunction(name, count, args) : Variable();
+    return engine ? engine->runFunction(name.get(), count, args) : Variable();
 }
 
-Variable WidgetFlash::runFunction(const char *name) {
+Variable WidgetFlash::runFunction(const String &name) {
     return runWith("runFunction0", name, 0, nullptr);
 }
 
-Variable WidgetFlash::runFunction(const char *name, const Variable &a0) {
+Variable WidgetFlash::runFunction(const String &name, const Variable &a0) {
     return runWith("runFunction1", name, 1, &a0);
 }
 
-Variable WidgetFlash::runFunction(const char *name, const Variable &a0, const Variable &a1) {
+Variable WidgetFlash::runFunction(const String &name, const Variable &a0, const Variable &a1) {
     const Variable args[] = {a0, a1};
     return runWith("runFunction2", name, 2, args);
 }
 
-Variable WidgetFlash::runFunction(const char *name, const Variable &a0, const Variable &a1,
+Variable WidgetFlash::runFunction(const String &name, const Variable &a0, const Variable &a1,
                                   const Variable &a2) {
     const Variable args[] = {a0, a1, a2};
     return runWith("runFunction3", name, 3, args);
 }
 
-Variable WidgetFlash::runFunction(const char *name, const Variable &a0, const Variable &a1,
+Variable WidgetFlash::runFunction(const String &name, const Variable &a0, const Variable &a1,
                                   const Variable &a2, const Variable &a3) {
     const Variable args[] = {a0, a1, a2, a3};
     return runWith("runFunction4", name, 4, args);

@@ -27,6 +27,7 @@
 class Flash;
 class FlashObjectEngine;
 class Image;
+class String;
 class Variable;
 
 class WidgetFlash : public Widget {
@@ -41,11 +42,13 @@ public:
     int getFlashWidth() const;
     int getFlashHeight() const;
     int getNumFrames() const;
-    void setFrame(int frame);
+    // 1 when the movie's root timeline has frames: it moved to the frame, clamped to them.
+    int setFrame(int frame);
     int getFrame() const;
     void play();
     void stop();
     int isPlaying() const;
+    // 1 also while no movie is loaded.
     int isStopped() const;
     // 1 when the mouse was over an interactive clip at the last render.
     int getActivity() const;
@@ -53,7 +56,7 @@ public:
     float getFontScale() const;
     void setThresholdScale(float scale);
     float getThresholdScale() const;
-    // The image of an exported bitmap: 1, or 0.
+    // The image of an exported bitmap: 1, or 0. A null name is the empty one.
     int setBitmapImage(const char *name, const Image &image);
     int getBitmapImage(const char *name, Image &image) const;
     // The statistics of the last render.
@@ -61,20 +64,21 @@ public:
     int getNumLines() const;
     int getNumTriangles() const;
 
-    // The engine-object bridge; arrays are the current script interpreter's, by id.
-    int isVariable(const char *name) const;
-    void setVariable(const char *name, const Variable &value);
-    Variable getVariable(const char *name) const;
-    int isArray(const char *name) const;
-    void setArray(const char *name, int id);
-    void getArray(const char *name, int id) const;
-    int isFunction(const char *name) const;
-    Variable runFunction(const char *name);
-    Variable runFunction(const char *name, const Variable &a0);
-    Variable runFunction(const char *name, const Variable &a0, const Variable &a1);
-    Variable runFunction(const char *name, const Variable &a0, const Variable &a1,
+    // The engine-object bridge; arrays are the current script interpreter's, by id. Names are
+    // resolved as the movie's root context resolves them.
+    int isVariable(const String &name) const;
+    void setVariable(const String &name, const Variable &value);
+    Variable getVariable(const String &name) const;
+    int isArray(const String &name) const;
+    void setArray(const String &name, int id);
+    void getArray(const String &name, int id) const;
+    int isFunction(const String &name) const;
+    Variable runFunction(const String &name);
+    Variable runFunction(const String &name, const Variable &a0);
+    Variable runFunction(const String &name, const Variable &a0, const Variable &a1);
+    Variable runFunction(const String &name, const Variable &a0, const Variable &a1,
                          const Variable &a2);
-    Variable runFunction(const char *name, const Variable &a0, const Variable &a1,
+    Variable runFunction(const String &name, const Variable &a0, const Variable &a1,
                          const Variable &a2, const Variable &a3);
 
     // The movie itself (null where the render manager made none).
@@ -93,7 +97,7 @@ private:
     // The movie's engine object, or null after logging "WidgetFlash::<function>(): can't get
     // engine object".
     FlashObjectEngine *getEngine(const char *function) const;
-    Variable runWith(const char *function, const char *name, int count, const Variable *args);
+    Variable runWith(const char *function, const String &name, int count, const Variable *args);
 
     Flash *movie = nullptr;
     // Set while the movie runs from update or render: the destructor marks it, so the widget

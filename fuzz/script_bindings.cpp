@@ -332,7 +332,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
                            "engine.visualizer.", "engine.materials.", "engine.game.",
                            "engine.properties.", "engine.physics."},
                           &fillHandle, {"mode", "friction", "wall"});
-    FUZZ_CHECK(make.getNumFunctions() >= 531);
+    FUZZ_CHECK(make.getNumFunctions() >= 536);
     make.addStatements(program, statements);
     if (interpreter->compile(program.c_str(), "bindings.cpp") != 1) {
         world.properties.clear(library);

@@ -67,7 +67,8 @@ constexpr ExternArgumentKind externArgumentKind() {
     constexpr bool floating =
         std::is_floating_point_v<U> || std::is_same_v<U, vec2> || std::is_same_v<U, vec3> ||
         std::is_same_v<U, vec4> || std::is_same_v<U, dvec3> || std::is_same_v<U, dvec4> ||
-        std::is_same_v<U, mat4> || std::is_same_v<U, dmat4> || std::is_same_v<U, quat>;
+        std::is_same_v<U, mat3> || std::is_same_v<U, mat4> || std::is_same_v<U, dmat4> ||
+        std::is_same_v<U, quat>;
     if constexpr (std::is_integral_v<U>) {
         return ExternArgumentKind::INT;
     } else if constexpr (std::is_same_v<U, Variable>) {

@@ -10,9 +10,9 @@
  *
  * TypeToVariable<T>::set(ret, value) stores a native result of type T into a value, releasing
  * the object reference it held. Narrow integers are sign- or zero-extended by their type, an
- * unsigned int keeps its 32 bits, a mat3 becomes a mat4 with zero translation, a null const
- * char * the empty string, and a class pointer an extern-class value that the engine keeps
- * owning.
+ * unsigned int keeps its 32 bits, a mat3 becomes a mat4 with zero translation (and a mat3
+ * parameter takes the upper-left block of a mat4 value), a null const char * the empty string,
+ * and a class pointer an extern-class value that the engine keeps owning.
  *
  * parameterName<T>() and resultName<T>() are the words extern_info prints for T: "int", "long",
  * "float", "double", "string", "variable", "float[]", the vector and matrix names, or the
@@ -120,6 +120,16 @@ VELORIN_IN_PLACE_CONVERSION(mat4, getMat4Safe)
 VELORIN_IN_PLACE_CONVERSION(dmat4, getDMat4Safe)
 VELORIN_IN_PLACE_CONVERSION(quat, getQuatSafe)
 #undef VELORIN_IN_PLACE_CONVERSION
+
+// A 3x3 matrix travels as a mat4 value: its upper-left block, a copy that a mat3 & parameter
+// may change.
+template <>
+struct ArgumentConversion<mat3> {
+    mutable mat3 value;
+    explicit ArgumentConversion(const Variable &v) : value(v.getMat4Safe()) {}
+    mat3 &get() const { return value; }
+    static const char *name() { return typeName<mat3>(); }
+};
 
 template <>
 struct ArgumentConversion<const char *> {

@@ -49,6 +49,8 @@ ExternClassBase *addSpriteClasses(Interpreter *interpreter, ExternClassBase *wid
 // primitive constants, WidgetSpriteMaterial (13), WidgetSpriteViewport (19), WidgetSpriteNode
 // (21), each based on WidgetSprite's table.
 void addSpriteSourceClasses(Interpreter *interpreter, ExternClassBase *sprite);
+// FlashClass.cpp: WidgetFlash (32 rows), after the sprites, on Widget's table.
+void addFlashClass(Interpreter *interpreter, ExternClassBase *widget);
 // ManipulatorClasses.cpp: WidgetManipulator and its translator, rotator and scaler, after the
 // mask constants.
 void addManipulatorClasses(Interpreter *interpreter, ExternClassBase *widget);

@@ -219,6 +219,7 @@ void GuiInterpreter::add_externs(ScreenExterns screens) {
     addValueClasses(interpreter, widget);
     addDialogClasses(interpreter);
     addSpriteSourceClasses(interpreter, sprite);
+    addFlashClass(interpreter, widget);
     addManipulatorMaskConstants(interpreter);
     addManipulatorClasses(interpreter, widget);
 }

@@ -4,6 +4,7 @@
 #include "bindings/physics/PhysicsInterpreter.h"
 
 #include "bindings/physics/PhysicsClasses.h"
+#include "bindings/physics/PhysicsWrappers.h"
 #include "bindings/world/LibraryRows.h"
 #include "corelib/Log.h"
 #include "corelib/Stream.h"
@@ -27,11 +28,14 @@ const char *const CALLBACK_KIND_NAMES[NUM_CALLBACK_KINDS] = {
 };
 
 // The fixed step and the rest of the settings are floats and a gravity that a script must not
-// make NaN; the int settings clamp themselves.
+// make NaN, as are the ends of a segment query; the int settings clamp themselves.
 void physicsRows(LibraryRows<Physics> &rows) {
     const auto finite = ExternCheck::finite();
+    rows.wrapper("isBody", &physics_is_body, nullptr);
     rows.wrapper("getBody", &Body::getBody, nullptr);
+    rows.wrapper("isShape", &physics_is_shape, nullptr);
     rows.wrapper("getShape", &Shape::getShape, nullptr);
+    rows.wrapper("isJoint", &physics_is_joint, nullptr);
     rows.wrapper("getJoint", &Joint::getJoint, nullptr);
     rows.member("setEnabled", &Physics::setEnabled);
     rows.member("isEnabled", &Physics::isEnabled);
@@ -67,6 +71,8 @@ void physicsRows(LibraryRows<Physics> &rows) {
     rows.member("setGravity", &Physics::setGravity, finite);
     rows.member("getGravity", &Physics::getGravity);
     rows.member("addUpdateNode", &Physics::addUpdateNode);
+    rows.wrapper("addUpdateNodes", &physics_add_update_nodes, "[]");
+    rows.wrapper("getIntersection", &physics_get_intersection, ",,,[]", finite);
     rows.member("saveScene", &Physics::saveScene);
     rows.member("restoreScene", &Physics::restoreScene);
     rows.member("removeScene", &Physics::removeScene);

@@ -46,6 +46,13 @@ void readObjects(int id, Vector<T *> &objects) {
 // The array emptied (every value released) with room for count values.
 Vector<Variable> &emptyArray(int id, int count = 0);
 
+// Appends a plain value (a vector, a number) as a script value of its type.
+template <class T>
+void appendValue(Vector<Variable> &array, const T &value) {
+    array.append(Variable());
+    TypeToVariable<T>::set(*array.last(), value);
+}
+
 // Appends an object as a handle of the class bound for T.
 template <class T>
 void appendObject(Vector<Variable> &array, T *object) {

@@ -24,12 +24,6 @@ T *engineObject(T *object, const char *caller, const char *what) {
     return object;
 }
 
-template <class T>
-void appendValue(Vector<Variable> &array, const T &value) {
-    array.append(Variable());
-    TypeToVariable<T>::set(*array.last(), value);
-}
-
 // ret, emptied, then the exclusion list: both may be the same array.
 Object *worldIntersection(const vec3 &p0, const vec3 &p1, int mask, int exclude, int ret) {
     Vector<Variable> &array = emptyArray(ret);

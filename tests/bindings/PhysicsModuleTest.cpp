@@ -38,6 +38,7 @@
 
 #include <functional>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -55,8 +56,11 @@ std::vector<std::string> physicsInterface() {
                              "JOINT_PARTICLES", "JOINT_RAIL"})
         lines.push_back(std::string("int ") + name + ";");
     const std::string p = "engine.physics.";
+    lines.push_back("int " + p + "isBody(variable);");
     lines.push_back("class Body * " + p + "getBody(int);");
+    lines.push_back("int " + p + "isShape(variable);");
     lines.push_back("class Shape * " + p + "getShape(int);");
+    lines.push_back("int " + p + "isJoint(variable);");
     lines.push_back("class Joint * " + p + "getJoint(int);");
     lines.push_back("void " + p + "setEnabled(int);");
     lines.push_back("int " + p + "isEnabled();");
@@ -79,46 +83,23 @@ std::vector<std::string> physicsInterface() {
     pair("float", "PenetrationTolerance");
     pair("vec3", "Gravity");
     for (const char *line :
-         {"void addUpdateNode(class Node *);", "int saveScene();", "int restoreScene(int);",
+         {"void addUpdateNode(class Node *);", "void addUpdateNodes(int);",
+          "class Object * getIntersection(vec3,vec3,int,int);", "int saveScene();",
+          "int restoreScene(int);",
           "int removeScene(int);", "int loadSettings(string);", "int saveSettings(string);"}) {
         std::string text = line;
-        size_t name = text.find(' ') + 1;
+        size_t name = text.rfind(' ', text.find('(')) + 1;
         lines.push_back(text.substr(0, name) + p + text.substr(name));
     }
     auto open = [&](const std::string &name, const char *base) {
         lines.push_back("class " + name + (base ? std::string(" : ") + base : "") + " {");
     };
-    open("Body", nullptr);
-    for (const char *line :
-         {"\tint isChild(class Body const *);", "\tint getNumChilds();", "\tint findChild(string);",
-          "\tclass Body * getChild(int);", "\tint getNumContacts();", "\tint getContactID(int);",
-          "\tvec3 getContactPoint(int);", "\tvec3 getContactNormal(int);",
-          "\tvec3 getContactVelocity(int);", "\tfloat getContactImpulse(int);",
-          "\tfloat getContactTime(int);", "\tfloat getContactDepth(int);",
-          "\tfloat getContactFriction(int);", "\tfloat getContactRestitution(int);",
-          "\tclass Body * getContactBody0(int);", "\tclass Body * getContactBody1(int);",
-          "\tclass Shape * getContactShape0(int);", "\tclass Shape * getContactShape1(int);",
-          "\tclass Object * getContactObject(int);", "\tint getContactSurface(int);",
-          "\tvoid renderShapes();", "\tvoid renderJoints();", "\tvoid renderContacts();",
-          "\tvoid renderVisualizer();", "\tclass Body * clone(class Object *);", "};"})
+    // The body classes, whose rows the golden file holds (their names and order are checked
+    // against the class lists in PhysicsBodyClassTest).
+    std::istringstream bodies(readGolden(std::string(VELORIN_SOURCE_DIR) +
+                                         "/tests/bindings/physics_body_classes.golden"));
+    for (std::string line; std::getline(bodies, line);)
         lines.push_back(line);
-    auto body = [&](const std::string &name, const char *base) {
-        open(name, base);
-        lines.push_back("\t" + name + "();");
-        lines.push_back("\t" + name + "(class Object *);");
-        lines.push_back("\tclass " + name + " * clone(class Object *);");
-        lines.push_back("};");
-    };
-    body("BodyDummy", "Body");
-    body("BodyRigid", "Body");
-    body("BodyRagDoll", "Body");
-    body("BodyFracture", "Body");
-    open("BodyParticles", "Body");
-    lines.push_back("};");
-    body("BodyRope", "BodyParticles");
-    body("BodyCloth", "BodyParticles");
-    body("BodyWater", "Body");
-    body("BodyRail", "Body");
     open("Shape", nullptr);
     for (const char *line : {"\tvec3 getArea();", "\tfloat getVolume();", "\tstruct mat3 getInertia();",
                              "\tvec3 getCenterOfMass();", "\tvoid renderVisualizer(vec4);",
@@ -199,7 +180,7 @@ TEST_F(PhysicsModule, TheInterfaceIsTheModulesAndTheConstantsTheEnginesTypes) {
           "JointFixed", "JointBall", "JointHinge", "JointPrismatic", "JointCylindrical",
           "JointSuspension", "JointWheel", "JointParticles", "JointRail", "PhysicalWind", "PhysicalForce", "PhysicalWater", "PhysicalTrigger"})
         constructors += classRows(block, name, true);
-    EXPECT_EQ(functions, 42);
+    EXPECT_EQ(functions, 47);
     EXPECT_EQ(constructors, 63);
 
     // Each constant names the type whose engine name is its class's: the engine's own names of

@@ -3,7 +3,8 @@
 // cairo draws the same shapes at twice the scale (tests/render/gl/flash_pixels.py: 4% per
 // channel outside a one-pixel ring around the outlines), and the real mouse at widget
 // (550, 400) reaches the movie as (275, 200). The real pointer's moves, presses and releases
-// and a key over a clip reach its handlers in the order Ruffle gives them.
+// and a key over a clip reach its handlers in the order Ruffle gives them. A movie's button in
+// a script's widget reaches the script.
 
 #include "tests/host/HostFolder.h"
 #include "tests/host/OpenGLRuns.h"
@@ -150,6 +151,74 @@ TEST_F(HostFlash, PointerAndKeysReachTheClips) {
     host->signal(SIGTERM);
     std::string output = host->readAll(HOST_FLASH_LIMIT_MS);
     EXPECT_EQ(host->wait(HOST_FLASH_LIMIT_MS), 0) << output;
+}
+
+/* A button of a movie that a script shows (tests/host/scripts/flash_button.cpp) under the real
+ * mouse: the 550 x 400 movie in the script's widget of 1100 x 800, a click at the window's
+ * (600, 500), the movie's (300, 250) inside the button's square, runs the button's release
+ * actions, whose engine.systemCall reaches the system script with the movie's argument; the
+ * widget's activity follows the pointer over the button and away.
+ */
+const char *const HOST_FLASH_BUTTON_MOVIE = R"(
+square = w.define_shape(2, (0, 2000, 0, 2000), [w.solid((0, 0, 255))], [],
+                        w.rectangle_records(0, 0, 2000, 2000))
+released = call(A(), 'engine', 'systemCall', 'clicked', 7)
+button = w.define_button2(3, [w.button_record(w.BUTTON_UP | w.BUTTON_OVER | w.BUTTON_DOWN |
+                                              w.BUTTON_HIT, 2, 1, version=2)],
+                          [(w.COND_OVER_DOWN_TO_OVER_UP, released)])
+tags = [w.file_attributes(), square, button,
+        w.place_object2(1, 3, name='b', matrix_bytes=w.matrix(translate=(5000, 4000))),
+        w.show_frame(), w.end()]
+open('flash_button.swf', 'wb').write(w.movie(tags, version=8, rate=30.0))
+)";
+
+TEST_F(HostFlash, AScriptMovieButtonReachesTheScript) {
+    const std::string scripts = folder.path + "data/scripts/";
+    std::filesystem::create_directories(scripts);
+    std::filesystem::copy_file(std::string(SCRIPTS_DIR) + "/flash_button.cpp",
+                               scripts + "flash_button.cpp");
+    runSwfWriter(scripts, "sys.path.insert(0, '" VELORIN_SOURCE_DIR "/tests/flash')\n"
+                          "from script_actions import *\nA = w.Actions\n" +
+                              std::string(HOST_FLASH_BUTTON_MOVIE));
+    ASSERT_TRUE(std::filesystem::exists(scripts + "flash_button.swf"));
+    folder.write("velorin.cfg",
+                 "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<config version=\"1.00\"/>\n");
+    hostFlashTool({"xdotool", "mousemove", "10", "10"});
+    OpenGLRunOptions options;
+    std::unique_ptr<ChildProcess> host = folder.start(
+        {"-video_app", "opengl", "-sound_app", "null", "-video_mode", "-1", "-video_width",
+         "1100", "-video_height", "800", "-system_script", "scripts/flash_button.cpp"});
+    ProcessResult found = hostFlashTool(
+        {"xdotool", "search", "--sync", "--onlyvisible", "--name", "Velorin"});
+    ASSERT_EQ(found.status, 0) << found.output;
+    std::string window = found.output.substr(0, found.output.find('\n'));
+    ASSERT_TRUE(folder.waitForEntry("m script: ready 550 400 1100 800", HOST_FLASH_LIMIT_MS));
+
+    const struct {
+        std::vector<std::string> command;
+        const char *entry;
+    } steps[] = {
+        {{"mousemove", "--window", window, "--sync", "600", "500"}, "m script: activity 1"},
+        {{"mousedown", "1"}, nullptr},
+        {{"sleep", "0.3", "mouseup", "1"}, "m script: clicked 7"},
+        {{"mousemove", "--window", window, "--sync", "100", "100"}, "m script: activity 0"},
+    };
+    for (const auto &step : steps) {
+        std::vector<std::string> command = {"xdotool"};
+        command.insert(command.end(), step.command.begin(), step.command.end());
+        ProcessResult done = hostFlashTool(command);
+        ASSERT_EQ(done.status, 0) << done.output;
+        if (step.entry != nullptr)
+            ASSERT_TRUE(folder.waitForEntry(step.entry, HOST_FLASH_LIMIT_MS)) << step.entry;
+    }
+    int clicks = 0;
+    for (const std::string &entry : folder.logEntries())
+        clicks += entry.rfind("m script: clicked", 0) == 0;
+    EXPECT_EQ(clicks, 1);
+    host->signal(SIGTERM);
+    std::string output = host->readAll(HOST_FLASH_LIMIT_MS);
+    EXPECT_EQ(host->wait(HOST_FLASH_LIMIT_MS), 0) << output;
+    EXPECT_EQ(openGLRunProblems(folder.logEntries(), {}), std::vector<std::string>{});
 }
 
 } // namespace

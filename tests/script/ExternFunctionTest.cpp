@@ -154,6 +154,8 @@ TEST_F(ExternFunctionTest, RefusedArgumentsNameBothTypes) {
          "Variable::getMat4Safe(): can't convert vec3 to mat4\n"},
         {makeExternFunction(+[](const quat &v) { return v; }), vector,
          "Variable::getQuatSafe(): can't convert vec3 to quat\n"},
+        {makeExternFunction(+[](const mat3 &v) { return v.mat[0]; }), vector,
+         "Variable::getMat4Safe(): can't convert vec3 to mat4\n"},
         {makeExternFunction(+[](const float *v) { return v != nullptr; }), stringValue("x"),
          "Variable::getFloatArray(): can't convert string to const float*\n"},
         {makeExternFunction(+[](String *v) { return v != nullptr; }), stringValue("x"),
@@ -204,6 +206,17 @@ TEST_F(ExternFunctionTest, ResultsConvertByTheirType) {
     }
     EXPECT_EQ(m.getMat4().m33, 1.0f);
     EXPECT_EQ(m.getMat4().m03, 0.0f);
+    // A mat3 parameter takes the rotation block of a mat4 argument, whatever its translation.
+    mat4 moved = rotate(vec3(1, 0, 0), 30.0f);
+    moved.m03 = 5.0f;
+    moved.m13 = 6.0f;
+    Variable given;
+    given.setMat4(moved);
+    Variable block = call(makeExternFunction(+[](const mat3 &b) { return mat4(b); }), {given});
+    for (int i = 0; i < 16; i++) {
+        EXPECT_EQ(block.getMat4().mat[i], mat4(mat3(moved)).mat[i]) << i;
+    }
+    EXPECT_EQ(block.getMat4().m03, 0.0f);
     EXPECT_STREQ(
         single(makeExternFunction(+[]() { return (const char *)nullptr; })).getStringSafe(), "");
     EXPECT_STREQ(

@@ -89,6 +89,7 @@ const std::vector<std::string> GUI_CLASS_LINES = {
     "class WidgetSpriteMaterial : WidgetSprite {",
     "class WidgetSpriteViewport : WidgetSprite {",
     "class WidgetSpriteNode : WidgetSprite {",
+    "class WidgetFlash : Widget {",
     "class WidgetManipulator : Widget {",
     "class WidgetManipulatorTranslator : WidgetManipulator {",
     "class WidgetManipulatorRotator : WidgetManipulator {",
@@ -132,6 +133,7 @@ const std::pair<const char *, int> GUI_CLASS_ROWS[] = {{"Gui", 78},
                                                        {"WidgetSpriteMaterial", 13},
                                                        {"WidgetSpriteViewport", 19},
                                                        {"WidgetSpriteNode", 21},
+                                                       {"WidgetFlash", 32},
                                                        {"WidgetManipulator", 16},
                                                        {"WidgetManipulatorTranslator", 0},
                                                        {"WidgetManipulatorRotator", 0},
@@ -172,16 +174,16 @@ TEST_F(GuiModule, ItsBlockIsGoldenInTheOrderOfTheInterface) {
         EXPECT_EQ(classRows(block, name), rows) << name;
         EXPECT_EQ(classRows(block, name, true), guiConstructors(cls)) << name;
     }
-    // The whole interface but WidgetFlash, whose 32 methods and constructor wait for it.
+    // The whole interface.
     int methods = 0, constructors = 0;
     for (const std::string &line : classes) {
         const std::string name = line.substr(6, line.find_first_of(" {", 6) - 6);
         methods += classRows(block, name);
         constructors += classRows(block, name, true);
     }
-    EXPECT_EQ(classes.size(), 43u);
-    EXPECT_EQ(methods, 704);
-    EXPECT_EQ(constructors, 40);
+    EXPECT_EQ(classes.size(), 44u);
+    EXPECT_EQ(methods, 736);
+    EXPECT_EQ(constructors, 41);
 
     // The rows that take widgets let a script leave out the flags, in the library and the class.
     Interpreter *interpreter = script->getInterpreter();

@@ -226,8 +226,9 @@ TEST_F(WidgetCallbacks, HandlesOfWidgetsTheEngineDeletesReadNullForEveryClass) {
     }
     EXPECT_GE(classes.size(), 4u);
     // Arguments without defaults: the video's file, the texture size of the sprites that
-    // render into one.
+    // render into one, the movie's file.
     const std::map<std::string, std::string> more = {{"WidgetSpriteVideo", ", 0"},
+                                                     {"WidgetFlash", ", \"none.swf\""},
                                                      {"WidgetSpriteMaterial", ", 8, 8"},
                                                      {"WidgetSpriteViewport", ", 8, 8"},
                                                      {"WidgetSpriteNode", ", 8, 8"}};
