@@ -201,6 +201,26 @@ TEST_F(FlashEngine, MovieScriptsReachTheEngine) {
     EXPECT_EQ(host.variables["f"], std::to_string(0.5f));
 }
 
+// logFatal ends the process at once, its text shown as it is (a percent sign is no format),
+// and the frame's actions after it never run.
+TEST_F(FlashEngine, LogFatalEndsTheProcess) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    SwfFolder folder("flash_engine_fatal");
+    folder.python(CLIP_SCRIPT_PREFIX + ENGINE_CASE_MOVIE +
+                  "r = A()\ntrace(r, 'before')\n"
+                  "r.push('menu %d at 100% failed\\n', 1, 'engine').op('GetVariable')\n"
+                  "r.push('logFatal').op('CallMethod', 'Pop')\ntrace(r, 'after')\n"
+                  "engine_movie('fatal.swf', r)\n");
+    EXPECT_EXIT(
+        {
+            RecordingMovie movie;
+            movie.load(folder.path("fatal.swf").c_str());
+            movie.render(0, 0, 0);
+            movie.update(0.1f);
+        },
+        testing::ExitedWithCode(1), "^before\n\nVelorin fatal error\nmenu %d at 100% failed\n$");
+}
+
 // The movie's root variables, arrays and functions, reached from the engine's side.
 const char *const ENGINE_SIDE_MOVIE = R"(
 r = A()

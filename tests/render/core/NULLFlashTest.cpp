@@ -30,6 +30,7 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -634,6 +635,31 @@ public:
 
 WidgetFlash *dropped_widget = nullptr;
 
+/* While it exists: the render manager that makes the widgets' movies, and a system script
+ * interpreter, reached by the movies' engine object, that has drop_widget(), which deletes
+ * dropped_widget.
+ */
+class WidgetScripts {
+public:
+    explicit WidgetScripts(RenderManager *manager) : saved(engine_globals.render_manager) {
+        engine_globals.render_manager = manager;
+        system.addExternFunction("drop_widget", makeExternFunction(+[]() {
+            delete dropped_widget;
+            dropped_widget = nullptr;
+        }));
+        host.system = &system;
+        FlashHost::set(&host);
+    }
+    ~WidgetScripts() {
+        FlashHost::set(nullptr);
+        engine_globals.render_manager = saved;
+    }
+
+    RenderManager *saved;
+    Interpreter system;
+    SystemFlashHost host;
+};
+
 // A movie whose root sets "n" and "t", a function "f" of two arguments, "frames" counting its
 // updates, and calls engine.systemCall("drop") on each update after the first.
 const char *const BRIDGE_MOVIE = R"(
@@ -656,17 +682,9 @@ open('lost.swf', 'wb').write(w.movie(tags, version=8, frame=(0, 2000, 0, 2000)))
 TEST_F(NULLFlashDrawing, WidgetBridge) {
     folder->python(CLIP_SCRIPT_PREFIX + BRIDGE_MOVIE);
     NULLRenderManager manager;
-    RenderManager *saved = engine_globals.render_manager;
-    engine_globals.render_manager = &manager;
-    Interpreter system;
-    system.addExternFunction("drop_widget", makeExternFunction(+[]() {
-        delete dropped_widget;
-        dropped_widget = nullptr;
-    }));
+    WidgetScripts scripts(&manager);
+    Interpreter &system = scripts.system;
     ASSERT_EQ(system.compile("void drop() { drop_widget(); }", "system.cpp"), 1) << log.errors;
-    SystemFlashHost host;
-    host.system = &system;
-    FlashHost::set(&host);
     {
         NULLGui gui;
         log.clear();
@@ -737,8 +755,97 @@ TEST_F(NULLFlashDrawing, WidgetBridge) {
         EXPECT_EQ(dropped_widget, nullptr);
         EXPECT_EQ(log.errors, "");
     }
-    FlashHost::set(nullptr);
-    engine_globals.render_manager = saved;
+}
+
+/* A menu that starts the game: its button's release action calls engine.systemCall("start"),
+ * whose script deletes the widget (and so its movie) and then goes on with the movie's
+ * interpreter still under it; "after start" would trace if the action went on past the call.
+ */
+const char *const MENU_MOVIE = R"(
+start = trace(A(), 'release')
+start.push('start', 1, 'engine').op('GetVariable').push('systemCall').op('CallMethod', 'Pop')
+trace(start, 'after start')
+conditions = [(w.COND_IDLE_TO_OVER_UP, trace(A(), 'roll over')),
+              (w.COND_OVER_UP_TO_OVER_DOWN, trace(A(), 'press')),
+              (w.COND_OVER_DOWN_TO_OVER_UP, start)]
+button = w.define_button2(3, [w.button_record(w.BUTTON_UP, 2, 1, version=2),
+                              w.button_record(w.BUTTON_HIT, 2, 2, version=2)], conditions)
+r = A()
+handler(r, 'this', 'onEnterFrame', trace(A(), '|'))
+tags = [w.file_attributes(),
+        w.define_shape(2, (0, 2000, 0, 2000), [w.solid((0, 0, 255))], [],
+                       w.rectangle_records(0, 0, 2000, 2000)),
+        button, w.place_object2(1, 3, name='b', matrix_bytes=w.matrix(translate=(2000, 1200))),
+        w.do_action(r), w.show_frame(), w.end()]
+open('menu.swf', 'wb').write(w.movie(tags, version=8, rate=10.0, frame=(0, 6400, 0, 4800)))
+)";
+
+// What the menu's scripts and its movie's end leave, in order.
+std::vector<std::string> menu_events;
+Flash *menu_movie = nullptr;
+
+class MenuFlash : public NULLFlash {
+public:
+    explicit MenuFlash(const char *name) : NULLFlash(name) {}
+    ~MenuFlash() override { menu_events.push_back("movie freed"); }
+};
+
+class MenuRenderManager : public NULLRenderManager {
+protected:
+    Flash *create_flash(const char *name) override { return new MenuFlash(name); }
+};
+
+TEST_F(NULLFlashDrawing, WidgetDeletedByItsButton) {
+    folder->python(CLIP_SCRIPT_PREFIX + MENU_MOVIE);
+    MenuRenderManager manager;
+    WidgetScripts scripts(&manager);
+    Interpreter &system = scripts.system;
+    // Reads the movie, which must outlive the run that deleted its widget.
+    system.addExternFunction("note", makeExternFunction(+[](const char *text) {
+        menu_events.push_back(std::string(text) + " " + std::to_string(menu_movie->getNumFrames()));
+    }));
+    ASSERT_EQ(system.compile("void start() { note(\"start\"); drop_widget(); note(\"game\"); }",
+                             "system.cpp"),
+              1)
+        << log.errors;
+    // The pointer moves onto the button, presses and releases it; each step two frames.
+    struct Step {
+        int x, y, down;
+    };
+    const Step steps[] = {{300, 220, 0}, {150, 110, 0}, {150, 110, 1}, {150, 110, 0}};
+    {
+        NULLGui gui;
+        for (int i = 0; i < 1000; i++) {
+            log.clear();
+            menu_events.clear();
+            dropped_widget = new WidgetFlash(&gui, folder->path("menu.swf").c_str());
+            menu_movie = dropped_widget->getFlash();
+            dropped_widget->setWidth(320);
+            dropped_widget->setHeight(240);
+            int frames = 0;
+            for (int s = 0; s < 4 && dropped_widget; s++) {
+                for (int frame = 0; frame < 2 && dropped_widget; frame++) {
+                    dropped_widget->updateMouse(steps[s].x, steps[s].y);
+                    Gui::setMouseButton(steps[s].down);
+                    dropped_widget->render();
+                    dropped_widget->update(0.1f);
+                    frames++;
+                }
+            }
+            Gui::setMouseButton(0);
+            ASSERT_EQ(dropped_widget, nullptr) << log.errors;
+            // Released on the first frame of the last step; the movie went as its update ended.
+            ASSERT_EQ(frames, 7);
+            ASSERT_EQ(menu_events, (std::vector<std::string>{"start 1", "game 1", "movie freed"}));
+            std::vector<std::string> actions;
+            for (const std::string &line : clipLines(log.errors)) {
+                if (line != "|")
+                    actions.push_back(line);
+            }
+            ASSERT_EQ(actions, (std::vector<std::string>{"roll over", "press", "release"}))
+                << log.errors;
+        }
+    }
 }
 
 } // namespace
