@@ -287,7 +287,9 @@ namespace {
 /* Clips that remove themselves while the player runs them, one way per frame in turn, counted
  * by the root's onEnterFrame (n, mode n % 4): 0 an empty clip whose onEnterFrame removes it;
  * 1 an attached clip whose first frame removes it; 2 an empty clip that a timeout removes;
- * 3 an interval that clears itself. "#end" at frame 40, and the movie goes on.
+ * 3 an interval that clears itself. "#end" at frame 40, and the movie goes on. Ruffle's timers
+ * run on the clock, so the movie plays at 10 frames a second: a busy machine then still fires a
+ * timer of 0 ms before the next frame.
  */
 const char *const REMOVAL_SCRIPT = R"(
 remover = w.define_sprite(5, [w.do_action(call(trace(A(), 'frame self'), 'this',
@@ -324,7 +326,7 @@ when(body, 'n', 40, lambda x: trace(x, '#end'), 'end')
 handler(r, 'this', 'onEnterFrame', body)
 tags = [w.file_attributes(), remover, w.export_assets([(5, 'remover')]), w.do_action(r),
         w.show_frame(), w.end()]
-open('removal.swf', 'wb').write(w.movie(tags, version=8, rate=50.0))
+open('removal.swf', 'wb').write(w.movie(tags, version=8, rate=10.0))
 )";
 
 TEST(FlashClipOracle, ClipsRemovingThemselvesAsInRuffle) {
@@ -338,7 +340,7 @@ TEST(FlashClipOracle, ClipsRemovingThemselvesAsInRuffle) {
     RecordingMovie movie;
     ASSERT_TRUE(movie.load(folder.path("removal.swf").c_str()));
     for (int i = 0; i < 1000; i++) {
-        movie.update(0.02f);
+        movie.update(0.1f);
         movie.render(0, 0, 0);
     }
     std::vector<std::string> ours = clipLines(log.errors);
