@@ -18,10 +18,10 @@ namespace {
 const char *const MATERIALS_BASE = "bindings/materials_base.mat";
 const char *const MATERIALS_MORE = "bindings/materials_more.mat";
 
-class MaterialScript : public RenderFixture {
+class MaterialScript : public RenderModuleFixture {
 protected:
     void SetUp() override {
-        RenderFixture::SetUp();
+        RenderModuleFixture::SetUp();
         ASSERT_EQ(call(std::string("return engine.materials.load(\"") + MATERIALS_BASE +
                        "\") + engine.materials.load(\"" + MATERIALS_MORE + "\");"),
                   "int: 2");
@@ -29,7 +29,7 @@ protected:
     void TearDown() override {
         engine.materials.clear(MATERIALS_MORE);
         engine.materials.clear(MATERIALS_BASE);
-        RenderFixture::TearDown();
+        RenderModuleFixture::TearDown();
     }
 
     // main's result with m the named material.

@@ -154,7 +154,7 @@ std::vector<std::string> rowNames(const std::vector<std::string> &block, const s
     return names;
 }
 
-void expectClose(const vec3 &actual, const glm::vec3 &expected, const std::string &what) {
+void expectNearGlm(const vec3 &actual, const glm::vec3 &expected, const std::string &what) {
     for (int i = 0; i < 3; i++)
         EXPECT_NEAR(actual[i], expected[i], 1e-5f) << what << " " << i;
 }
@@ -595,8 +595,8 @@ TEST_F(PhysicsBodyClasses, TheWrappersAnswerAsTheEngine) {
     ASSERT_EQ(on("Body", body, "n.setRotation(" + quat_text + "); return 0;"), "int: 0");
     const glm::mat3 r = glm::mat3_cast(q);
     for (int c = 0; c < 3; c++)
-        expectClose(vec3(body->getTransform().getColumn(c)), r[c], "rotation column");
-    expectClose(body->getTransform().getColumn3(3), p, "rotation keeps the position");
+        expectNearGlm(vec3(body->getTransform().getColumn(c)), r[c], "rotation column");
+    expectNearGlm(body->getTransform().getColumn3(3), p, "rotation keeps the position");
     std::string rotation =
         on("Body", body, "quat r = n.getRotation(); return vec4(r.x, r.y, r.z, r.w);");
     const quat read = mat3(body->getTransform()).getQuat();
@@ -618,12 +618,12 @@ TEST_F(PhysicsBodyClasses, TheWrappersAnswerAsTheEngine) {
         const glm::vec3 y = glm::normalize(glm::cross(z, x));
         std::string direction = on("Body", body, call);
         const mat4 &t = body->getTransform();
-        expectClose(t.getColumn3(0), x, "x");
-        expectClose(t.getColumn3(1), y, "y");
-        expectClose(t.getColumn3(2), z, "z");
-        expectClose(t.getColumn3(3), p, "kept position");
+        expectNearGlm(t.getColumn3(0), x, "x");
+        expectNearGlm(t.getColumn3(1), y, "y");
+        expectNearGlm(t.getColumn3(2), z, "z");
+        expectNearGlm(t.getColumn3(3), p, "kept position");
         EXPECT_EQ(direction, infoOf(normalize(-t.getColumn3(2))));
-        expectClose(normalize(-t.getColumn3(2)), glm::normalize(f.direction), "direction");
+        expectNearGlm(normalize(-t.getColumn3(2)), glm::normalize(f.direction), "direction");
     }
     // Parallel to up: the side axes come from zero vectors, no error.
     EXPECT_EQ(on("Body", body,

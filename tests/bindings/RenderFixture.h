@@ -1,4 +1,4 @@
-/* RenderFixture: the binding fixture with the render side of the engine: the null back end's
+/* RenderModuleFixture: the binding fixture with the render side of the engine: the null back end's
  * render object and a visualizer as the engine's, made before the engine interpreter whose
  * render module binds them, which dies first.
  *
@@ -16,7 +16,7 @@
 #include <string>
 #include <type_traits>
 
-class RenderFixture : public BindingsFixture {
+class RenderModuleFixture : public BindingsFixture {
 protected:
     void SetUp() override {
         BindingsFixture::SetUp();

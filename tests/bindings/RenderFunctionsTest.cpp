@@ -13,7 +13,7 @@
 
 namespace {
 
-class RenderFunctions : public RenderFixture {
+class RenderFunctions : public RenderModuleFixture {
 protected:
     // The setter from a script, the getter in C++, and the other way round.
     template <class Set, class Get, class T>

@@ -31,7 +31,7 @@ std::string upper(const char *keyword) {
     return name;
 }
 
-class RenderModule : public RenderFixture {
+class RenderModule : public RenderModuleFixture {
 protected:
     // The module's integer constants in order, with their values.
     std::vector<std::pair<std::string, int>> constants() {

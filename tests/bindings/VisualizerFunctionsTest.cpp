@@ -74,10 +74,10 @@ const char *const DRAWINGS[] = {
     "renderMessage3D(vec3_zero, \"text\", vec4_one, 1)",
 };
 
-class VisualizerFunctions : public RenderFixture {
+class VisualizerFunctions : public RenderModuleFixture {
 protected:
     void SetUp() override {
-        RenderFixture::SetUp();
+        RenderModuleFixture::SetUp();
         Interpreter *interpreter = script->getInterpreter();
         if (interpreter->getExternClassID("Object") == -1) {
             auto *table = new ExternClass<Object>();
@@ -92,7 +92,7 @@ protected:
         visualizer.clear();
         ffp.reset();
         mesh.reset();
-        RenderFixture::TearDown();
+        RenderModuleFixture::TearDown();
     }
 
     // The result of a body run with object the test's mesh, or the errors it reported.

@@ -38,7 +38,7 @@ std::vector<unsigned char> content() {
     return bytes;
 }
 
-void writeFile(const std::string &path, const std::vector<unsigned char> &bytes) {
+void writeBytes(const std::string &path, const std::vector<unsigned char> &bytes) {
     std::ofstream(path, std::ios::binary)
         .write(reinterpret_cast<const char *>(bytes.data()), static_cast<long>(bytes.size()));
 }
@@ -71,7 +71,7 @@ protected:
     void SetUp() override {
         root = makeTempDir();
         path = root + "data.bin";
-        writeFile(path, content());
+        writeBytes(path, content());
         file.reset(GetParam().open(path, buffer));
         ASSERT_NE(file, nullptr);
     }
@@ -187,7 +187,7 @@ TEST_F(FileOpenTest, StdioRefusesDirectoriesAndMissingFiles) {
 }
 
 TEST_F(FileOpenTest, MapRefusesDirectoriesEmptyAndMissingFiles) {
-    writeFile(root + "empty", {});
+    writeBytes(root + "empty", {});
     for (const std::string &name : {root, root + "empty", root + "missing"})
         EXPECT_EQ(FileMap::open(name.c_str()), nullptr) << name;
 }
@@ -201,7 +201,7 @@ TEST_F(FileOpenTest, OverlongNamesAreRefusedRatherThanCut) {
     }
     path += std::string(1023 - path.size(), 'f');
     ASSERT_EQ(path.size(), 1023u);
-    writeFile(path, content());
+    writeBytes(path, content());
     std::unique_ptr<FileInterface> exact(FileStdio::open(path.c_str(), "rb"));
     EXPECT_NE(exact, nullptr);
     std::unique_ptr<FileInterface> mapped(FileMap::open(path.c_str()));
@@ -281,7 +281,7 @@ TEST_F(FileOpenTest, FileForwardsToItsBackEnd) {
 // Reopening and assigning close what they replace; the sanitizer's leak check watches that.
 TEST_F(FileOpenTest, AssignmentMovesTheBackEnd) {
     std::string path = root + "moved.bin";
-    writeFile(path, content());
+    writeBytes(path, content());
     File first;
     File second;
     ASSERT_EQ(first.open(path.c_str(), "rb"), 1);

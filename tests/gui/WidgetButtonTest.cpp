@@ -20,7 +20,7 @@
 
 namespace {
 
-constexpr int LEFT = App::BUTTON_LEFT;
+constexpr int LEFT_BUTTON = App::BUTTON_LEFT;
 // The events these tests follow: the click rules', not the focus and hover ones.
 constexpr int CLICK_EVENTS = (1 << GUI_CHANGED) | (1 << GUI_CLICKED) |
                              (1 << GUI_DOUBLE_CLICKED) | (1 << GUI_PRESSED) |
@@ -67,10 +67,10 @@ TEST_F(WidgetButtonTest, ReleaseInsideOrOutside) {
         std::unique_ptr<WidgetButton> pressed = button(c.toggleable, c.on);
         const std::string name = std::to_string(c.toggleable) + std::to_string(c.on) +
                                  std::to_string(c.inside);
-        EXPECT_EQ(frame(20, 15, LEFT), (Events{"B PRESSED"})) << name;
+        EXPECT_EQ(frame(20, 15, LEFT_BUTTON), (Events{"B PRESSED"})) << name;
         EXPECT_EQ(pressed->isToggled(), c.held) << name << ": held down";
         const int x = c.inside ? 20 : 200;
-        EXPECT_EQ(frame(x, 15, LEFT), (Events{"B PRESSED"})) << name;
+        EXPECT_EQ(frame(x, 15, LEFT_BUTTON), (Events{"B PRESSED"})) << name;
         EXPECT_EQ(frame(x, 15, 0), c.release) << name;
         EXPECT_EQ(pressed->isToggled(), c.after) << name;
         EXPECT_EQ(Gui::getMouseGrab(), 0);
@@ -85,7 +85,7 @@ TEST_F(WidgetButtonTest, DoubleClickAndOtherButtons) {
     EXPECT_EQ(frame(12, 12, App::BUTTON_RIGHT), (Events{"I PRESSED"}));
     EXPECT_EQ(frame(12, 12, 0), (Events{"I RELEASED"})) << "only a left press toggles";
     EXPECT_EQ(icon.isToggled(), 0);
-    EXPECT_EQ(frame(12, 12, LEFT | App::BUTTON_DCLICK),
+    EXPECT_EQ(frame(12, 12, LEFT_BUTTON | App::BUTTON_DCLICK),
               (Events{"I DOUBLE_CLICKED", "I PRESSED"}));
     EXPECT_EQ(frame(12, 12, 0), (Events{"I CLICKED", "I CHANGED", "I RELEASED"}));
     EXPECT_EQ(icon.isToggled(), 1);
@@ -113,9 +113,9 @@ TEST_F(WidgetButtonTest, SetToggled) {
     WidgetButton held(&gui, "ok");
     place(held, "H", 10, 10);
     held.setToggleable(1);
-    frame(20, 15, LEFT);
+    frame(20, 15, LEFT_BUTTON);
     held.setToggled(1);
-    EXPECT_EQ(frame(20, 15, LEFT), (Events{"H CLICKED", "H PRESSED"}));
+    EXPECT_EQ(frame(20, 15, LEFT_BUTTON), (Events{"H CLICKED", "H PRESSED"}));
     EXPECT_EQ(frame(20, 15, 0), (Events{"H CLICKED", "H CHANGED", "H RELEASED"}));
     EXPECT_EQ(held.isToggled(), 1);
     held.setToggleable(1);
@@ -162,11 +162,11 @@ TEST_F(WidgetButtonTest, Accelerators) {
     EXPECT_EQ(toggle.isToggled(), 0) << "toggled twice";
     EXPECT_EQ(box.isChecked(), 1);
     // Held down, a toggle does not flip; the accelerator's event is still raised.
-    frame(20, 15, LEFT);
+    frame(20, 15, LEFT_BUTTON);
     events.take();
     app.setKeyState('t', 1);
     gui.keyPress('t');
-    EXPECT_EQ(frame(20, 15, LEFT), (Events{"T PRESSED"}));
+    EXPECT_EQ(frame(20, 15, LEFT_BUTTON), (Events{"T PRESSED"}));
     EXPECT_EQ(toggle.isToggled(), 1);
 }
 
@@ -283,11 +283,11 @@ TEST_F(WidgetButtonTest, LoneCheckBoxStoresAnyValue) {
     box.setChecked(5);
     EXPECT_EQ(frame(200, 150, 0), Events{});
     // The box changes on the press, not on the release or while held.
-    EXPECT_EQ(frame(12, 12, LEFT), (Events{"C CLICKED", "C CHANGED"}));
+    EXPECT_EQ(frame(12, 12, LEFT_BUTTON), (Events{"C CLICKED", "C CHANGED"}));
     EXPECT_EQ(box.isChecked(), 0);
-    EXPECT_EQ(frame(12, 12, LEFT), Events{});
+    EXPECT_EQ(frame(12, 12, LEFT_BUTTON), Events{});
     EXPECT_EQ(frame(12, 12, 0), Events{});
-    EXPECT_EQ(frame(12, 12, LEFT), (Events{"C CLICKED", "C CHANGED"}));
+    EXPECT_EQ(frame(12, 12, LEFT_BUTTON), (Events{"C CLICKED", "C CHANGED"}));
     EXPECT_EQ(box.isChecked(), 1);
 }
 
@@ -323,7 +323,7 @@ TEST_F(WidgetButtonTest, RadioGroups) {
         {72, {"B CLICKED", "B CHANGED", "C CLICKED", "C CHANGED"}, {0, 0, 1}},
     };
     for (const Step &step : steps) {
-        EXPECT_EQ(frame(12, step.y, LEFT), step.events) << step.y;
+        EXPECT_EQ(frame(12, step.y, LEFT_BUTTON), step.events) << step.y;
         frame(12, step.y, 0);
         EXPECT_EQ(a->isChecked(), step.checked[0]);
         EXPECT_EQ(b.isChecked(), step.checked[1]);

@@ -27,13 +27,13 @@ namespace {
 
 using BlockFormats::Format;
 
-struct Peer {
+struct FormatPeer {
     const char *name;
     GLenum gl_format;
     int squish_flags; // 0: libsquish does not decode the format itself
 };
 
-const Peer PEERS[] = {
+const FormatPeer FORMAT_PEERS[] = {
     {"DXT1", GL_COMPRESSED_RGBA_S3TC_DXT1_EXT, squish::kDxt1},
     {"DXT3", GL_COMPRESSED_RGBA_S3TC_DXT3_EXT, squish::kDxt3},
     {"DXT5", GL_COMPRESSED_RGBA_S3TC_DXT5_EXT, squish::kDxt5},
@@ -45,10 +45,10 @@ const Peer PEERS[] = {
 };
 
 // ATC has no decoder in Mesa or libsquish: its golden blocks are in ImageFormatAtcPvrTest.cpp.
-const Peer NO_PEER = {"", 0, 0};
+const FormatPeer NO_PEER = {"", 0, 0};
 
-const Peer &peerOf(const Format &format) {
-    for (const Peer &peer : PEERS)
+const FormatPeer &formatPeerOf(const Format &format) {
+    for (const FormatPeer &peer : FORMAT_PEERS)
         if (std::string(peer.name) == format.name)
             return peer;
     return NO_PEER;
@@ -115,7 +115,7 @@ protected:
         glBindTexture(GL_TEXTURE_2D, texture);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-        glCompressedTexImage2D(GL_TEXTURE_2D, 0, peerOf(format).gl_format, level.width,
+        glCompressedTexImage2D(GL_TEXTURE_2D, 0, formatPeerOf(format).gl_format, level.width,
                                level.height, 0, GLsizei(padded.size()), padded.data());
         std::string log;
         if (GLenum error = glGetError())
@@ -154,7 +154,7 @@ protected:
 TEST_F(ImageFormatGL, DecodersMatchMesaOnRandomBlocksOfEveryMode) {
     unsigned seed = 1;
     for (const Format &format : BlockFormats::all()) {
-        if (!peerOf(format).gl_format)
+        if (!formatPeerOf(format).gl_format)
             continue;
         SCOPED_TRACE(format.name);
         expectMesaDecodes(format, BlockFormats::randomBlocks(format, 16384, seed++));
@@ -167,8 +167,8 @@ TEST_F(ImageFormatGL, DecodersMatchMesaOnRandomBlocksOfEveryMode) {
 TEST(ImageFormatSquish, DecodersMatchLibsquish) {
     unsigned seed = 100;
     for (const Format &format : BlockFormats::all()) {
-        if (!peerOf(format).squish_flags &&
-            (format.halves[0] != BlockFormats::INTERPOLATED || !peerOf(format).gl_format))
+        if (!formatPeerOf(format).squish_flags &&
+            (format.halves[0] != BlockFormats::INTERPOLATED || !formatPeerOf(format).gl_format))
             continue;
         SCOPED_TRACE(format.name);
         std::vector<unsigned char> blocks = BlockFormats::randomBlocks(format, 8192, seed++);
@@ -180,7 +180,7 @@ TEST(ImageFormatSquish, DecodersMatchLibsquish) {
                 if (half < 0)
                     continue;
                 unsigned char theirs[64], block[16] = {};
-                int flags = peerOf(format).squish_flags, their_channel = channel;
+                int flags = formatPeerOf(format).squish_flags, their_channel = channel;
                 if (!flags) {
                     std::copy_n(&blocks[i + size_t(8 * half)], 8, block);
                     flags = squish::kDxt5;
@@ -239,7 +239,7 @@ TEST_F(ImageFormatGL, EncodedBlocksDecodeInMesaAsOurs) {
     constexpr int SIZE = 32;
     std::mt19937 random(7);
     for (const Format &format : BlockFormats::all())
-        for (int kind = 0; kind < 5 && peerOf(format).gl_format; kind++) {
+        for (int kind = 0; kind < 5 && formatPeerOf(format).gl_format; kind++) {
             SCOPED_TRACE(std::string(format.name) + " picture " + std::to_string(kind));
             std::vector<unsigned char> rgba = picture(kind, SIZE, SIZE, random);
             std::vector<unsigned char> blocks;
@@ -268,7 +268,7 @@ TEST_F(ImageFormatGL, CompressedImagesDecodeInMesaAsDecompress) {
     constexpr int WIDTH = 4 * BLOCKS_PER_ROW, HEIGHT = 8;
     std::mt19937 random(11);
     for (const Format &format : BlockFormats::all()) {
-        if (!peerOf(format).gl_format)
+        if (!formatPeerOf(format).gl_format)
             continue;
         SCOPED_TRACE(format.name);
         std::vector<unsigned char> rgba = picture(1, WIDTH, HEIGHT, random);

@@ -72,7 +72,7 @@ struct ProjectionCase {
     float left, right, bottom, top, znear, zfar;
 };
 
-static ProjectionCase randomProjection(MathRandom &random) {
+static ProjectionCase randomProjectionCase(MathRandom &random) {
     float left = random(-5.0f, 1.0f), bottom = random(-5.0f, 1.0f);
     float znear = random(0.01f, 2.0f);
     return {left,  left + random(0.5f, 5.0f),   bottom, bottom + random(0.5f, 5.0f),
@@ -82,7 +82,7 @@ static ProjectionCase randomProjection(MathRandom &random) {
 TEST(Projection, BuildersMatchGlm) {
     MathRandom random;
     for (int i = 0; i < 200; i++) {
-        auto [l, r, b, t, n, f] = randomProjection(random);
+        auto [l, r, b, t, n, f] = randomProjectionCase(random);
         EXPECT_TRUE(
             compare(ortho(l, r, b, t, n, f), fromGlm(glm::ortho(l, r, b, t, n, f)), tolerance));
         EXPECT_TRUE(
@@ -111,7 +111,7 @@ TEST(Projection, DecomposeRecoversNearAndFar) {
     EXPECT_FLOAT_EQ(zfar, 50.0f);
     MathRandom random;
     for (int i = 0; i < 100; i++) {
-        auto [l, r, b, t, n, f] = randomProjection(random);
+        auto [l, r, b, t, n, f] = randomProjectionCase(random);
         decomposeProjection(ortho(l, r, b, t, n, f), znear, zfar);
         EXPECT_NEAR(znear, n, 1e-3f * f);
         EXPECT_NEAR(zfar, f, 1e-3f * f);
@@ -125,7 +125,7 @@ TEST(Projection, DecomposeRecoversNearAndFar) {
 TEST(Projection, SymmetricEnclosesTheOffCentreFrustum) {
     MathRandom random;
     for (int i = 0; i < 100; i++) {
-        auto [l, r, b, t, n, f] = randomProjection(random);
+        auto [l, r, b, t, n, f] = randomProjectionCase(random);
         float x = std::fmax(std::fabs(l), std::fabs(r)), y = std::fmax(std::fabs(b), std::fabs(t));
         glm::mat4 expected = glm::frustum(-x, x, -y, y, n, f);
         EXPECT_TRUE(
@@ -342,7 +342,7 @@ TEST_F(ProjectionHook, Direct3D11MapsDepthToZeroOne) {
     EXPECT_EQ(apiProjection, &d3d11Projection);
     MathRandom random;
     for (int i = 0; i < 50; i++) {
-        auto [l, r, b, t, n, f] = randomProjection(random);
+        auto [l, r, b, t, n, f] = randomProjectionCase(random);
         float fov = random(10.0f, 150.0f), aspect = random(0.5f, 2.0f);
         EXPECT_TRUE(compare(apiProjection(perspective(fov, aspect, n, f), 800, 600),
                             fromGlm(glm::perspectiveRH_ZO(fov * MATH_DEG2RAD, aspect, n, f)),

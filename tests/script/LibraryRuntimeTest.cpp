@@ -15,14 +15,14 @@ namespace {
 
 int deleted = 0;
 
-struct Part {
-    virtual ~Part() {
+struct RuntimePart {
+    virtual ~RuntimePart() {
         DestroyListeners::notify(this);
         deleted++;
     }
 };
 
-struct Wheel : Part {};
+struct Wheel : RuntimePart {};
 
 Wheel spare; // an engine object that scripts see but never own
 
@@ -30,10 +30,10 @@ class LibraryRuntime : public LibraryFixture {
 protected:
     void SetUp() override {
         deleted = 0;
-        auto *part = new ExternClass<Part>();
+        auto *part = new ExternClass<RuntimePart>();
         auto *wheel = new ExternClass<Wheel>();
         wheel->addBaseClass(part);
-        interpreter.addExternClass("Part", part);
+        interpreter.addExternClass("RuntimePart", part);
         interpreter.addExternClass("Wheel", wheel);
         interpreter.addExternFunction("newWheel",
                                       makeExternFunction(+[]() -> Wheel * { return new Wheel; }));
@@ -57,8 +57,8 @@ TEST_F(LibraryRuntime, TypesAreTestedWithoutConversion) {
          "int: 4"},
         {"is_quat(quat(0, 0, 1, 90)) + is_string(\"\") + is_extern_class(spare())", "int: 3"},
         {"is_user_class(spare()) + is_extern_class(vec3(1)) + is_vec3(vec4(1))", "int: 0"},
-        {"is_base_class(\"Part\", spare()) * 10 + is_base_class(\"Wheel\", spare())", "int: 11"},
-        {"is_base_class(\"Part\", 5) + is_base_class(\"Engine\", spare())", "int: 0"},
+        {"is_base_class(\"RuntimePart\", spare()) * 10 + is_base_class(\"Wheel\", spare())", "int: 11"},
+        {"is_base_class(\"RuntimePart\", 5) + is_base_class(\"Engine\", spare())", "int: 0"},
     };
     check(cases, std::size(cases));
 }
@@ -78,7 +78,7 @@ TEST_F(LibraryRuntime, BitsAreReinterpreted) {
 }
 
 TEST_F(LibraryRuntime, EngineObjectsChangeOwnerThroughValues) {
-    EXPECT_EQ(evaluate("typeof(class_cast(\"Part\", spare()))"), "string: \"Part\"");
+    EXPECT_EQ(evaluate("typeof(class_cast(\"RuntimePart\", spare()))"), "string: \"RuntimePart\"");
     EXPECT_EQ(evaluate("class_cast(\"vec3\", spare())"),
               "error: Interpreter::get_extern_class(): can't find \"vec3\" extern class\n");
     EXPECT_EQ(evaluate("class_remove(spare())"),

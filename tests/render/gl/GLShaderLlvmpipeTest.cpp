@@ -311,7 +311,7 @@ TEST_F(GLShaderLlvmpipe, TheCurrentProgramFollowsTheRenderStatesShader) {
 }
 
 // A quad over the whole window, green under GREEN and red otherwise.
-const char *const QUAD = R"(
+const char *const GREEN_QUAD = R"(
 #ifdef VERTEX
 ##version 150
 void main() {
@@ -343,14 +343,14 @@ TEST_F(GLShaderLlvmpipe, AShaderRecompiledWhileCurrentDrawsWithItsNewProgram) {
     GLuint vertex_array = 0;
     gl.glGenVertexArrays(1, &vertex_array);
     gl.glBindVertexArray(vertex_array);
-    GLShader shader(QUAD, nullptr);
+    GLShader shader(GREEN_QUAD, nullptr);
     ASSERT_NE(shader.getProgramID(), 0u);
     state.setShader(&shader);
     ASSERT_EQ(gl.glGetError(), GLenum(GL_NO_ERROR));
 
     shader.clear();
-    ASSERT_EQ(shader.loadVertex(QUAD, "GREEN,VERTEX"), 1);
-    ASSERT_EQ(shader.loadFragment(QUAD, "GREEN,FRAGMENT"), 1);
+    ASSERT_EQ(shader.loadVertex(GREEN_QUAD, "GREEN,VERTEX"), 1);
+    ASSERT_EQ(shader.loadFragment(GREEN_QUAD, "GREEN,FRAGMENT"), 1);
     ASSERT_EQ(shader.compile(), 1);
     EXPECT_EQ(gl.glGetError(), GLenum(GL_NO_ERROR));
     EXPECT_EQ(GLExt::getProgram(), shader.getProgramID());
