@@ -262,6 +262,9 @@ TEST_F(NodeSectorTest, ListsTheImageTexturesOfItsObjectsSurfacesOnce) {
                                        "\ntexture " + stone + " " + std::to_string(bilinear) +
                                        "\n");
     EXPECT_EQ(log.texts("we"), std::vector<std::string>());
+    // A node leaves its children behind: they would outlive the materials they name.
+    for (int i = sector.getNumChilds() - 1; i >= 0; i--)
+        delete sector.getChild(i);
 }
 
 // A restore takes a fresh handle for every name it reads; a clone shares the entries.
