@@ -199,8 +199,9 @@ TEST_F(HostFlash, AScriptMovieButtonReachesTheScript) {
         const char *entry;
     } steps[] = {
         {{"mousemove", "--window", window, "--sync", "600", "500"}, "m script: activity 1"},
-        {{"mousedown", "1"}, nullptr},
-        {{"sleep", "0.3", "mouseup", "1"}, "m script: clicked 7"},
+        // The release waits for a frame that saw the press: a slow frame would read both.
+        {{"mousedown", "1"}, "m script: buttons 1"},
+        {{"mouseup", "1"}, "m script: clicked 7"},
         {{"mousemove", "--window", window, "--sync", "100", "100"}, "m script: activity 0"},
     };
     for (const auto &step : steps) {
