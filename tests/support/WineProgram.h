@@ -8,7 +8,7 @@
  * starts any program built for the launcher (host_wine.so) the same way.
  *
  * Rules of use:
- * - Only inside a program started by tools/wine/run (VELORIN_WINE_RUN names it).
+ * - Only inside a program started by tools/wine/run, which names itself in VELORIN_WINE_RUN.
  * - environment holds names and values set for the child alone (a row index, WINE_D3D_CONFIG).
  */
 
