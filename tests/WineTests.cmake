@@ -12,13 +12,15 @@ set_tests_properties(wine.harness.start PROPERTIES FIXTURES_SETUP wine_harness L
 set_tests_properties(wine.harness.stop PROPERTIES FIXTURES_CLEANUP wine_harness LABELS wine
                      TIMEOUT 60 ENVIRONMENT "${VELORIN_WINE_ENVIRONMENT}")
 
-# velorin_add_wine_test(NAME SOURCES files... [LINKS libraries...]): the program NAME.so from
-# the sources and GoogleTest's main for Wine (tests/support/WineTestMain.cpp), linked to the
-# engine's internal library (no second build of the engine) and the LINKS, with Wine's headers
-# on its include path. It runs as one CTest entry; its cases may start this program again, or
-# another, in a Wine process of their own (tests/support/WineProgram.h).
+# velorin_add_wine_test(NAME [SCREEN] SOURCES files... [LINKS libraries...]): the program
+# NAME.so from the sources and GoogleTest's main for Wine (tests/support/WineTestMain.cpp),
+# linked to the engine's internal library (no second build of the engine) and the LINKS, with
+# Wine's headers on its include path. It runs as one CTest entry; its cases may start this
+# program again, or another, in a Wine process of their own (tests/support/WineProgram.h).
+# SCREEN: its cases show windows, give them input or read the screen back, so it runs alone on
+# the harness's X server (windows of two programs would cover each other or take the focus).
 function(velorin_add_wine_test name)
-  cmake_parse_arguments(PARSE_ARGV 1 arg "" "" "SOURCES;LINKS")
+  cmake_parse_arguments(PARSE_ARGV 1 arg "SCREEN" "" "SOURCES;LINKS")
   add_library(${name} MODULE ${arg_SOURCES} ${PROJECT_SOURCE_DIR}/tests/support/WineTestMain.cpp)
   set_target_properties(${name} PROPERTIES PREFIX "")
   velorin_test_options(${name})
@@ -34,4 +36,7 @@ function(velorin_add_wine_test name)
     TIMEOUT ${VELORIN_TEST_TIMEOUT}
     FAIL_REGULAR_EXPRESSION "${VELORIN_TEST_SKIPPED}"
     ENVIRONMENT "${VELORIN_WINE_ENVIRONMENT};TEST_TMPDIR=${temporary};LP_NUM_THREADS=1")
+  if(arg_SCREEN)
+    set_tests_properties(${name} PROPERTIES RESOURCE_LOCK wine_screen)
+  endif()
 endfunction()

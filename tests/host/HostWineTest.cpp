@@ -1,7 +1,9 @@
 // The host inside Wine (host_wine.so through tools/wine/run), where the Direct3D libraries are
 // there to bind: with Direct3D 11's and Direct3D 9's libraries withheld from the process
 // (WINEDLLOVERRIDES), each Direct3D name and auto report the libraries that failed in order and
-// end at OpenGL, which draws the frame inside the Wine process.
+// end at OpenGL, which draws the frame inside the Wine process (on EGL's surfaceless platform, as
+// the host tests run without a display: the X window of a host without a window manager could
+// wait for a focus that Wine's desktop keeps).
 
 #include "tests/host/HostFolder.h"
 #include "tests/support/WineProgram.h"
@@ -48,7 +50,7 @@ TEST_P(HostWineFallback, EndsAtOpenGLWhichDrawsInsideWine) {
         return WineProgram::run({folder.path + "host_wine.so", "-video_app", GetParam().video_app,
                                  "-sound_app", "null", "-console_command",
                                  "video_grab shot.tga && quit"},
-                                "d3d11,d3d9=");
+                                "d3d11,d3d9=", {{"VELORIN_WINE_HEADLESS", "1"}});
     });
     ASSERT_EQ(result.status, 0) << result.output;
     std::vector<std::string> reports;

@@ -43,6 +43,10 @@ public:
     HWND handle = nullptr;
 };
 
+// The most frames a test waits for what xdotool or the window does: events pass through
+// Wine's server as well as the X server, which a loaded machine delays.
+constexpr int FRAMES = 2500;
+
 ProcessResult runWin32Tool(const std::vector<std::string> &args) {
     return runProgram(args, {.timeout_ms = 10000});
 }
@@ -73,12 +77,17 @@ protected:
         findWindow();
         ASSERT_EQ(xdotool({"windowfocus", "--sync", id}), 0);
         ASSERT_EQ(xdotool({"mousemove", "--window", id, "50", "50"}), 0);
+        // Clicks go where Wine has seen the pointer: inside the client area.
+        for (int i = 0; i < FRAMES && !(app->getMouseX() > 0 && app->getMouseX() < 320 &&
+                                        app->getMouseY() > 0 && app->getMouseY() < 240);
+             i++)
+            frame();
         settle();
     }
 
     // The X window that Wine made for it, found by its title.
     void findWindow() {
-        for (int i = 0; i < 500 && id.empty(); i++) {
+        for (int i = 0; i < FRAMES && id.empty(); i++) {
             frame();
             ProcessResult found = runWin32Tool({"xdotool", "search", "--name", title});
             id = found.output.substr(0, found.output.find('\n'));
@@ -98,7 +107,7 @@ protected:
     }
 
     void framesUntil(size_t count) {
-        for (int i = 0; i < 500 && win32_calls.size() < count; i++) {
+        for (int i = 0; i < FRAMES && win32_calls.size() < count; i++) {
             frame();
             usleep(2000);
         }
@@ -154,7 +163,7 @@ TEST_F(Win32Window, APointerPositionIsInClientPixels) {
     id.clear();
     open(App::VIDEO_FULLWINDOW);
     ASSERT_EQ(xdotool({"mousemove", "--window", id, "17", "23"}), 0);
-    for (int i = 0; i < 500 && app->getMouseX() != 17; i++)
+    for (int i = 0; i < FRAMES && app->getMouseX() != 17; i++)
         frame();
     POINT client = {app->getMouseX(), app->getMouseY()};
     EXPECT_EQ(client.x, 17);
@@ -179,7 +188,7 @@ TEST_F(Win32Window, AResizeReachesResizeWindowOnce) {
 TEST_F(Win32Window, ClosingEndsTheLoop) {
     auto post = user32Function<decltype(&PostMessageA)>("PostMessageA");
     ASSERT_TRUE(post(app->handle, WM_CLOSE, 0, 0));
-    for (int i = 0; i < 500 && !app->isDone(); i++)
+    for (int i = 0; i < FRAMES && !app->isDone(); i++)
         frame();
     EXPECT_EQ(app->isDone(), 1);
     EXPECT_EQ(app->isInitialized(), 1);
