@@ -3,6 +3,7 @@
 // display), logs what the driver reports and quits cleanly. On plain Linux no Direct3D library
 // can be bound: each Direct3D name, and auto, report the libraries that failed in order.
 
+#include "tests/host/Direct3DFallback.h"
 #include "tests/host/OpenGLRuns.h"
 
 #include <gtest/gtest.h>
@@ -54,31 +55,12 @@ INSTANTIATE_TEST_SUITE_P(
                                "Engine::init(): this binary is built without Direct3D119 support"},
                     OpenGLCase{"bogus", "Engine::init(): unknown video app \"bogus\""}));
 
-struct FallbackCase {
-    const char *video_app;
-    std::vector<std::string> reports; // the entries about the Direct3D back ends, in order
-};
-
-void PrintTo(const FallbackCase &c, std::ostream *os) {
-    *os << c.video_app;
-}
-
 const std::vector<std::string> D3D11_UNBOUND = {
     "m Loading \"dxgi.dll\"...", "e D3D11Wrapper::init(): can't load \"dxgi.dll\" library"};
 const std::vector<std::string> D3D9_UNBOUND = {
     "m Loading \"d3d9.dll\"...", "e D3D9Wrapper::init(): can't load \"d3d9.dll\" library"};
-const std::string D3D11_REPORT = "e Can't initialize Direct3D11 wrapper. Install latest DirectX.";
-const std::string D3D9_REPORT = "e Can't initialize Direct3D9 wrapper. Install latest DirectX.";
-const std::string OPENGL_USED = "w Warning \"opengl\" video app is used";
 
-std::vector<std::string> joined(std::initializer_list<std::vector<std::string>> parts) {
-    std::vector<std::string> all;
-    for (const std::vector<std::string> &part : parts)
-        all.insert(all.end(), part.begin(), part.end());
-    return all;
-}
-
-class HostDirect3DFallback : public testing::TestWithParam<FallbackCase> {};
+class HostDirect3DFallback : public testing::TestWithParam<Direct3DFallbackCase> {};
 
 TEST_P(HostDirect3DFallback, EndsAtOpenGLWhichDrawsTheFrame) {
     HostFolder folder;
@@ -90,29 +72,15 @@ TEST_P(HostDirect3DFallback, EndsAtOpenGLWhichDrawsTheFrame) {
     if (!display.empty())
         setenv("DISPLAY", display.c_str(), 1);
     ASSERT_EQ(result.status, 0) << result.output;
-    std::vector<std::string> reports;
-    for (const std::string &entry : folder.logEntries()) {
-        if (entry.find(".dll") != std::string::npos || entry.find("DirectX") != std::string::npos ||
-            entry.find("video app is used") != std::string::npos)
-            reports.push_back(entry.substr(0, entry.find_last_not_of('\n') + 1));
-    }
-    EXPECT_EQ(reports, GetParam().reports);
+    EXPECT_EQ(direct3DReports(folder.logEntries()), GetParam().reports);
     EXPECT_NE(readFile(folder.path + "velorin.cfg")
                   .find("<item name=\"video_app\" type=\"string\">opengl</item>"),
               std::string::npos);
     // The frame that OpenGL drew and read back: every pixel cleared to black.
-    ProcessResult colors = runProgram({"convert", folder.path + "screenshots/shot.tga",
-                                       "-format", "%k %[pixel:p{0,0}]", "info:"});
-    EXPECT_EQ(colors.output, "1 srgb(0,0,0)");
+    EXPECT_EQ(shotColours(folder.path + "screenshots/shot.tga"), "1 srgb(0,0,0)");
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    VideoApp, HostDirect3DFallback,
-    testing::Values(FallbackCase{"auto", joined({D3D11_UNBOUND, D3D9_UNBOUND})},
-                    FallbackCase{"direct3d11",
-                                 joined({D3D11_UNBOUND, {D3D11_REPORT}, D3D9_UNBOUND,
-                                         {OPENGL_USED}})},
-                    FallbackCase{"direct3d9", joined({D3D9_UNBOUND, {D3D9_REPORT}, D3D11_UNBOUND,
-                                                      {OPENGL_USED}})}));
+INSTANTIATE_TEST_SUITE_P(VideoApp, HostDirect3DFallback,
+                         testing::ValuesIn(fallbackCases(D3D11_UNBOUND, D3D9_UNBOUND)));
 
 } // namespace

@@ -5,6 +5,7 @@
 // the host tests run without a display: the X window of a host without a window manager could
 // wait for a focus that Wine's desktop keeps).
 
+#include "tests/host/Direct3DFallback.h"
 #include "tests/host/HostFolder.h"
 #include "tests/support/WineProgram.h"
 
@@ -16,32 +17,13 @@
 
 namespace {
 
-struct WineFallbackCase {
-    const char *video_app;
-    std::vector<std::string> reports; // the entries about the Direct3D back ends, in order
-};
-
-void PrintTo(const WineFallbackCase &c, std::ostream *os) {
-    *os << c.video_app;
-}
-
 // dxgi.dll is there: Direct3D 11's own library is the one that fails, and dxgi is freed again.
 const std::vector<std::string> D3D11_WITHHELD = {
     "m Loading \"dxgi.dll\"...", "e D3D11Wrapper::init(): can't load \"d3d11.dll\" library"};
 const std::vector<std::string> D3D9_WITHHELD = {
     "m Loading \"d3d9.dll\"...", "e D3D9Wrapper::init(): can't load \"d3d9.dll\" library"};
-const std::string D3D11_WRAPPER = "e Can't initialize Direct3D11 wrapper. Install latest DirectX.";
-const std::string D3D9_WRAPPER = "e Can't initialize Direct3D9 wrapper. Install latest DirectX.";
-const std::string OPENGL_CHOSEN = "w Warning \"opengl\" video app is used";
 
-std::vector<std::string> inSequence(std::initializer_list<std::vector<std::string>> parts) {
-    std::vector<std::string> all;
-    for (const std::vector<std::string> &part : parts)
-        all.insert(all.end(), part.begin(), part.end());
-    return all;
-}
-
-class HostWineFallback : public testing::TestWithParam<WineFallbackCase> {};
+class HostWineFallback : public testing::TestWithParam<Direct3DFallbackCase> {};
 
 TEST_P(HostWineFallback, EndsAtOpenGLWhichDrawsInsideWine) {
     HostFolder folder;
@@ -53,25 +35,12 @@ TEST_P(HostWineFallback, EndsAtOpenGLWhichDrawsInsideWine) {
                                 "d3d11,d3d9=", {{"VELORIN_WINE_HEADLESS", "1"}});
     });
     ASSERT_EQ(result.status, 0) << result.output;
-    std::vector<std::string> reports;
-    for (const std::string &entry : folder.logEntries()) {
-        if (entry.find(".dll") != std::string::npos || entry.find("DirectX") != std::string::npos ||
-            entry.find("video app is used") != std::string::npos)
-            reports.push_back(entry.substr(0, entry.find_last_not_of('\n') + 1));
-    }
-    EXPECT_EQ(reports, GetParam().reports);
+    EXPECT_EQ(direct3DReports(folder.logEntries()), GetParam().reports);
     EXPECT_TRUE(contains(folder.logEntries(), "m OpenGL renderer: llvmpipe"));
-    ProcessResult colors = runProgram({"convert", folder.path + "screenshots/shot.tga", "-format",
-                                       "%k %[pixel:p{0,0}]", "info:"});
-    EXPECT_EQ(colors.output, "1 srgb(0,0,0)");
+    EXPECT_EQ(shotColours(folder.path + "screenshots/shot.tga"), "1 srgb(0,0,0)");
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    VideoApp, HostWineFallback,
-    testing::Values(WineFallbackCase{"auto", inSequence({D3D11_WITHHELD, D3D9_WITHHELD})},
-                    WineFallbackCase{"direct3d11", inSequence({D3D11_WITHHELD, {D3D11_WRAPPER},
-                                                               D3D9_WITHHELD, {OPENGL_CHOSEN}})},
-                    WineFallbackCase{"direct3d9", inSequence({D3D9_WITHHELD, {D3D9_WRAPPER},
-                                                              D3D11_WITHHELD, {OPENGL_CHOSEN}})}));
+INSTANTIATE_TEST_SUITE_P(VideoApp, HostWineFallback,
+                         testing::ValuesIn(fallbackCases(D3D11_WITHHELD, D3D9_WITHHELD)));
 
 } // namespace
