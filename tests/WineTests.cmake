@@ -22,7 +22,14 @@ set_tests_properties(wine.harness.stop PROPERTIES FIXTURES_CLEANUP wine_harness 
 function(velorin_add_wine_test name)
   cmake_parse_arguments(PARSE_ARGV 1 arg "SCREEN" "" "SOURCES;LINKS")
   add_library(${name} MODULE ${arg_SOURCES} ${PROJECT_SOURCE_DIR}/tests/support/WineTestMain.cpp)
-  set_target_properties(${name} PROPERTIES PREFIX "")
+  # One unity batch parses Wine's headers once; the files that define the identifiers or that
+  # include OpenGL's headers compile alone.
+  set_target_properties(${name} PROPERTIES PREFIX "" UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+  foreach(source IN LISTS arg_SOURCES)
+    if(source MATCHES "Guids\\.cpp$|OpenGLClear\\.cpp$")
+      set_source_files_properties(${source} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+    endif()
+  endforeach()
   velorin_test_options(${name})
   target_link_libraries(${name} PRIVATE Velorin_x86_internal velorin_wine_headers GTest::gtest
                         ${arg_LINKS})
