@@ -7,6 +7,7 @@
 #include "platform/Win32Bridge.h"
 
 #include "tests/platform/AppWindowEventCases.h"
+#include "tests/support/LogRecorder.h"
 #include "tests/support/Process.h"
 
 #include <gtest/gtest.h>
@@ -14,6 +15,7 @@
 #define NOMINMAX
 #include <windows.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <unistd.h>
@@ -211,6 +213,26 @@ TEST_F(Win32Window, ShowMinimizedIconifiesTheWindow) {
     frame();
     auto iconic = user32Function<decltype(&IsIconic)>("IsIconic");
     EXPECT_TRUE(iconic(app->handle));
+}
+
+// There is no display mode to change on Wine's X server: fullscreen is a popup of the size at
+// the origin, as a full window is, which the window says once.
+TEST_F(Win32Window, FullscreenIsAFullWindowSaidOnce) {
+    int said = 0;
+    auto window_rect = user32Function<decltype(&GetWindowRect)>("GetWindowRect");
+    for (int flags : {App::VIDEO_FULLWINDOW, App::VIDEO_FULLSCREEN, App::VIDEO_FULLSCREEN}) {
+        LogRecorder log;
+        app.reset();
+        id.clear();
+        open(flags);
+        RECT frame = {};
+        ASSERT_TRUE(window_rect(app->handle, &frame));
+        EXPECT_EQ(std::vector<LONG>({frame.left, frame.top, frame.right, frame.bottom}),
+                  (std::vector<LONG>{0, 0, 320, 240}));
+        said += int(std::count(log.reports.begin(), log.reports.end(),
+                               "mAppWindow::setVideoMode(): fullscreen is shown as a full window\n"));
+    }
+    EXPECT_EQ(said, 1);
 }
 
 } // namespace
