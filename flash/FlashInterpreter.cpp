@@ -458,10 +458,11 @@ void FlashInterpreter::do_new_method(FlashContext *context) {
 
 namespace {
 
-StringStack<256> flashSubstr(const char *text, int index, int count, bool utf8) {
+// The SWF 4 substring: the first character is number 1 (an index below 1 starts there too) and
+// a negative count takes the rest of the text.
+StringStack<256> flashSubstr(const char *text, int number, int count, bool utf8) {
     int length = utf8 ? String::utf8strlen(text) : int(strlen(text));
-    if (index < 0)
-        index = 0;
+    int index = number < 1 ? 0 : number - 1;
     if (index >= length)
         return StringStack<256>("");
     if (count < 0 || count > length - index)
