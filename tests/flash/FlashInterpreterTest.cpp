@@ -212,6 +212,37 @@ const std::vector<ListCase> &machineCases() {
          ".op('Return')\n"
          "a.define_function2('f', [], b, registers=2).push(0, 'f').op('CallFunction', 'Trace')",
          {"6"}},
+        // Parameters are the call's own: each level of a recursion sees its argument, before
+        // and after the inner call, and the clip holds no variable of that name afterwards.
+        // (Earlier cases kept parameters as variables of the defining clip, so the outer levels
+        // saw the innermost argument.)
+        {"a recursion sees its own arguments",
+         "b = w.Actions().push('level').op('GetVariable', 'Trace').push('level').op('GetVariable')"
+         ".push(2).op('Less2', 'Not').if_('out').push('level').op('GetVariable', 'Increment')"
+         ".push(1, 'f').op('CallFunction', 'Pop').label('out').push('level')"
+         ".op('GetVariable', 'Trace')\n"
+         "a.define_function('f', ['level'], b).push(0, 1, 'f').op('CallFunction', 'Pop')"
+         ".push('level').op('GetVariable', 'TypeOf', 'Trace')",
+         {"0", "1", "2", "2", "1", "0", "undefined"}},
+        {"a parameter hides the clip's variable",
+         "a.push('x', 5).op('SetVariable')"
+         ".define_function('f', ['x'], w.Actions().push('x', 9).op('SetVariable')"
+         ".push('x').op('GetVariable', 'Trace').push('y', 1).op('SetVariable'))"
+         ".push(7, 1, 'f').op('CallFunction', 'Pop').push('x').op('GetVariable', 'Trace')"
+         ".push('y').op('GetVariable', 'Trace')",
+         {"9", "5", "1"}},
+        {"a DefineFunction2 parameter without a register is the call's own",
+         "b = w.Actions().push('n').op('GetVariable').if_('out').push(True, 1, 'g')"
+         ".op('CallFunction', 'Pop').label('out').push('n').op('GetVariable', 'Trace')\n"
+         "a.define_function2('g', [(0, 'n')], b, registers=2).push(False, 1, 'g')"
+         ".op('CallFunction', 'Pop')",
+         {"true", "false"}},
+        {"a frame's functions do not see each other's parameters",
+         "a.define_function('inner', [], w.Actions().push('p').op('GetVariable', 'TypeOf'"
+         ", 'Trace')).define_function('outer', ['p'], w.Actions().push(0, 'inner')"
+         ".op('CallFunction', 'Pop').push('p').op('GetVariable', 'Trace'))"
+         ".push(3, 1, 'outer').op('CallFunction', 'Pop')",
+         {"undefined", "3"}},
         {"return value",
          "a.define_function('f', ['x'], w.Actions().push('x')"
          ".op('GetVariable', 'Increment', 'Return')).push(41, 1, 'f')"
