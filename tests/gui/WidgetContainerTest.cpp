@@ -302,6 +302,41 @@ TEST(WidgetTabBox, ChildrenGoToTheCurrentPage) {
     EXPECT_EQ(b.getParent(), nullptr);
 }
 
+// Every page takes the tab box's padding: the page of a tab added before setPadding, those of
+// tabs added after it, and all of them again when it changes; each page is its child plus the
+// padding, and the box fits the largest.
+TEST(WidgetTabBox, EveryPageTakesThePadding) {
+    struct Padding {
+        int left, right, top, bottom;
+    };
+    const Padding paddings[] = {{3, 5, 7, 11}, {0, 0, 0, 0}, {12, 1, 0, 9}};
+    FixedFontGui gui;
+    WidgetTabBox tabs(&gui);
+    std::vector<std::unique_ptr<GuiPad>> pads;
+    for (int width : {100, 60, 80}) {
+        pads.push_back(std::make_unique<GuiPad>(&gui, 0, 0, width, width / 10, 0));
+        tabs.addTab("ab");
+        tabs.addChild(pads.back().get());
+        if (pads.size() == 1)
+            tabs.setPadding(paddings[0].left, paddings[0].right, paddings[0].top,
+                            paddings[0].bottom);
+    }
+    for (const Padding &p : paddings) {
+        SCOPED_TRACE(std::to_string(p.left) + " " + std::to_string(p.right) + " " +
+                     std::to_string(p.top) + " " + std::to_string(p.bottom));
+        tabs.setPadding(p.left, p.right, p.top, p.bottom);
+        tabs.arrange();
+        for (const std::unique_ptr<GuiPad> &pad : pads) {
+            Widget *page = pad->getParent();
+            ASSERT_NE(page, nullptr);
+            EXPECT_EQ(page->getWidth(), pad->getWidth() + p.left + p.right);
+            EXPECT_EQ(page->getHeight(), pad->getHeight() + p.top + p.bottom);
+        }
+        EXPECT_EQ(tabs.getWidth(), 100 + p.left + p.right + BORDER);
+        EXPECT_EQ(tabs.getHeight(), 10 + p.top + p.bottom + 16 + BORDER);
+    }
+}
+
 // Buttons are the text plus a quarter of the tab image high and wide; a hidden tab has no
 // button and its page is not arranged.
 TEST(WidgetTabBox, HiddenTabsTakeNoRoom) {
