@@ -19,6 +19,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 
 namespace {
 
@@ -352,7 +353,18 @@ protected:
         "int count() { return engine.world.get(\"count\"); }\n"
         "int editor() { engine.editor.get(\"x\"); return 1; }\n"
         "int nested() { int world = engine.world.call(\"modules\"); return world * 10 + "
-        "inSystemModules(); }\n";
+        "inSystemModules(); }\n"
+        "int unnamed(int kind) {\n"
+        "  if(kind == 0) engine.system.call(0);\n"
+        "  if(kind == 1) engine.system.get(0);\n"
+        "  if(kind == 2) engine.system.set(0, 1);\n"
+        "  if(kind == 3) engine.world.call(0, 1, userValue());\n"
+        "  if(kind == 4) engine.world.get(0);\n"
+        "  if(kind == 5) engine.world.set(0, 1);\n"
+        "  if(kind == 6) engine.world.get(1.5f);\n"
+        "  if(kind == 7) engine.editor.call(0);\n"
+        "  return 1;\n"
+        "}\n";
     static constexpr const char *WORLD_SCRIPT =
         "Thing held;\n"
         "int count = 0;\n"
@@ -400,6 +412,32 @@ TEST_F(CrossCalls, ScriptClassInstancesAreRefusedBetweenInterpreters) {
     }
     // Within one interpreter nothing is handed over, so nothing is refused.
     EXPECT_EQ(run(*system, "self").getType(), Variable::USER_CLASS);
+}
+
+// A name that is no string is a script error of the calling function; nothing is looked up,
+// copied or run, and both interpreters go on.
+TEST_F(CrossCalls, ANameThatIsNoStringIsAScriptError) {
+    const char *const errors[] = {
+        "system_call_0(): name is NULL\n",
+        "system_get(): name is NULL\n",
+        "system_set(): name is NULL\n",
+        "world_call_2(): name is NULL\n",
+        "world_get(): name is NULL\n",
+        "world_set(): name is NULL\n",
+        "Variable::getStringSafe(): can't convert float to string\n",
+        "editor_call_0(): editor is not loaded\n",
+    };
+    for (int kind = 0; kind < int(std::size(errors)); kind++) {
+        log.clear();
+        Variable ret;
+        system->getInterpreter()->runFunction(ret, "unnamed", 1, "int", &kind);
+        EXPECT_EQ(ret.getInt(), 0) << kind;
+        EXPECT_EQ(log.texts("we"), std::vector<std::string>{errors[kind]}) << kind;
+        EXPECT_EQ(Interpreter::get(), nullptr) << kind;
+        EXPECT_EQ(GuiInterpreter::get(), nullptr) << kind;
+    }
+    EXPECT_EQ(system->runFunction("count", 0), 0);
+    EXPECT_EQ(system->runFunction("held", 0), 4242);
 }
 
 } // namespace
