@@ -118,23 +118,36 @@ protected:
     LogRecorder log;
 };
 
+// A function that waits is no failure, whatever its wait leaves: it answers -1 and goes on at
+// the next runWaits.
 TEST_F(EngineInterpreterTest, RunFunctionGivesTheIntResultOrMinusOne) {
     EngineInterpreter interpreter;
     ASSERT_EQ(interpreter.load(script("run.cpp", "int zero() { return 0; }\n"
                                                  "int five() { return 5; }\n"
                                                  "float real() { return 1.5f; }\n"
-                                                 "int failing() { int a[0]; return a[3]; }\n")
+                                                 "int failing() { int a[0]; return a[3]; }\n"
+                                                 "int resumed = 0;\n"
+                                                 "int waiting() { wait; resumed++; return 1; }\n"
+                                                 "int held() { wait 5; resumed++; return 0; }\n"
+                                                 "int inner() { wait; return 3; }\n"
+                                                 "int outer() { inner(); resumed++; return 0; }\n")
                                    .c_str(),
                                nullptr),
               1);
     struct Case {
         const char *name;
         int result;
-    } cases[] = {{"zero", 0}, {"five", 5}, {"real", -1}, {"missing", -1}, {"failing", 0}};
+    } cases[] = {{"zero", 0},     {"five", 5},    {"real", -1},  {"missing", -1},
+                 {"failing", 0},  {"waiting", -1}, {"held", -1}, {"outer", -1}};
     for (const Case &c : cases) {
         EXPECT_EQ(interpreter.runFunction(c.name, 1), c.result) << c.name;
         EXPECT_EQ(interpreter.runFunction(c.name, 0), c.result) << c.name;
+        // A later run that does not wait gives its own result again.
+        EXPECT_EQ(interpreter.runFunction("zero", 0), 0) << c.name;
     }
+    EXPECT_EQ(interpreter.getInterpreter()->getVariable("resumed").getInt(), 0);
+    EXPECT_EQ(interpreter.runWaits(), 1);
+    EXPECT_EQ(interpreter.getInterpreter()->getVariable("resumed").getInt(), 6);
     EXPECT_NE(log.texts("m").at(0).find("Loading \"" + folder + "run.cpp\" "), std::string::npos);
 }
 
@@ -214,7 +227,8 @@ TEST_F(EngineInterpreterTest, AStreamReachesTheFunctionThatTakesIt) {
     EngineInterpreter interpreter;
     ASSERT_EQ(interpreter.load(script("stream.cpp", "int save(Stream s) { return 5; }\n"
                                                     "int save() { return 6; }\n"
-                                                    "int restore() { return 7; }\n")
+                                                    "int restore() { return 7; }\n"
+                                                    "int pause(Stream s) { wait; return 8; }\n")
                                    .c_str(),
                                nullptr),
               1);
@@ -222,6 +236,8 @@ TEST_F(EngineInterpreterTest, AStreamReachesTheFunctionThatTakesIt) {
     EXPECT_EQ(interpreter.runFunction("save", &buffer, 1), 5);
     EXPECT_EQ(interpreter.runFunction("restore", &buffer, 1), 7);
     EXPECT_EQ(interpreter.runFunction("missing", &buffer, 0), -1);
+    EXPECT_EQ(interpreter.runFunction("pause", &buffer, 0), -1);
+    EXPECT_EQ(interpreter.runWaits(), 1);
     delete EngineInterpreter::removeExternClass("Stream");
 }
 
