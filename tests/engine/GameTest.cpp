@@ -246,8 +246,9 @@ TEST_F(GameTest, ARestoredStateContinuesTheRandomNumbersAndTheNoise) {
 }
 
 // A scale reaches the game from the console, a world file and a saved state; a NaN among them
-// would make every later frame time NaN. The engine's number reader gives a world file's NaN
-// as 0 x infinity.
+// would make every later frame time NaN. A world file holds no NaN: the engine's number reader
+// gives the texts that stand beside the NaN cases (0 times a power of ten beyond any double)
+// as 0, as Python reads them.
 TEST_F(GameTest, NaNAndInfiniteScalesAreClampedOnEveryPath) {
     struct Case {
         float scale;
@@ -266,7 +267,7 @@ TEST_F(GameTest, NaNAndInfiniteScalesAreClampedOnEveryPath) {
          [](Game &g, const Case &c) {
              Xml element("game");
              element.addChild("scale")->setData(c.text);
-             ASSERT_EQ(std::isnan(c.scale), std::isnan(element.getChild("scale")->getFloatData()));
+             ASSERT_FALSE(std::isnan(element.getChild("scale")->getFloatData())) << c.text;
              g.load(&element);
          }},
         {"saved state",
