@@ -110,9 +110,9 @@ void bodyRows(ExternClass<Body> *table) {
     table->addFunction("getName", &Body::getName);
     table->addFunction("setPhysicalMask", &Body::setPhysicalMask);
     table->addFunction("getPhysicalMask", &Body::getPhysicalMask);
-    table->addFunction("setTransform", &Body::setTransform, nullptr, finite);
-    table->addFunction("setPreserveTransform", &Body::setPreserveTransform, nullptr, finite);
-    table->addFunction("setVelocityTransform", &Body::setVelocityTransform, nullptr, finite);
+    table->addFunction("setTransform", &body_set_transform, nullptr, finite);
+    table->addFunction("setPreserveTransform", &body_set_preserve_transform, nullptr, finite);
+    table->addFunction("setVelocityTransform", &body_set_velocity_transform, nullptr, finite);
     table->addFunction("getTransform", &Body::getTransform);
     table->addFunction("setPosition", &body_set_position, nullptr, finite);
     table->addFunction("getPosition", &body_get_position);
