@@ -423,7 +423,7 @@ void bodyRailRows(ExternClass<BodyRail> *table) {
 template <class T>
 void addBodyKind(Interpreter *interpreter, const char *name, void (*rows)(ExternClass<T> *),
                  const char *base = "Body") {
-    addPhysicsClass(interpreter, name, base, physicsStateTable<T>(), rows);
+    addPhysicsClass(interpreter, name, base, physicsObjectTable<T>(), rows);
 }
 
 // The segment tests: whether the segment meets the shape, and the same filling the array with
@@ -553,13 +553,14 @@ void addShapeClasses(Interpreter *interpreter) {
         interpreter, "Shape", nullptr,
         new ExternClass<Shape>(nullptr, nullptr, &shapeSaveReference, &shapeRestoreReference),
         &shapeRows);
-    addPhysicsClass(interpreter, "ShapeSphere", "Shape", physicsStateTable<ShapeSphere>(),
+    addPhysicsClass(interpreter, "ShapeSphere", "Shape", physicsObjectTable<ShapeSphere>(),
                     &shapeSphereRows);
-    addPhysicsClass(interpreter, "ShapeCapsule", "Shape", physicsStateTable<ShapeCapsule>(),
+    addPhysicsClass(interpreter, "ShapeCapsule", "Shape", physicsObjectTable<ShapeCapsule>(),
                     &shapeAxialRows<ShapeCapsule>);
-    addPhysicsClass(interpreter, "ShapeCylinder", "Shape", physicsStateTable<ShapeCylinder>(),
+    addPhysicsClass(interpreter, "ShapeCylinder", "Shape", physicsObjectTable<ShapeCylinder>(),
                     &shapeAxialRows<ShapeCylinder>);
-    addPhysicsClass(interpreter, "ShapeBox", "Shape", physicsStateTable<ShapeBox>(), &shapeBoxRows);
-    addPhysicsClass(interpreter, "ShapeConvex", "Shape", physicsStateTable<ShapeConvex>(),
+    addPhysicsClass(interpreter, "ShapeBox", "Shape", physicsObjectTable<ShapeBox>(),
+                    &shapeBoxRows);
+    addPhysicsClass(interpreter, "ShapeConvex", "Shape", physicsObjectTable<ShapeConvex>(),
                     &shapeConvexRows);
 }
