@@ -1,6 +1,7 @@
 // The world's saved state with the physics links that a world script makes: a shape on a body,
 // a body on an object and a joint between bodies, the script's own objects and the world's in
-// every mix, survive a save and a restore, and the restored state saves to the same bytes.
+// every mix, survive a save and a restore, the restored state saves to the same bytes, and a
+// restore that fails leaves the world as it was before.
 
 #include "corelib/Buffer.h"
 #include "engine/EngineInterpreter.h"
@@ -42,9 +43,13 @@ const char *const LINK_WORLD = R"(<world version="1.17">
 
 /* Each kind makes its link in make(kind); check(kind) answers 1 while every link of that kind
  * holds: the shape's body, the body's object, the joint's two bodies, each the one the script
- * holds (compared by id, the engine's identity of each object).
+ * holds (compared by id, the engine's identity of each object). The script's "save" refuses
+ * while refuse is set.
  */
 const char *const LINK_SCRIPT = R"(
+int refuse = 0;
+int save() { return !refuse; }
+
 ObjectDummy object;
 BodyRigid body;
 BodyRigid other;
@@ -180,6 +185,34 @@ TEST_F(WorldLinkState, EveryLinkAScriptMakesSurvivesASaveAndARestore) {
         EXPECT_EQ(call("check", kind), 1) << log.errors;
         engine.world->clear();
     }
+}
+
+// A state that fails on its last record leaves the world as it was before the restore, the
+// script's objects and their links with it; a world that cannot be kept (its script refuses to
+// save) is left unloaded.
+TEST_F(WorldLinkState, AFailedRestoreLeavesTheWorldAsItWas) {
+    const int kind = 9;
+    ASSERT_NO_FATAL_FAILURE(load());
+    const std::string empty = save();
+    ASSERT_EQ(call("make", kind), 1) << log.errors;
+    const std::string objects = census();
+    const std::string state = save();
+    const std::string cut = empty.substr(0, empty.size() - 1);
+    log.clear();
+    EXPECT_EQ(restore(cut), 0);
+    EXPECT_EQ(log.texts("e").back(), "World::restoreState(): can't restore controls state\n"
+                                     "World::restoreState(): can't restore \"" +
+                                         folder + "links\" world state from \"state\" file\n");
+    ASSERT_TRUE(engine.world->isLoaded());
+    EXPECT_EQ(firstDifference(save(), state), -1);
+    EXPECT_EQ(census(), objects);
+    EXPECT_EQ(call("check", kind), 1) << log.errors;
+
+    Variable refuse;
+    refuse.setInt(1);
+    engine.world->getInterpreter()->getInterpreter()->setVariable("refuse", refuse);
+    EXPECT_EQ(restore(cut), 0);
+    EXPECT_FALSE(engine.world->isLoaded());
 }
 
 } // namespace
