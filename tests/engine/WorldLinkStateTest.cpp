@@ -11,6 +11,7 @@
 #include "physics/collision/Shape.h"
 #include "render/core/NULLRenderManager.h"
 #include "script/Interpreter.h"
+#include "tests/bindings/StateRecords.h"
 #include "tests/support/LogRecorder.h"
 #include "tests/support/WorldEngine.h"
 #include "world/Node.h"
@@ -18,7 +19,6 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -112,12 +112,6 @@ const char *const LINK_KINDS[] = {
     "a joint on one made body",
 };
 
-// Where two states first differ (one ending early differs there), or -1.
-long firstDifference(const std::string &a, const std::string &b) {
-    auto [at, other] = std::mismatch(a.begin(), a.end(), b.begin(), b.end());
-    return at == a.end() && other == b.end() ? -1 : long(at - a.begin());
-}
-
 class WorldLinkState : public testing::Test {
 protected:
     void SetUp() override {
@@ -146,7 +140,7 @@ protected:
     std::string save() {
         Buffer buffer;
         EXPECT_EQ(engine.world->saveState(&buffer, "state"), 1) << log.errors;
-        return std::string(reinterpret_cast<const char *>(buffer.getData()), buffer.getSize());
+        return bytesOf(buffer);
     }
     int restore(const std::string &bytes) {
         Buffer buffer;
