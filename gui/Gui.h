@@ -432,7 +432,8 @@ private:
     // in a table of that many slots.
     int is_queued(const WidgetCallbackBase *callback, const Widget *widget) const;
     void index_queued(size_t slots);
-    // Writes the collected dictionary when a file collects it; 1 once written.
+    // Writes the collected dictionary when a file collects it, which ends the collection; 1 once
+    // written.
     int save_dictionary();
     void update_empty_focus();
     void render_tooltip();

@@ -506,6 +506,63 @@ TEST_F(WaterTest, FilesStatesAndClonesKeepTheWater) {
     }
 }
 
+// A state is outside input: a setting, a grid value or a node value beyond 1e9 in magnitude (a
+// liquidity of 1e17 turns the grid infinite within a hundred steps) is refused as one that is
+// not finite, with the part's message, and the water stays as it was; the limit itself, the
+// default distance, is taken. The short state holds the node arrays alone.
+TEST_F(WaterTest, StatesWithValuesBeyondAnyWaterAreRefused) {
+    BodyWater *water = addPool(8);
+    water->addParticleHeight(vec3(0.3f, 0.2f, 0.0f), 0.2f);
+    const std::string state = stateBytes(*water);
+    const std::string before = waterBytes(*water);
+    Buffer short_state;
+    ASSERT_TRUE(water->save_flags(short_state));
+    const std::string flags(reinterpret_cast<const char *>(short_state.getData()),
+                            size_t(short_state.getSize()));
+    // The full state: two bytes, seven settings, the sizes, five grid values, then five node
+    // arrays of 64 floats; an inner node is the 27th.
+    const size_t node = 27 * 4, array = 64 * 4;
+    const struct {
+        const char *name;
+        bool full;
+        size_t at;
+        const char *error;
+    } cases[] = {
+        {"distance", true, 2, "BodyWater::restoreState(): bad grid 8 x 8\n"},
+        {"liquidity", true, 14, "BodyWater::restoreState(): bad grid 8 x 8\n"},
+        {"interaction force", true, 26, "BodyWater::restoreState(): bad grid 8 x 8\n"},
+        {"step", true, 38, "BodyWater::restoreState(): bad grid 8 x 8\n"},
+        {"volume", true, 54, "BodyWater::restoreState(): bad grid 8 x 8\n"},
+        {"heights", true, 58 + node, "BodyWater::restoreState(): bad water\n"},
+        {"grounds", true, 58 + array + node, "BodyWater::restoreState(): bad water\n"},
+        {"velocity y", true, 58 + 3 * array + node, "BodyWater::restoreState(): bad water\n"},
+        {"previous heights", true, 58 + 4 * array + node,
+         "BodyWater::restoreState(): bad water\n"},
+        {"short heights", false, node, "BodyWater::restore_flags(): bad water\n"},
+        {"short velocity x", false, 2 * array + node, "BodyWater::restore_flags(): bad water\n"},
+    };
+    for (const auto &c : cases) {
+        for (float value : {1e17f, -1e17f, 1.0000001e9f}) {
+            SCOPED_TRACE(std::string(c.name) + " " + std::to_string(value));
+            std::string bad = c.full ? state : flags;
+            std::memcpy(&bad[c.at], &value, 4);
+            log.clear();
+            Buffer buffer;
+            buffer.write(bad.data(), 1, bad.size());
+            buffer.seekSet(0);
+            EXPECT_EQ(c.full ? water->restoreState(buffer) : water->restore_flags(buffer), 0);
+            EXPECT_EQ(log.texts("e"), std::vector<std::string>{c.error});
+            EXPECT_EQ(waterBytes(*water), before);
+        }
+    }
+    std::string limit = state;
+    const float distance = 1e9f;
+    std::memcpy(&limit[2], &distance, 4);
+    std::memcpy(&limit[14], &distance, 4);
+    ASSERT_EQ(restoreBytes(*water, limit), 1) << log.errors;
+    EXPECT_EQ(water->getLiquidity(), 1e9f);
+}
+
 } // namespace
 
 namespace {
