@@ -547,3 +547,24 @@ TEST_F(UiFiles, DeletingTheLoaderDeletesItsWidgets) {
     EXPECT_EQ(gui.getNumChilds(), before);
     gui.render(0, 0, 0, 0);
 }
+
+// The loader deletes its widgets in document order, so a check box goes before or after the
+// slider attached to it, whichever side named the other.
+TEST_F(UiFiles, AttachmentsToACheckBoxEndWithTheLoader) {
+    const char *const files[] = {
+        R"(<ui version="1"><checkbox name="c"/><vslider><attach>c</attach></vslider></ui>)",
+        R"(<ui version="1"><vslider><attach>c</attach></vslider><checkbox name="c"/></ui>)",
+        R"(<ui version="1"><checkbox><attach>s</attach></checkbox><vslider name="s"/></ui>)",
+    };
+    const int before = gui.getNumChilds();
+    for (const char *file : files) {
+        SCOPED_TRACE(file);
+        auto ui = std::make_unique<UserInterface>(&gui, write("check.ui", file).c_str());
+        ASSERT_EQ(ui->getNumWidgets(), 2);
+        for (int i = 0; i < ui->getNumWidgets(); i++)
+            gui.addChild(ui->getWidget(i), GUI_ALIGN_OVERLAP);
+        gui.render(5, 5, 0, 0);
+        ui.reset();
+        EXPECT_EQ(gui.getNumChilds(), before);
+    }
+}
