@@ -349,6 +349,12 @@ void Gui::setExposeSpeed(float speed) {
     expose_speed = guiSpeed(speed);
 }
 
+void Gui::setDefaultSize(int size) {
+    if (size > Widget::MAX_FONT_SIZE || size < -Widget::MAX_FONT_SIZE)
+        Log::error("Gui::setDefaultSize(): bad size %d\n", size);
+    default_size = std::clamp(size, -Widget::MAX_FONT_SIZE, Widget::MAX_FONT_SIZE);
+}
+
 void Gui::setFadeInSpeed(float speed) {
     fade_in_speed = guiSpeed(speed);
 }

@@ -250,7 +250,8 @@ public:
     float getFadeInSpeed() const { return fade_in_speed; }
     void setFadeOutSpeed(float speed);
     float getFadeOutSpeed() const { return fade_out_speed; }
-    void setDefaultSize(int size) { default_size = size; }
+    // Past Widget::MAX_FONT_SIZE either way is reported and clamped (0 and below draw no text).
+    void setDefaultSize(int size);
     int getDefaultSize() const { return default_size; }
     void setDefaultColor(const vec4 &color) { default_color = color; }
     const vec4 &getDefaultColor() const { return default_color; }

@@ -171,17 +171,27 @@ void Widget::clear() {}
 /* Geometry and settings.
  */
 
+int Widget::clampSize(long long value) {
+    return int(std::clamp<long long>(value, -MAX_SIZE, MAX_SIZE));
+}
+
 void Widget::setPosition(int x, int y) {
-    position_x = x;
-    position_y = y;
+    if (clampSize(x) != x || clampSize(y) != y)
+        Log::error("Widget::setPosition(): bad position %d %d\n", x, y);
+    position_x = clampSize(x);
+    position_y = clampSize(y);
 }
 
 void Widget::setWidth(int value) {
-    width = value > 0 ? value : 0;
+    if (value > MAX_SIZE)
+        Log::error("Widget::setWidth(): bad width %d\n", value);
+    width = std::clamp(value, 0, MAX_SIZE);
 }
 
 void Widget::setHeight(int value) {
-    height = value > 0 ? value : 0;
+    if (value > MAX_SIZE)
+        Log::error("Widget::setHeight(): bad height %d\n", value);
+    height = std::clamp(value, 0, MAX_SIZE);
 }
 
 int Widget::getWidth() const {
@@ -192,9 +202,9 @@ int Widget::getHeight() const {
     return std::max(height, arranged_height);
 }
 
-void Widget::resize(int new_width, int new_height) {
-    arranged_width = std::max(new_width, 0);
-    arranged_height = std::max(new_height, 0);
+void Widget::resize(long long new_width, long long new_height) {
+    arranged_width = std::max(clampSize(new_width), 0);
+    arranged_height = std::max(clampSize(new_height), 0);
 }
 
 int Widget::getScreenPositionX() const {
@@ -226,7 +236,9 @@ Font *Widget::getFont() const {
 }
 
 void Widget::setFontSize(int size) {
-    font_size = size > 0 ? size : 0;
+    if (size > MAX_FONT_SIZE)
+        Log::error("Widget::setFontSize(): bad font size %d\n", size);
+    font_size = std::clamp(size, 0, MAX_FONT_SIZE);
 }
 
 int Widget::getFontSize() const {
