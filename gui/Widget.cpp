@@ -207,14 +207,28 @@ void Widget::resize(long long new_width, long long new_height) {
     arranged_height = std::max(clampSize(new_height), 0);
 }
 
+// The distance the mouse was moved away is added back: the position in GUI pixels holds also
+// for a widget whose scroll box hides the mouse from it.
 int Widget::getScreenPositionX() const {
     Gui *top = getParentGui();
-    return top ? top->getMouseX() - mouse_x : 0;
+    return top ? clampSize((long long)top->getMouseX() - mouse_x - mouse_away_x) : 0;
 }
 
 int Widget::getScreenPositionY() const {
     Gui *top = getParentGui();
-    return top ? top->getMouseY() - mouse_y : 0;
+    return top ? clampSize((long long)top->getMouseY() - mouse_y - mouse_away_y) : 0;
+}
+
+int Widget::away[2] = {0, 0};
+
+Widget::MouseAway::MouseAway(int dx, int dy) : saved{away[0], away[1]} {
+    away[0] = clampSize((long long)away[0] + dx);
+    away[1] = clampSize((long long)away[1] + dy);
+}
+
+Widget::MouseAway::~MouseAway() {
+    away[0] = saved[0];
+    away[1] = saved[1];
 }
 
 void Widget::setMouseCursor(int cursor) {

@@ -301,11 +301,27 @@ protected:
     int isHiding() const { return hiding; }
     // Whether widget is this one or one of its ancestors.
     int isInside(const Widget *widget) const;
-    // The mouse position of a widget that applies no mouse rules of its own.
+    // The mouse position of a widget that applies no mouse rules of its own; every widget
+    // stores its position through here.
     void store_mouse(int x, int y) {
         mouse_x = x;
         mouse_y = y;
+        mouse_away_x = away[0];
+        mouse_away_y = away[1];
     }
+    // While one lives, the widgets that get the mouse had it moved out of their reach by (dx,
+    // dy) pixels (a scroll box does so for its content while the mouse is outside its window):
+    // they take no hover, focus or clicks, and their screen positions add the distance back.
+    class MouseAway {
+    public:
+        MouseAway(int dx, int dy);
+        ~MouseAway();
+        MouseAway(const MouseAway &) = delete;
+        MouseAway &operator=(const MouseAway &) = delete;
+
+    private:
+        int saved[2];
+    };
     // Whether the widget as a child of this one would pass MAX_DEPTH (reported).
     int refuses_child(const Widget *widget) const;
     // A container forgets that it held the child, without the removal's work.
@@ -490,6 +506,11 @@ private:
     int arranged_height = 0;
     int mouse_x = 0;
     int mouse_y = 0;
+    // How far the mouse had been moved away when the position was stored (MouseAway).
+    int mouse_away_x = 0;
+    int mouse_away_y = 0;
+    // The distance of the MouseAway scopes open now, for every widget of the process.
+    static int away[2];
     unsigned char entered = 0;
     unsigned char hovered = 0;
     float expose_time = -1e9f;
