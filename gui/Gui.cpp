@@ -130,7 +130,7 @@ Gui::~Gui() {
 }
 
 int Gui::init() {
-    font = loadFont((path + "font.ttf").get());
+    font = loadFont((path + FONT_FILE).get());
     skin = loadSkin(path.get());
     setResource((path + "gui.rc").get());
     return 1;

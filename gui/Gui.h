@@ -310,8 +310,11 @@ public:
     /* Resources, shared by every Gui.
      */
     // Null for a null or empty name and for a font that could not be made, which stays
-    // failed; "default" is a TrueType font without a file.
+    // failed; "default" is the font the engine ships in this Gui's folder, the one it starts
+    // with, on every back end.
     Font *loadFont(const char *name);
+    // The font file of a Gui's folder.
+    static constexpr const char *FONT_FILE = "font.ttf";
     // 0 when the font cannot be loaded; the default font stays.
     int setFont(const char *name);
     Font *getFont() const { return font; }
