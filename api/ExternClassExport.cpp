@@ -67,6 +67,11 @@ public:
     }
 
     ::ExternClassBase *clone() const override { return new ExternClassExport(*this); }
+    // The application's classes declare no members in the listing of bound classes.
+    ::StringStack<256> get_info(const char *name) const override {
+        return ::String::format("class %s { };\n", name);
+    }
+
     const std::type_info &get_native_type() const override { return typeid(void); }
     const std::type_info *get_dynamic_type(void *) const override { return nullptr; }
 
@@ -81,7 +86,8 @@ public:
             if (!constructors[i].args.empty())
                 return i;
         }
-        script_error("ExternClass::get_constructor(): can't find constructor with %d arguments\n",
+        script_error("Velorin::ExternClassExport::get_constructor(): can't find constructor with "
+                     "%d arguments\n",
                      num_args);
     }
     int get_constructor_num_args(int index) const override {
@@ -95,7 +101,8 @@ public:
         popArguments(stack, constructor.num_args);
         void *object = klass->runConstructor(constructor.num, &exportArgument(0));
         if (object == nullptr)
-            script_error("ExternClass::run_constructor(): can't create object in \"%s\" class\n",
+            script_error("Velorin::ExternClassExport::run_constructor(): can't create object in "
+                         "\"%s\" class\n",
                          get_type_info().name);
         add_constructed_object(object);
         return add_object(object);
@@ -118,8 +125,8 @@ public:
             if (functions[i].name == name && !functions[i].args.empty())
                 return i;
         }
-        script_error("ExternClass::get_function(): can't find \"%s\" function with %d arguments "
-                     "in \"%s\" class\n",
+        script_error("Velorin::ExternClassExport::get_function(): can't find \"%s\" function "
+                     "with %d arguments in \"%s\" class\n",
                      name, num_args, get_type_info().name);
     }
     const ::String &get_function_name(int index) const override { return function_at(index).name; }
@@ -128,7 +135,8 @@ public:
     // An inherited method runs in its base with its index there.
     void run_function(void *object, int index, ValueStack &stack) override {
         if (object == nullptr)
-            script_error("ExternClass::run_function(): object is NULL in \"%s\" class\n",
+            script_error("Velorin::ExternClassExport::run_function(): object is NULL in \"%s\" "
+                         "class\n",
                          get_type_info().name);
         const Function &function = function_at(index);
         if (function.base != -1) {
@@ -146,12 +154,13 @@ public:
                       ValueStack &stack) override {
         void *object = get_object(id, instance);
         if (object == nullptr)
-            script_error("ExternClass::run_function(): object is NULL in \"%s\" class\n",
+            script_error("Velorin::ExternClassExport::run_function(): object is NULL in \"%s\" "
+                         "class\n",
                          get_type_info().name);
         ::ExternClassBase *base = get_base_class(type);
         if (base == nullptr)
-            script_error("ExternClass::run_function(): can't find \"%s\" base class in \"%s\" "
-                         "class\n",
+            script_error("Velorin::ExternClassExport::run_function(): can't find \"%s\" base "
+                         "class in \"%s\" class\n",
                          type.name, get_type_info().name);
         base->run_function(object, index, stack);
     }
@@ -176,16 +185,10 @@ protected:
         klass->saveObject(streamOf(s), object);
     }
     void *restore_id(::Stream *s) const override { return klass->restoreObject(streamOf(s)); }
-    // The application's types are unknown to the script.
-    void append_declarations(::String &text, const char *name) const override {
-        for (int i = 0; i < constructors.size(); i++)
-            text += ::String::format("%s(unknown);\n", name);
-        for (const Function &function : functions) {
-            if (function.base == -1)
-                text += ::String::format("unknown %s(unknown);\n", function.name.get());
-        }
-    }
+    // The application's types are unknown to the script: get_info lists no members.
+    void append_declarations(::String &, const char *) const override {}
     int keeps(void *) const override { return 0; }
+    const char *reporter() const override { return "Velorin::ExternClassExport"; }
 
 private:
     struct Constructor {
@@ -260,14 +263,16 @@ private:
 
     const Constructor &constructor_at(int index) const {
         if (index < 0 || index >= constructors.size())
-            script_error("ExternClass::get_constructor(): bad constructor %d in \"%s\" class\n",
+            script_error("Velorin::ExternClassExport::get_constructor(): bad constructor %d in "
+                         "\"%s\" class\n",
                          index, get_type_info().name);
         return constructors[index];
     }
     const Function &function_at(int index) const {
         if (index < 0 || index >= functions.size())
-            script_error("ExternClass::get_function(): bad function %d in \"%s\" class\n", index,
-                         get_type_info().name);
+            script_error("Velorin::ExternClassExport::get_function(): bad function %d in \"%s\" "
+                         "class\n",
+                         index, get_type_info().name);
         return functions[index];
     }
 

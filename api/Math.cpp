@@ -65,19 +65,19 @@ M combine(const M &m0, const M &m1, F f) {
 }
 
 // Element (r, c) of an exported matrix; row 3 of a dmat4 reads 0 0 0 1.
-float elementOf(const Velorin::mat4 &m, int r, int c) {
+float matrixElement(const Velorin::mat4 &m, int r, int c) {
     return m.mat[4 * c + r];
 }
 
-double elementOf(const Velorin::dmat4 &m, int r, int c) {
+double matrixElement(const Velorin::dmat4 &m, int r, int c) {
     return r < 3 ? m.mat[3 * c + r] : (c == 3 ? 1.0 : 0.0);
 }
 
 // Row r of m times (x, y, z, w), in double: the wider of the operands' types.
 template <class M>
 double rowTimes(const M &m, int r, double x, double y, double z, double w) {
-    return elementOf(m, r, 0) * x + elementOf(m, r, 1) * y + elementOf(m, r, 2) * z +
-           elementOf(m, r, 3) * w;
+    return matrixElement(m, r, 0) * x + matrixElement(m, r, 1) * y + matrixElement(m, r, 2) * z +
+           matrixElement(m, r, 3) * w;
 }
 
 // A point (w = 1): the upper 3 x 3 times v plus the translation, no division.
@@ -260,7 +260,7 @@ mat4::mat4() {
 mat4::mat4(const dmat4 &m) {
     for (int c = 0; c < 4; c++) {
         for (int r = 0; r < 4; r++)
-            mat[4 * c + r] = float(elementOf(m, r, c));
+            mat[4 * c + r] = float(matrixElement(m, r, c));
     }
 }
 

@@ -12,6 +12,7 @@
 #include <QProcess>
 #include <QScreen>
 #include <QStandardPaths>
+#include <QWebElement>
 #include <QWebFrame>
 #include <QWebPage>
 #include <QWebSettings>
@@ -185,9 +186,24 @@ void Browser::runProcess(const QString &name, int detached) {
         warnCannotRun(name);
 }
 
+/* A URL reads an "app://" link's program name as its host, in lower case ("app://MyTool" would
+ * start "mytool"): the text is taken from the page's own link to this address, as it was
+ * typed, so a command line keeps every character it was given. An address no link of the page
+ * gives (a script's navigation) keeps the URL's reading.
+ */
+QString Browser::linkText(const QUrl &url) const {
+    const QWebElementCollection links =
+        view->page()->mainFrame()->findAllElements("a[href], area[href]");
+    for (const QWebElement &link : links) {
+        const QString href = link.attribute("href");
+        if (QUrl(href) == url)
+            return QUrl::fromPercentEncoding(href.toUtf8());
+    }
+    return QUrl::fromPercentEncoding(url.toEncoded());
+}
+
 void Browser::linkClicked(const QUrl &url) {
-    // The text as the page wrote it: a command line keeps every character it was given.
-    QString text = QUrl::fromPercentEncoding(url.toEncoded());
+    QString text = linkText(url);
     if (text.startsWith(APP_SCHEME)) {
         if (!showsPage())
             return;

@@ -54,6 +54,8 @@ private:
     BrowserPlaceholders placeholders() const;
     // Whether the main frame shows the configured page.
     bool showsPage() const;
+    // The clicked address as the page wrote it, percent escapes decoded.
+    QString linkText(const QUrl &url) const;
     // Starts the command line detached; false when it cannot start.
     bool startDetached(const QString &line);
     void warnCannotRun(const QString &command);

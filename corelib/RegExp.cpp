@@ -18,7 +18,7 @@ enum Opcode : unsigned char {
     LineStart,
     LineEnd,
     ByteSet,       // 32-byte bit set
-    Byte,          // the byte
+    Literal,       // the byte
     AnyByte,       // anything but a newline
     GroupStart,    // register
     GroupEnd,      // register
@@ -64,7 +64,7 @@ int instructionSize(unsigned char op) {
     switch (op) {
     case ByteSet:
         return 33;
-    case Byte:
+    case Literal:
     case GroupStart:
     case GroupEnd:
     case BackRef:
@@ -91,7 +91,7 @@ bool isWordByte(unsigned char c) {
 }
 
 bool takesOneByte(unsigned char op) {
-    return op == Byte || op == ByteSet || op == AnyByte || op == WordClass || op == NotWordClass;
+    return op == Literal || op == ByteSet || op == AnyByte || op == WordClass || op == NotWordClass;
 }
 
 // The growable program buffer. Growth failure is remembered and reported once at the end.
@@ -261,7 +261,7 @@ private:
                 program.emit(AnyByte);
                 break;
             default:
-                program.emit(Byte, c);
+                program.emit(Literal, c);
                 break;
             }
             if (!ok) {
@@ -372,7 +372,7 @@ private:
                 return true;
             }
         }
-        program.emit(Byte, c);
+        program.emit(Literal, c);
         return true;
     }
 
@@ -447,7 +447,7 @@ struct FirstBytes {
                 map[b] |= (at[1 + b / 8] >> (b % 8)) & 1;
             }
             return -1;
-        case Byte:
+        case Literal:
             map[at[1]] = 1;
             return -1;
         case AnyByte:
@@ -631,7 +631,7 @@ public:
         int depth = 0;
         for (int pc = 0; pc < program.length && byte < 0; pc += instructionSize(program.code[pc])) {
             depth += passed[pc];
-            byte = depth == 0 && program.code[pc] == Byte ? program.code[pc + 1] : -1;
+            byte = depth == 0 && program.code[pc] == Literal ? program.code[pc + 1] : -1;
         }
     }
 
@@ -843,7 +843,7 @@ int testWord(unsigned char op, const unsigned char *text, int length, int p) {
                                        int length, int p) {
     bool more = p < length;
     switch (at[0]) {
-    case Byte:
+    case Literal:
         return more && text[p] == at[1] ? p + 1 : -1;
     case ByteSet:
         return more && (at[1 + text[p] / 8] >> (text[p] % 8)) & 1 ? p + 1 : -1;

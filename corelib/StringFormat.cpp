@@ -5,7 +5,9 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <locale.h>
 
 namespace {
 
@@ -443,6 +445,21 @@ long long String::atol(const char *str) {
     return static_cast<long long>(parseInteger<unsigned long long>(str));
 }
 
+namespace {
+
+// Numbers are read the same whatever locale the process has chosen; made once, never freed.
+locale_t numberLocale() {
+    static const locale_t locale = newlocale(LC_ALL_MASK, "C", locale_t(0));
+    return locale;
+}
+
+} // namespace
+
+/* The number's text is picked out first (digits, a point and digits, an exponent of at least one
+ * digit), so that nothing else the C library reads (hexadecimal, "inf", "nan") is taken; it is
+ * then converted exactly, to the nearest double: digit sums and powers of ten would lose the
+ * last bits, subnormal numbers and the neighbours of the smallest normal one in particular.
+ */
 double String::atod(const char *str) {
     while (formatIsBlank(*str)) {
         str++;
@@ -451,32 +468,29 @@ double String::atod(const char *str) {
     if (*str == '-' || *str == '+') {
         negative = (*str++ == '-');
     }
-    double value = 0.0;
-    for (; isdigit(*str); str++) {
-        value = value * 10.0 + (*str - '0');
+    const char *end = str;
+    while (isdigit(*end)) {
+        end++;
     }
-    if (*str == '.') {
-        double factor = 0.1;
-        for (str++; isdigit(*str); str++) {
-            value += (*str - '0') * factor;
-            factor *= 0.1;
+    if (*end == '.') {
+        for (end++; isdigit(*end); end++) {
         }
     }
-    if (*str == 'e' || *str == 'E') {
-        str++;
-        bool negativeExponent = false;
-        if (*str == '-' || *str == '+') {
-            negativeExponent = (*str++ == '-');
+    if (*end == 'e' || *end == 'E') {
+        const char *exponent = end + 1;
+        if (*exponent == '-' || *exponent == '+') {
+            exponent++;
         }
-        // Saturates far beyond any representable exponent instead of overflowing.
-        int exponent = 0;
-        for (; isdigit(*str); str++) {
-            if (exponent < 100000) {
-                exponent = exponent * 10 + (*str - '0');
+        if (isdigit(*exponent)) {
+            for (end = exponent; isdigit(*end); end++) {
             }
         }
-        value *= pow(10.0, negativeExponent ? -exponent : exponent);
     }
+    StringStack<64> text;
+    text.copy(str, int(end - str));
+    locale_t locale = numberLocale();
+    double value = locale != locale_t(0) ? strtod_l(text.get(), nullptr, locale)
+                                         : strtod(text.get(), nullptr);
     return negative ? -value : value;
 }
 

@@ -59,8 +59,9 @@
  * - The script, the splash screen and the window run through the EditorHost the engine
  *   installs (editor/EditorHost.h), on the main thread only; picking reads the world's spatial
  *   index (WorldSpatial::get) and the engine's visualizer.
- * - Light-map and light-probe baking are stand-ins kept by the engine (engine/seams) until
- *   they are built: they answer 0 and change nothing.
+ * - Light maps bake on the CPU workers (editor/EditorLightMap.h) and light probes capture
+ *   through the graphics back end (editor/EditorLightProb.h), both from the main thread; bad
+ *   arguments are reported under Editor's name and the call answers 0.
  */
 
 #pragma once

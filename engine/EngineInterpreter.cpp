@@ -259,8 +259,8 @@ int EngineInterpreter::runFunction(const char *name, int hooks) {
     int result = hooks ? run_hooks(-1) : -1;
     if (interpreter->isFunction(name, 0)) {
         Variable ret;
-        if (interpreter->runFunction(ret, name).getType() == Variable::INT)
-            result = ret.getInt();
+        interpreter->runFunction(ret, name);
+        result = result_of(ret, result);
     }
     return hooks ? run_hooks(result) : result;
 }
@@ -275,9 +275,18 @@ int EngineInterpreter::runFunction(const char *name, Stream *stream, int hooks) 
         run_with_objects(ret, name, 1, "Stream", stream, nullptr);
     else if (interpreter->isFunction(name, 0))
         interpreter->runFunction(ret, name);
-    if (ret.getType() == Variable::INT)
-        result = ret.getInt();
+    result = result_of(ret, result);
     return hooks ? run_hooks(result, stream) : result;
+}
+
+/* A function that waits has not failed: it goes on at a later runWaits, and what its wait left
+ * (int 0 for a bare wait) is no result. It answers -1, as a function that returns no int does,
+ * so that no caller takes the wait for a failure.
+ */
+int EngineInterpreter::result_of(const Variable &ret, int result) const {
+    if (ret.getType() != Variable::INT || interpreter->isSuspended())
+        return result;
+    return ret.getInt();
 }
 
 /* Each object becomes a value of this interpreter of the bound class that types names for it;

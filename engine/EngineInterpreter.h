@@ -13,8 +13,8 @@
  *   list, the application's items, "HAS_MEMORY" and each module's), so the program sees exactly
  *   these whatever an earlier one defined;
  * - runFunction (name, hooks): the function's int result; -1 when the program has no such
- *   function or the result is not an int (callers treat -1 as success); 0 after a script error
- *   or when a module's callbacks fail;
+ *   function, the result is not an int or the function waits (callers treat -1 as success); 0
+ *   after a script error or when a module's callbacks fail;
  * - runCallbacks: the callbacks that engine objects queued (addCallback, from any thread),
  *   each run with as many of its offered arguments as the script function declares;
  * - runWaits: resumes the script threads waiting for the next frame;
@@ -129,6 +129,8 @@ private:
 
     int run_hooks(int result);
     int run_hooks(int result, Stream *stream);
+    // The int a function's returned value gives the engine, else result.
+    int result_of(const Variable &ret, int result) const;
     void queue(const EngineInterpreterCallback &callback);
     int run_callback(const EngineInterpreterCallback &callback);
     void run_with_objects(Variable &ret, const char *function, int num_args, const char *types,

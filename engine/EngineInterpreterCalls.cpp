@@ -57,9 +57,16 @@ StringStack<64> functionName(int target, const char *operation) {
     return String::format("%s_%s", TARGET_NAMES[target], operation);
 }
 
+// A script passes 0 for a name as a null string: the target would look up nothing.
+void checkName(const char *name, const char *function) {
+    if (name == nullptr)
+        script_error("%s(): name is NULL\n", function);
+}
+
 void setValue(int target, const char *name, const Variable &value) {
     StringStack<64> function = functionName(target, "set");
     Interpreter *receiver = targetOf(target, function.get())->getInterpreter();
+    checkName(name, function.get());
     OwnedValue copy;
     copy.copy(Interpreter::get(), value);
     copy.handTo(receiver, function.get());
@@ -69,6 +76,7 @@ void setValue(int target, const char *name, const Variable &value) {
 Variable getValue(int target, const char *name) {
     StringStack<64> function = functionName(target, "get");
     Interpreter *sender = targetOf(target, function.get())->getInterpreter();
+    checkName(name, function.get());
     Interpreter *caller = Interpreter::get();
     OwnedValue result(sender);
     Variable value = sender->getVariable(name);
@@ -81,6 +89,7 @@ Variable callFunction(int target, const char *name, std::initializer_list<const 
     int count = int(values.size());
     StringStack<64> function = functionName(target, String::format("call_%d", count).get());
     EngineInterpreter *engine_interpreter = targetOf(target, function.get());
+    checkName(name, function.get());
     Interpreter *callee = engine_interpreter->getInterpreter();
     Interpreter *caller = Interpreter::get();
     OwnedValue copies[MAX_VALUES];

@@ -1,9 +1,11 @@
 #include "engine/Game.h"
 
 #include "corelib/Clamp.h"
+#include "corelib/DestroyListeners.h"
 #include "corelib/Log.h"
 #include "corelib/Stream.h"
 #include "corelib/Timer.h"
+#include "corelib/Vector.h"
 #include "corelib/Xml.h"
 #include "engine/Engine.h"
 #include "engine/World.h"
@@ -27,13 +29,31 @@ double systemClock() {
     return Timer::getSeconds();
 }
 
+// The games alive, for the listener that hears of their players' deletion (on any thread).
+SpinLock live_lock;
+Vector<Game *> &liveGames() {
+    static Vector<Game *> *games = new Vector<Game *>();
+    return *games;
+}
+
 } // namespace
 
 Game::Game(Clock clock) : clock(clock ? clock : systemClock), random(0) {
+    static const int listening = DestroyListeners::add(&player_deleted);
+    (void)listening;
+    {
+        SpinLockGuard guard(live_lock);
+        liveGames().append(this);
+    }
     clear();
 }
 
-Game::~Game() = default;
+Game::~Game() {
+    setPlayer(nullptr);
+    SpinLockGuard guard(live_lock);
+    Vector<Game *> &games = liveGames();
+    games.remove(int(games.find(this) - games.begin()), 1);
+}
 
 void Game::clear() {
     enabled = 1;
@@ -44,7 +64,7 @@ void Game::clear() {
     time = 0.0f;
     setSeed(0);
     noise.setSeed(0);
-    player = nullptr;
+    setPlayer(nullptr);
 }
 
 void Game::setEnabled(int value) {
@@ -130,13 +150,29 @@ float Game::getNoise(const vec3 &point, const vec3 &size, int frequency) const {
     return noise.getTileableOctaves3(point.x, point.y, point.z, size.x, size.y, size.z, frequency);
 }
 
-// The new camera starts without motion from the old one.
+// The new camera starts without motion from the old one. The game does not own its player:
+// it watches it, so that a player deleted meanwhile (by a script) leaves the game without one.
 void Game::setPlayer(Player *value) {
     if (value == player)
         return;
+    if (player != nullptr)
+        DestroyListeners::unwatch(player);
+    if (value != nullptr) {
+        DestroyListeners::watch(value);
+        value->setOldModelview(value->getModelview());
+    }
+    SpinLockGuard guard(live_lock);
     player = value;
-    if (player)
-        player->setOldModelview(player->getModelview());
+}
+
+void Game::player_deleted(const void *object) {
+    SpinLockGuard guard(live_lock);
+    for (Game *game : liveGames()) {
+        if (game->player == object) {
+            DestroyListeners::unwatch(object);
+            game->player = nullptr;
+        }
+    }
 }
 
 void Game::update() {

@@ -7,8 +7,8 @@
  * above 0.000001) limits the frame rate: the swap busy-waits until that much time has passed
  * since the frame's update began. An ifps or ftime that is not a finite number leaves none set.
  * The game's random generator and gradient noise are seeded 0 by clear, and a saved state brings
- * both back exactly. The player is the camera the game drives
- * (not owned).
+ * both back exactly. The player is the camera the game drives (not owned): a player deleted
+ * while it is the game's leaves the game without one.
  *
  * World files keep the settings that differ from the defaults in a `game` element; saved states
  * keep enabled, ifps, scale, time, both seeds and the player's node.
@@ -81,6 +81,7 @@ public:
 private:
     // The fixed frame time when one is set, else the engine's measured value; both scaled.
     float frameTime(float measured) const;
+    static void player_deleted(const void *object);
 
     Clock clock;
     mutable SpinLock lock;
@@ -92,5 +93,5 @@ private:
     float time;
     Random random;
     Noise noise;
-    Player *player;
+    Player *player = nullptr;
 };

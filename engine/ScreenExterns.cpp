@@ -96,18 +96,16 @@ void profilerBeginColor(const char *name, const vec4 &color) {
     engine_globals.profiler->begin(name, &color);
 }
 
-/* The colour is a vector or 0 for none; a single float is not four components. The value's
- * type chooses the form: an int value takes an int maximum, a float value a float one.
+/* The colour arrives as the script's float array of it (a vector's components; none for 0)
+ * and is read as four floats. The value's type chooses the form: an int value takes an int
+ * maximum, a float value a float one.
  */
 void profilerSetValue(const char *name, const char *unit, const Variable &value,
-                      const Variable &max, const Variable &color) {
-    const float *components = color.getFloatArray();
-    if (components && color.getType() == Variable::FLOAT)
-        script_error("profiler_set_value(): bad color type (float)\n");
+                      const Variable &max, const float *color) {
     vec4 rgba;
-    if (components)
-        rgba = vec4(components[0], components[1], components[2], components[3]);
-    const vec4 *given = components ? &rgba : nullptr;
+    if (color)
+        rgba = vec4(color[0], color[1], color[2], color[3]);
+    const vec4 *given = color ? &rgba : nullptr;
     Profiler *profiler = engine_globals.profiler;
     if (value.getType() == Variable::INT)
         profiler->setValue(name, unit, value.getInt(), max.getIntSafe(), given);

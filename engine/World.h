@@ -62,7 +62,8 @@ class Xml;
  * - The update list, the trigger callback queues and the destroyed-node set are main-thread
  *   only; a node's update on a worker touches only its own hierarchy and adds, removes or
  *   re-parents no node.
- * - A state restore that fails anywhere leaves no world loaded.
+ * - A state restore that fails anywhere leaves the world as it was before (none when the world
+ *   could not be kept as a state).
  */
 class World : public NodeWorld {
 public:
@@ -244,6 +245,8 @@ private:
     void render_spatial();
     void clear_lists();
     void clear_owners();
+    int save_state(Stream &stream);
+    int restore_state(Stream &stream, const char *file);
     int save_world_sections(Stream &stream);
     int save_update_list(Stream &stream);
     int save_subsystems(Stream &stream);

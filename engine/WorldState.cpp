@@ -5,11 +5,12 @@
  * render and sound; what the script's "save" writes; the controls' state.
  *
  * A state is outside input. A restore that fails anywhere reports what failed together with the
- * world it was restoring and leaves no world loaded: nothing half restored stays.
+ * world it was restoring, and nothing half restored stays: the world it replaced comes back.
  */
 
 #include "engine/World.h"
 
+#include "corelib/Buffer.h"
 #include "corelib/Log.h"
 #include "editor/Editor.h"
 #include "engine/EngineExpression.h"
@@ -60,16 +61,20 @@ int World::saveState(Stream *stream, const char *file) {
         return 0;
     }
     Log::message("Saving \"%s\" world state to \"%s\" file\n", name.get(), file);
+    return save_state(*stream);
+}
+
+int World::save_state(Stream &stream) {
     // One state is one save: data that nodes share is written whole by its first holder in
     // this state, whatever an earlier state or file wrote.
     Editor::clearBuffers();
-    if (!save_world_sections(*stream) || !save_update_list(*stream) || !save_subsystems(*stream))
+    if (!save_world_sections(stream) || !save_update_list(stream) || !save_subsystems(stream))
         return 0;
-    if (interpreter->runFunction("save", stream, 1) == 0) {
+    if (interpreter->runFunction("save", &stream, 1) == 0) {
         Log::error("World::saveState(): world save function return 0\n");
         return 0;
     }
-    return worldstate_save(engine_globals.controls, *stream);
+    return worldstate_save(engine_globals.controls, stream);
 }
 
 int World::save_world_sections(Stream &stream) {
@@ -108,22 +113,42 @@ int World::save_subsystems(Stream &stream) {
 *
 \******************************************************************************/
 
+/* A state that fails part of the way has already replaced the world: the world as it was is
+ * kept as a state in memory first, and comes back when the restore fails. A world that cannot
+ * be kept (its script's "save" refuses) is left unloaded by a failed restore.
+ */
 int World::restoreState(Stream *stream, const char *file) {
+    Buffer previous;
+    const int kept = loaded && save_state(previous);
+    if (restore_state(*stream, file))
+        return 1;
+    if (kept) {
+        previous.seekSet(0);
+        if (restore_state(previous, nullptr))
+            Log::message("World::restoreState(): \"%s\" world is back as it was\n", name.get());
+    }
+    return 0;
+}
+
+// Without a file the state is the one the world kept of itself, restored without the message.
+int World::restore_state(Stream &stream, const char *file) {
+    const char *source = file != nullptr ? file : "kept";
     clear();
-    StateReader in(*stream);
+    StateReader in(stream);
     in.text(name);
     in.f32(distance);
     if (!in.ok || !std::isfinite(distance)) {
-        Log::error("World::restoreState(): can't restore world state from \"%s\" file\n", file);
+        Log::error("World::restoreState(): can't restore world state from \"%s\" file\n", source);
         clear();
         return 0;
     }
     expression = new EngineExpression();
     interpreter = new EngineInterpreter();
-    Log::message("Restoring \"%s\" world state from \"%s\" file\n", name.get(), file);
-    if (const char *failure = restore_sections(*stream)) {
+    if (file != nullptr)
+        Log::message("Restoring \"%s\" world state from \"%s\" file\n", name.get(), file);
+    if (const char *failure = restore_sections(stream)) {
         Log::error("%sWorld::restoreState(): can't restore \"%s\" world state from \"%s\" file\n",
-                   failure, name.get(), file);
+                   failure, name.get(), source);
         clear();
         return 0;
     }

@@ -749,12 +749,16 @@ void Flash::popColor() {
         colors.remove(colors.size() - 1, 1);
 }
 
-// The child's transform applies after the accumulated one.
+// The child's transform applies first and the accumulated one of its parents to what it gives,
+// as every Flash player composes them: parent(child(c)) = pm * (cm * c + ca) + pa. Terms are
+// held within 2^22, far past any visible tint, so that deep nests of large multipliers cannot
+// overflow here or where the transform is applied.
 void Flash::mulColor(const FlashCXForm &c) {
     FlashCXForm &top = *colors.last();
-    auto channel = [](int &mult, int &add, int child_mult, int child_add) {
-        add = child_add + ((add * child_mult) >> 8);
-        mult = (mult * child_mult) >> 8;
+    auto held = [](long long value) { return int(std::clamp(value, -(1LL << 22), 1LL << 22)); };
+    auto channel = [&](int &mult, int &add, int child_mult, int child_add) {
+        add = held(add + ((static_cast<long long>(mult) * child_add) >> 8));
+        mult = held((static_cast<long long>(mult) * child_mult) >> 8);
     };
     channel(top.mult_r, top.add_r, c.mult_r, c.add_r);
     channel(top.mult_g, top.add_g, c.mult_g, c.add_g);

@@ -119,7 +119,7 @@ int FlashContext::isVariable(const char *name) {
         }
         return context->isVariable(rest);
     }
-    return object->isMember(name);
+    return (locals && locals->contains(name)) || object->isMember(name);
 }
 
 int FlashContext::getVariable(const char *name, FlashVariable &result) {
@@ -135,6 +135,10 @@ int FlashContext::getVariable(const char *name, FlashVariable &result) {
     }
     if (strcmp(name, "this") == 0) {
         result = FlashVariable(self ? self : object->getSelf());
+        return 1;
+    }
+    if (auto local = locals ? locals->find(name) : nullptr) {
+        result = local->data;
         return 1;
     }
     if (strcmp(name, "_root") == 0) {
@@ -171,6 +175,10 @@ int FlashContext::setVariable(const char *name, const FlashVariable &value) {
             return 0;
         }
         return context->setVariable(rest, value);
+    }
+    if (auto local = locals ? locals->find(name) : nullptr) {
+        local->data = value;
+        return 1;
     }
     return object->setMember(name, value);
 }

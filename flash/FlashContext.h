@@ -12,22 +12,31 @@
  *   skipped, ".." is the display parent, other segments are children by name; a ':' ends the
  *   path. A name holding ':' reads or writes the variable after it in the context of the
  *   object before it.
- * - getVariable looks for "this", "_root", "_global", the base object's own name, its
- *   children, its members and last the _global object's members.
+ * - getVariable looks for "this", the parameters of the function call running here, "_root",
+ *   "_global", the base object's own name, its children, its members and last the _global
+ *   object's members. setVariable writes a parameter of the running call when it has that name,
+ *   else a member of the base object: each call has its parameters to itself, so a recursion
+ *   sees its own arguments and the clip keeps none of them.
  * - runActions runs a list with an explicit `this` (its prototype becomes `super`), restoring
  *   both afterwards; callActions does the same for a function's list with arguments.
  */
 
 #pragma once
 
+#include "corelib/Map.h"
 #include "corelib/String.h"
 #include "corelib/Vector.h"
 #include "flash/FlashRef.h"
 #include "flash/FlashVariable.h"
 
+#include <utility>
+
 class Flash;
 class FlashActionList;
 class FlashObject;
+
+// The parameters of one function call, by name.
+using FlashLocals = Map<String, FlashVariable>;
 
 class FlashContext {
 public:
@@ -44,6 +53,9 @@ public:
     const FlashRef<FlashObject> &getSuper() const { return super; }
     void setThis(const FlashRef<FlashObject> &value) { self = value; }
     void setSuper(const FlashRef<FlashObject> &value) { super = value; }
+
+    // The parameters of the call that runs here now (null between calls); the previous ones.
+    FlashLocals *setLocals(FlashLocals *value) { return std::exchange(locals, value); }
 
     const char *getTarget() const { return target.get(); }
     void setTarget(const char *path) { target = path; }
@@ -91,6 +103,7 @@ private:
     FlashObject *object;
     FlashRef<FlashObject> self;
     FlashRef<FlashObject> super;
+    FlashLocals *locals = nullptr;
     String target;
     FlashRef<FlashObject> key_object;
     FlashRef<FlashObject> math_object;

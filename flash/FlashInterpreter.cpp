@@ -104,10 +104,14 @@ void FlashInterpreter::runEntry(FlashVariable &result, FlashContext *context,
         records_left = MAX_RECORDS;
         stopped = false;
     }
-    if (values)
+    if (values) {
         runFunction(result, context, actions, *values);
-    else
+    } else {
+        // A list the player runs is no part of a call that may be running in the context.
+        FlashLocals *outer = context->setLocals(nullptr);
         runActions(result, context, actions);
+        context->setLocals(outer);
+    }
     // A list that popped below the values it found cannot give them back.
     while (stack_top > entry_top)
         stack[--stack_top] = FlashVariable();
@@ -271,13 +275,16 @@ int FlashInterpreter::do_define_function2(FlashContext *context, FlashActionList
 }
 
 void FlashInterpreter::bindArguments(FlashContext *context, FlashActionList *list,
-                                     const Vector<FlashVariable> &values) {
+                                     const Vector<FlashVariable> &values, FlashLocals &locals) {
     const FlashAction &header = list->getHeader();
     auto argument = [&](int i) { return i < values.size() ? values[i] : FlashVariable(); };
+    auto local = [&](int i) -> FlashVariable & {
+        return locals.append(String(header.getArgument(i).getStringSafe().get()))->data;
+    };
     if (header.getCode() == FlashAction::DEFINE_FUNCTION) {
         int count = header.getArgument(1).getIntSafe();
         for (int i = 0; i < count; i++)
-            context->setVariable(header.getArgument(2 + i).getStringSafe().get(), argument(i));
+            local(2 + i) = argument(i);
     } else if (header.getCode() == FlashAction::DEFINE_FUNCTION2) {
         Vector<FlashVariable> &registers = list->getRegisters();
         int count = header.getArgument(1).getIntSafe();
@@ -286,8 +293,7 @@ void FlashInterpreter::bindArguments(FlashContext *context, FlashActionList *lis
             if (r > 0 && r < registers.size())
                 registers[r] = argument(i);
             else
-                context->setVariable(header.getArgument(6 + 2 * i).getStringSafe().get(),
-                                     argument(i));
+                local(6 + 2 * i) = argument(i);
         }
         int flags = header.getArgument(3).getIntSafe();
         int i = 1;
@@ -317,8 +323,11 @@ void FlashInterpreter::runFunction(FlashVariable &result, FlashContext *context,
         return;
     }
     FlashRef<FlashActionList> list = actions;
-    bindArguments(context, list.get(), values);
+    FlashLocals locals;
+    bindArguments(context, list.get(), values, locals);
+    FlashLocals *outer = context->setLocals(&locals);
     runActions(result, context, list);
+    context->setLocals(outer);
 }
 
 void FlashInterpreter::callIn(FlashVariable &result, const FlashRef<FlashActionList> &actions,
@@ -458,10 +467,11 @@ void FlashInterpreter::do_new_method(FlashContext *context) {
 
 namespace {
 
-StringStack<256> flashSubstr(const char *text, int index, int count, bool utf8) {
+// The SWF 4 substring: the first character is number 1 (an index below 1 starts there too) and
+// a negative count takes the rest of the text.
+StringStack<256> flashSubstr(const char *text, int number, int count, bool utf8) {
     int length = utf8 ? String::utf8strlen(text) : int(strlen(text));
-    if (index < 0)
-        index = 0;
+    int index = number < 1 ? 0 : number - 1;
     if (index >= length)
         return StringStack<256>("");
     if (count < 0 || count > length - index)

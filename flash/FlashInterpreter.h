@@ -8,7 +8,8 @@
  *   through runEntry, which restores the stack top it found; nested runs do not.
  * - A push beyond the last slot is dropped and a pop of the empty stack gives undefined; both
  *   log an error. Counts taken from the stack are cut to the values on it.
- * - Registers belong to the list, so every run of it (recursive ones too) sees the same ones.
+ * - Registers belong to the list, so every run of it (recursive ones too) sees the same ones;
+ *   named parameters belong to the call, so each run sees its own arguments.
  * - Runs nest at most 256 deep; one entry runs at most 2^24 records, after which every open
  *   run returns undefined.
  */
@@ -17,13 +18,13 @@
 
 #include "corelib/Vector.h"
 #include "corelib/VectorStack.h"
+#include "flash/FlashContext.h"
 #include "flash/FlashRef.h"
 #include "flash/FlashVariable.h"
 
 class Flash;
 class FlashAction;
 class FlashActionList;
-class FlashContext;
 class FlashObject;
 
 class FlashInterpreter {
@@ -45,8 +46,9 @@ public:
     // The list's result (a Return's value), or undefined.
     void runActions(FlashVariable &result, FlashContext *context,
                     const FlashRef<FlashActionList> &actions);
-    // Binds the arguments to the parameters of the list's defining record (parameters in the
-    // context, DefineFunction2's in its registers too), then runs the list in the context.
+    // Binds the arguments to the parameters of the list's defining record (variables of this
+    // call alone, DefineFunction2's in its registers where it names one), then runs the list in
+    // the context.
     void runFunction(FlashVariable &result, FlashContext *context,
                      const FlashRef<FlashActionList> &actions,
                      const Vector<FlashVariable> &arguments);
@@ -112,7 +114,7 @@ private:
                 const FlashRef<FlashObject> &self, const FlashRef<FlashObject> &super,
                 const Vector<FlashVariable> &values);
     void bindArguments(FlashContext *context, FlashActionList *list,
-                       const Vector<FlashVariable> &values);
+                       const Vector<FlashVariable> &values, FlashLocals &locals);
 
     // The loop runs the records of loops and expressions (stack, registers, arithmetic,
     // comparisons, branches) and the calls itself, and hands every other record to runRecord:

@@ -31,18 +31,18 @@ inline long long fuzzSoundReadAll(SoundFile &file, std::string &buffer) {
 }
 
 // What a file that loaded claimed and gave.
-struct FuzzSound {
+struct FuzzSoundRead {
     int loaded = 0;
     int size = 0;
     int channels = 0;
     long long decoded = 0;
 };
 
-inline FuzzSound fuzzSoundFile(const std::string &bytes, unsigned char choice,
+inline FuzzSoundRead fuzzSoundFile(const std::string &bytes, unsigned char choice,
                                const char *extension, bool bounded_tell) {
     TempFile file(bytes.data(), bytes.size(), extension);
     std::unique_ptr<SoundFile> sound(SoundFile::load(file.get()));
-    FuzzSound result;
+    FuzzSoundRead result;
     if (!sound)
         return result;
     FUZZ_CHECK(sound->getChannels() > 0 && sound->getFrequency() > 0 && sound->getSize() >= 0);

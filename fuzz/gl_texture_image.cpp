@@ -19,7 +19,7 @@ namespace {
 // not ours to report, while the engine's own blocks stay watched.
 PFNGLGENERATEMIPMAPPROC driver_generate_mipmap = nullptr;
 
-bool makeContext() {
+bool makeTextureContext() {
     if (!makeSurfacelessContext())
         return false;
     driver_generate_mipmap = gl.glGenerateMipmap;
@@ -30,7 +30,7 @@ bool makeContext() {
     return true;
 }
 #else
-bool makeContext() {
+bool makeTextureContext() {
     return makeSurfacelessContext();
 }
 #endif
@@ -50,7 +50,7 @@ int drainErrors() {
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
-    static const bool context = makeContext();
+    static const bool context = makeTextureContext();
     FUZZ_CHECK(context);
     FuzzInput input(data, size);
     int flags = 0;

@@ -7,7 +7,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     FuzzInput input(data, size);
     unsigned char choice = input.byte();
-    FuzzSound sound = fuzzSoundFile(input.rest(), choice, "wav", true);
+    FuzzSoundRead sound = fuzzSoundFile(input.rest(), choice, "wav", true);
     if (sound.loaded) {
         FUZZ_CHECK(sound.size > 0 && sound.size % (2 * sound.channels) == 0);
         FUZZ_CHECK(sound.decoded == sound.size);

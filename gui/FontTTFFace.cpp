@@ -215,8 +215,9 @@ void FontTTFFace::renderf(int x, int y, int size, const unsigned char *color, co
  */
 
 FontTTFGlyphs::FontTTFGlyphs(FT_FaceRec_ *face, int size)
-    : face(face), size(size), space(size / 2) {
-    if (!set_char_size()) {
+    : face(face), size(size), raster(size > MAX_TEXTURE_SIZE ? SCALED_RASTER : size),
+      space(size / 2) {
+    if (!set_char_size(size)) {
         Log::error("FontTTFGlyphs::FontTTFGlyphs(): can't set %d char size\n", size);
         return;
     }
@@ -224,8 +225,8 @@ FontTTFGlyphs::FontTTFGlyphs(FT_FaceRec_ *face, int size)
 }
 
 // Every size shares the one FreeType face, so each use sets its size again.
-int FontTTFGlyphs::set_char_size() {
-    return FT_Set_Char_Size(face, 0, FT_F26Dot6(size) * 64, 0, 0) == 0;
+int FontTTFGlyphs::set_char_size(int pixels) {
+    return FT_Set_Char_Size(face, 0, FT_F26Dot6(pixels) * 64, 0, 0) == 0;
 }
 
 void FontTTFGlyphs::set_spacing(int new_hspacing, int new_vspacing) {
@@ -237,7 +238,7 @@ void FontTTFGlyphs::set_spacing(int new_hspacing, int new_vspacing) {
 int FontTTFGlyphs::get_advance(unsigned int code) {
     if (auto *node = advances.find(int(code)))
         return node->data;
-    if (!set_char_size() || FT_Load_Char(face, code, FT_LOAD_DEFAULT) != 0)
+    if (!set_char_size(size) || FT_Load_Char(face, code, FT_LOAD_DEFAULT) != 0)
         return 0;
     int advance = int(face->glyph->advance.x >> 6);
     advances.append(int(code))->data = advance;
@@ -275,11 +276,11 @@ int FontTTFGlyphs::place(int width) {
         return 1;
     const int saved[4] = {texture_width, texture_height, pen_x, pen_y};
     pen_x = BORDER;
-    pen_y += size + BORDER;
-    if (pen_y + size <= texture_height)
+    pen_y += raster + BORDER;
+    if (pen_y + raster <= texture_height)
         return 1;
-    texture_width = ttfPageSize(16LL * size);
-    texture_height = ttfPageSize(8LL * size);
+    texture_width = ttfPageSize(16LL * raster);
+    texture_height = ttfPageSize(8LL * raster);
     cap_texture_size(MAX_TEXTURE_SIZE);
     pen_x = pen_y = BORDER;
     if (create_texture())
@@ -294,20 +295,23 @@ int FontTTFGlyphs::place(int width) {
 
 /* Above the largest page a glyph could not be packed whole, and FreeType's bitmap of it grows
  * with the square of the size (hundreds of megabytes for one letter at 20000 pixels): such
- * sizes are measured by their advances alone and draw nothing.
+ * sizes render their glyphs at the raster size and keep the advances of the size itself.
  */
 const FontTTFGlyph *FontTTFGlyphs::get_glyph(unsigned int code) {
     if (auto *node = glyphs.find(int(code)))
         return &node->data;
-    if (size > MAX_TEXTURE_SIZE || !set_char_size() || FT_Load_Char(face, code, FT_LOAD_RENDER | FT_LOAD_TARGET_LIGHT) != 0)
+    if (!set_char_size(raster) ||
+        FT_Load_Char(face, code, FT_LOAD_RENDER | FT_LOAD_TARGET_LIGHT) != 0)
         return nullptr;
     const FT_GlyphSlot slot = face->glyph;
     FontTTFGlyph glyph = {};
     glyph.x_offset = short(slot->metrics.horiBearingX >> 6);
-    glyph.bottom_offset = short(size + ((slot->metrics.height - slot->metrics.horiBearingY) >> 6));
+    glyph.bottom_offset =
+        short(raster + ((slot->metrics.height - slot->metrics.horiBearingY) >> 6));
     glyph.width = short(slot->bitmap.width);
     glyph.height = short(slot->bitmap.rows);
-    advances.append(int(code))->data = int(slot->advance.x >> 6);
+    if (raster == size)
+        advances.append(int(code))->data = int(slot->advance.x >> 6);
     if (!store(code, slot->bitmap, glyph))
         return nullptr;
     if (!digits)
@@ -339,7 +343,8 @@ void FontTTFGlyphs::equalise_digits() {
         FontTTFGlyph &glyph = glyphs.find(int(code))->data;
         const int advance = get_advance(code);
         if (widest - advance > 1)
-            glyph.x_offset = short(glyph.x_offset + ((widest - advance - 1) >> 1));
+            glyph.x_offset = short(glyph.x_offset + int(float((widest - advance - 1) >> 1) /
+                                                        getScale()));
         advances.append(int(code))->data = widest;
     }
 }
@@ -416,11 +421,14 @@ void FontTTFGlyphs::draw(Reader reader, int x, int y, const unsigned char *color
 
 void FontTTFGlyphs::render_quad(int x, int y, const Ffp::Vertex &main, const Ffp::Vertex &shadow,
                                 const FontTTFGlyph &glyph) const {
-    const float left = float(x + glyph.x_offset), bottom = float(y + glyph.bottom_offset);
-    const float width = float(glyph.width), height = float(glyph.height);
+    const float scale = getScale();
+    const float left = float(x) + float(glyph.x_offset) * scale;
+    const float bottom = float(y) + float(glyph.bottom_offset) * scale;
+    const float width = float(glyph.width) * scale, height = float(glyph.height) * scale;
     const float s0 = float(glyph.texture_x) * inverse_width;
     const float t0 = float(glyph.texture_y) * inverse_height;
-    const float s1 = s0 + width * inverse_width, t1 = t0 + height * inverse_height;
+    const float s1 = s0 + float(glyph.width) * inverse_width;
+    const float t1 = t0 + float(glyph.height) * inverse_height;
     if (outline != 0)
         FontText::add_quad(shadow, left + float(outline), bottom + float(outline), width, height,
                            s0, t0, s1, t1);

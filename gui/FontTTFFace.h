@@ -11,9 +11,11 @@
  * most 1024 x 1024), row by row with two empty texels around every glyph. All glyphs of a text
  * are made before its batch opens; then every character is one textured quad (two with an
  * outline, the black shadow first, outline pixels right and down) in one fixed-function batch,
- * drawn whenever the page changes or 16384 vertices are reached. Sizes above the largest page
- * (1024) make no glyphs: their texts measure by the advances and draw nothing. The baseline
- * lies size pixels below the top of the line. Tab stops of a drawn text lie at multiples of
+ * drawn whenever the page changes or 16384 vertices are reached. Above the largest page (1024)
+ * the glyphs are rendered at SCALED_RASTER pixels and their quads scaled up to the size (a
+ * glyph rendered at the size itself would not fit a page, and FreeType's bitmap grows with the
+ * square of the size); texts measure by the advances at the size. The baseline lies size pixels
+ * below the top of the line. Tab stops of a drawn text lie at multiples of
  * the tab width from the drawing origin. Colour sequences change the colour (see FontText).
  *
  * Measuring a text: a line is size + vertical spacing high; every character advances by its
@@ -120,6 +122,9 @@ public:
         // Empty texels left of and above every glyph.
         BORDER = 2,
         MAX_TEXTURE_SIZE = 1024,
+        // The size at which the glyphs of sizes above MAX_TEXTURE_SIZE are rendered: two rows
+        // of them fit a page.
+        SCALED_RASTER = 512,
         // A batch that holds this many vertices is drawn before the next glyph.
         MAX_BATCH_VERTICES = 16384,
     };
@@ -140,6 +145,8 @@ public:
     virtual int render_glyph(int width, int height, const unsigned char *coverage) = 0;
 
     int getSize() const { return size; }
+    // How much larger than its glyphs' bitmaps the size draws: 1 up to MAX_TEXTURE_SIZE.
+    float getScale() const { return float(size) / float(raster); }
     void set_spacing(int hspacing, int vspacing);
     void set_outline(int value) { outline = value; }
 
@@ -151,8 +158,8 @@ public:
     void get_size(const char *str, int &width, int &height);
 
     // The packed glyph of a character, made on first use; null for one FreeType cannot render
-    // or whose page cannot be made (tried again on its next use), and at every size above
-    // MAX_TEXTURE_SIZE.
+    // or whose page cannot be made (tried again on its next use). Its offsets and size are in
+    // pixels of the raster size, getSize () / getScale ().
     const FontTTFGlyph *get_glyph(unsigned int code);
     // Makes the glyphs of every drawn character of a text.
     void preload(const unsigned int *str);
@@ -181,7 +188,8 @@ private:
     void preload_text(Reader reader);
     template <class Reader>
     void draw(Reader reader, int x, int y, const unsigned char *color, const char *message);
-    int set_char_size();
+    // FreeType's face at that many pixels (the size for advances, the raster for glyphs).
+    int set_char_size(int pixels);
     // Moves the pen to room for a glyph of this width, on a new row or a new page; 0 when a
     // new page could not be made (the pen and the page size are then as they were).
     int place(int width);
@@ -195,6 +203,7 @@ private:
     int hspacing = 0;
     int vspacing = 0;
     int size;
+    int raster;
     int space;
     int digits = 0;
     int texture_width = 0;

@@ -130,7 +130,7 @@ Gui::~Gui() {
 }
 
 int Gui::init() {
-    font = loadFont((path + "font.ttf").get());
+    font = loadFont((path + FONT_FILE).get());
     skin = loadSkin(path.get());
     setResource((path + "gui.rc").get());
     return 1;
@@ -347,6 +347,12 @@ int Gui::isHidden() const {
 
 void Gui::setExposeSpeed(float speed) {
     expose_speed = guiSpeed(speed);
+}
+
+void Gui::setDefaultSize(int size) {
+    if (size > Widget::MAX_FONT_SIZE || size < -Widget::MAX_FONT_SIZE)
+        Log::error("Gui::setDefaultSize(): bad size %d\n", size);
+    default_size = std::clamp(size, -Widget::MAX_FONT_SIZE, Widget::MAX_FONT_SIZE);
 }
 
 void Gui::setFadeInSpeed(float speed) {

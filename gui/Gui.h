@@ -250,7 +250,8 @@ public:
     float getFadeInSpeed() const { return fade_in_speed; }
     void setFadeOutSpeed(float speed);
     float getFadeOutSpeed() const { return fade_out_speed; }
-    void setDefaultSize(int size) { default_size = size; }
+    // Past Widget::MAX_FONT_SIZE either way is reported and clamped (0 and below draw no text).
+    void setDefaultSize(int size);
     int getDefaultSize() const { return default_size; }
     void setDefaultColor(const vec4 &color) { default_color = color; }
     const vec4 &getDefaultColor() const { return default_color; }
@@ -309,8 +310,11 @@ public:
     /* Resources, shared by every Gui.
      */
     // Null for a null or empty name and for a font that could not be made, which stays
-    // failed; "default" is a TrueType font without a file.
+    // failed; "default" is the font the engine ships in this Gui's folder, the one it starts
+    // with, on every back end.
     Font *loadFont(const char *name);
+    // The font file of a Gui's folder.
+    static constexpr const char *FONT_FILE = "font.ttf";
     // 0 when the font cannot be loaded; the default font stays.
     int setFont(const char *name);
     Font *getFont() const { return font; }
@@ -432,7 +436,8 @@ private:
     // in a table of that many slots.
     int is_queued(const WidgetCallbackBase *callback, const Widget *widget) const;
     void index_queued(size_t slots);
-    // Writes the collected dictionary when a file collects it; 1 once written.
+    // Writes the collected dictionary when a file collects it, which ends the collection; 1 once
+    // written.
     int save_dictionary();
     void update_empty_focus();
     void render_tooltip();

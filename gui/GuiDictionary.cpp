@@ -163,8 +163,9 @@ const char *Gui::translate(const char *text) {
     return entry ? entry->data.get() : text;
 }
 
-// The collection ends only once its file is written: a failed write keeps every entry and the
-// file name for the next attempt.
+// Writing ends the collection, whether the file could be written or not: translations loaded
+// afterwards must translate. A failed write keeps the collected texts (each its own
+// translation, so they change nothing meanwhile), which the next collection writes with its own.
 int Gui::save_dictionary() {
     if (dictionary_name.empty())
         return 0;
@@ -175,9 +176,9 @@ int Gui::save_dictionary() {
         message->addChild("src")->setData(entry->key.get());
         message->addChild("tr")->setData(entry->data.get());
     }
-    if (!xml.save(dictionary_name.get()))
-        return 0;
-    dictionary.clear();
+    int saved = xml.save(dictionary_name.get());
     dictionary_name.clear();
-    return 1;
+    if (saved)
+        dictionary.clear();
+    return saved;
 }

@@ -37,12 +37,14 @@ void makePlaceholder(Image &image) {
 Font *Gui::loadFont(const char *name) {
     if (name == nullptr || *name == '\0')
         return nullptr;
+    if (strcmp(name, "default") == 0)
+        return loadFont((path + FONT_FILE).get());
     auto &fonts = gui_shared.fonts;
     auto cached = fonts.find(name);
     if (cached != fonts.end())
         return cached->second;
     // A failure is kept too: the name is not tried again.
-    Font *made = create_font(strcmp(name, "default") == 0 ? nullptr : name);
+    Font *made = create_font(name);
     fonts.emplace(name, made);
     return made;
 }

@@ -258,7 +258,7 @@ void UserInterface::parse_tab(Xml *xml, WidgetEntry *entry) {
         else
             entry->items.append(title);
         const int tab = tabs->addTab(title.get(), -1);
-        if (text->isArg("texture"))
+        if (tab >= 0 && text->isArg("texture"))
             tabs->setTabTexture(tab, text->getIntArg("texture"));
     } else {
         entry->items.append(String());
@@ -451,7 +451,8 @@ void UserInterface::parse_items(Xml *xml, W *widget, WidgetEntry *entry) {
         if (child->getName() != "text")
             continue;
         const int item = widget->addItem(parse_item(child, entry).get(), -1);
-        uiIntTo(child, "texture", widget, &W::setItemTexture, item);
+        if (item >= 0)
+            uiIntTo(child, "texture", widget, &W::setItemTexture, item);
     }
 }
 
@@ -496,6 +497,8 @@ void UserInterface::parse_menubox(Xml *xml, WidgetEntry *parent) {
         if (child->getName() != "text")
             continue;
         const int item = menu->addItem(parse_item(child, entry).get(), -1);
+        if (item < 0)
+            continue;
         if (child->isArg("enabled"))
             menu->setItemEnabled(item, child->getBoolArg("enabled"));
         uiIntTo(child, "texture", menu, &WidgetMenuBox::setItemTexture, item);

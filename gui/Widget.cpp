@@ -171,17 +171,27 @@ void Widget::clear() {}
 /* Geometry and settings.
  */
 
+int Widget::clampSize(long long value) {
+    return int(std::clamp<long long>(value, -MAX_SIZE, MAX_SIZE));
+}
+
 void Widget::setPosition(int x, int y) {
-    position_x = x;
-    position_y = y;
+    if (clampSize(x) != x || clampSize(y) != y)
+        Log::error("Widget::setPosition(): bad position %d %d\n", x, y);
+    position_x = clampSize(x);
+    position_y = clampSize(y);
 }
 
 void Widget::setWidth(int value) {
-    width = value > 0 ? value : 0;
+    if (value > MAX_SIZE)
+        Log::error("Widget::setWidth(): bad width %d\n", value);
+    width = std::clamp(value, 0, MAX_SIZE);
 }
 
 void Widget::setHeight(int value) {
-    height = value > 0 ? value : 0;
+    if (value > MAX_SIZE)
+        Log::error("Widget::setHeight(): bad height %d\n", value);
+    height = std::clamp(value, 0, MAX_SIZE);
 }
 
 int Widget::getWidth() const {
@@ -192,19 +202,33 @@ int Widget::getHeight() const {
     return std::max(height, arranged_height);
 }
 
-void Widget::resize(int new_width, int new_height) {
-    arranged_width = std::max(new_width, 0);
-    arranged_height = std::max(new_height, 0);
+void Widget::resize(long long new_width, long long new_height) {
+    arranged_width = std::max(clampSize(new_width), 0);
+    arranged_height = std::max(clampSize(new_height), 0);
 }
 
+// The distance the mouse was moved away is added back: the position in GUI pixels holds also
+// for a widget whose scroll box hides the mouse from it.
 int Widget::getScreenPositionX() const {
     Gui *top = getParentGui();
-    return top ? top->getMouseX() - mouse_x : 0;
+    return top ? clampSize((long long)top->getMouseX() - mouse_x - mouse_away_x) : 0;
 }
 
 int Widget::getScreenPositionY() const {
     Gui *top = getParentGui();
-    return top ? top->getMouseY() - mouse_y : 0;
+    return top ? clampSize((long long)top->getMouseY() - mouse_y - mouse_away_y) : 0;
+}
+
+int Widget::away[2] = {0, 0};
+
+Widget::MouseAway::MouseAway(int dx, int dy) : saved{away[0], away[1]} {
+    away[0] = clampSize((long long)away[0] + dx);
+    away[1] = clampSize((long long)away[1] + dy);
+}
+
+Widget::MouseAway::~MouseAway() {
+    away[0] = saved[0];
+    away[1] = saved[1];
 }
 
 void Widget::setMouseCursor(int cursor) {
@@ -226,7 +250,9 @@ Font *Widget::getFont() const {
 }
 
 void Widget::setFontSize(int size) {
-    font_size = size > 0 ? size : 0;
+    if (size > MAX_FONT_SIZE)
+        Log::error("Widget::setFontSize(): bad font size %d\n", size);
+    font_size = std::clamp(size, 0, MAX_FONT_SIZE);
 }
 
 int Widget::getFontSize() const {

@@ -40,6 +40,9 @@
  *   queued callbacks) and its attachments, also when its Gui went first.
  * - Event ids and child indices are the caller's to check (the script API checks them).
  * - Trees are at most MAX_DEPTH levels deep: deeper children are refused with an error.
+ * - Positions and sizes lie within MAX_SIZE pixels: a file or a script that asks for more is
+ *   reported and gets the bound; layouts sum their children in wider numbers and keep the
+ *   result within the bound too.
  * - Main thread only.
  */
 
@@ -140,6 +143,16 @@ class Widget {
 public:
     // The deepest tree of widgets; the XML reader nests no deeper either.
     static constexpr int MAX_DEPTH = 1024;
+    // The most pixels a widget spans, or lies away from its parent's origin: a container may
+    // add up a few of them, and 1/32 pixels of them, in an int.
+    static constexpr int MAX_SIZE = 1 << 29;
+    // The largest font size (a glyph taller than a large screen) and row of items, and the most
+    // items, tabs or menu entries a widget holds: so many rows of that size, twice over, still
+    // fit an int of pixels.
+    static constexpr int MAX_FONT_SIZE = 4096;
+    static constexpr int MAX_ITEMS = 1 << 17;
+    // A position or size computed in wider numbers, into -MAX_SIZE .. MAX_SIZE.
+    static int clampSize(long long value);
     // A tooltip place that no render has set.
     static constexpr int TOOLTIP_UNPLACED = -1000000;
 
@@ -181,13 +194,15 @@ public:
     Widget *getNextFocus() const { return next_focus; }
     Widget *getPreviousFocus() const { return previous_focus; }
 
+    // Beyond MAX_SIZE either way is reported and clamped.
     void setPosition(int x, int y);
     int getPositionX() const { return position_x; }
     int getPositionY() const { return position_y; }
     // The position in GUI pixels, valid after the frame's mouse step.
     int getScreenPositionX() const;
     int getScreenPositionY() const;
-    // The size asked for; negative values become 0.
+    // The size asked for; negative values become 0, values past MAX_SIZE are reported and
+    // become MAX_SIZE.
     void setWidth(int value);
     void setHeight(int value);
     // The larger of the size asked for and the arranged size.
@@ -201,6 +216,7 @@ public:
     // A font from the Gui's font cache; a name that cannot be loaded returns to the default.
     void setFont(const char *name);
     Font *getFont() const;
+    // Negative sizes become 0; sizes past MAX_FONT_SIZE are reported and become it.
     void setFontSize(int size);
     // The own size, or the Gui's default size for 0.
     int getFontSize() const;
@@ -273,8 +289,8 @@ public:
     virtual void run_callback(int event, Widget *widget);
 
 protected:
-    // The arranged size that subclasses compute.
-    void resize(int width, int height);
+    // The arranged size that subclasses compute, kept within 0 .. MAX_SIZE.
+    void resize(long long width, long long height);
     int getArrangedWidth() const { return arranged_width; }
     int getArrangedHeight() const { return arranged_height; }
     int getRequestedWidth() const { return width; }
@@ -285,11 +301,27 @@ protected:
     int isHiding() const { return hiding; }
     // Whether widget is this one or one of its ancestors.
     int isInside(const Widget *widget) const;
-    // The mouse position of a widget that applies no mouse rules of its own.
+    // The mouse position of a widget that applies no mouse rules of its own; every widget
+    // stores its position through here.
     void store_mouse(int x, int y) {
         mouse_x = x;
         mouse_y = y;
+        mouse_away_x = away[0];
+        mouse_away_y = away[1];
     }
+    // While one lives, the widgets that get the mouse had it moved out of their reach by (dx,
+    // dy) pixels (a scroll box does so for its content while the mouse is outside its window):
+    // they take no hover, focus or clicks, and their screen positions add the distance back.
+    class MouseAway {
+    public:
+        MouseAway(int dx, int dy);
+        ~MouseAway();
+        MouseAway(const MouseAway &) = delete;
+        MouseAway &operator=(const MouseAway &) = delete;
+
+    private:
+        int saved[2];
+    };
     // Whether the widget as a child of this one would pass MAX_DEPTH (reported).
     int refuses_child(const Widget *widget) const;
     // A container forgets that it held the child, without the removal's work.
@@ -474,6 +506,11 @@ private:
     int arranged_height = 0;
     int mouse_x = 0;
     int mouse_y = 0;
+    // How far the mouse had been moved away when the position was stored (MouseAway).
+    int mouse_away_x = 0;
+    int mouse_away_y = 0;
+    // The distance of the MouseAway scopes open now, for every widget of the process.
+    static int away[2];
     unsigned char entered = 0;
     unsigned char hovered = 0;
     float expose_time = -1e9f;

@@ -520,6 +520,9 @@ void WidgetCanvas::render() {
     VectorStack<DrawItem, 1024> list;
     gather(list);
     const vec4 tint = get_color(1);
+    // Whatever the widget drawn before left in force (a multiplying sprite layer) is not the
+    // canvas's: its background, texts and lines blend by their alpha.
+    setBlendFunc(GUI_BLEND_SRC_ALPHA, GUI_BLEND_ONE_MINUS_SRC_ALPHA);
     if (color.w > CANVAS_ALPHA_MIN) {
         beginTriangles(nullptr);
         renderQuad(0, 0, getWidth(), getHeight(), color * tint);
@@ -623,5 +626,6 @@ int WidgetCanvas::render_polygons(const List &list, int i, const vec4 &tint) {
     }
     endTriangles();
     popTransform();
+    setBlendFunc(GUI_BLEND_SRC_ALPHA, GUI_BLEND_ONE_MINUS_SRC_ALPHA);
     return i;
 }

@@ -13,8 +13,8 @@
  * lines and polygons gathered in that order, each kind by id. Neighbouring lines of one
  * transform share a transform push; neighbouring polygons of one own texture, wrap mode, blend
  * pair and transform share one triangle batch, each in its own colour, and an item of too few
- * points among them is passed over. Only polygons set the blending: the background, texts and
- * lines draw with the blending in force. A polygon's wrap mode is written into its texture's
+ * points among them is passed over. Polygons blend by their own pair; the background, texts
+ * and lines by their alpha, whatever the widget drawn before left in force. A polygon's wrap mode is written into its texture's
  * flags, which a file's texture shares with every other user of that file.
  *
  * Hit tests bring the point into each item's space through the inverse of the canvas and item

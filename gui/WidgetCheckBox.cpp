@@ -11,6 +11,10 @@ WidgetCheckBox::WidgetCheckBox(Gui *gui, const char *str) : Widget(WIDGET_CHECKB
 
 WidgetCheckBox::~WidgetCheckBox() {
     leave_group();
+    std::vector<Widget *> attached;
+    attached.swap(holders);
+    for (Widget *widget : attached)
+        widget->removeAttach(this);
 }
 
 void WidgetCheckBox::setChecked(int value) {
@@ -51,7 +55,13 @@ int WidgetCheckBox::in_group(const WidgetCheckBox *box) const {
 // order, with this box last.
 void WidgetCheckBox::addAttach(Widget *widget, const char *, int, int) {
     auto *box = dynamic_cast<WidgetCheckBox *>(widget);
-    if (box == nullptr || box == this || in_group(box))
+    if (box == nullptr) {
+        if (widget && holds_record(widget) &&
+            std::find(holders.begin(), holders.end(), widget) == holders.end())
+            holders.push_back(widget);
+        return;
+    }
+    if (box == this || in_group(box))
         return;
     for (WidgetCheckBox *member : box->group) {
         if (member != this && !in_group(member))
@@ -68,9 +78,21 @@ void WidgetCheckBox::addAttach(Widget *widget, const char *, int, int) {
     }
 }
 
+// Another widget asks the box from its own addAttach, after its record of the box is made; a
+// box asked by a script or a file directly attaches nothing.
+int WidgetCheckBox::holds_record(const Widget *widget) const {
+    for (int i = 0; i < widget->getNumAttaches(); i++) {
+        if (widget->getAttachWidget(i) == this)
+            return 1;
+    }
+    return 0;
+}
+
 void WidgetCheckBox::removeAttach(Widget *widget) {
     auto *box = dynamic_cast<WidgetCheckBox *>(widget);
-    if (box && in_group(box))
+    if (box == nullptr)
+        std::erase(holders, widget);
+    else if (in_group(box))
         leave_group();
 }
 

@@ -13,6 +13,10 @@
  * Accelerators press the box as the mouse does, then raise their own event; Tab does not move
  * the focus from here, and a disabled box still takes its accelerator keys.
  *
+ * Other widgets may attach a check box as they attach any widget; the box keeps no record of
+ * its own for them (it exchanges no value) but remembers them, so that its end undoes their
+ * records as any widget's end does.
+ *
  * Rules of use: attaching a check box to itself does nothing. A deleted box leaves its group.
  * Main thread only.
  */
@@ -36,10 +40,11 @@ public:
     // The other members of the radio group, in the order they joined.
     const std::vector<WidgetCheckBox *> &getGroup() const { return group; }
 
-    // Only check boxes join: the format, multiplier and flags are not used.
+    // Only check boxes join: the format, multiplier and flags are not used. Another widget is
+    // only remembered.
     void addAttach(Widget *widget, const char *format = nullptr, int multiplier = 1,
                    int flags = 0) override;
-    // This box leaves its group when the widget is a member of it.
+    // This box leaves its group when the widget is a member of it, and forgets another widget.
     void removeAttach(Widget *widget) override;
     void updateMouse(int x, int y) override;
     void keyPress(unsigned int key) override;
@@ -53,9 +58,12 @@ private:
     void change(int value);
     void leave_group();
     int in_group(const WidgetCheckBox *box) const;
+    int holds_record(const Widget *widget) const;
 
     String text;
     int checked = 0;
     float change_time = -1e9f;
     std::vector<WidgetCheckBox *> group;
+    // The widgets other than check boxes whose attachment records name this box.
+    std::vector<Widget *> holders;
 };

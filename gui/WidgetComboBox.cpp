@@ -1,5 +1,6 @@
 #include "gui/WidgetComboBox.h"
 
+#include "corelib/Log.h"
 #include "gui/Gui.h"
 #include "platform/App.h"
 
@@ -22,6 +23,10 @@ WidgetComboBox::WidgetComboBox(Gui *gui) : WidgetTextured(WIDGET_COMBOBOX, gui) 
  */
 
 int WidgetComboBox::addItem(const char *str, int icon) {
+    if (items.size() >= MAX_ITEMS) {
+        Log::error("WidgetComboBox::addItem(): too many items\n");
+        return -1;
+    }
     items.push_back({String(str ? str : ""), icon});
     if (items.size() == 1)
         current = 0;

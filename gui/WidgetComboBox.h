@@ -26,7 +26,7 @@ class WidgetComboBox : public WidgetTextured {
 public:
     explicit WidgetComboBox(Gui *gui);
 
-    // Returns the index; the first item becomes current.
+    // Returns the index, -1 (reported) past MAX_ITEMS; the first item becomes current.
     int addItem(const char *str, int texture = -1);
     // Removing the current item makes the one before it current.
     void removeItem(int num);

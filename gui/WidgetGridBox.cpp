@@ -35,9 +35,11 @@ WidgetGridBox::WidgetGridBox(Gui *gui, int columns, int space_x, int space_y)
     setNumColumns(columns);
 }
 
-const size_t WidgetGridBox::COLUMN_BYTES = sizeof(Column);
-
 void WidgetGridBox::setNumColumns(int num) {
+    if (num > MAX_COLUMNS) {
+        Log::error("WidgetGridBox::setNumColumns(): bad columns number %d\n", num);
+        num = MAX_COLUMNS;
+    }
     num_columns = num;
     columns.assign(size_t(std::max(num, 1)), Column());
 }
@@ -100,15 +102,16 @@ void WidgetGridBox::fill_cells() {
     }
 }
 
+// A ratio of any int gives a width within 0 .. MAX_SIZE.
 void WidgetGridBox::apply_ratios() {
-    int base = 0;
+    long long base = 0;
     for (const Column &column : columns) {
         if (column.ratio != 0)
-            base = std::max(base, column.width / column.ratio);
+            base = std::max(base, (long long)column.width / column.ratio);
     }
     for (Column &column : columns) {
         if (column.ratio != 0)
-            column.width = base * column.ratio;
+            column.width = std::max(clampSize(base * column.ratio), 0);
     }
 }
 
@@ -191,10 +194,10 @@ void WidgetGridBox::update_size() {
         if (isFlow(list[i]))
             cell_widths[i] = columns[size_t(cells[i].column)].width;
     }
-    int width = getPadding(0) + getPadding(1) - getSpaceX();
+    long long width = getPadding(0) + getPadding(1) - getSpaceX();
     for (const Column &column : columns)
         width += column.width + getSpaceX();
-    int height = getPadding(2) + getPadding(3) - getSpaceY();
+    long long height = getPadding(2) + getPadding(3) - getSpaceY();
     for (const Row &row : rows) {
         if (row.height != 0)
             height += row.height + getSpaceY();
@@ -225,14 +228,14 @@ void WidgetGridBox::expand(int width, int height) {
         if (!isFlow(child))
             continue;
         const Cell &cell = cells[i];
-        int room = columns[size_t(cell.column)].width;
+        long long room = columns[size_t(cell.column)].width;
         if (child->getFlags() & GUI_ALIGN_EXPAND) {
             for (int k = 1; k < cell.span; k++)
                 room += getSpaceX() + columns[size_t(cell.column + k)].width;
         }
-        cell_widths[i] = room;
+        cell_widths[i] = clampSize(room);
         if (!isPlaceholder(child))
-            child->expand(room, rows[size_t(cell.row)].height);
+            child->expand(cell_widths[i], rows[size_t(cell.row)].height);
     }
     place();
 }
@@ -250,11 +253,11 @@ void WidgetGridBox::place() {
         int cx = flags & GUI_ALIGN_LEFT ? x : flags & GUI_ALIGN_RIGHT ? x + m - w : x + (m - w) / 2;
         int cy = flags & GUI_ALIGN_TOP ? y : flags & GUI_ALIGN_BOTTOM ? y + t - h : y + (t - h) / 2;
         child->setPosition(cx, cy);
-        x += getSpaceX() + columns[size_t(cell.column)].width;
+        x = clampSize((long long)x + getSpaceX() + columns[size_t(cell.column)].width);
         if (cell.column + 1 == int(columns.size())) {
             x = getPadding(0);
             if (t != 0)
-                y += t + getSpaceY();
+                y = clampSize((long long)y + t + getSpaceY());
         }
     }
 }

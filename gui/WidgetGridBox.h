@@ -14,7 +14,8 @@
  * - Attach only grids of the same number of columns that share an ancestor; other attachments
  *   are reported each time the grid arranges and ignored.
  * - A grid of fewer than one column lays its children out in one column; getNumColumns keeps
- *   the number that was set. Column indices outside the grid are ignored (ratio 0).
+ *   the number that was set. More than MAX_COLUMNS columns are reported and MAX_COLUMNS are
+ *   made. Column indices outside the grid are ignored (ratio 0).
  * - Main thread only.
  */
 
@@ -28,9 +29,8 @@ class WidgetGridBox : public WidgetVBox {
 public:
     explicit WidgetGridBox(Gui *gui, int columns = 2, int space_x = 0, int space_y = 0);
 
-    // The bytes a column's record takes, for callers that check a count before it is
-    // allocated.
-    static const size_t COLUMN_BYTES;
+    // More columns than a screen has pixels across.
+    static constexpr int MAX_COLUMNS = 4096;
 
     // Every column starts again without a ratio.
     void setNumColumns(int num);

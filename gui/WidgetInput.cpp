@@ -40,8 +40,7 @@ int Widget::is_outside(int x, int y) const {
 }
 
 void Widget::updateMouse(int x, int y) {
-    mouse_x = x;
-    mouse_y = y;
+    store_mouse(x, y);
     if (gui == nullptr)
         return;
     int buttons = Gui::getMouseButton() & WIDGET_BUTTONS;
@@ -172,8 +171,7 @@ void Widget::mouse_disabled_grab() {
 }
 
 void Widget::update_hover(int x, int y) {
-    mouse_x = x;
-    mouse_y = y;
+    store_mouse(x, y);
     if (gui == nullptr)
         return;
     if (is_outside(x, y))

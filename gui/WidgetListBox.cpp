@@ -1,5 +1,6 @@
 #include "gui/WidgetListBox.h"
 
+#include "corelib/Log.h"
 #include "gui/Gui.h"
 #include "platform/App.h"
 
@@ -11,6 +12,10 @@ WidgetListBox::WidgetListBox(Gui *gui) : WidgetRows(WIDGET_LISTBOX, gui) {}
  */
 
 int WidgetListBox::addItem(const char *str, int icon) {
+    if (items.size() >= MAX_ITEMS) {
+        Log::error("WidgetListBox::addItem(): too many items\n");
+        return -1;
+    }
     items.emplace_back();
     Item &item = items.back();
     item.texture = icon;

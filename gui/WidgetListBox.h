@@ -28,7 +28,7 @@ class WidgetListBox : public WidgetRows {
 public:
     explicit WidgetListBox(Gui *gui);
 
-    // Returns the index; the current item stays.
+    // Returns the index, -1 (reported) past MAX_ITEMS; the current item stays.
     int addItem(const char *str, int texture = -1);
     // The current item, when removed, becomes the one before it; selected indices above move
     // down.

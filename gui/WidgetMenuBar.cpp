@@ -1,6 +1,7 @@
 #include "gui/WidgetMenuBar.h"
 
 #include "corelib/DestroyListeners.h"
+#include "corelib/Log.h"
 #include "gui/Gui.h"
 #include "gui/WidgetMenuBox.h"
 #include "gui/WidgetVBox.h"
@@ -57,6 +58,10 @@ void WidgetMenuBar::unwatch(WidgetMenuBox *menu) {
  */
 
 int WidgetMenuBar::addItem(const char *str, WidgetMenuBox *menu) {
+    if (items.size() >= MAX_ITEMS) {
+        Log::error("WidgetMenuBar::addItem(): too many items\n");
+        return -1;
+    }
     items.push_back({String(str ? str : ""), 0, 0, 0, menu, nullptr});
     watch(menu);
     return int(items.size()) - 1;

@@ -25,7 +25,7 @@ public:
     explicit WidgetMenuBar(Gui *gui);
     ~WidgetMenuBar() override;
 
-    // Returns the index of the new title, closed.
+    // Returns the index of the new title, closed; -1 (reported) past MAX_ITEMS.
     int addItem(const char *str, WidgetMenuBox *menu = nullptr);
     // Closes the title's menu first when it is open.
     void removeItem(int num);

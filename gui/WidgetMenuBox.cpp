@@ -1,9 +1,11 @@
 #include "gui/WidgetMenuBox.h"
 
+#include "corelib/Log.h"
 #include "gui/Gui.h"
 #include "platform/App.h"
 
 #include <algorithm>
+#include <climits>
 
 namespace {
 
@@ -21,14 +23,20 @@ WidgetMenuBox::WidgetMenuBox(Gui *gui, int x, int y) : WidgetTextured(WIDGET_MEN
 }
 
 void WidgetMenuBox::setSpace(int x, int y) {
-    space_x = std::max(x, 0);
-    space_y = std::max(y, 0);
+    if (x > SHRT_MAX || y > SHRT_MAX)
+        Log::error("WidgetMenuBox::setSpace(): bad space %d %d\n", x, y);
+    space_x = std::clamp(x, 0, SHRT_MAX);
+    space_y = std::clamp(y, 0, SHRT_MAX);
 }
 
 /* Items.
  */
 
 int WidgetMenuBox::addItem(const char *str, int icon) {
+    if (items.size() >= MAX_ITEMS) {
+        Log::error("WidgetMenuBox::addItem(): too many items\n");
+        return -1;
+    }
     items.push_back({String(str ? str : ""), 1, icon, 0});
     return int(items.size()) - 1;
 }
@@ -59,7 +67,7 @@ std::vector<int> WidgetMenuBox::get_row_tops() const {
     int top = getGui() ? getGui()->getBorderHeight() / 2 : 0;
     for (const Item &item : items) {
         tops.push_back(top);
-        top += r + (item.separator ? spacer : space_y);
+        top = clampSize((long long)top + r + (item.separator ? spacer : space_y));
     }
     return tops;
 }
@@ -113,7 +121,8 @@ void WidgetMenuBox::updateMouse(int x, int y) {
 void WidgetMenuBox::arrange() {
     const Gui *gui = getGui();
     const int r = get_row(), spacer = get_skin_height(Gui::SKIN_HSPACER);
-    int width = 0, height = 0;
+    int width = 0;
+    long long height = 0;
     for (const Item &item : items) {
         int w = 0, h = 0;
         get_text_size(item.text.get(), w, h);
@@ -124,7 +133,7 @@ void WidgetMenuBox::arrange() {
         width += texture.getWidth();
     width += (gui ? gui->getBorderWidth() : 0) + 2 * space_x;
     height += gui ? gui->getBorderHeight() : 0;
-    resize(std::max(width, getRequestedWidth()), std::max(height, getRequestedHeight()));
+    resize(std::max(width, getRequestedWidth()), std::max<long long>(height, getRequestedHeight()));
 }
 
 void WidgetMenuBox::render() {

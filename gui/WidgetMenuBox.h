@@ -24,12 +24,14 @@ public:
     // The spacing, as setSpace.
     explicit WidgetMenuBox(Gui *gui, int x = 0, int y = 0);
 
-    // Pixels around the items across and between them down; negative values become 0.
+    // Pixels around the items across and between them down; negative values become 0, values
+    // past 32767 are reported and become it.
     void setSpace(int x, int y);
     int getSpaceX() const { return space_x; }
     int getSpaceY() const { return space_y; }
 
-    // Returns the index of the new item, enabled and no separator.
+    // Returns the index of the new item, enabled and no separator; -1 (reported) past
+    // MAX_ITEMS.
     int addItem(const char *str, int texture = -1);
     void removeItem(int num);
     // No items, none chosen. (Widget::clear releases device resources instead.)

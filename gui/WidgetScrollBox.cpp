@@ -367,10 +367,14 @@ void WidgetScrollBox::render_content(int a, int b, int h_offset, int v_offset) {
     Widget *focus = Gui::getFocus();
     const int x = getMouseX(), y = getMouseY();
     const int held = focus && box->isChild(focus) && Gui::getMouseGrab();
-    if (held || (x >= 0 && x < a && y >= 0 && y < b))
+    if (held || (x >= 0 && x < a && y >= 0 && y < b)) {
         box->updateMouse(x + h_offset, y + v_offset);
-    else
-        box->updateMouse(SCROLL_BOX_NO_MOUSE, SCROLL_BOX_NO_MOUSE);
+        box->render(h_offset, v_offset, h_offset + a, v_offset + b);
+        return;
+    }
+    // The content's flow children get the mouse as the box draws them.
+    const MouseAway away(x + h_offset - SCROLL_BOX_NO_MOUSE, y + v_offset - SCROLL_BOX_NO_MOUSE);
+    box->updateMouse(SCROLL_BOX_NO_MOUSE, SCROLL_BOX_NO_MOUSE);
     box->render(h_offset, v_offset, h_offset + a, v_offset + b);
 }
 

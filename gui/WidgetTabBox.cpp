@@ -34,6 +34,10 @@ WidgetTabBox::~WidgetTabBox() {
  */
 
 int WidgetTabBox::addTab(const char *text, int icon) {
+    if (tabs.size() >= MAX_ITEMS) {
+        Log::error("WidgetTabBox::addTab(): too many tabs\n");
+        return -1;
+    }
     Tab tab;
     tab.text = text ? text : "";
     tab.texture = icon;

@@ -32,7 +32,8 @@ public:
     explicit WidgetTabBox(Gui *gui, int space_x = 0, int space_y = 0);
     ~WidgetTabBox() override;
 
-    // Appends a tab and makes it current at once; returns its number.
+    // Appends a tab and makes it current at once; returns its number, -1 (reported) past
+    // MAX_ITEMS.
     int addTab(const char *text, int texture = -1);
     // Deletes the tab and its page; when the current tab was at or after it, the last tab
     // becomes current.

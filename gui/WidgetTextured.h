@@ -33,8 +33,11 @@ protected:
     WidgetTextured(int type, Gui *gui) : Widget(type, gui) {}
 
     // The row of a list of items with icons: the font size or the icon side, and at least 1
-    // pixel (a Gui's default font size may be 0), since rows are counted by dividing by it.
-    int get_row() const { return std::max({getFontSize(), texture.getWidth(), 1}); }
+    // pixel (a Gui's default font size may be 0), since rows are counted by dividing by it;
+    // at most MAX_FONT_SIZE, so that the rows of MAX_ITEMS items add up in an int.
+    int get_row() const {
+        return std::clamp(std::max(getFontSize(), texture.getWidth()), 1, MAX_FONT_SIZE);
+    }
     // The text of item num, null out of range.
     template <class Item>
     static const char *get_item_text(const std::vector<Item> &items, int num) {

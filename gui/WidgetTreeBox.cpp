@@ -39,7 +39,7 @@ const WidgetTreeBox::Item *WidgetTreeBox::find(int id) const {
  */
 
 int WidgetTreeBox::addItem(const char *str, int icon) {
-    if (next_id == INT_MAX) {
+    if (next_id == INT_MAX || items.size() >= MAX_ITEMS) {
         Log::error("WidgetTreeBox::addItem(): too many items\n");
         return -1;
     }

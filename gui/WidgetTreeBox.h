@@ -38,7 +38,7 @@ public:
     void setEditable(int value) { editable = value != 0; }
     int isEditable() const { return editable; }
 
-    // A new root; returns its id.
+    // A new root; returns its id, -1 (reported) past MAX_ITEMS.
     int addItem(const char *str, int texture = -1);
     // Its children become roots.
     void removeItem(int id);

@@ -1,9 +1,12 @@
 #include "gui/WidgetVBox.h"
 
+#include "corelib/Log.h"
 #include "gui/Gui.h"
 #include "platform/App.h"
 
 #include <algorithm>
+#include <climits>
+#include <iterator>
 
 namespace {
 
@@ -51,17 +54,23 @@ WidgetVBox::~WidgetVBox() {
     hiding_children.clear();
 }
 
-// The fields are 16 bits: the low bits of the values, read back signed.
+// The fields are 16 bits: values past them are reported and clamped, so a spacing never turns
+// negative.
 void WidgetVBox::setSpace(int x, int y) {
-    space[0] = short(std::max(x, 0));
-    space[1] = short(std::max(y, 0));
+    if (x > SHRT_MAX || y > SHRT_MAX)
+        Log::error("WidgetVBox::setSpace(): bad space %d %d\n", x, y);
+    space[0] = short(std::clamp(x, 0, SHRT_MAX));
+    space[1] = short(std::clamp(y, 0, SHRT_MAX));
 }
 
 void WidgetVBox::setPadding(int left, int right, int top, int bottom) {
-    padding[0] = short(left);
-    padding[1] = short(right);
-    padding[2] = short(top);
-    padding[3] = short(bottom);
+    const int sides[] = {left, right, top, bottom};
+    if (std::any_of(std::begin(sides), std::end(sides),
+                    [](int side) { return side < SHRT_MIN || side > SHRT_MAX; }))
+        Log::error("WidgetVBox::setPadding(): bad padding %d %d %d %d\n", left, right, top,
+                   bottom);
+    for (int i = 0; i < 4; i++)
+        padding[i] = short(std::clamp(sides[i], SHRT_MIN, SHRT_MAX));
 }
 
 /* Passes work on a copy of the children, since a child may change the list (or go) while it is
@@ -328,7 +337,7 @@ int WidgetVBox::length(const Widget *widget, int axis) {
     return axis ? widget->getHeight() : widget->getWidth();
 }
 
-void WidgetVBox::resize_axes(int along, int across) {
+void WidgetVBox::resize_axes(long long along, long long across) {
     if (axes.along)
         resize(across, along);
     else
@@ -340,8 +349,10 @@ int WidgetVBox::inner_across() const {
     return length(this, c) - 2 * space[c] - padding[2 * c] - padding[2 * c + 1];
 }
 
+// Sums of child sizes run in long long: many children of the largest size pass an int.
 void WidgetVBox::arrange() {
-    int along = 0, across = 0;
+    long long along = 0;
+    int across = 0;
     const int a = axes.along, c = 1 - a;
     // Every child first: arranging a grid may resize the grids it shares columns with.
     for (Widget *child : children) {
@@ -422,12 +433,12 @@ int WidgetVBox::place_along(size_t index, int running) const {
     int centred = flags & GUI_ALIGN_CENTER;
     int far = (flags & axes.far_flag) && (axes.far_first || !centred);
     if (far) {
-        int tail = 0;
+        long long tail = 0;
         for (size_t j = index; j < children.size(); j++) {
             if (isFlow(children[j]))
                 tail += length(children[j], a) + space[a];
         }
-        return length(this, a) - end - tail;
+        return clampSize(length(this, a) - end - tail);
     }
     if (centred)
         return (length(this, a) - end - start - length(child, a)) / 2 + start;
@@ -446,7 +457,7 @@ void WidgetVBox::place() {
         at[a] = running = place_along(i, running);
         child->setPosition(at[0], at[1]);
         if (length(child, a) > 0)
-            running += length(child, a) + space[a];
+            running = clampSize((long long)running + length(child, a) + space[a]);
     }
 }
 

@@ -47,7 +47,8 @@ public:
     explicit WidgetVBox(Gui *gui, int space_x = 0, int space_y = 0);
     ~WidgetVBox() override;
 
-    // Negative values become 0; both fields are 16 bits, as are the paddings.
+    // Negative values become 0; both fields are 16 bits, as are the paddings: values past
+    // them are reported and clamped.
     void setSpace(int x, int y);
     int getSpaceX() const { return space[0]; }
     int getSpaceY() const { return space[1]; }
@@ -115,7 +116,7 @@ private:
     int anchor_y(const Widget *child) const;
     int refuses(const Widget *widget) const;
     int holds(const Widget *child, unsigned int seen) const;
-    void resize_axes(int along, int across);
+    void resize_axes(long long along, long long across);
     int inner_across() const;
     int place_across(const Widget *child) const;
     // The along position of a flow child, from the running position.

@@ -228,6 +228,18 @@ void PathRoute::clear() {
         pathfind->removeRoute(this);
 }
 
+/* A search that runs at once, inside a script's call, sees the navigation nodes made since the
+ * last frame too: they wait in the spatial index's queue until its next update, which comes
+ * first here (as the script's own engine.world.updateSpatial would), before the moved nodes
+ * link. Delayed searches run after the world's update has brought the index up to date.
+ */
+void PathRoute::settle_navigations() {
+    WorldSpatial *spatial = WorldSpatial::get();
+    if (spatial != nullptr && spatial->getNumPendingItems() > 0)
+        spatial->update();
+    Navigation::relinkNavigations();
+}
+
 // Without the path finder a delayed request runs at once.
 void PathRoute::create2D(const vec3 &start, const vec3 &goal, int delay) {
     clear();
@@ -236,7 +248,7 @@ void PathRoute::create2D(const vec3 &start, const vec3 &goal, int delay) {
         engine_globals.pathfind->addRoute2D(this, start, goal, delay);
         return;
     }
-    Navigation::relinkNavigations();
+    settle_navigations();
     search2D(this, start, goal);
 }
 
@@ -247,7 +259,7 @@ void PathRoute::create3D(const vec3 &start, const vec3 &goal, int delay) {
         engine_globals.pathfind->addRoute3D(this, start, goal, delay);
         return;
     }
-    Navigation::relinkNavigations();
+    settle_navigations();
     search3D(this, start, goal);
 }
 

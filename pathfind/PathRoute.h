@@ -5,7 +5,8 @@
  * leave out). The search finds the smallest usable node under the start and under the goal,
  * runs A* over the linked nodes (ordered by estimate, then by node id, so it is deterministic),
  * in which each node plans its own local path, and joins the local paths. search2D walks the
- * floors of the nodes, search3D flies through them. A request with a delay waits in PathFind.
+ * floors of the nodes, search3D flies through them. A request with a delay waits in PathFind;
+ * one without runs at once and sees the nodes a script has just made.
  *
  * Rules of use:
  * - Routes are made and deleted on the main thread; a search writes the route and the scratch
@@ -115,6 +116,8 @@ public:
 private:
     struct Search;
 
+    // Brings new and moved navigation nodes into the searches (main thread only).
+    static void settle_navigations();
     int usable(const Navigation *navigation) const;
     int accept_one(Navigation *navigation);
     int accept_chain(Navigation *last, int space);

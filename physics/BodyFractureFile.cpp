@@ -146,7 +146,8 @@ int BodyFracture::loadWorld(const Xml *xml) {
 // The intact body's element read into a new body, or null after a logged error.
 Body *BodyFracture::load_intact(const Xml *xml) const {
     if (!xml->isArg("type")) {
-        Log::error("BodyFracture::loadWorld(): can't find body type\n");
+        // The text ends without a line break, as this message always has.
+        Log::error("BodyFracture::loadWorld(): can't find body type");
         return nullptr;
     }
     const char *type = xml->getArg("type").get();

@@ -62,10 +62,6 @@ mat3 transposed3(const mat3 &m) {
     return ret;
 }
 
-float inverseLength(float length2) {
-    return length2 < 1e-18f ? 1e9f : 1.0f / std::sqrt(length2);
-}
-
 // The pure quaternion of a vector.
 quat pureQuat(const vec3 &v) {
     quat q;
@@ -749,10 +745,12 @@ void BodyRigid::solve_end(float ifps) {
     s->angular_velocity = s->angular_velocity * angular_scale;
     s->angular_bias_velocity = s->angular_bias_velocity * angular_scale;
 
+    // The squares in double: the square of a speed above about 1.8e19 overflows a float, and
+    // its infinite inverse length would set the body to rest instead of to the limit.
     auto limit = [](vec3 &v, float max) {
-        float v2 = dot(v, v);
-        if (v2 > max * max)
-            v = v * (max * inverseLength(v2));
+        const double v2 = double(v.x) * v.x + double(v.y) * v.y + double(v.z) * v.z;
+        if (v2 > double(max) * max)
+            v = v * float(max / std::sqrt(v2));
         return dot(v, v);
     };
     const float v2 =

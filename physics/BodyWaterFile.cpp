@@ -13,7 +13,8 @@
 //
 // A grid of negative sizes or more than MAX_NODES nodes, a step that is not positive, arrays
 // that do not hold one value per node, usage other than 0 or 1 or a value that is not finite
-// refuse the record before anything is allocated or changed.
+// refuse the record before anything is allocated or changed; a state also refuses values beyond
+// 1e9 in magnitude.
 
 #include "physics/BodyWater.h"
 
@@ -53,8 +54,23 @@ const char *const water_keys[7] = {"distance",         "depth",          "densit
                                    "interaction_force"};
 const float water_defaults[7] = {1e9f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f};
 
-int waterFinite(const std::vector<float> &array) {
-    return isFinite(array.data(), int(array.size()));
+/* The largest magnitude a restored setting, grid value or node value may have: the water's own
+ * stand-in for no limit (its default distance). A state holds what a water body made; a finite
+ * number far beyond it (a liquidity of 1e17) drives the flow beyond a float within a few steps,
+ * and the grid turns infinite, then NaN.
+ */
+constexpr float WATER_STATE_LIMIT = 1e9f;
+
+int waterBounded(const float *values, size_t n) {
+    for (size_t i = 0; i < n; i++) {
+        if (!(std::fabs(values[i]) <= WATER_STATE_LIMIT))
+            return 0;
+    }
+    return 1;
+}
+
+int waterBounded(const std::vector<float> &array) {
+    return waterBounded(array.data(), array.size());
 }
 
 // The grid's sizes and values: sizes of at most MAX_NODES nodes, positive finite steps and
@@ -319,7 +335,7 @@ int BodyWater::read_state(Stream &stream, GridRecord &record, int full) const {
         in.i32(record.size_y);
         for (float &v : record.values)
             in.f32(v);
-        if (in.ok && (!isFinite(record.settings, 7) ||
+        if (in.ok && (!waterBounded(record.settings, 7) || !waterBounded(record.values, 5) ||
                       !waterGridFits(record.size_x, record.size_y, record.values))) {
             Log::error("BodyWater::%s(): bad grid %d x %d\n", function, record.size_x,
                        record.size_y);
@@ -337,7 +353,7 @@ int BodyWater::read_state(Stream &stream, GridRecord &record, int full) const {
     int ok = in.ok;
     for (const std::vector<float> *array : {&record.heights, &record.grounds, &record.velocity_x,
                                             &record.velocity_y, &record.previous_heights})
-        ok = ok && waterFinite(*array);
+        ok = ok && waterBounded(*array);
     for (size_t i = 0; ok && full && i < n; i++)
         ok = record.usage[i] <= 1;
     if (!ok) {

@@ -101,12 +101,9 @@ void BodyWater::float_body(BodyRigid *rigid, int waves, float time, int active, 
     vec3 W(0.0f);
     if (active)
         W = mat3(world) * vec3(sample(velocity_x, gx, gy), sample(velocity_y, gx, gy), 0.0f);
-    vec4 wave[4];
-    if (waves) {
-        const ObjectWaterMesh *water = static_cast<const ObjectWaterMesh *>(object);
-        for (int k = 0; k < 4; k++)
-            wave[k] = water->getWave(k);
-    }
+    // Bodies float on the surface the water mesh draws: one wave formula for both.
+    const WaterWaves *surface =
+        waves ? &static_cast<const ObjectWaterMesh *>(object)->getWaves() : nullptr;
     const vec3 G = waterGravity();
     int min_c = 1000000, min_r = 1000000, max_c = -1000000, max_r = -1000000;
     vec3 F(0.0f), T(0.0f);
@@ -133,12 +130,8 @@ void BodyWater::float_body(BodyRigid *rigid, int waves, float time, int active, 
                     const size_t n = size_t(r * size_x + col);
                     if (wave_marks[n])
                         continue;
-                    const float x = vertices[n].x, y = vertices[n].y;
-                    float h = heights[n];
-                    for (int k = 0; k < 4; k++)
-                        h += std::sin((time + y * wave[k].y + x * wave[k].x) * wave[k].z) *
-                             wave[k].w;
-                    wave_heights[n] = h;
+                    wave_heights[n] =
+                        heights[n] + surface->getSurfaceHeight(vertices[n].x, vertices[n].y, time);
                     wave_marks[n] = 1;
                 }
             }

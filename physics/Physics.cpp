@@ -182,8 +182,15 @@ int Physics::is_multi_step() const {
 void Physics::update() {
     PhysicsHost *host = PhysicsHost::get();
     vec3 camera;
-    if (!host->getCameraPosition(camera))
+    if (!host->getCameraPosition(camera)) {
+        if (!warned_without_player && Body::getNumBodies() > 0) {
+            Log::warning("Physics::update(): can't find player: bodies are not simulated "
+                         "until there is one\n");
+            warned_without_player = 1;
+        }
         return;
+    }
+    warned_without_player = 0;
     if (enabled)
         time += host->getFrameTime() * scale;
     if (time < ifps)

@@ -8,7 +8,9 @@
  * settings file (root "settings", version "1.00"), written only where they differ from their
  * defaults (an element left empty is removed), and the start of the binary state.
  *
- * The fixed-step loop (update): without a player nothing happens; otherwise time accumulates
+ * The fixed-step loop (update): without a player nothing happens (the islands are built around
+ * the player's camera), which the first such update while bodies exist says in a warning, once
+ * until a player is found again; otherwise time accumulates
  * frame time times scale while enabled, and each whole ifps is one step: the bodies that moved
  * in the last step sweep their bounds, the plugins' hook and (on the main thread) the world's
  * flush run, the islands around the player's camera are built, the step runs on this thread or
@@ -332,6 +334,8 @@ private:
     // of after each step, and only when the job stepped.
     int job_running = 0;
     int job_steps = 0;
+    // 1 once an update has warned that without a player no body moves, until one is found.
+    int warned_without_player = 0;
 
     PhysicsScene scene{this};
     Vector<IslandBuffer> island_buffers;

@@ -187,9 +187,12 @@ void PlayerPersecutor::setPhiAngle(float angle) {
         return;
     const vec3 &up = getUp();
     float delta = angle - getPhiAngle();
+    // The heading kept relative to the target turns with the view, as a turn by the controls
+    // does, so the next update in fixed mode keeps the view that this call gives.
+    quat turn(up, -delta);
     quat qt = target_rotation();
-    target_direction = normalize((inverse(qt) * quat(up, delta) * qt) * target_direction);
-    place(quat(up, -delta) * direction, distance);
+    target_direction = normalize((inverse(qt) * turn * qt) * target_direction);
+    place(turn * direction, distance);
     flushTransform();
 }
 

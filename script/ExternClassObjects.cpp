@@ -169,7 +169,7 @@ void ExternClassObjects::clear_addresses(Map<void *, int> &map) {
 
 void ExternClassObjects::check_index(const char *function, int index, int size) const {
     if (index < 0 || index >= size) {
-        script_error("ExternClass::%s(): bad object %d in \"%s\" class\n", function, index,
+        script_error("%s::%s(): bad object %d in \"%s\" class\n", reporter(), function, index,
                      type.name);
     }
 }
@@ -301,8 +301,8 @@ void ExternClassObjects::destructor(int id, int instance, Interpreter *interpret
         return;
     }
     if (find_constructed_object(object) == -1) {
-        script_error("ExternClass::destructor(): object is not constructed in \"%s\" class\n",
-                     type.name);
+        script_error("%s::destructor(): object is not constructed in \"%s\" class\n",
+                     reporter(), type.name);
     }
     int count = interpreter != nullptr ? interpreter->getNumExternClasses() : 0;
     for (int i = 0; i < count; i++) {
@@ -425,7 +425,8 @@ void ExternClassObjects::save_constructed_objects(Stream *s, Interpreter *) cons
 }
 
 void ExternClassObjects::restore_error(const char *function) const {
-    script_error("ExternClass::%s(): can't restore state in \"%s\" class\n", function, type.name);
+    script_error("%s::%s(): can't restore state in \"%s\" class\n", reporter(), function,
+                 type.name);
 }
 
 // Saved sections are read value by value and fail where the data ends, so a damaged count

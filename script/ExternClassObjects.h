@@ -108,6 +108,9 @@ protected:
     virtual void append_declarations(String &text, const char *name) const = 0;
     // The class-wide rule of the objects the engine keeps.
     virtual int keeps(void *object) const = 0;
+    // The name the table errors are reported under: the engine's registries are ExternClass,
+    // the exported interface's adapters have their own.
+    virtual const char *reporter() const { return "ExternClass"; }
 
     // Raises the error of a bad id or slot with this class's name.
     void check_index(const char *function, int index, int size) const;

@@ -239,6 +239,10 @@ public:
     // runFunction(ret, id) that also answers whether the run succeeded (1) or failed (0, after
     // the logged error): for a caller that must tell a failure from a result of int 0.
     int runFunctionChecked(Variable &ret, int id);
+    // Whether the function that the last runFunction ran suspended itself with wait: its
+    // result is then the value the wait left (a bare wait leaves int 0), not what the function
+    // returns when runWaits resumes it later.
+    int isSuspended() const { return suspended; }
 
     // Runs code from an address as an entry point and leaves the value it returns in ret; 0 after
     // a script error. function is the scoped id of the function whose entry the address is (its
@@ -742,6 +746,7 @@ private:
     Map<String, int> function_cache;
     int functions_serial = 0;
     Vector<SuspendedFrame> waits;
+    int suspended = 0;
     Vector<int> code;
     ValueStack stack;
     FixedStack<ObjectRecord> objects;

@@ -125,6 +125,7 @@ const Variable &Interpreter::runFunction(Variable &ret, int id, int num_args, co
     int collected = entry_point([&] { collect_arguments(values, id, num_args, types, args); });
     va_end(args);
     ret.setInt(0);
+    suspended = 0;
     if (collected) {
         run_function(ret, id, &values);
     }
@@ -146,6 +147,7 @@ const Variable &Interpreter::runFunction(Variable &ret, const char *name, int nu
     Vector<Variable> values;
     int collected = entry_point([&] { collect_arguments(values, id, num_args, types, args); });
     ret.setInt(0);
+    suspended = 0;
     if (collected) {
         run_function(ret, id, &values);
     }
@@ -155,6 +157,7 @@ const Variable &Interpreter::runFunction(Variable &ret, const char *name, int nu
 // Runs a function with its arguments (first argument first) as an entry point; 1 on success.
 int Interpreter::run_function(Variable &ret, int id, const Vector<Variable> *args) {
     ret.setInt(0);
+    suspended = 0;
     return entry_point([&] {
         if (global == nullptr) {
             script_error("Interpreter::runFunction(): global namespace is NULL\n");
@@ -174,7 +177,8 @@ int Interpreter::run_function(Variable &ret, int id, const Vector<Variable> *arg
         } else {
             script_error("Interpreter::runFunction(): bad function id %d\n", id);
         }
-        if (calls.top().wait) {
+        int waited = calls.top().wait;
+        if (waited) {
             waits.append(SuspendedFrame());
         }
         ret.swap(stack.pop());
@@ -188,6 +192,7 @@ int Interpreter::run_function(Variable &ret, int id, const Vector<Variable> *arg
             script_error("Interpreter::runFunction(): depth of instances is not zero\n");
         }
         collect_objects();
+        suspended = waited;
     });
 }
 

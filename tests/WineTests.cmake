@@ -24,7 +24,8 @@ function(velorin_add_wine_test name)
   add_library(${name} MODULE ${arg_SOURCES} ${PROJECT_SOURCE_DIR}/tests/support/WineTestMain.cpp)
   # One unity batch parses Wine's headers once; the files that define the identifiers or that
   # include OpenGL's headers compile alone.
-  set_target_properties(${name} PROPERTIES PREFIX "" UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+  set_target_properties(${name} PROPERTIES PREFIX "" UNITY_BUILD ON
+                        UNITY_BUILD_BATCH_SIZE ${VELORIN_UNITY_BATCH})
   foreach(source IN LISTS arg_SOURCES)
     if(source MATCHES "Guids\\.cpp$|OpenGLClear\\.cpp$")
       set_source_files_properties(${source} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)

@@ -41,11 +41,11 @@ void hpanedRows(ExternClass<WidgetHPaned> *table) {
     addGuiConstructor<WidgetHPaned>(table);
 }
 
-// The column records are sized by the count a script gives: a count the machine cannot hold is
-// the script's error. A count below 1 is kept as given.
+// A count past what a grid holds is the script's error, before anything is sized by it; a
+// count below 1 is kept as given.
 void gridSetNumColumns(WidgetGridBox *grid, int num) {
-    if (num > 1)
-        script_check_size("WidgetGridBox::setNumColumns()", num, WidgetGridBox::COLUMN_BYTES);
+    if (num > WidgetGridBox::MAX_COLUMNS)
+        script_error("WidgetGridBox::setNumColumns(): bad columns number %d\n", num);
     grid->setNumColumns(num);
 }
 

@@ -47,7 +47,7 @@ void sliderRows(ExternClass<WidgetSlider> *table) {
     addRangeRows(table);
 }
 
-void scrollRows(ExternClass<WidgetScroll> *table) {
+void scrollBarRows(ExternClass<WidgetScroll> *table) {
     using Scroll = WidgetScroll;
     addGuiConstructor<Scroll, int, int, int, int>(table, ",100,10,1,0");
     addOrientationRows(table);
@@ -124,7 +124,7 @@ void editTextRows(ExternClass<WidgetEditText> *table) {
 void addValueClasses(Interpreter *interpreter, ExternClassBase *widget) {
     registerWidgetClass(interpreter, "WidgetSpacer", widget, &spacerRows);
     registerWidgetClass(interpreter, "WidgetSlider", widget, &sliderRows);
-    registerWidgetClass(interpreter, "WidgetScroll", widget, &scrollRows);
+    registerWidgetClass(interpreter, "WidgetScroll", widget, &scrollBarRows);
     registerWidgetClass(interpreter, "WidgetSpinBox", widget, &spinBoxRows);
     registerWidgetClass(interpreter, "WidgetEditLine", widget, &editLineRows);
     registerWidgetClass(interpreter, "WidgetEditText", widget, &editTextRows);

@@ -110,9 +110,9 @@ void bodyRows(ExternClass<Body> *table) {
     table->addFunction("getName", &Body::getName);
     table->addFunction("setPhysicalMask", &Body::setPhysicalMask);
     table->addFunction("getPhysicalMask", &Body::getPhysicalMask);
-    table->addFunction("setTransform", &Body::setTransform, nullptr, finite);
-    table->addFunction("setPreserveTransform", &Body::setPreserveTransform, nullptr, finite);
-    table->addFunction("setVelocityTransform", &Body::setVelocityTransform, nullptr, finite);
+    table->addFunction("setTransform", &body_set_transform, nullptr, finite);
+    table->addFunction("setPreserveTransform", &body_set_preserve_transform, nullptr, finite);
+    table->addFunction("setVelocityTransform", &body_set_velocity_transform, nullptr, finite);
     table->addFunction("getTransform", &Body::getTransform);
     table->addFunction("setPosition", &body_set_position, nullptr, finite);
     table->addFunction("getPosition", &body_get_position);
@@ -423,7 +423,7 @@ void bodyRailRows(ExternClass<BodyRail> *table) {
 template <class T>
 void addBodyKind(Interpreter *interpreter, const char *name, void (*rows)(ExternClass<T> *),
                  const char *base = "Body") {
-    addPhysicsClass(interpreter, name, base, physicsStateTable<T>(), rows);
+    addPhysicsClass(interpreter, name, base, physicsObjectTable<T>(), rows);
 }
 
 // The segment tests: whether the segment meets the shape, and the same filling the array with
@@ -553,13 +553,14 @@ void addShapeClasses(Interpreter *interpreter) {
         interpreter, "Shape", nullptr,
         new ExternClass<Shape>(nullptr, nullptr, &shapeSaveReference, &shapeRestoreReference),
         &shapeRows);
-    addPhysicsClass(interpreter, "ShapeSphere", "Shape", physicsStateTable<ShapeSphere>(),
+    addPhysicsClass(interpreter, "ShapeSphere", "Shape", physicsObjectTable<ShapeSphere>(),
                     &shapeSphereRows);
-    addPhysicsClass(interpreter, "ShapeCapsule", "Shape", physicsStateTable<ShapeCapsule>(),
+    addPhysicsClass(interpreter, "ShapeCapsule", "Shape", physicsObjectTable<ShapeCapsule>(),
                     &shapeAxialRows<ShapeCapsule>);
-    addPhysicsClass(interpreter, "ShapeCylinder", "Shape", physicsStateTable<ShapeCylinder>(),
+    addPhysicsClass(interpreter, "ShapeCylinder", "Shape", physicsObjectTable<ShapeCylinder>(),
                     &shapeAxialRows<ShapeCylinder>);
-    addPhysicsClass(interpreter, "ShapeBox", "Shape", physicsStateTable<ShapeBox>(), &shapeBoxRows);
-    addPhysicsClass(interpreter, "ShapeConvex", "Shape", physicsStateTable<ShapeConvex>(),
+    addPhysicsClass(interpreter, "ShapeBox", "Shape", physicsObjectTable<ShapeBox>(),
+                    &shapeBoxRows);
+    addPhysicsClass(interpreter, "ShapeConvex", "Shape", physicsObjectTable<ShapeConvex>(),
                     &shapeConvexRows);
 }

@@ -9,6 +9,7 @@
 
 #pragma once
 
+#include "bindings/physics/PhysicsObjectState.h"
 #include "engine/EngineInterpreter.h"
 #include "script/ExternClass.h"
 #include "script/Interpreter.h"
@@ -26,8 +27,15 @@ void addPhysicsClass(Interpreter *interpreter, const char *name, const char *bas
     interpreter->addExternClass(name, table);
 }
 
-// The table of a class that scripts construct: saved whole by its own state.
+// The table of a physical node class that scripts construct: saved whole by its own state.
 template <class T>
 ExternClass<T> *physicsStateTable() {
     return new ExternClass<T>(&ExternClassSaveState<T>, &ExternClassRestoreState<T>);
+}
+
+// The table of a body, shape or joint class that scripts construct: saved with its identifier
+// and links, so that an object its holder brings back is not made twice.
+template <class T>
+ExternClass<T> *physicsObjectTable() {
+    return new ExternClass<T>(&physicsSaveState<T>, &physicsRestoreState<T>);
 }

@@ -385,7 +385,7 @@ void jointRailRows(ExternClass<JointRail> *table) {
 
 template <class T>
 void addJointKind(Interpreter *interpreter, const char *name, void (*rows)(ExternClass<T> *)) {
-    addPhysicsClass(interpreter, name, "Joint", physicsStateTable<T>(), rows);
+    addPhysicsClass(interpreter, name, "Joint", physicsObjectTable<T>(), rows);
 }
 
 void physicalRows(ExternClass<Physical> *table) {

@@ -3,11 +3,13 @@
 #include "bindings/physics/PhysicsWrappers.h"
 
 #include "bindings/world/ScriptArrays.h"
+#include "corelib/Log.h"
 #include "math/Mat3.h"
 #include "math/Transform.h"
 #include "objects/Object.h"
 #include "physics/Body.h"
 #include "physics/Physics.h"
+#include "physics/PhysicsHost.h"
 #include "physics/collision/Joint.h"
 #include "physics/collision/Shape.h"
 #include "platform/EngineGlobals.h"
@@ -25,6 +27,15 @@ int isLiveObject(const Variable &value, int (*by_id)(int), int (*by_pointer)(con
         return by_pointer(static_cast<T *>(value.getExternClassObject(classTypeInfo<T>())));
     script_error("%s(): unknown type of argument (%s)\n", caller,
                  Variable::getTypeName(value.getType()));
+}
+
+// A body takes no transform while no world is loaded: a script that places one hears why it
+// stays where it was.
+int bodyPlaceable(const char *row) {
+    if (PhysicsHost::get()->isWorldLoaded())
+        return 1;
+    Log::warning("Body::%s(): world is not loaded\n", row);
+    return 0;
 }
 
 void setBodyRotation(Body *body, const mat3 &rotation) {
@@ -79,7 +90,24 @@ void body_set_object(Body *body, Object *object) {
     body->setObject(object, 1);
 }
 
+void body_set_transform(Body *body, const mat4 &transform) {
+    if (bodyPlaceable("setTransform"))
+        body->setTransform(transform);
+}
+
+void body_set_preserve_transform(Body *body, const mat4 &transform) {
+    if (bodyPlaceable("setPreserveTransform"))
+        body->setPreserveTransform(transform);
+}
+
+void body_set_velocity_transform(Body *body, const mat4 &transform) {
+    if (bodyPlaceable("setVelocityTransform"))
+        body->setVelocityTransform(transform);
+}
+
 void body_set_position(Body *body, const vec3 &position) {
+    if (!bodyPlaceable("setPosition"))
+        return;
     mat4 transform = body->getTransform();
     transform.setColumn3(3, position);
     body->setTransform(transform);
@@ -90,7 +118,8 @@ vec3 body_get_position(Body *body) {
 }
 
 void body_set_rotation(Body *body, const quat &rotation) {
-    setBodyRotation(body, rotation.getMat3());
+    if (bodyPlaceable("setRotation"))
+        setBodyRotation(body, rotation.getMat3());
 }
 
 quat body_get_rotation(Body *body) {
@@ -98,7 +127,8 @@ quat body_get_rotation(Body *body) {
 }
 
 void body_set_direction(Body *body, const vec3 &direction, const vec3 &up) {
-    setBodyRotation(body, facingBasis(-direction, up));
+    if (bodyPlaceable("setDirection"))
+        setBodyRotation(body, facingBasis(-direction, up));
 }
 
 vec3 body_get_direction(Body *body) {

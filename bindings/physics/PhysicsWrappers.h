@@ -19,6 +19,9 @@
  *   getRotation is the quaternion of the 3x3 part as it stands.
  * - body_set_object moves the body to the object (null detaches it), which then carries it: the
  *   body takes the object's transform.
+ * - The transform, position, rotation and direction setters change nothing while no world is
+ *   loaded, as the body's own setters; the script rows warn "Body::setTransform(): world is not
+ *   loaded\n" (with their own names) then.
  *
  * Rules of use: the array forms run only while a script of the current interpreter calls in
  * (bindings/world/ScriptArrays.h); the body is never null (the binding refuses a null object).
@@ -26,6 +29,7 @@
 
 #pragma once
 
+#include "math/Mat4.h"
 #include "math/Quat.h"
 #include "math/Vec3.h"
 #include "script/Variable.h"
@@ -41,6 +45,9 @@ void physics_add_update_nodes(int nodes);
 Object *physics_get_intersection(const vec3 &p0, const vec3 &p1, int mask, int ret);
 
 void body_set_object(Body *body, Object *object);
+void body_set_transform(Body *body, const mat4 &transform);
+void body_set_preserve_transform(Body *body, const mat4 &transform);
+void body_set_velocity_transform(Body *body, const mat4 &transform);
 void body_set_position(Body *body, const vec3 &position);
 vec3 body_get_position(Body *body);
 void body_set_rotation(Body *body, const quat &rotation);

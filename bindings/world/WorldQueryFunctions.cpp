@@ -103,18 +103,9 @@ int queryHandles(Query query, const char *caller, const Variable &a, const Varia
     return array.size();
 }
 
-// Values the script cannot compare are different values: a query over nodes that carry values
-// of several types must not fail on them.
-bool isSameValue(const Variable &a, const Variable &b) {
-    try {
-        return a == b;
-    } catch (const char *) {
-        return false;
-    }
-}
-
 // The distinct values the found nodes carry, in the order of the nodes; nodes without one add
-// nothing.
+// nothing. Values are told apart by the script's own equality, so two values it cannot compare
+// raise its error, as that comparison does in a script.
 int queryValues(Query query, const char *caller, const Variable &a, const Variable &b, int type,
                 int ret) {
     Vector<Variable> &array = emptyArray(ret);
@@ -126,7 +117,7 @@ int queryValues(Query query, const char *caller, const Variable &a, const Variab
         const Variable &value = node->getVariable();
         bool found = false;
         for (int i = 0; i < array.size() && !found; i++)
-            found = isSameValue(array[i], value);
+            found = array[i] == value;
         if (!found)
             array.append(value);
     }

@@ -18,14 +18,6 @@ const FactoryCreator<Joint, JointRail> rail_creator(Joint::JOINT_RAIL);
 const char *const RAIL_KEYS[3] = {"linear_damping", "linear_velocity", "linear_force"};
 const float RAIL_UNWRITTEN[3] = {0.0f, 0.0f, 0.0f};
 
-int railIsIdentity(const mat3 &m) {
-    for (int c = 0; c < 3; c++) {
-        if (m.getColumn(c) != mat3_identity.getColumn(c))
-            return 0;
-    }
-    return 1;
-}
-
 } // namespace
 
 JointRail::JointRail() : Joint(JOINT_RAIL) {
@@ -198,7 +190,6 @@ Joint *JointRail::clone() const {
     joint->setLinearDamping(linear_damping);
     joint->linear_velocity = linear_velocity;
     joint->setLinearForce(linear_force);
-    joint->setRotation0(rotation0);
     copy(joint);
     return joint;
 }
@@ -209,6 +200,8 @@ Joint *JointRail::clone() const {
  *
 \******************************************************************************/
 
+// Files written before the held rotation was left out of them carry it as "rotation_0": they
+// load with it, as they always did.
 int JointRail::loadWorld(const Xml *xml) {
     JointValues values;
     float settings[3] = {linear_damping, linear_velocity, linear_force};
@@ -232,8 +225,6 @@ int JointRail::loadWorld(const Xml *xml) {
 int JointRail::saveWorld(Xml *xml) const {
     const float settings[3] = {linear_damping, linear_velocity, linear_force};
     jointSaveKeys(xml, RAIL_KEYS, settings, RAIL_UNWRITTEN, 3);
-    if (!railIsIdentity(rotation0))
-        jointSaveKey(xml, "rotation_0", rotation0.mat, 12);
     return Joint::saveWorld(xml);
 }
 
@@ -249,7 +240,6 @@ int JointRail::saveState(Stream &stream) const {
     StateWriter out(stream);
     const float settings[3] = {linear_damping, linear_velocity, linear_force};
     jointSaveField(out, settings, 3);
-    jointSaveField(out, rotation0.mat, 12);
     return out.ok && Joint::saveState(stream);
 }
 
@@ -257,15 +247,12 @@ int JointRail::restoreState(Stream &stream) {
     StateReader in(stream);
     JointValues values;
     float settings[3];
-    mat3 r0;
     values.field(in, settings, 3);
-    values.field(in, r0);
     if (!in.ok) {
         Log::error("JointRail::restoreState(): unexpected end of stream\n");
         return 0;
     }
-    mat3 checked;
-    if (!values.ok || !orthonormal_rotation(r0, checked)) {
+    if (!values.ok) {
         Log::error("JointRail::restoreState(): bad value\n");
         return 0;
     }
@@ -274,6 +261,5 @@ int JointRail::restoreState(Stream &stream) {
     setLinearDamping(settings[0]);
     linear_velocity = settings[1];
     setLinearForce(settings[2]);
-    setRotation0(r0);
     return 1;
 }

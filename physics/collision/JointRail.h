@@ -10,13 +10,14 @@
  *
  * rotation0 is the held rotation: setWorldRotation with r holds body0's current rotation times
  * r; the body then keeps that rotation relative to the spline's orientation, as if the spline's
- * orientation were the identity when it was set.
+ * orientation were the identity when it was set. It belongs to the joint as it was made: a
+ * clone, a loaded joint and a restored one hold the rotation their constructor set.
  *
  * The joint solves nothing without a rail of at least two points, and nothing before its first
  * preparation with one. The softness term is left out while body0 has no mass.
  *
- * File keys "linear_damping", "linear_velocity", "linear_force" (where not 0) and "rotation_0"
- * (twelve floats, when not the identity); the state holds the three settings and the rotation;
+ * File keys "linear_damping", "linear_velocity", "linear_force" (where not 0); "rotation_0"
+ * (twelve floats), which earlier files hold, is still read. The state holds the three settings;
  * the island scene state is empty.
  *
  * Rules of use: as Joint's. Setters keep the current value for an argument that is not finite;

@@ -415,8 +415,11 @@ void Visualizer::renderSolidCylinder(float radius, float height, const mat4 &tra
 *
 \******************************************************************************/
 
+// A box reversed along any axis is empty, as one reversed in x: its transformed bounds would
+// otherwise draw a box of negative size.
 void Visualizer::renderBoundBox(const BoundBox &box, const mat4 &transform, const vec4 &color) {
-    if (enabled == 0 || box.getMax().x < box.getMin().x)
+    const vec3 &low = box.getMin(), &high = box.getMax();
+    if (enabled == 0 || !(high.x >= low.x && high.y >= low.y && high.z >= low.z))
         return;
     BoundBox b(box, transform);
     renderBox(b.getMax() - b.getMin(), translate((b.getMin() + b.getMax()) * 0.5f), color);

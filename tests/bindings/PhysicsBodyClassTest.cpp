@@ -19,6 +19,7 @@
 #include "physics/BodyRigid.h"
 #include "physics/BodyRope.h"
 #include "physics/BodyWater.h"
+#include "physics/PhysicsHost.h"
 #include "physics/PhysicsScene.h"
 #include "physics/collision/JointBall.h"
 #include "physics/collision/ShapeBox.h"
@@ -730,6 +731,40 @@ TEST_F(PhysicsBodyClasses, TheWrappersAnswerAsTheEngine) {
 
 // The checks of the rows: numbers of things that exist, finite values, counts not negative;
 // nulls go on to the members, which take them as none.
+// While no world is loaded a body takes no transform: each row that places it says so in a
+// warning and leaves the body where it is; with the world back the same row places it.
+TEST_F(PhysicsBodyClasses, PlacingABodyWithoutAWorldSaysWhyNothingMoves) {
+    struct NoWorld : PhysicsHost {
+        int isWorldLoaded() const override { return 0; }
+    } no_world;
+    BodyRigid rigid;
+    new ShapeSphere(&rigid, 0.5f);
+    rigid.setTransform(translate(vec3(1.0f, 2.0f, 3.0f)));
+    const mat4 before = rigid.getTransform();
+    const struct {
+        const char *row;
+        const char *call;
+    } rows[] = {
+        {"setTransform", "n.setTransform(translate(vec3(5.0f)));"},
+        {"setPreserveTransform", "n.setPreserveTransform(translate(vec3(5.0f)));"},
+        {"setVelocityTransform", "n.setVelocityTransform(translate(vec3(5.0f)));"},
+        {"setPosition", "n.setPosition(vec3(5.0f));"},
+        {"setRotation", "n.setRotation(quat(vec3(0.0f, 0.0f, 1.0f), 90.0f));"},
+        {"setDirection", "n.setDirection(vec3(1.0f, 0.0f, 0.0f), vec3(0.0f, 0.0f, 1.0f));"},
+    };
+    for (const auto &r : rows) {
+        PhysicsHost::set(&no_world);
+        EXPECT_EQ(on("Body", &rigid, std::string(r.call) + " return 1;"), "int: 1") << r.row;
+        PhysicsHost::set(nullptr);
+        EXPECT_EQ(log.warnings, std::string("Body::") + r.row + "(): world is not loaded\n");
+        EXPECT_EQ(rigid.getTransform(), before) << r.row;
+        EXPECT_EQ(on("Body", &rigid, std::string(r.call) + " return 1;"), "int: 1") << r.row;
+        EXPECT_EQ(log.warnings, "") << r.row;
+        EXPECT_NE(rigid.getTransform(), before) << r.row;
+        rigid.setTransform(before);
+    }
+}
+
 TEST_F(PhysicsBodyClasses, TheRowsCheckWhatScriptsChoose) {
     BodyRigid rigid;
     new ShapeSphere(&rigid, 0.5f);

@@ -168,6 +168,10 @@ TEST_F(VisualizerFunctions, BoundsReachTheBackEndOnlyWhenEnabledAndNotEmpty) {
         {box, 0, 0},
         {"renderBoundBox(vec3(4.0f, 5.0f, 6.0f), vec3(1.0f, 2.0f, 3.0f), move, orange)", 1, 0},
         {"renderBoundBox(vec3_one, -vec3_one, mat4_identity, orange)", 1, 0},
+        // Reversed along one axis only, y or z, the box is as empty as one reversed in x.
+        {"renderBoundBox(vec3(1.0f, 5.0f, 3.0f), vec3(4.0f, 2.0f, 6.0f), move, orange)", 1, 0},
+        {"renderBoundBox(vec3(1.0f, 2.0f, 6.0f), vec3(4.0f, 5.0f, 3.0f), move, orange)", 1, 0},
+        {"renderBoundBox(vec3(4.0f, 2.0f, 3.0f), vec3(1.0f, 5.0f, 6.0f), move, orange)", 1, 0},
         {sphere, 1, 96, round_low, round_high, 2.0f},
         {sphere, 0, 0},
         {"renderBoundSphere(vec3(1.0f, 2.0f, 3.0f), 0.0f, move, orange)", 1, 0},

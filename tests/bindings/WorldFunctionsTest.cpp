@@ -23,6 +23,7 @@
 #include "world/WorldTrigger.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <memory>
 #include <regex>
 #include <string>
@@ -228,31 +229,69 @@ TEST_F(WorldFunctions, QueriesRefuseOtherPairsAndEmptyTheirArrayFirst) {
     }
 }
 
-// Each distinct value once, in the order of the nodes; a pair the script cannot compare (an int
-// and a string) counts as two values; nodes without a value add nothing.
+// Each distinct value once, in the order of the nodes, told apart by the script's ==; nodes
+// without a value add nothing. Two values that == cannot compare (an int and a string) raise
+// its error, as the same comparison in a script does. (This test used to count such a pair as
+// two values without a word.)
 TEST_F(WorldFunctions, VariableFormsGiveEachDistinctValueOnce) {
     EXPECT_EQ(run(*script, "return 7 == \"seven\";"),
               "error: Variable::operator==(): bad operands int and string\n")
         << "the script's == refuses the pair";
-    BoundBox box(vec3(-1.0f, -1.0f, -1.0f), vec3(5.0f, 1.0f, 1.0f));
-    Vector<Node *> nodes;
-    engine.world->getIntersectionNodes(box, -1, nodes);
-    std::vector<std::string> distinct;
-    for (Node *node : nodes) {
-        std::string value = typeInfo(node->getVariable());
-        if (node->hasVariable() &&
-            std::find(distinct.begin(), distinct.end(), value) == distinct.end())
-            distinct.push_back(value);
+    struct Case {
+        const char *name;
+        float from, to; // the box along x, over the row of valued spacers
+        size_t found;   // the nodes it finds
+        bool comparable;
+    };
+    const Case cases[] = {
+        {"two equal ints", -0.9f, 1.2f, 2, true},
+        {"a vector and a node without a value", 2.6f, 4.5f, 2, true},
+        {"an int and a string", 0.6f, 2.2f, 2, false},
+        {"the whole row", -1.0f, 5.0f, 5, false},
+    };
+    for (const Case &c : cases) {
+        BoundBox box(vec3(c.from, -1.0f, -1.0f), vec3(c.to, 1.0f, 1.0f));
+        Vector<Node *> nodes;
+        engine.world->getIntersectionNodes(box, -1, nodes);
+        ASSERT_EQ(size_t(nodes.size()), c.found) << c.name;
+        // The fixture's values are ints, a string and a vector: == compares values of one type
+        // and refuses a pair of two; each value is compared with the kept ones in turn until
+        // one equals it.
+        std::vector<std::string> distinct, types;
+        std::string refused;
+        for (Node *node : nodes) {
+            if (!node->hasVariable() || !refused.empty())
+                continue;
+            std::string type = Variable::getTypeName(node->getVariable().getType());
+            std::string value = typeInfo(node->getVariable());
+            bool found = false;
+            for (size_t k = 0; k < distinct.size() && !found && refused.empty(); k++) {
+                if (types[k] != type)
+                    refused = "error: Variable::operator==(): bad operands " + types[k] + " and " +
+                              type + "\n";
+                found = distinct[k] == value;
+            }
+            if (!found) {
+                distinct.push_back(value);
+                types.push_back(type);
+            }
+        }
+        EXPECT_EQ(refused.empty(), c.comparable) << c.name;
+        // Quotes in the script's string are escaped when it is printed.
+        std::string expected = "string: \"" + std::to_string(distinct.size()) + " ";
+        for (const std::string &value : distinct)
+            expected += std::regex_replace(value, std::regex("\""), "\\\"") + "|";
+        expected += "\"";
+        if (!refused.empty())
+            expected = refused;
+        char call[256];
+        std::snprintf(
+            call, sizeof(call),
+            "int n = engine.world.getIntersectionNodesVariable(vec3(%.2ff, -1.0f, -1.0f), "
+            "vec3(%.2ff, 1.0f, 1.0f), -1, list);\nreturn string(n) + \" \" + values(list);",
+            c.from, c.to);
+        EXPECT_EQ(runList(call), expected) << c.name;
     }
-    // Quotes in the script's string are escaped when it is printed.
-    std::string expected = "string: \"3 ";
-    for (const std::string &value : distinct)
-        expected += std::regex_replace(value, std::regex("\""), "\\\"") + "|";
-    EXPECT_EQ(nodes.size(), 5);
-    EXPECT_EQ(runList("int n = engine.world.getIntersectionNodesVariable(vec3(-1.0f, -1.0f, "
-                      "-1.0f), vec3(5.0f, 1.0f, 1.0f), -1, list);\n"
-                      "return string(n) + \" \" + values(list);"),
-              expected + "\"");
     EXPECT_EQ(runList("int n = engine.world.getIntersectionObjectsVariable(vec3(0.0f, 0.0f, "
                       "-3.0f), 4.0f, list);\nreturn string(n) + \" \" + values(list);"),
               "string: \"1 int: 7|\"");

@@ -412,6 +412,24 @@ TEST_F(BrowserProgram, LinksStartProgramsOpenTheDesktopsHandlerOrLeaveThePage) {
     web.signal(SIGTERM);
 }
 
+// An "app://" link names its program as typed, capitals kept: "MyRec" beside the launcher runs
+// (there is no "myrec"), with its words as typed too; percent escapes are read as before.
+TEST_F(BrowserProgram, AppLinksNameTheirProgramAsTyped) {
+    write("MyRec", RECORDER);
+    std::filesystem::permissions(folder + "MyRec", std::filesystem::perms::owner_all);
+    write("page.html", linkPage({"app://MyRec?As?Typed", "app://MyRec?two%20words"}));
+    write("launcher.xml",
+          configText("<width>400</width><height>300</height><title>Names</title>",
+                     "<interface src=\"page.html\"/>"));
+    start();
+    std::string id = window("Names");
+    ASSERT_FALSE(id.empty());
+    click(id, 20, linkY(0));
+    EXPECT_EQ(records(1).back(), "[\"As\", \"Typed\"]");
+    click(id, 20, linkY(1));
+    EXPECT_EQ(records(2).back(), "[\"two\", \"words\"]");
+}
+
 // With moveable set, a drag inside the page moves the window with the mouse; without, it stays.
 TEST_F(BrowserProgram, DraggingThePageMovesOnlyAMoveableWindow) {
     write("page.html", "<html><body style=\"height: 100%\">drag me</body></html>");

@@ -1,6 +1,6 @@
 // Xml: the parsing rules by a table of inputs, the writers checked by xmllint, documents written
-// by Python's xml.etree, text and binary round trips of random trees, damaged binary data,
-// used marks, path lookup and the safe save.
+// by Python's xml.etree, numbers read as Python reads them, text and binary round trips of
+// random trees, damaged binary data, used marks, path lookup and the safe save.
 
 #include "corelib/Buffer.h"
 #include "corelib/Log.h"
@@ -12,9 +12,11 @@
 
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <random>
+#include <sstream>
 #include <string>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -215,6 +217,60 @@ TEST(Xml, TypedAccessors) {
     EXPECT_EQ(xml.getArg("missing"), "");
     EXPECT_EQ(log.errors, "Xml::getBoolArg(): unknown bool value \"yes\" in \"n\" node\n"
                           "Xml::getArg(): can't find \"missing\" argument in \"n\" node\n");
+}
+
+// Numbers are read to the nearest double, as Python's float() and the C library's strtod read
+// them, subnormal ones and the neighbours of the smallest normal number included; floats are
+// that double rounded (numpy.float32). What the engine reads of a text (an optional sign,
+// digits, a point and digits, an exponent with digits) is picked out as the oracle's regular
+// expression does, so nothing after it and no "inf", "nan" or hexadecimal form is taken.
+TEST(Xml, NumbersAreReadAsPythonReadsThem) {
+    const std::vector<std::string> texts = {
+        "4.94066e-324", "2.22507e-308", "2.2250738585072014e-308", "2.2250738585072009e-308",
+        "1e-310", "-1e-320", "2.4703282292062327e-324", "2.4703282292062328e-324", "1e-400",
+        "0.1", "0.3", "123.456", "-7.0e-3", "9007199254740993", "1.7976931348623157e308",
+        "1.7976931348623159e308", "1e309", "0e999999", "3.", ".5", "1e", "  -2.5e+3x", "\t+4E+1",
+        "1e-45", "1.4e-45", "3.4028235e38", "3.4028236e38", "0x1p4", "inf", "nan", "", "-",
+        "e5", "00012.5000"};
+    std::string input;
+    for (const std::string &text : texts)
+        input += text + "\n";
+    const char *oracle = R"(
+import re, struct, sys, warnings
+import numpy
+warnings.simplefilter('ignore')
+for s in sys.stdin.read().split('\n')[:-1]:
+    m = re.match(r'[ \t]*([-+]?)(\d*(?:\.\d*)?(?:[eE][-+]?\d+)?)', s)
+    try:
+        v = float(m.group(2))
+    except ValueError:
+        v = 0.0
+    if m.group(1) == '-':
+        v = -v
+    print('%016x %08x' % (struct.unpack('<Q', struct.pack('<d', v))[0],
+                          struct.unpack('<I', numpy.float32(v).tobytes())[0]))
+)";
+    ProcessResult python = runProgram({"/usr/bin/python3", "-c", oracle}, {.input = input});
+    ASSERT_EQ(python.status, 0) << python.output;
+    std::istringstream lines(python.output);
+    for (const std::string &text : texts) {
+        std::string double_bits, float_bits;
+        ASSERT_TRUE(lines >> double_bits >> float_bits) << text;
+        Xml xml("n");
+        xml.setArg("v", text.c_str());
+        xml.setData(text.c_str());
+        auto bitsOf = [](auto value) {
+            unsigned long long bits = 0;
+            std::memcpy(&bits, &value, sizeof(value));
+            char hex[17];
+            snprintf(hex, sizeof(hex), sizeof(value) == 8 ? "%016llx" : "%08llx", bits);
+            return std::string(hex);
+        };
+        EXPECT_EQ(bitsOf(xml.getDoubleArg("v")), double_bits) << text;
+        EXPECT_EQ(bitsOf(xml.getDoubleData()), double_bits) << text;
+        EXPECT_EQ(bitsOf(xml.getFloatArg("v")), float_bits) << text;
+        EXPECT_EQ(bitsOf(xml.getFloatData()), float_bits) << text;
+    }
 }
 
 // Every document the engine writes is well-formed XML for a strict reader.

@@ -19,6 +19,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 
 namespace {
 
@@ -117,23 +118,36 @@ protected:
     LogRecorder log;
 };
 
+// A function that waits is no failure, whatever its wait leaves: it answers -1 and goes on at
+// the next runWaits.
 TEST_F(EngineInterpreterTest, RunFunctionGivesTheIntResultOrMinusOne) {
     EngineInterpreter interpreter;
     ASSERT_EQ(interpreter.load(script("run.cpp", "int zero() { return 0; }\n"
                                                  "int five() { return 5; }\n"
                                                  "float real() { return 1.5f; }\n"
-                                                 "int failing() { int a[0]; return a[3]; }\n")
+                                                 "int failing() { int a[0]; return a[3]; }\n"
+                                                 "int resumed = 0;\n"
+                                                 "int waiting() { wait; resumed++; return 1; }\n"
+                                                 "int held() { wait 5; resumed++; return 0; }\n"
+                                                 "int inner() { wait; return 3; }\n"
+                                                 "int outer() { inner(); resumed++; return 0; }\n")
                                    .c_str(),
                                nullptr),
               1);
     struct Case {
         const char *name;
         int result;
-    } cases[] = {{"zero", 0}, {"five", 5}, {"real", -1}, {"missing", -1}, {"failing", 0}};
+    } cases[] = {{"zero", 0},     {"five", 5},    {"real", -1},  {"missing", -1},
+                 {"failing", 0},  {"waiting", -1}, {"held", -1}, {"outer", -1}};
     for (const Case &c : cases) {
         EXPECT_EQ(interpreter.runFunction(c.name, 1), c.result) << c.name;
         EXPECT_EQ(interpreter.runFunction(c.name, 0), c.result) << c.name;
+        // A later run that does not wait gives its own result again.
+        EXPECT_EQ(interpreter.runFunction("zero", 0), 0) << c.name;
     }
+    EXPECT_EQ(interpreter.getInterpreter()->getVariable("resumed").getInt(), 0);
+    EXPECT_EQ(interpreter.runWaits(), 1);
+    EXPECT_EQ(interpreter.getInterpreter()->getVariable("resumed").getInt(), 6);
     EXPECT_NE(log.texts("m").at(0).find("Loading \"" + folder + "run.cpp\" "), std::string::npos);
 }
 
@@ -213,7 +227,8 @@ TEST_F(EngineInterpreterTest, AStreamReachesTheFunctionThatTakesIt) {
     EngineInterpreter interpreter;
     ASSERT_EQ(interpreter.load(script("stream.cpp", "int save(Stream s) { return 5; }\n"
                                                     "int save() { return 6; }\n"
-                                                    "int restore() { return 7; }\n")
+                                                    "int restore() { return 7; }\n"
+                                                    "int pause(Stream s) { wait; return 8; }\n")
                                    .c_str(),
                                nullptr),
               1);
@@ -221,6 +236,8 @@ TEST_F(EngineInterpreterTest, AStreamReachesTheFunctionThatTakesIt) {
     EXPECT_EQ(interpreter.runFunction("save", &buffer, 1), 5);
     EXPECT_EQ(interpreter.runFunction("restore", &buffer, 1), 7);
     EXPECT_EQ(interpreter.runFunction("missing", &buffer, 0), -1);
+    EXPECT_EQ(interpreter.runFunction("pause", &buffer, 0), -1);
+    EXPECT_EQ(interpreter.runWaits(), 1);
     delete EngineInterpreter::removeExternClass("Stream");
 }
 
@@ -352,7 +369,18 @@ protected:
         "int count() { return engine.world.get(\"count\"); }\n"
         "int editor() { engine.editor.get(\"x\"); return 1; }\n"
         "int nested() { int world = engine.world.call(\"modules\"); return world * 10 + "
-        "inSystemModules(); }\n";
+        "inSystemModules(); }\n"
+        "int unnamed(int kind) {\n"
+        "  if(kind == 0) engine.system.call(0);\n"
+        "  if(kind == 1) engine.system.get(0);\n"
+        "  if(kind == 2) engine.system.set(0, 1);\n"
+        "  if(kind == 3) engine.world.call(0, 1, userValue());\n"
+        "  if(kind == 4) engine.world.get(0);\n"
+        "  if(kind == 5) engine.world.set(0, 1);\n"
+        "  if(kind == 6) engine.world.get(1.5f);\n"
+        "  if(kind == 7) engine.editor.call(0);\n"
+        "  return 1;\n"
+        "}\n";
     static constexpr const char *WORLD_SCRIPT =
         "Thing held;\n"
         "int count = 0;\n"
@@ -400,6 +428,32 @@ TEST_F(CrossCalls, ScriptClassInstancesAreRefusedBetweenInterpreters) {
     }
     // Within one interpreter nothing is handed over, so nothing is refused.
     EXPECT_EQ(run(*system, "self").getType(), Variable::USER_CLASS);
+}
+
+// A name that is no string is a script error of the calling function; nothing is looked up,
+// copied or run, and both interpreters go on.
+TEST_F(CrossCalls, ANameThatIsNoStringIsAScriptError) {
+    const char *const errors[] = {
+        "system_call_0(): name is NULL\n",
+        "system_get(): name is NULL\n",
+        "system_set(): name is NULL\n",
+        "world_call_2(): name is NULL\n",
+        "world_get(): name is NULL\n",
+        "world_set(): name is NULL\n",
+        "Variable::getStringSafe(): can't convert float to string\n",
+        "editor_call_0(): editor is not loaded\n",
+    };
+    for (int kind = 0; kind < int(std::size(errors)); kind++) {
+        log.clear();
+        Variable ret;
+        system->getInterpreter()->runFunction(ret, "unnamed", 1, "int", &kind);
+        EXPECT_EQ(ret.getInt(), 0) << kind;
+        EXPECT_EQ(log.texts("we"), std::vector<std::string>{errors[kind]}) << kind;
+        EXPECT_EQ(Interpreter::get(), nullptr) << kind;
+        EXPECT_EQ(GuiInterpreter::get(), nullptr) << kind;
+    }
+    EXPECT_EQ(system->runFunction("count", 0), 0);
+    EXPECT_EQ(system->runFunction("held", 0), 4242);
 }
 
 } // namespace

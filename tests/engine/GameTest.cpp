@@ -1,5 +1,6 @@
 // Game: frame time and scale, the frame counter, the frame-rate limit on an injected clock, the
-// world file's game element and the saved state with its random generator and noise.
+// world file's game element, the saved state with its random generator and noise, and a player
+// deleted while the game holds it.
 
 #include "engine/Engine.h"
 #include "engine/Game.h"
@@ -119,6 +120,39 @@ TEST_F(GameTest, UpdateDrivesThePlayer) {
     EXPECT_EQ(player.last_ifps, game.getIFps());
 }
 
+// The game does not own its player: a player deleted while the game holds it (a script's
+// delete) leaves the game without one, which the next update and state see; a player given up
+// before it goes, or another game's, changes nothing.
+TEST_F(GameTest, ADeletedPlayerLeavesTheGameWithoutOne) {
+    Game other(&StepClock::read);
+    auto *gone = new CountingPlayer();
+    auto *kept = new CountingPlayer();
+    auto *given_up = new CountingPlayer();
+    game.setPlayer(given_up);
+    game.setPlayer(gone);
+    other.setPlayer(kept);
+    delete given_up;
+    EXPECT_EQ(game.getPlayer(), gone);
+    delete gone;
+    EXPECT_EQ(game.getPlayer(), nullptr);
+    EXPECT_EQ(other.getPlayer(), kept);
+    engine_globals.frame++;
+    game.update();
+    other.update();
+    EXPECT_EQ(kept->updates, 1);
+    Buffer saved;
+    ASSERT_EQ(game.saveState(&saved), 1);
+    EXPECT_EQ(saved.getSize(), 1 + 4 * 5 + 1);
+    // The same address made again is not taken for the game's player.
+    auto *again = new CountingPlayer();
+    EXPECT_EQ(game.getPlayer(), nullptr);
+    game.setPlayer(again);
+    game.clear();
+    delete again;
+    delete kept;
+    EXPECT_EQ(other.getPlayer(), nullptr);
+}
+
 TEST_F(GameTest, SwapWaitsUntilTheMinimumFrameTimeHasPassed) {
     struct Case {
         float ftime;
@@ -212,8 +246,9 @@ TEST_F(GameTest, ARestoredStateContinuesTheRandomNumbersAndTheNoise) {
 }
 
 // A scale reaches the game from the console, a world file and a saved state; a NaN among them
-// would make every later frame time NaN. The engine's number reader gives a world file's NaN
-// as 0 x infinity.
+// would make every later frame time NaN. A world file holds no NaN: the engine's number reader
+// gives the texts that stand beside the NaN cases (0 times a power of ten beyond any double)
+// as 0, as Python reads them.
 TEST_F(GameTest, NaNAndInfiniteScalesAreClampedOnEveryPath) {
     struct Case {
         float scale;
@@ -232,7 +267,7 @@ TEST_F(GameTest, NaNAndInfiniteScalesAreClampedOnEveryPath) {
          [](Game &g, const Case &c) {
              Xml element("game");
              element.addChild("scale")->setData(c.text);
-             ASSERT_EQ(std::isnan(c.scale), std::isnan(element.getChild("scale")->getFloatData()));
+             ASSERT_FALSE(std::isnan(element.getChild("scale")->getFloatData())) << c.text;
              g.load(&element);
          }},
         {"saved state",

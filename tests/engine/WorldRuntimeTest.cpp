@@ -510,7 +510,8 @@ struct WorldStateRender {
 
 // With a render, the world's state carries the render settings between the path-finding and
 // sound records: the restore clears the world (the settings go back to their defaults) and
-// brings back what was saved, and the state saves again to the same bytes.
+// brings back what was saved, and the state saves again to the same bytes. A restore that fails
+// on them brings back the world as it was, its settings with it.
 TEST_F(WorldStateTest, TheRenderSettingsTravelWithTheWorldState) {
     WorldStateRender published;
     loadSample();
@@ -523,13 +524,15 @@ TEST_F(WorldStateTest, TheRenderSettingsTravelWithTheWorldState) {
     EXPECT_EQ(published.render.getHDRExposure(), 2.0f);
     EXPECT_EQ(published.render.getShadowDistance(), 40.0f);
     EXPECT_EQ(save(), state);
+    published.render.setHDRExposure(3.0f);
     log.clear();
     EXPECT_EQ(restore(state.substr(0, state.size() - CONTROLS_STATE - SOUND_STATE - 4)), 0);
     EXPECT_NE(log.errors.find("World::restoreState(): can't restore render state\n"),
               std::string::npos)
         << log.errors;
-    EXPECT_FALSE(world->isLoaded());
-    EXPECT_EQ(published.render.getHDRExposure(), 0.15f);
+    EXPECT_TRUE(world->isLoaded());
+    EXPECT_EQ(published.render.getHDRExposure(), 3.0f);
+    EXPECT_EQ(published.render.getShadowDistance(), 40.0f);
 }
 
 // The editor's nodes, their links and the listed nodes come back with their ids.
@@ -580,10 +583,11 @@ TEST_F(WorldStateTest, EveryStateHoldsItsSharedMeshesWhole) {
 // The last records are the update list, physics (ending with its count of scene snapshots),
 // path finding, sound and the controls (the sample script writes nothing of its own): a damaged
 // one fails the restore with the part's own errors, its message and the world's line, and
-// leaves no world loaded. Every value of the sound record is valid, and the controls record
-// (the window's mouse) holds no value that could be wrong, so only their ends can damage them:
-// a state cut inside them.
-TEST_F(WorldStateTest, AFailedRestoreNamesItsPartAndLeavesNoWorld) {
+// leaves the world as it was: its nodes, and a state that saves to the same bytes. Every value
+// of the sound record is valid, and the controls record (the window's mouse) holds no value
+// that could be wrong, so only their ends can damage them: a state cut inside them. Without a
+// world before, or with one whose script refuses to save it, a failed restore leaves none.
+TEST_F(WorldStateTest, AFailedRestoreNamesItsPartAndKeepsTheWorld) {
     struct Case {
         size_t from_end;
         bool cut; // the state loses its last from_end bytes instead
@@ -610,6 +614,7 @@ TEST_F(WorldStateTest, AFailedRestoreNamesItsPartAndLeavesNoWorld) {
     };
     loadSample();
     std::string state = save();
+    const std::set<std::pair<int, int>> nodes = editorNodes();
     std::string name = folder + "sample";
     for (const Case &test : cases) {
         std::string damaged = state;
@@ -619,18 +624,23 @@ TEST_F(WorldStateTest, AFailedRestoreNamesItsPartAndLeavesNoWorld) {
             damaged[damaged.size() - test.from_end] = 1;
         log.clear();
         EXPECT_EQ(restore(damaged), 0) << test.message;
-        EXPECT_FALSE(world->isLoaded());
-        EXPECT_EQ(engine.editor.getNumNodes(), 0);
+        EXPECT_TRUE(world->isLoaded());
+        EXPECT_EQ(editorNodes(), nodes);
         std::vector<std::string> errors = test.own;
         errors.push_back(std::string(test.message) + "World::restoreState(): can't restore \"" +
                          name + "\" world state from \"state\" file\n");
         EXPECT_EQ(log.texts("e"), errors);
-        ASSERT_EQ(restore(state), 1) << log.errors;
+        EXPECT_EQ(save(), state);
     }
     for (size_t size : {size_t(0), size_t(3), state.size() / 2, state.size() - 1}) {
         EXPECT_EQ(restore(state.substr(0, size)), 0) << size;
-        EXPECT_FALSE(world->isLoaded()) << size;
+        EXPECT_TRUE(world->isLoaded()) << size;
+        EXPECT_EQ(save(), state) << size;
     }
+    world->clear();
+    EXPECT_EQ(restore(state.substr(0, state.size() - 1)), 0);
+    EXPECT_FALSE(world->isLoaded());
+    EXPECT_EQ(engine.editor.getNumNodes(), 0);
 }
 
 /******************************************************************************\

@@ -137,10 +137,34 @@ const std::vector<ListCase> &machineCases() {
          "a.push('v', 1).op('SetVariable').push('v').op('Delete2', 'Trace')"
          ".push('v').op('Delete2', 'Trace')",
          {"true", "false"}},
-        {"StringExtract", "a.push('abcdef', 1, 3).op('StringExtract', 'Trace')", {"bcd"}},
+        // The SWF 4 substrings count characters from 1, as Flash and Ruffle do; an index
+        // below 1 starts at the first, a negative count takes the rest, fractions are cut.
+        // (Earlier cases expected indices from 0: "bcd" for index 1, which no movie wants.)
+        {"StringExtract from 1", "a.push('abcdef', 1, 3).op('StringExtract', 'Trace')", {"abc"}},
+        {"StringExtract from 0", "a.push('abcdef', 0, 3).op('StringExtract', 'Trace')", {"abc"}},
+        {"StringExtract before the text",
+         "a.push('abcdef', -2, 3).op('StringExtract', 'Trace')",
+         {"abc"}},
+        {"StringExtract to the end",
+         "a.push('abcdef', 2, -1).op('StringExtract', 'Trace')",
+         {"bcdef"}},
+        {"StringExtract at the last", "a.push('abcdef', 6, 2).op('StringExtract', 'Trace')", {"f"}},
+        {"StringExtract past the end",
+         "a.push('abcdef', 7, 2).op('StringExtract', 'Trace').push('abcdef', 3, 100)"
+         ".op('StringExtract', 'Trace')",
+         {"", "cdef"}},
+        {"StringExtract of fractions and texts",
+         "a.push('abcdef', 1.9, 2.9).op('StringExtract', 'Trace').push('abcdef', '2', 'x')"
+         ".op('StringExtract', 'Trace')",
+         {"ab", ""}},
         {"MBStringExtract",
-         "a.push('h\\u00e9llo', 1, 2).op('MBStringExtract', 'Trace')",
-         {"\xc3\xa9l"}},
+         "a.push('h\\u00e9llo', 1, 2).op('MBStringExtract', 'Trace').push('h\\u00e9llo', 2, 2)"
+         ".op('MBStringExtract', 'Trace').push('h\\u00e9llo', 0, 2).op('MBStringExtract', 'Trace')",
+         {"h\xc3\xa9", "\xc3\xa9l", "h\xc3\xa9"}},
+        {"MBStringExtract at the ends",
+         "a.push('h\\u00e9llo', -1, 9).op('MBStringExtract', 'Trace').push('h\\u00e9llo', 5, -1)"
+         ".op('MBStringExtract', 'Trace').push('h\\u00e9llo', 6, 1).op('MBStringExtract', 'Trace')",
+         {"h\xc3\xa9llo", "o", ""}},
         {"CharToAscii and back",
          "a.push('A').op('CharToAscii', 'Trace').push(66)"
          ".op('AsciiToChar', 'Trace')",
@@ -188,6 +212,37 @@ const std::vector<ListCase> &machineCases() {
          ".op('Return')\n"
          "a.define_function2('f', [], b, registers=2).push(0, 'f').op('CallFunction', 'Trace')",
          {"6"}},
+        // Parameters are the call's own: each level of a recursion sees its argument, before
+        // and after the inner call, and the clip holds no variable of that name afterwards.
+        // (Earlier cases kept parameters as variables of the defining clip, so the outer levels
+        // saw the innermost argument.)
+        {"a recursion sees its own arguments",
+         "b = w.Actions().push('level').op('GetVariable', 'Trace').push('level').op('GetVariable')"
+         ".push(2).op('Less2', 'Not').if_('out').push('level').op('GetVariable', 'Increment')"
+         ".push(1, 'f').op('CallFunction', 'Pop').label('out').push('level')"
+         ".op('GetVariable', 'Trace')\n"
+         "a.define_function('f', ['level'], b).push(0, 1, 'f').op('CallFunction', 'Pop')"
+         ".push('level').op('GetVariable', 'TypeOf', 'Trace')",
+         {"0", "1", "2", "2", "1", "0", "undefined"}},
+        {"a parameter hides the clip's variable",
+         "a.push('x', 5).op('SetVariable')"
+         ".define_function('f', ['x'], w.Actions().push('x', 9).op('SetVariable')"
+         ".push('x').op('GetVariable', 'Trace').push('y', 1).op('SetVariable'))"
+         ".push(7, 1, 'f').op('CallFunction', 'Pop').push('x').op('GetVariable', 'Trace')"
+         ".push('y').op('GetVariable', 'Trace')",
+         {"9", "5", "1"}},
+        {"a DefineFunction2 parameter without a register is the call's own",
+         "b = w.Actions().push('n').op('GetVariable').if_('out').push(True, 1, 'g')"
+         ".op('CallFunction', 'Pop').label('out').push('n').op('GetVariable', 'Trace')\n"
+         "a.define_function2('g', [(0, 'n')], b, registers=2).push(False, 1, 'g')"
+         ".op('CallFunction', 'Pop')",
+         {"true", "false"}},
+        {"a frame's functions do not see each other's parameters",
+         "a.define_function('inner', [], w.Actions().push('p').op('GetVariable', 'TypeOf'"
+         ", 'Trace')).define_function('outer', ['p'], w.Actions().push(0, 'inner')"
+         ".op('CallFunction', 'Pop').push('p').op('GetVariable', 'Trace'))"
+         ".push(3, 1, 'outer').op('CallFunction', 'Pop')",
+         {"undefined", "3"}},
         {"return value",
          "a.define_function('f', ['x'], w.Actions().push('x')"
          ".op('GetVariable', 'Increment', 'Return')).push(41, 1, 'f')"
@@ -306,10 +361,8 @@ TEST(FlashInterpreter, ListsTraceAsInRuffleOrDifferOnPurpose) {
         {"if on NaN", "NaN is true"},
         {"TypeOf clip", "a clip's kind is object"},
         {"count above the stack", "counts are cut to the values on the stack"},
-        {"StringExtract", "indexes count from 0"},
         {"MovieClip is the clip", "the clip is its context's MovieClip"},
         {"built-in names", "numbers by %g"},
-        {"MBStringExtract", "indexes count from 0"},
         {"function size inside a record", "a body ending inside a record takes it whole"},
         {"anonymous pushed, named stored", "a function's kind is object"},
         {"method of the prototype first", "the prototype's method comes first"},

@@ -1,9 +1,10 @@
 // Frames of movies as the player draws them on the null back end against Ruffle 0.6.0's
-// screenshots of the same frames at quality "low", all taken in one browser run: static texts in
-// 1,024- and 20,480-unit glyphs, runs of text records, aligned outline edit texts, the states of a
-// DefineButton2 under the same pointer, the display list after the clips' methods under rotated
-// and scaled parents, and an image loaded into a clip, drawn at 1:1 (also through "img://" and
-// "system://", against ImageMagick's picture of the PNG).
+// screenshots of the same frames at quality "low", all taken in one browser run: shapes with
+// solid, gradient and bitmap fills, morph shapes, a mask and nested tinted sprites; static
+// texts in 1,024- and 20,480-unit glyphs, runs of text records, aligned outline edit texts, the
+// states of a DefineButton2 under the same pointer, the display list after the clips' methods under
+// rotated and scaled parents, and an image loaded into a clip, drawn at 1:1 (also through "img://"
+// and "system://", against ImageMagick's picture of the PNG).
 
 #include "flash/FlashHost.h"
 #include "script/Interpreter.h"
@@ -175,6 +176,145 @@ for name, location in [('image', picture), ('image_img', 'img://' + picture),
                 r)
 )";
 
+/* Shapes, 160 x 100 pixels on white, each movie tracing "#end" in its only frame: solid fills
+ * (one half transparent, one a concave star), linear and radial gradients through their
+ * matrices, a bitmap clipped (its edge texels stretched) and repeated, a morph shape at three
+ * ratios, a mask over two depths, and a square in two nested sprites, each level moved, turned
+ * or scaled and tinted by its colour transform. No movie strokes its shapes: the player draws
+ * strokes one pixel wide, Ruffle at their width, so they are left out of the comparison.
+ */
+const char *const SHAPE_PIXELS = R"(
+import math
+
+def square(x0, y0, x1, y1):
+    return w.rectangle_records(x0, y0, x1, y1)
+
+def polygon(points):
+    out = [('style', {'move': points[0], 'fill1': 1})]
+    for (x0, y0), (x1, y1) in zip(points, points[1:] + points[:1]):
+        out.append(('line', x1 - x0, y1 - y0))
+    return out
+
+def shape(i, bounds, fill, records):
+    return w.define_shape(i, bounds, [fill], [], records, version=3)
+
+def box(i, fill, x0, y0, x1, y1):
+    return shape(i, (x0, x1, y0, y1), fill, square(x0, y0, x1, y1))
+
+def scaled(sx, sy, x, y):
+    return w.matrix(scale=(sx, sy), translate=(x, y))
+
+def tint(mult, add):
+    return w.cxform(mult=mult, add=add, alpha=True)
+
+def shape_movie(name, tags):
+    end = w.Actions().push('#end').op('Trace').op('Stop')
+    tags = [w.file_attributes(), w.set_background_color((255, 255, 255))] + tags + \
+        [w.do_action(end), w.show_frame(), w.end()]
+    data = w.movie(tags, version=8, rate=12.0, frame=(0, 3200, 0, 2000))
+    open(name + '.swf', 'wb').write(data)
+
+place = w.place_object2
+
+# Solid fills: an opaque square, a half-transparent triangle over it and a star of five points
+# whose outline never crosses itself.
+star = []
+for k in range(10):
+    r = 500 if k % 2 == 0 else 200
+    star.append((2400 + round(r * math.sin(k * 0.2 * math.pi)),
+                 1000 - round(r * math.cos(k * 0.2 * math.pi))))
+shape_movie('solid', [
+    box(1, w.solid((200, 40, 20, 255)), 200, 200, 1400, 1600),
+    shape(2, (600, 2000, 400, 1800), w.solid((20, 60, 220, 128)),
+          polygon([(600, 1800), (1300, 400), (2000, 1800)])),
+    shape(3, (1900, 2900, 500, 1500), w.solid((30, 160, 60, 255)), polygon(star)),
+    place(1, 1), place(2, 2), place(3, 3)])
+
+# Gradients: a linear ramp of three stops along a rectangle and turned across another, and two
+# radial ones, all through their gradient matrices (the gradient square is 32768 twips wide).
+ramp = [(0, (255, 0, 0, 255)), (128, (255, 255, 0, 255)), (255, (0, 0, 255, 255))]
+k = 1 / 32768
+turned = w.matrix(scale=(0.0, 0.0), rotate=(800 * k, -800 * k), translate=(800, 1400))
+shape_movie('linear', [
+    box(1, w.linear(ramp, scaled(2800 * k, 2800 * k, 1600, 500)), 200, 200, 3000, 800),
+    box(2, w.linear(ramp, turned), 200, 1000, 1400, 1800),
+    place(1, 1), place(2, 2)])
+white_green = [(0, (255, 255, 255, 255)), (255, (0, 120, 0, 255))]
+shape_movie('radial', [
+    box(1, w.radial(ramp, scaled(1400 * k, 1400 * k, 1100, 900)), 400, 200, 1800, 1600),
+    box(2, w.radial(white_green, scaled(1000 * k, 1600 * k, 2500, 1000)), 2000, 200, 3000, 1800),
+    place(1, 1), place(2, 2)])
+
+# Bitmaps: an 8 x 6 picture, every texel its own colour, without smoothing: 80 twips a texel
+# clipped in a rectangle larger than the picture (the edge texels stretch), 40 repeated.
+pixels = [[((x * 37 + y * 11) % 256, (x * 71 + 40 * y) % 256, (200 - x * 23 - y * 17) % 256, 255)
+           for x in range(8)] for y in range(6)]
+picture = w.define_bits_lossless(9, 5, 8, 6, pixels, alpha=True)
+shape_movie('bitmap_clipped', [
+    picture, box(1, w.bitmap_fill(9, scaled(80, 80, 400, 400), kind=0x43), 200, 200, 1400, 1400),
+    place(1, 1)])
+shape_movie('bitmap_repeated', [
+    picture, box(1, w.bitmap_fill(9, scaled(40, 40, 200, 200), kind=0x42), 200, 200, 3000, 1800),
+    place(1, 1)])
+
+# A morph shape: a red square turning into a larger blue one further right, at three ratios.
+morph = w.define_morph_shape(
+    1, (200, 1000, 200, 1000), (1200, 3000, 200, 1800),
+    [w.morph_solid((220, 20, 20, 255), (20, 40, 220, 255))], [],
+    [('style', {'move': (200, 200), 'fill1': 1}), ('line', 800, 0), ('line', 0, 800),
+     ('line', -800, 0), ('line', 0, -800)],
+    [('move', 1200, 200), ('line', 1800, 0), ('line', 0, 1600), ('line', -1800, 0),
+     ('line', 0, -1600)])
+for name, ratio in (('morph_0', 0), ('morph_half', 32768), ('morph_1', 65535)):
+    shape_movie(name, [morph, place(1, 1, ratio=ratio)])
+
+# A mask: a triangle at depth 1 masks depths 2 and 3 (a square and a bar); depth 4 is drawn whole.
+shape_movie('mask', [
+    shape(1, (200, 2600, 200, 1800), w.solid((0, 0, 0, 255)),
+          polygon([(200, 1800), (1400, 200), (2600, 1800)])),
+    box(2, w.solid((40, 120, 220, 255)), 400, 400, 2000, 1600),
+    box(3, w.solid((230, 160, 20, 255)), 0, 900, 3200, 1300),
+    box(4, w.solid((20, 150, 60, 255)), 2600, 200, 3100, 700),
+    place(1, 1, clip_depth=3), place(2, 2), place(3, 3), place(4, 4)])
+
+# Nested transforms with colour transforms: a square in a sprite in a sprite, each level
+# moved, turned or scaled and tinted; the outer sprite also holds the square untinted.
+c, s = math.cos(math.pi / 6), math.sin(math.pi / 6)
+inner = w.define_sprite(2, [
+    place(1, 1, matrix_bytes=w.matrix(scale=(c, c), rotate=(s, -s), translate=(300, 0)),
+          cxform_bytes=tint((256, 128, 256, 256), (0, 0, 60, 0))),
+    w.show_frame(), w.end()])
+outer = w.define_sprite(3, [
+    place(1, 2, matrix_bytes=scaled(1.5, 0.75, 200, 300),
+          cxform_bytes=tint((192, 256, 128, 200), (40, 0, 0, 0))),
+    place(2, 1, matrix_bytes=w.matrix(translate=(1400, 0))),
+    w.show_frame(), w.end()])
+half_turn = w.matrix(scale=(0.0, 0.0), rotate=(0.5, -0.5), translate=(2200, 1000))
+shape_movie('nested', [
+    box(1, w.solid((200, 200, 200, 255)), 0, 0, 600, 600), inner, outer,
+    place(1, 3, matrix_bytes=w.matrix(translate=(300, 200)),
+          cxform_bytes=tint((256, 200, 256, 256), (0, 30, 0, 0))),
+    place(2, 3, matrix_bytes=half_turn)])
+)";
+
+/* The tolerance of each shape picture by pixel class: fuzz, in levels of 255 per channel, for
+ * the pixels inside what was drawn (and the background), and the share of the pixels of the
+ * one-pixel ring along its edges, in percent, that may differ beyond it (the two players may
+ * put a turned edge's pixel on either side). Gradients are ramps of 64 texels sampled at the
+ * nearest texel here and interpolated per pixel in Ruffle: up to 10 levels apart.
+ */
+struct ShapePicture {
+    const char *name;
+    int fuzz;
+    int edges;
+};
+const ShapePicture SHAPE_PICTURES[] = {
+    {"solid", 4, 2},          {"linear", 10, 2},         {"radial", 10, 2},
+    {"bitmap_clipped", 4, 2}, {"bitmap_repeated", 4, 2}, {"morph_0", 4, 2},
+    {"morph_half", 4, 2},     {"morph_1", 4, 2},         {"mask", 4, 2},
+    {"nested", 4, 2},
+};
+
 // The system interpreter alone.
 class PixelsFlashHost : public FlashHost {
 public:
@@ -189,7 +329,7 @@ public:
 const std::map<std::string, std::pair<int, int>> EDIT_INSETS = {
     {"edit_left", {-2, -2}}, {"edit_right", {2, -2}}, {"edit_centre", {0, -2}}};
 
-TEST(FlashPixelsOracle, TextsButtonsClipsAndImagesAsInRuffle) {
+TEST(FlashPixelsOracle, ShapesTextsButtonsClipsAndImagesAsInRuffle) {
     SwfFolder folder("flash_pixels_oracle");
     // 64 x 32 pixels of ImageMagick's built-in photograph: every texel differs from its
     // neighbours, so a picture a pixel off or scaled is seen everywhere.
@@ -199,6 +339,7 @@ TEST(FlashPixelsOracle, TextsButtonsClipsAndImagesAsInRuffle) {
                 "rectangle 20,10 39,29", picture, "-geometry", "+30+20", "-composite",
                 "PNG24:" + folder.path("composite.png")});
     folder.python(TEXT_PIXELS);
+    folder.python(SHAPE_PIXELS);
     folder.python("picture = '" + picture + "'\n" + CLIP_SCRIPT_PREFIX + DISPLAY_PIXELS);
     Interpreter system;
     LogRecorder log;
@@ -238,6 +379,13 @@ TEST(FlashPixelsOracle, TextsButtonsClipsAndImagesAsInRuffle) {
         frames.push_back({name, std::string(name) + ".swf", "{\"wait\": 0.5}",
                           "\"networking\": \"internal\", \"files\": {\"" + picture + "\": \"" +
                               picture + "\"}"});
+
+    for (const ShapePicture &shape : SHAPE_PICTURES) {
+        EXPECT_TRUE(drawMovieFrame(folder, std::string(shape.name) + ".swf", shape.name))
+            << log.errors;
+        frames.push_back(
+            {shape.name, std::string(shape.name) + ".swf", "", "", 0, 0, shape.fuzz, shape.edges});
+    }
 
     std::map<std::string, std::string> results = comparePixelFrames(folder, frames, 160, 100);
     for (const PixelFrame &frame : frames)

@@ -8,8 +8,9 @@
  * Rules of use: one PixelMovie at a time (it is the fixed-function layer while it lives); frames
  * are NAME.frame in the SwfFolder; call comparePixelFrames once per test with every frame (one
  * browser start). Movies trace "#end" when they are ready for the screenshot and draw no
- * strokes. Textures keep the image they were made from (a morph shape's reused gradient
- * texture keeps its first ramp).
+ * strokes. Masks are kept as a back end's stencil would: the frame file says which batches
+ * write a mask and which are tested against one. Textures keep the image they were made from
+ * (a morph shape's reused gradient texture keeps its first ramp).
  */
 
 #pragma once
@@ -49,10 +50,20 @@ public:
     }
     void bind_texture(Texture *texture) override { layer.bound = texture; }
 
+    // Masks as the stencil of a back end: every mask of the frame has a reference of its own,
+    // which its shapes write and its contents are tested against.
+    void begin_mask() override { layer.reference = ++masks; }
+    void end_mask() override { layer.stencil = 0; }
+    void begin_mask_write() override { layer.stencil = layer.reference; }
+    void begin_mask_test() override { layer.stencil = -layer.reference; }
+
     // Forgets the batches drawn so far.
     void clearBatches() {
         layer.batches.clear();
         layer.textures.clear();
+        layer.stencils.clear();
+        layer.stencil = 0;
+        masks = 0;
     }
 
     // The batches since clearBatches as FILE (and FILE.ID.rgba for each texture they use).
@@ -81,13 +92,20 @@ public:
                 continue;
             }
             auto id = ids.find(layer.textures[i]);
+            int stencil = layer.stencils[i];
             out << "batch " << (id == ids.end() ? -1 : id->second) << " "
-                << batch.indices.size() / 3 << "\n";
+                << batch.indices.size() / 3
+                << (stencil > 0   ? " write " + std::to_string(stencil)
+                    : stencil < 0 ? " test " + std::to_string(-stencil)
+                                  : "")
+                << "\n";
             for (size_t k = 0; k + 2 < batch.indices.size(); k += 3) {
                 for (int corner = 0; corner < 3; corner++) {
                     const Ffp::Vertex &v = batch.vertices[batch.indices[k + corner]];
                     vec2 p = RecordingFfp::placed(batch, v);
-                    out << p.x << " " << p.y << " " << v.texcoord[0] << " " << v.texcoord[1];
+                    out << p.x << " " << p.y;
+                    for (int c = 0; c < 4; c++)
+                        out << " " << v.texcoord[c];
                     for (int c = 0; c < 4; c++)
                         out << " " << int(v.color[c]);
                     out << (corner == 2 ? "\n" : " ");
@@ -97,21 +115,27 @@ public:
     }
 
 private:
-    // The layer, with the texture bound for each batch it was given.
+    // The layer, with the texture bound and the stencil state of each batch it was given (0
+    // none, +N writing mask N, -N tested against mask N).
     class Layer : public RecordingFfp {
     public:
         void renderLines(const Vertex *v, int num_vertices, const unsigned short *i,
                          int num_indices) override {
             RecordingFfp::renderLines(v, num_vertices, i, num_indices);
             textures.push_back(bound);
+            stencils.push_back(stencil);
         }
         void renderTriangles(const Vertex *v, int num_vertices, const unsigned short *i,
                              int num_indices) override {
             RecordingFfp::renderTriangles(v, num_vertices, i, num_indices);
             textures.push_back(bound);
+            stencils.push_back(stencil);
         }
         Texture *bound = nullptr;
         std::vector<Texture *> textures;
+        int reference = 0;
+        int stencil = 0;
+        std::vector<int> stencils;
     };
     struct TexturePixels {
         int width = 0, height = 0;
@@ -119,6 +143,7 @@ private:
     };
 
     Layer layer;
+    int masks = 0;
     std::map<Texture *, TexturePixels> images;
 };
 
@@ -171,7 +196,9 @@ inline std::map<std::string, std::string> comparePictureList(const SwfFolder &fo
  * comma-separated; by default a wait of 0.3 s), more JSON members of the movie (networking,
  * files), and the pixels Ruffle's picture is moved by before the comparison where the players
  * differ on purpose. A frame without a movie file goes on playing the movie of the frame
- * before: its events come after that frame's screenshot.
+ * before: its events come after that frame's screenshot. The tolerances by pixel class: fuzz
+ * for the interiors (levels of 255 per channel; ruffle_pixels.py's 4 % when negative), edges
+ * the percentage of the edge ring's pixels that may differ beyond it (100: not compared).
  */
 struct PixelFrame {
     std::string name;
@@ -179,6 +206,8 @@ struct PixelFrame {
     std::string events = "";
     std::string members = "";
     int dx = 0, dy = 0;
+    int fuzz = -1;
+    int edges = 100;
 };
 
 /* Ruffle's screenshot of every frame (NAME.png) at quality "low", at the given size, in one
@@ -205,7 +234,8 @@ inline std::map<std::string, std::string> comparePixelFrames(const SwfFolder &fo
                folder.path(frame.name + ".png") + "\"}";
         list += frame.name + " " + frame.name + ".frame " + frame.name +
                 ".png dx=" + std::to_string(frame.dx) + " dy=" + std::to_string(frame.dy) +
-                " movie=" + std::to_string(movies - 1) + "\n";
+                " movie=" + std::to_string(movies - 1) + " edges=" + std::to_string(frame.edges) +
+                (frame.fuzz < 0 ? "" : " fuzz=" + std::to_string(frame.fuzz)) + "\n";
     }
     if (movies)
         job += "]}";

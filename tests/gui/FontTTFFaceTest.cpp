@@ -1,13 +1,16 @@
 // TrueType faces: advances against Pillow's FreeType binding, the measure of texts (lines, tab
-// stops, colour sequences, UTF-8 and code points, spacings), glyph caches per size, and faces
-// that cannot be opened.
+// stops, colour sequences, UTF-8 and code points, spacings), glyph caches per size, sizes above
+// the largest glyph page drawn scaled against Pillow's glyph boxes, and faces that cannot be
+// opened.
 
 #include "gui/FontTTFFace.h"
 #include "tests/support/LogRecorder.h"
+#include "tests/support/RecordingFfp.h"
 #include "tests/support/Process.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <functional>
 #include <map>
@@ -208,30 +211,101 @@ TEST(FontTTFFace, ClearReleasesEveryCache) {
     EXPECT_EQ(face.counts.caches, 4);
 }
 
-/* Above the largest glyph page (1024) no glyph is rendered, so no page is made: a size that
- * came from a file or a script would otherwise have FreeType render bitmaps of hundreds of
- * megabytes. Texts still measure by FreeType's advances, as Pillow's.
+/* Above the largest glyph page (1024) glyphs are rendered at the scaled raster (512), never at
+ * the size itself (a size from a file or a script would otherwise have FreeType render bitmaps
+ * of hundreds of megabytes), and drawn scaled up to the size: "W" at 1025, 2048 and 4096
+ * pixels covers the box of Pillow's rendering of it at that size, within the scale's rounding.
+ * Texts still measure by FreeType's advances at the size, as Pillow's.
  */
-TEST(FontTTFFace, SizesAboveTheLargestPageMeasureButMakeNoGlyphs) {
+class TTFDrawingGlyphs : public TTFCountingGlyphs {
+public:
+    TTFDrawingGlyphs(FT_FaceRec_ *face, int size, TTFFaceCounts &counts, int &largest)
+        : TTFCountingGlyphs(face, size, counts), largest(largest) {}
+
+    void render_string(int x, int y, const unsigned char *color, const char *str) override {
+        draw_string(x, y, color, str, "%d");
+    }
+    int render_glyph(int width, int height, const unsigned char *coverage) override {
+        largest = std::max({largest, width, height});
+        return TTFCountingGlyphs::render_glyph(width, height, coverage);
+    }
+
+private:
+    int &largest;
+};
+
+class TTFDrawingFace : public FontTTFFace {
+public:
+    explicit TTFDrawingFace(const char *name) : FontTTFFace(name) {}
+
+    TTFFaceCounts counts;
+    int largest = 0; // the widest or tallest bitmap FreeType rendered
+
+protected:
+    FontTTFGlyphs *create_glyphs(int size) override {
+        return new TTFDrawingGlyphs(getFace(), size, counts, largest);
+    }
+};
+
+// The box of the pixels Pillow inks for "W" drawn from its baseline, by size: "size left top
+// right bottom".
+const char *const TTF_BOX_ORACLE = R"(
+import sys
+from PIL import ImageFont
+for size in map(int, sys.argv[2].split(",")):
+    font = ImageFont.truetype(sys.argv[1], size, layout_engine=ImageFont.Layout.BASIC)
+    mask, (x, y) = font.getmask2("W", anchor="ls")
+    left, top, right, bottom = mask.getbbox()
+    print(size, x + left, y + top, x + right, y + bottom)
+)";
+
+TEST(FontTTFFace, SizesAboveTheLargestPageDrawScaledGlyphs) {
     const std::string text = "Wide text 01";
     const std::vector<unsigned int> codes(text.begin(), text.end());
     const std::set<unsigned int> distinct(codes.begin(), codes.end());
-    TTFAdvances oracle = ttfOracleAdvances({1025, 20000}, {distinct.begin(), distinct.end()});
+    const std::vector<int> sizes = {1025, 2048, 4096};
+    TTFAdvances oracle = ttfOracleAdvances(sizes, {distinct.begin(), distinct.end()});
+    ProcessResult boxes = runProgram(
+        {"/usr/bin/python3", "-c", TTF_BOX_ORACLE, TEST_TTF_FONT, "1025,2048,4096"});
+    ASSERT_EQ(boxes.status, 0) << boxes.output;
+    std::istringstream box_lines(boxes.output);
     const unsigned char white[4] = {255, 255, 255, 255};
-    TTFCountingFace face(TEST_TTF_FONT);
-    for (int size : {1025, 20000}) {
-        face.render(0, 0, size, white, text.c_str());
+    RecordingFfp ffp;
+    TTFDrawingFace face(TEST_TTF_FONT);
+    for (int size : sizes) {
+        SCOPED_TRACE(size);
         int width = 0, height = 0, expected = 0;
         for (unsigned int code : codes) {
-            EXPECT_EQ(face.getWidth(size, code), (oracle[{size, code}])) << size << " " << code;
+            EXPECT_EQ(face.getWidth(size, code), (oracle[{size, code}])) << code;
             expected += oracle[{size, code}];
         }
         face.getSize(size, text.c_str(), width, height);
-        EXPECT_EQ(std::pair(width, height), std::pair(expected, size)) << size;
+        EXPECT_EQ(std::pair(width, height), std::pair(expected, size));
+
+        ffp.batches.clear();
+        face.render(0, 0, size, white, "W");
+        ASSERT_EQ(ffp.batches.size(), 1u);
+        const std::vector<Ffp::Vertex> &quad = ffp.batches[0].vertices;
+        ASSERT_EQ(quad.size(), 4u);
+        float x0 = 1e9f, y0 = 1e9f, x1 = -1e9f, y1 = -1e9f;
+        for (const Ffp::Vertex &vertex : quad) {
+            x0 = std::min(x0, vertex.position[0]);
+            x1 = std::max(x1, vertex.position[0]);
+            y0 = std::min(y0, vertex.position[1]);
+            y1 = std::max(y1, vertex.position[1]);
+        }
+        int read = 0, left = 0, top = 0, right = 0, bottom = 0;
+        box_lines >> read >> left >> top >> right >> bottom;
+        ASSERT_EQ(read, size);
+        // The baseline lies size pixels below the pen; a raster pixel spans the scale's pixels.
+        const float slack = 2.0f * float(size) / float(int(FontTTFGlyphs::SCALED_RASTER)) + 1.0f;
+        EXPECT_NEAR(x0, float(left), slack);
+        EXPECT_NEAR(x1, float(right), slack);
+        EXPECT_NEAR(y0 - float(size), float(top), slack);
+        EXPECT_NEAR(y1 - float(size), float(bottom), slack);
     }
-    EXPECT_EQ(face.counts.pages, 0);
-    face.render(0, 0, 1024, white, "W");
-    EXPECT_GT(face.counts.pages, 0) << "the largest page's size makes glyphs";
+    EXPECT_GT(face.counts.pages, 0);
+    EXPECT_LE(face.largest, FontTTFGlyphs::MAX_TEXTURE_SIZE) << "no bitmap at the size itself";
 }
 
 struct TTFFailureCase {

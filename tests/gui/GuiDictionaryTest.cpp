@@ -1,7 +1,7 @@
 // The resource file and the dictionary of a Gui: the fields each element sets, the reports of
 // bad files, the resource file of the Gui's directory; loading, translating, collecting and
 // writing dictionaries, checked with xmllint and Python's ElementTree, and a failed write that
-// keeps what was collected; the default GUI directory of data/core/gui/.
+// keeps what was collected and ends the collection; the default GUI directory of data/core/gui/.
 
 #include "gui/Gui.h"
 #include "image/Image.h"
@@ -244,33 +244,47 @@ TEST_F(GuiFiles, CollectedTextsAreWrittenInByteOrder) {
     EXPECT_EQ(std::count(python.output.begin(), python.output.end(), '\n'), 2 * 7 + 1);
 }
 
-// Loading and saving write the collection in progress first; the Gui's end does too.
+// Loading and saving write the collection in progress first, and end it whether the file could
+// be written or not (a name that is a directory): the loaded dictionary translates. The Gui's
+// end writes a collection in progress too.
 TEST_F(GuiFiles, CollectionsAreWrittenBeforeTheyEnd) {
-    std::string first = folder + "first.dict", second = folder + "second.dict";
+    std::filesystem::create_directory(folder + "taken.dict");
+    std::string second = folder + "second.dict";
     std::string loaded = write("loaded.dict", R"(<dictionary version="1.00">
         <msg><src>Open</src><tr>Auf</tr></msg></dictionary>)");
-    {
+    const struct {
+        std::string first;
+        bool written;
+    } cases[] = {{folder + "first.dict", true}, {folder + "taken.dict", false}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.first);
+        std::filesystem::remove(second);
+        {
+            FixedFontGui gui;
+            LogRecorder log;
+            gui.saveDictionary(c.first.c_str());
+            gui.translate("Open");
+            EXPECT_EQ(gui.loadDictionary(loaded.c_str()), 1);
+            EXPECT_EQ(std::filesystem::is_regular_file(c.first), c.written);
+            EXPECT_EQ(log.has("Xml::save(): can't create"), !c.written) << log.errors;
+            EXPECT_STREQ(gui.translate("Open"), "Auf");
+            gui.saveDictionary(second.c_str());
+            gui.translate("Quit");
+        }
         FixedFontGui gui;
         LogRecorder log;
-        gui.saveDictionary(first.c_str());
-        gui.translate("Open");
-        EXPECT_EQ(gui.loadDictionary(loaded.c_str()), 1);
-        EXPECT_TRUE(std::filesystem::exists(first));
-        EXPECT_STREQ(gui.translate("Open"), "Auf");
-        gui.saveDictionary(second.c_str());
-        gui.translate("Quit");
+        EXPECT_EQ(gui.loadDictionary(second.c_str()), 1);
+        EXPECT_EQ(log.errors, "");
+        EXPECT_STREQ(gui.translate("Quit"), "Quit");
+        if (c.written) {
+            EXPECT_EQ(gui.loadDictionary(c.first.c_str()), 1);
+            EXPECT_STREQ(gui.translate("Open"), "Open");
+        }
     }
-    FixedFontGui gui;
-    LogRecorder log;
-    EXPECT_EQ(gui.loadDictionary(second.c_str()), 1);
-    EXPECT_EQ(log.errors, "");
-    EXPECT_STREQ(gui.translate("Quit"), "Quit");
-    EXPECT_EQ(gui.loadDictionary(first.c_str()), 1);
-    EXPECT_STREQ(gui.translate("Open"), "Open");
 }
 
-// A write that fails (the file's name is a directory) keeps every collected text and the
-// collection, which the next write takes.
+// A write that fails (the file's name is a directory) keeps every collected text, which the
+// next collection writes with its own.
 TEST_F(GuiFiles, FailedWriteLosesNoEntry) {
     std::filesystem::create_directory(folder + "taken.dict");
     std::string blocked = folder + "taken.dict", good = folder + "good.dict";

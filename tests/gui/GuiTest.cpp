@@ -192,9 +192,9 @@ TEST(Gui, FontsAreMadeOnceAndFailuresStay) {
     EXPECT_EQ(gui.loadFont(""), nullptr);
     EXPECT_EQ(gui.loadFont("missing.ttf"), nullptr);
     EXPECT_EQ(gui.loadFont("missing.ttf"), nullptr);
-    EXPECT_NE(gui.loadFont("default"), nullptr);
-    EXPECT_EQ(gui.asked,
-              (std::vector<std::string>{"a.ttf", "missing.ttf", "(null)"}));
+    // "default" is the font the Gui started with, from its folder: made already.
+    EXPECT_EQ(gui.loadFont("default"), gui.getFont());
+    EXPECT_EQ(gui.asked, (std::vector<std::string>{"a.ttf", "missing.ttf"}));
     Font *before = gui.getFont();
     EXPECT_EQ(gui.setFont("missing.ttf"), 0);
     EXPECT_EQ(gui.getFont(), before);
@@ -202,17 +202,38 @@ TEST(Gui, FontsAreMadeOnceAndFailuresStay) {
     EXPECT_EQ(gui.getFont(), first);
 }
 
-// A real back end's "default" font holds no face: it logs the open with an empty name once and
-// draws nothing.
+// The null back end's "default" font is the one the engine ships in the GUI folder, the font
+// the Gui starts with: it measures text as FreeType does at that size. A folder without a font
+// file says so by the file's name when the Gui starts, and "default" is that failed font.
 TEST(Gui, DefaultFontOfTheNullBackEnd) {
-    LogRecorder log;
-    NULLGui gui(FIXED_FONT_GUI_SKIN);
-    log.clear();
-    Font *font = gui.loadFont("default");
-    ASSERT_NE(font, nullptr);
-    EXPECT_EQ(font->isLoaded(), 0);
-    EXPECT_EQ(log.errors, "FontTTF::FontTTF(): can't open \"\" file\n");
-    EXPECT_EQ(gui.loadFont("default"), font);
+    struct Case {
+        std::string folder;
+        int loaded;
+        std::string errors;
+    };
+    const std::string shipped = VELORIN_SOURCE_DIR "/data/core/gui/";
+    const Case cases[] = {
+        {shipped, 1, ""},
+        {FIXED_FONT_GUI_SKIN, 0,
+         "FontTTF::FontTTF(): can't open \"" + std::string(FIXED_FONT_GUI_SKIN) +
+             "font.ttf\" file\n"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.folder);
+        LogRecorder log;
+        NULLGui gui(c.folder.c_str());
+        EXPECT_EQ(log.errors, c.errors);
+        log.clear();
+        Font *font = gui.loadFont("default");
+        ASSERT_NE(font, nullptr);
+        EXPECT_EQ(font, gui.getFont());
+        EXPECT_EQ(font->isLoaded(), c.loaded);
+        EXPECT_EQ(gui.setFont("default"), 1);
+        EXPECT_EQ(log.errors, "");
+        int width = 0, height = 0;
+        font->getSize(20, "Wide", width, height);
+        EXPECT_EQ(width > 0, c.loaded == 1);
+    }
 }
 
 TEST(Gui, TexturesAreSharedUntilTheLastRelease) {

@@ -12,6 +12,7 @@
 #include "gui/WidgetComboBox.h"
 #include "gui/WidgetEditLine.h"
 #include "gui/WidgetEditText.h"
+#include "gui/WidgetGridBox.h"
 #include "gui/WidgetGroupBox.h"
 #include "gui/WidgetLabel.h"
 #include "gui/WidgetListBox.h"
@@ -21,6 +22,8 @@
 #include "gui/WidgetTabBox.h"
 #include "gui/WidgetTreeBox.h"
 #include "gui/WidgetWindow.h"
+#include "gui/WidgetVBox.h"
+#include "platform/App.h"
 #include "platform/AppWindow.h"
 #include "tests/support/FixedFontGui.h"
 #include "tests/support/LogRecorder.h"
@@ -29,6 +32,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -546,4 +550,133 @@ TEST_F(UiFiles, DeletingTheLoaderDeletesItsWidgets) {
     delete ui;
     EXPECT_EQ(gui.getNumChilds(), before);
     gui.render(0, 0, 0, 0);
+}
+
+// The loader deletes its widgets in document order, so a check box goes before or after the
+// slider attached to it, whichever side named the other.
+TEST_F(UiFiles, AttachmentsToACheckBoxEndWithTheLoader) {
+    const char *const files[] = {
+        R"(<ui version="1"><checkbox name="c"/><vslider><attach>c</attach></vslider></ui>)",
+        R"(<ui version="1"><vslider><attach>c</attach></vslider><checkbox name="c"/></ui>)",
+        R"(<ui version="1"><checkbox><attach>s</attach></checkbox><vslider name="s"/></ui>)",
+    };
+    const int before = gui.getNumChilds();
+    for (const char *file : files) {
+        SCOPED_TRACE(file);
+        auto ui = std::make_unique<UserInterface>(&gui, write("check.ui", file).c_str());
+        ASSERT_EQ(ui->getNumWidgets(), 2);
+        for (int i = 0; i < ui->getNumWidgets(); i++)
+            gui.addChild(ui->getWidget(i), GUI_ALIGN_OVERLAP);
+        gui.render(5, 5, 0, 0);
+        ui.reset();
+        EXPECT_EQ(gui.getNumChilds(), before);
+    }
+}
+
+// Counts, sizes and positions past what a widget holds are reported and bounded: the grid's
+// columns, the spacing and padding of the 16-bit fields, sizes and positions within
+// Widget::MAX_SIZE, font sizes within Widget::MAX_FONT_SIZE, items and tabs within
+// Widget::MAX_ITEMS; the widgets then lay out and draw (the test build traps on an int that
+// overflows) and sums of many children or of huge ratios stay within the bound.
+TEST_F(UiFiles, OutsizedCountsAndSizesAreBounded) {
+    const int most = Widget::MAX_SIZE;
+    auto repeat = [](const std::string &text, int count) {
+        std::string out;
+        for (int i = 0; i < count; i++)
+            out += text;
+        return out;
+    };
+    struct Case {
+        std::string body;
+        std::string errors;
+        std::function<void(const UserInterface &)> check;
+    };
+    const Case cases[] = {
+        {R"(<gridbox columns="2147483647"/>)",
+         "WidgetGridBox::setNumColumns(): bad columns number 2147483647\n",
+         [](const UserInterface &ui) {
+             EXPECT_EQ(static_cast<WidgetGridBox *>(ui.getWidget(0))->getNumColumns(),
+                       WidgetGridBox::MAX_COLUMNS);
+         }},
+        {R"(<gridbox columns="4096"/>)", "",
+         [](const UserInterface &ui) {
+             EXPECT_EQ(static_cast<WidgetGridBox *>(ui.getWidget(0))->getNumColumns(), 4096);
+         }},
+        {R"(<vbox space_x="70000" space_y="32767" padding_l="-40000" padding_r="40000"/>)",
+         "WidgetVBox::setSpace(): bad space 70000 32767\n"
+         "WidgetVBox::setPadding(): bad padding -40000 40000 0 0\n",
+         [](const UserInterface &ui) {
+             auto *box = static_cast<WidgetVBox *>(ui.getWidget(0));
+             EXPECT_EQ(box->getSpaceX(), 32767);
+             EXPECT_EQ(box->getSpaceY(), 32767);
+             EXPECT_EQ(box->getPaddingLeft(), -32768);
+             EXPECT_EQ(box->getPaddingRight(), 32767);
+         }},
+        {R"(<label width="2147483647" height="536870912" pos_x="-2147483648" pos_y="5"/>)",
+         "Widget::setPosition(): bad position -2147483648 0\n"
+         "Widget::setWidth(): bad width 2147483647\n",
+         [most](const UserInterface &ui) {
+             EXPECT_EQ(ui.getWidget(0)->getWidth(), most);
+             EXPECT_EQ(ui.getWidget(0)->getHeight(), most);
+             EXPECT_EQ(ui.getWidget(0)->getPositionX(), -most);
+             EXPECT_EQ(ui.getWidget(0)->getPositionY(), 5);
+         }},
+        {R"(<label><text size="2147483647">a</text></label><label><text size="4096">b</text></label>)",
+         "Widget::setFontSize(): bad font size 2147483647\n",
+         [](const UserInterface &ui) {
+             EXPECT_EQ(ui.getWidget(0)->getFontSize(), Widget::MAX_FONT_SIZE);
+             EXPECT_EQ(ui.getWidget(1)->getFontSize(), 4096);
+         }},
+        {"<vbox>" + repeat(R"(<label height="536870912"/>)", 200) + "</vbox><hbox>" +
+             repeat(R"(<label width="536870912"/>)", 200) + "</hbox>",
+         "",
+         [most](const UserInterface &ui) {
+             ui.getWidget(0)->arrange();
+             EXPECT_EQ(ui.getWidget(0)->getHeight(), most);
+             ui.getWidget(201)->arrange();
+             EXPECT_EQ(ui.getWidget(201)->getWidth(), most);
+         }},
+        {R"(<gridbox columns="3" ratio="1 2147483647 -2147483648"><label width="100"/>
+            <label width="536870912"/><label width="536870912"/></gridbox>)",
+         "",
+         [most](const UserInterface &ui) {
+             ui.getWidget(0)->arrange();
+             EXPECT_EQ(ui.getWidget(0)->getWidth(), most);
+         }},
+        {"<listbox>" + repeat("<text>i</text>", Widget::MAX_ITEMS + 1) + "</listbox>",
+         "WidgetListBox::addItem(): too many items\n",
+         [](const UserInterface &ui) {
+             EXPECT_EQ(static_cast<WidgetListBox *>(ui.getWidget(0))->getNumItems(),
+                       Widget::MAX_ITEMS);
+         }},
+        {"<menubox>" + repeat("<text texture=\"1\">i</text>", Widget::MAX_ITEMS + 1) +
+             "</menubox>",
+         "WidgetMenuBox::addItem(): too many items\n",
+         [](const UserInterface &ui) {
+             EXPECT_EQ(static_cast<WidgetMenuBox *>(ui.getWidget(0))->getNumItems(),
+                       Widget::MAX_ITEMS);
+         }},
+        {"<tabbox>" + repeat("<tab><text texture=\"1\">t</text></tab>", Widget::MAX_ITEMS + 1) +
+             "</tabbox>",
+         "WidgetTabBox::addTab(): too many tabs\n",
+         [](const UserInterface &ui) {
+             EXPECT_EQ(static_cast<WidgetTabBox *>(ui.getWidget(0))->getNumTabs(),
+                       Widget::MAX_ITEMS);
+         }},
+    };
+    gui.setSize(320, 200);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.body.substr(0, 80));
+        LogRecorder log;
+        UserInterface ui(&gui, write("outsized.ui", "<ui version=\"1\">" + c.body + "</ui>").c_str());
+        ASSERT_GT(ui.getNumWidgets(), 0);
+        EXPECT_EQ(log.errors, c.errors);
+        c.check(ui);
+        for (int i = 0; i < ui.getNumWidgets(); i++) {
+            if (ui.getWidget(i)->getParent() == nullptr)
+                gui.addChild(ui.getWidget(i), GUI_ALIGN_OVERLAP);
+        }
+        gui.render(10, 10, 0, 0);
+        gui.render(10, 10, App::BUTTON_LEFT, 0);
+    }
 }

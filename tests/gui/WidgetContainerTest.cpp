@@ -302,6 +302,41 @@ TEST(WidgetTabBox, ChildrenGoToTheCurrentPage) {
     EXPECT_EQ(b.getParent(), nullptr);
 }
 
+// Every page takes the tab box's padding: the page of a tab added before setPadding, those of
+// tabs added after it, and all of them again when it changes; each page is its child plus the
+// padding, and the box fits the largest.
+TEST(WidgetTabBox, EveryPageTakesThePadding) {
+    struct Padding {
+        int left, right, top, bottom;
+    };
+    const Padding paddings[] = {{3, 5, 7, 11}, {0, 0, 0, 0}, {12, 1, 0, 9}};
+    FixedFontGui gui;
+    WidgetTabBox tabs(&gui);
+    std::vector<std::unique_ptr<GuiPad>> pads;
+    for (int width : {100, 60, 80}) {
+        pads.push_back(std::make_unique<GuiPad>(&gui, 0, 0, width, width / 10, 0));
+        tabs.addTab("ab");
+        tabs.addChild(pads.back().get());
+        if (pads.size() == 1)
+            tabs.setPadding(paddings[0].left, paddings[0].right, paddings[0].top,
+                            paddings[0].bottom);
+    }
+    for (const Padding &p : paddings) {
+        SCOPED_TRACE(std::to_string(p.left) + " " + std::to_string(p.right) + " " +
+                     std::to_string(p.top) + " " + std::to_string(p.bottom));
+        tabs.setPadding(p.left, p.right, p.top, p.bottom);
+        tabs.arrange();
+        for (const std::unique_ptr<GuiPad> &pad : pads) {
+            Widget *page = pad->getParent();
+            ASSERT_NE(page, nullptr);
+            EXPECT_EQ(page->getWidth(), pad->getWidth() + p.left + p.right);
+            EXPECT_EQ(page->getHeight(), pad->getHeight() + p.top + p.bottom);
+        }
+        EXPECT_EQ(tabs.getWidth(), 100 + p.left + p.right + BORDER);
+        EXPECT_EQ(tabs.getHeight(), 10 + p.top + p.bottom + 16 + BORDER);
+    }
+}
+
 // Buttons are the text plus a quarter of the tab image high and wide; a hidden tab has no
 // button and its page is not arranged.
 TEST(WidgetTabBox, HiddenTabsTakeNoRoom) {
@@ -403,6 +438,64 @@ struct ScrollFixture {
 };
 
 } // namespace
+
+// A widget's screen position does not depend on where the mouse is: inside its scroll box's
+// window, outside it (where the content has the mouse moved out of its reach), with the
+// content scrolled, and in a scroll box that is itself the content of another one. The
+// reference is the position with the mouse over the widget.
+TEST(WidgetScrollBox, ScreenPositionsHoldWhereverTheMouseIs) {
+    FixedFontGui gui;
+    gui.setSize(300, 200);
+    WidgetScrollBox outer(&gui), inner(&gui);
+    WidgetVBox column(&gui);
+    GuiPad wide(&gui, 0, 0, 400, 30, 0), target(&gui, 0, 0, 20, 10, 0),
+        deep(&gui, 0, 0, 20, 10, 0), tall(&gui, 0, 0, 10, 120, 0);
+    outer.setWidth(150);
+    outer.setHeight(80);
+    outer.setPosition(30, 20);
+    inner.setWidth(60);
+    inner.setHeight(30);
+    inner.addChild(&tall, GUI_ALIGN_LEFT);
+    inner.addChild(&deep, GUI_ALIGN_LEFT);
+    column.addChild(&wide, GUI_ALIGN_LEFT);
+    column.addChild(&target, GUI_ALIGN_LEFT);
+    column.addChild(&inner, GUI_ALIGN_LEFT);
+    outer.addChild(&column, GUI_ALIGN_LEFT);
+    gui.addChild(&outer, GUI_ALIGN_OVERLAP);
+    struct Case {
+        int h, v, inner_v;
+    };
+    // The inner box stays in the outer one's view: a box scrolled out of it is not drawn, and
+    // its content then gets no mouse at all.
+    const Case cases[] = {
+        {0, 0, 0}, {0, 0, 3000}, {40 * 32, 10 * 32, 0}, {20 * 32, 20 * 32, 100 * 32}};
+    const int away[][2] = {{0, 0}, {299, 199}, {5, 60}, {100, 5}, {40, 95}};
+    for (const Case &c : cases) {
+        for (GuiPad *pad : {&target, &deep}) {
+            SCOPED_TRACE(std::to_string(c.h) + " " + std::to_string(c.v) + " " +
+                         std::to_string(c.inner_v) + (pad == &deep ? " deep" : ""));
+            outer.setHScrollValue(c.h);
+            outer.setVScrollValue(c.v);
+            inner.setVScrollValue(c.inner_v);
+            // Frames enough for the nested boxes to lay out, clamp their values and find the pad.
+            for (int frame = 0; frame < 4; frame++)
+                gui.render(0, 0, 0, 0);
+            const int x = pad->getScreenPositionX(), y = pad->getScreenPositionY();
+            for (const int *at : away) {
+                gui.render(at[0], at[1], 0, 0);
+                EXPECT_EQ(pad->getScreenPositionX(), x) << at[0] << "," << at[1];
+                EXPECT_EQ(pad->getScreenPositionY(), y) << at[0] << "," << at[1];
+            }
+            // The mouse on the pad itself, when it shows: the reference again, with the pad's
+            // own mouse position at its corner.
+            if (x > 0 && y > 0 && x + 1 < 300 && y + 1 < 200) {
+                gui.render(x + 1, y + 1, 0, 0);
+                EXPECT_EQ(pad->getScreenPositionX(), x);
+            }
+        }
+    }
+    gui.removeChild(&outer);
+}
 
 // Which bars show and the view they leave: the content gets the room of bars not shown; a
 // horizontal bar that makes the content too tall brings the vertical one; without vertical

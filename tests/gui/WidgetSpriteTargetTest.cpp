@@ -16,6 +16,7 @@
 #include "render/resources/Mesh.h"
 #include "tests/render/core/RenderDoubles.h"
 #include "tests/support/FixedFontGui.h"
+#include "tests/support/Process.h"
 #include "tests/support/RecordingFfp.h"
 #include "world/NodeDummy.h"
 
@@ -25,6 +26,7 @@
 #include <cmath>
 #include <functional>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -259,6 +261,42 @@ TEST_F(WidgetSpriteTargetTest, TheViewportRendersAtItsPeriod) {
         sprite.setIFps(period);
         EXPECT_TRUE(std::isfinite(sprite.getIFps()) && sprite.getIFps() >= 1e-6f) << period;
     }
+}
+
+// A period of 0.1 s at frames of 1/60 s, which no float holds exactly: the sprite renders on the
+// frames that the accumulator's float arithmetic picks (the sum of the frame times, past the
+// period, carried modulo it), every one of them as numpy computes it in 32-bit floats.
+TEST_F(WidgetSpriteTargetTest, ATenthOfASecondRendersWhereFloatArithmeticSays) {
+    const char *const script = R"(
+import numpy as np
+period, step, accumulated = np.float32(0.1), np.float32(1.0) / np.float32(60.0), np.float32(0.0)
+for frame in range(1, 121):
+    accumulated = np.float32(accumulated + step)
+    if accumulated > period:
+        accumulated = np.fmod(accumulated, period)
+        print(frame)
+)";
+    ProcessResult numpy = runProgram({"/usr/bin/python3", "-c", script});
+    ASSERT_EQ(numpy.status, 0) << numpy.output;
+    std::vector<int> expected;
+    std::istringstream lines(numpy.output);
+    for (int frame; lines >> frame;)
+        expected.push_back(frame);
+    ASSERT_GE(expected.size(), 15u);
+    host.game_ifps = 1.0f / 60.0f;
+    WidgetSpriteViewport sprite(&gui, 16, 16);
+    sprite.setIFps(0.1f);
+    EXPECT_EQ(sprite.getIFps(), 0.1f);
+    renderer().calls.clear();
+    std::vector<int> rendered_at;
+    for (int i = 1; i <= 120; i++) {
+        const size_t before = renderer().calls.size();
+        engine_globals.frame++;
+        sprite.update(0.0f);
+        if (renderer().calls.size() != before)
+            rendered_at.push_back(i);
+    }
+    EXPECT_EQ(rendered_at, expected);
 }
 
 // Inside a render of a view, a reflection or an auxiliary pass the viewport sprite waits, and

@@ -126,7 +126,7 @@ namespace {
 
 /* Saved states from the console. Restoring refuses names outside the save folder, missing and
  * damaged files and other versions before anything of the world changes; a sound file without a
- * script state reaches the world, which fails on it and unloads.
+ * script state reaches the world, which fails on it and comes back as it was, its score kept.
  */
 TEST(EngineStates, SaveAndRestoreCommandsReportEveryFailureAndChangeNothing) {
     HostFolder folder;

@@ -102,6 +102,45 @@ TEST(PathRoute, AOneNodeRouteTakesThatNodesPath) {
                                   "PathRoute::getObstacle(): bad point number 7\n"}));
 }
 
+// A route asked for at once right after sectors are made (a script's new NavigationSector, then
+// create2D or create3D in the same call) finds them before the world's next update: alone, two
+// new ones that overlap, and a new one beside one the index already holds.
+TEST(PathRoute, ARouteAtOnceFindsTheSectorsJustMade) {
+    const struct {
+        const char *name;
+        int settled; // the sectors already in the index, from the first
+        vec3 goal;
+    } cases[] = {
+        {"one new sector", 0, vec3(0.5f, 0.5f, 0.3f)},
+        {"two new sectors", 0, vec3(1.9f, 0.2f, 0.3f)},
+        {"a new sector beside an old one", 1, vec3(1.9f, 0.2f, 0.3f)},
+    };
+    for (const auto &c : cases) {
+        for (int space : {2, 3}) {
+            SCOPED_TRACE(std::string(c.name) + (space == 2 ? " 2D" : " 3D"));
+            NavigationScene scene;
+            NavigationSector *sectors[2];
+            for (int i = 0; i < 2; i++) {
+                sectors[i] = scene.addSector(vec3(1.6f * float(i), 0.0f, 0.0f), vec3(2.0f));
+                if (i < c.settled)
+                    scene.settle();
+            }
+            ASSERT_GT(scene.world.spatial.getNumPendingItems(), 0);
+            PathRoute route;
+            const vec3 start(-0.5f, -0.5f, 0.3f);
+            if (space == 2)
+                route.create2D(start, c.goal, 0);
+            else
+                route.create3D(start, c.goal, 0);
+            EXPECT_TRUE(route.isReady());
+            ASSERT_TRUE(route.isReached());
+            EXPECT_EQ(route.getNavigation(0), sectors[0]);
+            EXPECT_EQ(route.getNavigation(route.getNumPoints() - 1),
+                      c.goal.x > 1.0f ? sectors[1] : sectors[0]);
+        }
+    }
+}
+
 // The start in the first sector, the goal in the last: every way the first sector is refused
 // leaves a ready route without a result.
 TEST(PathRoute, UnusableStartNodesGiveNoRoute) {

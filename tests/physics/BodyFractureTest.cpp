@@ -541,7 +541,7 @@ TEST_F(FractureTest, FilesAreCheckedWhole) {
     };
     const Case cases[] = {
         {"body without type", "<body broken=\"1\"><body/></body>",
-         "BodyFracture::loadWorld(): can't find body type\n"},
+         "BodyFracture::loadWorld(): can't find body type"},
         {"unknown body", "<body><body type=\"BodyBone\"/></body>",
          "BodyFracture::loadWorld(): unknown body type \"BodyBone\"\n"},
         {"dummy body", "<body><body type=\"BodyDummy\"/></body>",
@@ -569,7 +569,7 @@ TEST_F(FractureTest, FilesAreCheckedWhole) {
         Xml xml("body");
         ASSERT_TRUE(xml.parse(test.text));
         EXPECT_EQ(body->loadWorld(&xml), 0);
-        EXPECT_TRUE(log.has(test.error)) << log.errors;
+        EXPECT_TRUE(log.hasError(test.error)) << log.errors;
         EXPECT_FALSE(body->isBroken());
         EXPECT_EQ(body->getNumPieces(), 0);
     }

@@ -18,6 +18,7 @@
 #include "render/core/NULLRenderManager.h"
 #include "world/Property.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <functional>
@@ -309,7 +310,8 @@ TEST_F(BodyRigidTest, FreeFallIsTheSemiImplicitSequence) {
 }
 
 // A body pushed past the lower of its own and the world's limit leaves every step at that speed,
-// in the same direction; a limit of 0 stops that motion and takes it out of the solver.
+// in the same direction, also from a speed whose square a float cannot hold; a limit of 0 stops
+// that motion and takes it out of the solver.
 TEST_F(BodyRigidTest, SpeedLimits) {
     struct Case {
         float body_limit, world_limit;
@@ -319,6 +321,13 @@ TEST_F(BodyRigidTest, SpeedLimits) {
         {5.0f, 100.0f, vec3(30.0f, 40.0f, 0.0f)},
         {1e9f, 7.0f, vec3(-3.0f, 60.0f, 12.0f)},
         {2.0f, 3.0f, vec3(0.0f, 0.0f, -1.5f)},
+        {1e9f, 50.0f, vec3(3e19f, -4e19f, 0.0f)},
+        {8.0f, 100.0f, vec3(-1e30f, 2e30f, 2e30f)},
+    };
+    // Directions of vectors whose own length overflows.
+    auto direction = [](const vec3 &v) {
+        float largest = std::max({std::fabs(v.x), std::fabs(v.y), std::fabs(v.z)});
+        return normalize(v * (1.0f / largest));
     };
     physics->setGravity(vec3(0.0f));
     for (const Case &c : cases) {
@@ -336,7 +345,7 @@ TEST_F(BodyRigidTest, SpeedLimits) {
             step({body.get()});
             for (const vec3 &v : {body->getLinearVelocity(), body->getAngularVelocity()}) {
                 expectClose(length(v), expected, 1e-6, "speed");
-                EXPECT_GT(dot(normalize(v), normalize(c.velocity)), 0.99999f);
+                EXPECT_GT(dot(normalize(v), direction(c.velocity)), 0.99999f);
             }
         }
     }

@@ -14,6 +14,7 @@
 #include "tests/physics/SceneFixture.h"
 #include "tests/physics/ShapeFixture.h"
 #include "tests/support/EmbreeScene.h"
+#include "tests/support/Process.h"
 
 #include <algorithm>
 #include <array>
@@ -505,6 +506,63 @@ TEST_F(WaterTest, FilesStatesAndClonesKeepTheWater) {
     }
 }
 
+// A state is outside input: a setting, a grid value or a node value beyond 1e9 in magnitude (a
+// liquidity of 1e17 turns the grid infinite within a hundred steps) is refused as one that is
+// not finite, with the part's message, and the water stays as it was; the limit itself, the
+// default distance, is taken. The short state holds the node arrays alone.
+TEST_F(WaterTest, StatesWithValuesBeyondAnyWaterAreRefused) {
+    BodyWater *water = addPool(8);
+    water->addParticleHeight(vec3(0.3f, 0.2f, 0.0f), 0.2f);
+    const std::string state = stateBytes(*water);
+    const std::string before = waterBytes(*water);
+    Buffer short_state;
+    ASSERT_TRUE(water->save_flags(short_state));
+    const std::string flags(reinterpret_cast<const char *>(short_state.getData()),
+                            size_t(short_state.getSize()));
+    // The full state: two bytes, seven settings, the sizes, five grid values, then five node
+    // arrays of 64 floats; an inner node is the 27th.
+    const size_t node = 27 * 4, array = 64 * 4;
+    const struct {
+        const char *name;
+        bool full;
+        size_t at;
+        const char *error;
+    } cases[] = {
+        {"distance", true, 2, "BodyWater::restoreState(): bad grid 8 x 8\n"},
+        {"liquidity", true, 14, "BodyWater::restoreState(): bad grid 8 x 8\n"},
+        {"interaction force", true, 26, "BodyWater::restoreState(): bad grid 8 x 8\n"},
+        {"step", true, 38, "BodyWater::restoreState(): bad grid 8 x 8\n"},
+        {"volume", true, 54, "BodyWater::restoreState(): bad grid 8 x 8\n"},
+        {"heights", true, 58 + node, "BodyWater::restoreState(): bad water\n"},
+        {"grounds", true, 58 + array + node, "BodyWater::restoreState(): bad water\n"},
+        {"velocity y", true, 58 + 3 * array + node, "BodyWater::restoreState(): bad water\n"},
+        {"previous heights", true, 58 + 4 * array + node,
+         "BodyWater::restoreState(): bad water\n"},
+        {"short heights", false, node, "BodyWater::restore_flags(): bad water\n"},
+        {"short velocity x", false, 2 * array + node, "BodyWater::restore_flags(): bad water\n"},
+    };
+    for (const auto &c : cases) {
+        for (float value : {1e17f, -1e17f, 1.0000001e9f}) {
+            SCOPED_TRACE(std::string(c.name) + " " + std::to_string(value));
+            std::string bad = c.full ? state : flags;
+            std::memcpy(&bad[c.at], &value, 4);
+            log.clear();
+            Buffer buffer;
+            buffer.write(bad.data(), 1, bad.size());
+            buffer.seekSet(0);
+            EXPECT_EQ(c.full ? water->restoreState(buffer) : water->restore_flags(buffer), 0);
+            EXPECT_EQ(log.texts("e"), std::vector<std::string>{c.error});
+            EXPECT_EQ(waterBytes(*water), before);
+        }
+    }
+    std::string limit = state;
+    const float distance = 1e9f;
+    std::memcpy(&limit[2], &distance, 4);
+    std::memcpy(&limit[14], &distance, 4);
+    ASSERT_EQ(restoreBytes(*water, limit), 1) << log.errors;
+    EXPECT_EQ(water->getLiquidity(), 1e9f);
+}
+
 } // namespace
 
 namespace {
@@ -778,6 +836,68 @@ TEST_F(WaterTest, AWaterMeshFloatsBodiesOnItsWaves) {
     }
     EXPECT_GT(lifted[0], 0.0f);
     EXPECT_NEAR(lifted[1], lifted[0], 1e-4f);
+}
+
+// The float follows the surface the water mesh draws, A sin(omega (kx x - ky y + t)). A wave
+// one unit long along y over nodes at y = 0.25 + n gives, by numpy at the 100 nodes and 3 game
+// times, one height for the whole mesh, of the opposite sign to the one where the y term is
+// added (which the float once did): the box it lifts rises as one in still water lowered by
+// numpy's height (the box half under water or more, so that it rises in both).
+TEST_F(WaterTest, AWaterMeshFloatsBodiesOnTheSurfaceItDraws) {
+    physics->setGravity(vec3(0.0f, 0.0f, -9.8f));
+    const vec4 wave(0.0f, 2.0f * float(M_PI), 1.0f, 0.1f);
+    std::vector<ObjectWaterMesh::Vertex> vertices;
+    std::ostringstream points;
+    points.precision(9);
+    for (int j = 0; j < 10; j++) {
+        for (int i = 0; i < 10; i++) {
+            vertices.push_back({vec3(float(i) - 4.5f, float(j) - 4.75f, 0.0f), vec4(0.0f),
+                                vec4(0.0f, 0.0f, 1.0f, 0.0f), vec4(1.0f, 0.0f, 0.0f, 1.0f)});
+            points << vertices.back().xyz.x << ' ' << vertices.back().xyz.y << '\n';
+        }
+    }
+    for (float time : {0.0f, float(M_PI) / 3.0f, float(M_PI)}) {
+        SCOPED_TRACE(time);
+        std::ostringstream args;
+        args.precision(9);
+        args << wave.x << ' ' << wave.y << ' ' << wave.z << ' ' << wave.w << ' ' << time;
+        ProcessResult numpy =
+            runProgram({"/usr/bin/python3", "-c",
+                        "import sys\nimport numpy as np\nkx, ky, w, a, t = (float(v) for v in "
+                        "sys.argv[1].split())\nx, y = np.loadtxt(sys.stdin, dtype=np.float32).T\n"
+                        "h = a * np.sin(w * (kx * x - ky * y + t))\nprint(h.size, repr(h.mean()), "
+                        "repr(np.ptp(h)))",
+                        args.str()},
+                       {.input = points.str()});
+        ASSERT_EQ(numpy.status, 0) << numpy.output;
+        int count = 0;
+        double height = 0.0, spread = 1.0;
+        std::istringstream(numpy.output) >> count >> height >> spread;
+        ASSERT_EQ(count, 100) << numpy.output;
+        ASSERT_LT(spread, 1e-5) << numpy.output;
+        ASSERT_GT(std::fabs(height), 0.04) << numpy.output;
+        host.game_time = time;
+        float lifted[2] = {};
+        for (int waves : {0, 1}) {
+            objects.clear();
+            auto water = std::make_unique<ObjectWaterMesh>();
+            water->getMeshDynamic(1)->setVertexArray(vertices.data(), int(vertices.size()));
+            for (int k = 0; k < 4; k++)
+                water->setWave(k, k == 0 && waves ? wave : vec4(0.0f, 0.0f, 1.0f, 0.0f));
+            water->setCollider(1);
+            new BodyWater(water.get());
+            water->update_spatial();
+            const float z = waves ? -0.2f : -0.2f - float(height);
+            BodyRigid *box = addBox(vec3(1.0f, 1.0f, 0.5f), translate(0.3f, 0.2f, z), 0.2f, 100);
+            spatial.update();
+            frame();
+            lifted[waves] = box->getLinearVelocity().z;
+            objects.clear();
+            spatial.update();
+        }
+        EXPECT_GT(lifted[0], 0.0f);
+        EXPECT_NEAR(lifted[1], lifted[0], 1e-4f);
+    }
 }
 
 } // namespace

@@ -1,9 +1,11 @@
 // The rail joint: a box driven round a circular spline keeps to it and to its orientation along
-// it, a spline of one point holds nothing and logs nothing, the held rotation survives files,
-// states and clones, and the edge cases of its settings and rows.
+// it, a spline of one point holds nothing and logs nothing, the held rotation stays with the
+// joint it was set on (files, states and clones leave it out), and the edge cases of its
+// settings and rows.
 
 #include "tests/physics/SceneFixture.h"
 
+#include "corelib/Buffer.h"
 #include "math/Transform.h"
 #include "physics/BodyRail.h"
 #include "physics/collision/JointRail.h"
@@ -14,6 +16,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <sstream>
 
 namespace {
 
@@ -159,41 +162,59 @@ TEST_F(RailJointTest, SettingsAndRows) {
     EXPECT_NEAR(rows->getCurrentLinearVelocity(), 4.0f, 1e-4f);
 }
 
-// The held rotation survives a clone, a world element and a state; a skewed or infinite one
-// is refused.
-TEST_F(RailJointTest, TheHeldRotationIsKept) {
+// The held rotation belongs to the joint as it was made: a clone, a world element and a state
+// leave it out, and the joints made from them hold the identity their constructor set; the
+// state is the three settings and the base's. A file written before (with "rotation_0") still
+// loads with its rotation; a skewed one there is refused.
+TEST_F(RailJointTest, TheHeldRotationStaysWithTheJoint) {
     BodyRigid *box = railBox(translate(10.0f, 0.0f, 0.0f) * rotateY(25.0f));
     BodyRail *track = rail(8, 10.0f);
     auto *joint = new JointRail(box, track);
     joint->setWorldRotation(rotateZ3(30.0f));
     const mat3 held = joint->getRotation0();
-    auto same = [&](const JointRail &other) {
+    ASSERT_GT(length(held.getColumn(0) - mat3_identity.getColumn(0)), 0.1f);
+    auto holds = [](const JointRail &other, const mat3 &rotation) {
         for (int c = 0; c < 3; c++)
-            EXPECT_LT(length(other.getRotation0().getColumn(c) - held.getColumn(c)), 1e-6f) << c;
+            EXPECT_LT(length(other.getRotation0().getColumn(c) - rotation.getColumn(c)), 1e-6f)
+                << c;
     };
     std::unique_ptr<Joint> clone(joint->clone());
-    same(static_cast<JointRail &>(*clone));
+    holds(static_cast<JointRail &>(*clone), mat3_identity);
+    clone.reset();
     Xml xml("joint");
     ASSERT_EQ(joint->saveWorld(&xml), 1);
-    EXPECT_EQ(xml.isChild("rotation_0"), 1);
+    EXPECT_EQ(xml.isChild("rotation_0"), 0);
     const std::string bytes = savedState(*joint);
+    joint->setRotation0(mat3_identity);
+    EXPECT_EQ(savedState(*joint), bytes);
+    Buffer base;
+    ASSERT_EQ(joint->Joint::saveState(base), 1);
+    EXPECT_EQ(bytes.size(), 3 * 4 + size_t(base.getSize()));
     delete joint;
     {
         // The state's id is free again once this one is gone.
         JointRail restored;
+        restored.setWorldRotation(rotateX3(40.0f));
+        const mat3 before = restored.getRotation0();
         ASSERT_EQ(restoredState(restored, bytes), 1);
-        same(restored);
+        holds(restored, before);
     }
     JointRail loaded;
     ASSERT_EQ(loaded.loadWorld(&xml), 1);
-    same(loaded);
-    Xml fresh("joint");
-    ASSERT_EQ(JointRail().saveWorld(&fresh), 1);
-    EXPECT_EQ(fresh.isChild("rotation_0"), 0) << "the identity is not written";
-    xml.getChild("rotation_0")->setData("1 0 0 0 1 0 0 0 0 0 0 0");
-    EXPECT_EQ(loaded.loadWorld(&xml), 0);
+    holds(loaded, mat3_identity);
+
+    std::ostringstream text;
+    text.precision(9);
+    for (float value : held.mat)
+        text << value << ' ';
+    Xml earlier("joint");
+    ASSERT_TRUE(earlier.parse(("<joint><rotation_0>" + text.str() + "</rotation_0></joint>").c_str()));
+    ASSERT_EQ(loaded.loadWorld(&earlier), 1) << log.errors;
+    holds(loaded, held);
+    earlier.getChild("rotation_0")->setData("1 0 0 0 1 0 0 0 0 0 0 0");
+    EXPECT_EQ(loaded.loadWorld(&earlier), 0);
     EXPECT_EQ(log.errors, "JointRail::loadWorld(): bad value\n");
-    same(loaded);
+    holds(loaded, held);
 }
 
 } // namespace

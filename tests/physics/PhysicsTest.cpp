@@ -234,18 +234,28 @@ TEST_F(PhysicsTest, StepCountsAndTheTimeLeftFollowTheFloat32Model) {
     }
 }
 
-// Without a player nothing accumulates and nothing steps; the update nodes wait for an update
-// that steps.
+// Without a player nothing accumulates and nothing steps, which the first such update while a
+// body exists says once, and again only after a player has come and gone; the update nodes wait
+// for an update that steps.
 TEST_F(PhysicsTest, NoPlayerNoStepAndTheUpdateNodesWait) {
+    const std::string warning =
+        "Physics::update(): can't find player: bodies are not simulated until there is one\n";
+    LogRecorder log;
     NodeDummy node;
     physics->addUpdateNode(&node);
     host.has_player = 0;
     host.frame_time = 1.0f;
+    ASSERT_EQ(Body::getNumBodies(), 0);
+    physics->update();
+    EXPECT_EQ(log.texts("we"), std::vector<std::string>());
+    BodyDummy body;
+    physics->update();
     physics->update();
     EXPECT_EQ(physics->getTime(), 0.0f);
     EXPECT_EQ(physics->getFrame(), 0);
     EXPECT_EQ(host.plugin_flushes, 0);
     EXPECT_EQ(physics->getScene().getNumUpdateNodes(), 1);
+    EXPECT_EQ(log.texts("we"), std::vector<std::string>{warning});
 
     host.has_player = 1;
     host.frame_time = 0.001f;
@@ -256,6 +266,10 @@ TEST_F(PhysicsTest, NoPlayerNoStepAndTheUpdateNodesWait) {
     physics->update();
     EXPECT_EQ(physics->getFrame(), 1);
     EXPECT_EQ(physics->getScene().getNumUpdateNodes(), 0);
+    EXPECT_EQ(log.texts("we"), std::vector<std::string>{warning});
+    host.has_player = 0;
+    physics->update();
+    EXPECT_EQ(log.texts("we"), std::vector<std::string>(2, warning));
 }
 
 // The frame counter wraps as an unsigned number.

@@ -215,14 +215,21 @@ TEST_F(PlayerPersecutorTest, FixedModeTurnsWithTheTarget) {
         EXPECT_NEAR(camera.getDistance(), std::sqrt(13.0f), 1e-5f) << run;
         if (fixed)
             EXPECT_NEAR(camera.getPhiAngle(), 0.0f, 1e-3f) << run;
-        // setPhiAngle turns the view about up (phi grows turning towards -y); in fixed mode it
-        // turns the heading kept relative to the target the other way, which the next update
-        // takes.
+        // setPhiAngle turns the view about up (phi grows turning towards -y), and in fixed
+        // mode the heading kept relative to the target with it: the next update keeps that
+        // view in both modes. (This case once expected the fixed-mode heading to turn the
+        // other way, so that the next update swung the view 20 degrees past where the call
+        // had put it, to +20.)
         camera.setPhiAngle(camera.getPhiAngle() + 20.0f);
-        camera.updateControls(0.0f);
         vec3 set = camera.getViewDirection();
         turned = std::atan2(cross(after, set).z, dot(after, set)) * 57.295776f;
-        EXPECT_NEAR(turned, fixed ? 20.0f : -20.0f, 1e-3f) << run;
+        EXPECT_NEAR(turned, -20.0f, 1e-3f) << run;
+        if (fixed)
+            EXPECT_NEAR(camera.getPhiAngle(), 0.0f, 1e-3f) << run;
+        camera.updateControls(0.0f);
+        vec3 kept = camera.getViewDirection();
+        turned = std::atan2(cross(after, kept).z, dot(after, kept)) * 57.295776f;
+        EXPECT_NEAR(turned, -20.0f, 1e-3f) << run;
     }
 }
 

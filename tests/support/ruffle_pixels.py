@@ -3,30 +3,35 @@
     ruffle_pixels.py compare LIST [ANSWER]
     ruffle_pixels.py draw OURS PNG          our picture alone, to look at
 
-LIST holds one line per frame, "NAME OURS RUFFLE [dx=DX] [dy=DY] [movie=M] [fuzz=F]": OURS is
-the frame as the player drew it on the null back end (the batches of its fixed-function layer, written by
-tests/flash/MoviePixels.h), RUFFLE the PNG that tests/support/ruffle_oracle.py took of the same
-movie at quality "low", same size, moved by (DX, DY) pixels first where the two players place
-something apart on purpose (white comes in at the sides). ANSWER, when given, is
-ruffle_oracle.py's answer, where the frame's movie is number M (by default the line's number):
-a frame whose movie never traced its end line fails with Ruffle's errors. RUFFLE may also be
-any picture of the frame (then without ANSWER). F: the tolerance in levels of 255 per channel. Prints one line per frame: "NAME ok" or "NAME fail: why".
+LIST holds one line per frame, "NAME OURS RUFFLE [dx=DX] [dy=DY] [movie=M] [fuzz=F] [edges=E]":
+OURS is the frame as the player drew it on the null back end (the batches of its fixed-function
+layer, written by tests/flash/MoviePixels.h), RUFFLE the PNG that tests/support/ruffle_oracle.py
+took of the same movie at quality "low", same size, moved by (DX, DY) pixels first where the two
+players place something apart on purpose (white comes in at the sides). ANSWER, when given, is
+ruffle_oracle.py's answer, where the frame's movie is number M (by default the line's number): a
+frame whose movie never traced its end line fails with Ruffle's errors. RUFFLE may also be any
+picture of the frame (then without ANSWER). F: the tolerance in levels of 255 per channel. E:
+the percentage of the edge ring's pixels (below) that may differ by more than F (100 when not
+given: the ring is not compared). Prints one line per frame: "NAME ok" or "NAME fail: why".
 
 The frame file is text: "size W H"; "texture ID W H CLAMP" for every texture the movie made,
-its pixels in OURS.ID.rgba (rows from the top, RGBA8); then "batch ID COUNT" (ID -1 for no
-texture) and COUNT lines of one triangle, three vertices of "x y s t r g b a" (pixels, texture
-coordinates, colour). Line batches are refused: the player draws strokes one pixel wide, Ruffle
-at their width.
+its pixels in OURS.ID.rgba (rows from the top, RGBA8); then "batch ID COUNT [write N|test N]"
+(ID -1 for no texture; the batch writes mask N into the stencil, or draws only where mask N
+was written) and COUNT lines of one triangle, three vertices of "x y s t p q r g b a" (pixels,
+texture coordinates, colour). Line batches are refused: the player draws strokes one pixel
+wide, Ruffle at their width.
 
 Our picture is rasterised here at pixel centres over white (aliased, as Ruffle draws at quality
-"low"; a centre on a shared edge goes to one triangle): texels by nearest sampling (clamped, or
-repeated for repeating fills), times the vertex colour, blended over what is below by their
-alpha. Pixels where the two pictures differ by more than 4 % of 255 in some channel
-(ImageMagick's -fuzz 4%; F when given) are counted outside a ring of one pixel around the edges of what we
-drew: pixels with a neighbour drawn last by another batch or in another colour, or not drawn.
-None may differ there. The ring absorbs the two renderers' edge rules: an edge one pixel off
-passes, two pixels off fails, and so does anything of more than two pixels across that one
-player draws and the other does not. Inside a bitmap no pixel is spared.
+"low"; a centre on a shared edge goes to one triangle), as the player's Flash shading computes
+it: the texel at (s, t) mixed by q with the texel at (radius, 0.5), radius = 2 |(s, t) - (p,
+0.5)| (a radial gradient; q is 0 for everything else), by nearest sampling (clamped, or repeated
+for repeating fills), times the vertex colour, blended over what is below by their alpha. Pixels
+where the two pictures differ by more than 4 % of 255 in some channel (ImageMagick's -fuzz 4%; F
+when given) are counted outside a ring of one pixel around the edges of what we drew: pixels
+with a neighbour drawn last by another batch or in another colour, or not drawn. None may differ
+there, and within the ring at most E percent. The ring absorbs the two renderers' edge rules: an
+edge one pixel off passes, two pixels off fails, and so does anything of more than two pixels
+across that one player draws and the other does not. Inside a bitmap no pixel is spared.
 """
 
 import json
@@ -40,7 +45,8 @@ FUZZ = 0.04 * 255
 
 
 def read_frame(path):
-    """The frame's size, its textures {id: (pixels, clamp)} and its batches [(id, tris)]."""
+    """The frame's size, its textures {id: (pixels, clamp)} and its batches [(id, stencil,
+    tris)], stencil ('write' or 'test', N) or None."""
     textures, batches = {}, []
     width = height = 0
     with open(path) as lines:
@@ -57,8 +63,9 @@ def read_frame(path):
                 textures[tid] = (data.reshape(th, tw, 4).astype(np.float64), clamp)
             elif words[0] == 'batch':
                 tid, count = int(words[1]), int(words[2])
+                stencil = (words[3], int(words[4])) if len(words) == 5 else None
                 tris = np.array([[float(v) for v in next(rows).split()] for _ in range(count)])
-                batches.append((tid, tris.reshape(count, 3, 8)))
+                batches.append((tid, stencil, tris.reshape(count, 3, 10)))
             elif words[0] == 'lines':
                 raise ValueError('a line batch (strokes are not compared)')
             else:
@@ -83,10 +90,11 @@ def rasterise(width, height, textures, batches):
     (0 the background, then one per batch and vertex colour)."""
     picture = np.full((height, width, 3), 255.0)
     labels = np.zeros((height, width), dtype=np.int64)
+    stencil_buffer = np.zeros((height, width), dtype=np.int64)
     names = {}
-    for index, (tid, tris) in enumerate(batches):
+    for index, (tid, stencil, tris) in enumerate(batches):
         for tri in tris:
-            label = names.setdefault((index, tuple(tri[0, 4:8])), len(names) + 1)
+            label = names.setdefault((index, tuple(tri[0, 6:10])), len(names) + 1)
             (x0, y0), (x1, y1), (x2, y2) = tri[:, 0:2]
             area = (x1 - x0) * (y2 - y0) - (x2 - x0) * (y1 - y0)
             if area == 0:
@@ -110,13 +118,22 @@ def rasterise(width, height, textures, batches):
                 top_left = (by == ay and bx > ax) or by < ay
                 inside &= (e > 0) | ((e == 0) & top_left)
                 weights.append(e)
+            if stencil is not None and stencil[0] == 'write':
+                stencil_buffer[top:bottom, left:right][inside] = stencil[1]
+                continue
+            if stencil is not None:
+                inside &= stencil_buffer[top:bottom, left:right] == stencil[1]
             if not inside.any():
                 continue
             w = np.stack([e[inside] for e in weights], axis=1)
-            values = w @ tri[:, 2:8]  # s, t, r, g, b, a at each covered centre
-            color = values[:, 2:6]
+            values = w @ tri[:, 2:10]  # s, t, p, q, r, g, b, a at each covered centre
+            color = values[:, 4:8]
             if tid >= 0:
-                color = color * sample(textures[tid], values[:, 0], values[:, 1]) / 255.0
+                s, t, p, q = values[:, 0], values[:, 1], values[:, 2], values[:, 3:4]
+                radius = 2.0 * np.hypot(s - p, t - 0.5)
+                texel = sample(textures[tid], s, t) * (1.0 - q) + \
+                    sample(textures[tid], radius, np.full(radius.shape, 0.5)) * q
+                color = color * texel / 255.0
             alpha = color[:, 3:4] / 255.0
             region = picture[top:bottom, left:right]
             region[inside] = color[:, 0:3] * alpha + region[inside] * (1.0 - alpha)
@@ -149,8 +166,9 @@ def moved(picture, dx, dy):
     return out
 
 
-def compare(ours_path, ruffle_path, dx=0, dy=0, fuzz=FUZZ, who='Ruffle'):
-    """None when the pictures agree, else where they differ."""
+def compare(ours_path, ruffle_path, dx=0, dy=0, fuzz=FUZZ, who='Ruffle', edges=100.0):
+    """None when the pictures agree, else where they differ: interiors within fuzz, and at most
+    edges percent of the ring's pixels beyond it."""
     width, height, textures, batches = read_frame(ours_path)
     ours, labels = rasterise(width, height, textures, batches)
     theirs = np.asarray(Image.open(ruffle_path).convert('RGB'), dtype=np.float64)
@@ -158,9 +176,15 @@ def compare(ours_path, ruffle_path, dx=0, dy=0, fuzz=FUZZ, who='Ruffle'):
         return '%s is %d x %d, ours %d x %d' % (who, theirs.shape[1], theirs.shape[0], width,
                                                  height)
     theirs = moved(theirs, dx, dy)
-    wrong = (np.abs(ours - theirs).max(axis=2) > fuzz) & ~edge_ring(labels)
+    apart = np.abs(ours - theirs).max(axis=2) > fuzz
+    ring = edge_ring(labels)
+    wrong = apart & ~ring
     if not wrong.any():
-        return None
+        share = 100.0 * (apart & ring).sum() / max(ring.sum(), 1)
+        if share <= edges:
+            return None
+        return '%.1f %% of the %d edge ring pixels differ (at most %g %% may)' % (
+            share, ring.sum(), edges)
     ys, xs = np.nonzero(wrong)
     first = [(int(x), int(y)) for y, x in zip(ys[:3], xs[:3])]
     where = ' (%s moved by %d, %d)' % (who, dx, dy) if dx or dy else ''
@@ -190,13 +214,14 @@ def main():
         dx, dy = int(options.get('dx', 0)), int(options.get('dy', 0))
         movie = int(options.get('movie', index))
         fuzz = float(options.get('fuzz', FUZZ))
+        edges = float(options.get('edges', 100))
         if answer is not None and not (0 <= movie < len(answer) and answer[movie]['done']):
             errors = answer[movie]['errors'] if 0 <= movie < len(answer) else ['no answer']
             why = 'Ruffle did not reach the end line: %s' % '; '.join(errors)
         else:
             try:
                 why = compare(os.path.join(folder, ours), os.path.join(folder, ruffle), dx, dy,
-                              fuzz, 'Ruffle' if answer is not None else 'the picture')
+                              fuzz, 'Ruffle' if answer is not None else 'the picture', edges)
             except (OSError, ValueError) as error:
                 why = str(error)
         print('%s %s' % (name, 'ok' if why is None else 'fail: ' + why))

@@ -305,7 +305,7 @@ void checkRun(Readme &readme, const Words &command) {
 // tools/test: the arguments go to the first ctest run, whose labels and names select tests; a
 // failing ctest fails the whole run, which still reports its cost last.
 void checkTest(Readme &readme, const Words &command) {
-    Words args = passedOn(readme, command, "ctest", 2);
+    Words args = passedOn(readme, command, "ctest", 1);
     if (!args.empty()) {
         std::string tests = listing({"ctest", "--test-dir", VELORIN_BINARY_DIR, "-N"}, args);
         EXPECT_EQ(tests.find("Total Tests: 0"), std::string::npos) << "selects tests";

@@ -703,11 +703,40 @@ TEST_F(ClientScriptValues, ScriptsUseTheApplicationsClasses) {
     std::vector<std::string> entries = engineLogEntries(folder->path + "log.html");
     bool refused = false;
     for (const std::string &entry : entries)
-        refused = refused || entry.find("object is not constructed in \"Counter\" class") !=
+        refused = refused || entry.find("Velorin::ExternClassExport::destructor(): object is "
+                                        "not constructed in \"Counter\" class") !=
                                  std::string::npos;
     EXPECT_TRUE(refused);
     // "many" (nine arguments) and the nine-argument constructor were left out with an error
     // at registration, before the log opened.
+}
+
+// The application's classes report their failures under the adapter's own name, and the
+// listing of bound classes shows each of them as a declaration without members.
+TEST_F(ClientScriptValues, TheApplicationsClassesReportInTheAdaptersName) {
+    const std::pair<const char *, std::string> cases[] = {
+        {"namedNewWithoutConstructor",
+         "Velorin::ExternClassExport::get_constructor(): can't find constructor with 0 "
+         "arguments\n"},
+        {"counterCallWithTooMany",
+         "Velorin::ExternClassExport::get_function(): can't find \"add\" function with 3 "
+         "arguments in \"Counter\" class\n"},
+        {"counterAfterDelete",
+         "Velorin::ExternClassExport::run_function(): object is NULL in \"Counter\" class\n"},
+    };
+    for (const auto &[function, message] : cases) {
+        try {
+            engine->runSystemFunction(function);
+        } catch (const char *) {
+        }
+        const std::vector<std::string> entries = engineLogEntries(folder->path + "log.html");
+        EXPECT_TRUE(hasLogEntry(entries, "e " + message.substr(0, message.size() - 1)))
+            << function;
+    }
+    const std::string info = engine->runSystemFunction("classesInfo").getString();
+    for (const char *name : {"Named", "Counter"})
+        EXPECT_NE(info.find(std::string("class ") + name + " { };\n"), std::string::npos) << name;
+    EXPECT_EQ(counters_alive, 0);
 }
 
 // The editor interpreter through Velorin::Engine: set, get and run, as its script sees them.

@@ -150,6 +150,14 @@ TEST_F(GuiConsole, LibraryRowsReachTheConsoleItsViewAndTheProfiler) {
         {"engine.profiler.setValue(\"F: \", \"ms\", 30.0f, 60, vec4(1.0f));"
          "return engine.profiler.getValue(\"F: \");",
          "float: 25\n"},
+        // The colour is a float array: a vector's components plot the value (3 of 6: 25), 0
+        // plots nothing, and a text is no float array, refused by the conversion.
+        {"engine.profiler.setValue(\"C: \", \"ms\", 3, 6, vec3(1.0f));"
+         "engine.profiler.setValue(\"N: \", \"ms\", 3, 6, 0);"
+         "return engine.profiler.getValue(\"C: \") + engine.profiler.getValue(\"N: \");",
+         "float: 25\n"},
+        {"engine.profiler.setValue(\"T: \", \"ms\", 3, 6, \"red\"); return 1;",
+         "int: 0\nVariable::getFloatArray(): can't convert string to const float*\n"},
     };
     for (const Case &c : cases)
         EXPECT_EQ(result(c.body), c.expected) << c.body;

@@ -1,6 +1,6 @@
 // The script classes of the grid, group, tab and scroll boxes, windows and dialogs over a Gui of
 // the null back end: what each class answers new and after its setters, tab and column numbers
-// outside their tables refused, a column count the machine cannot hold refused, the tab box's
+// outside their tables refused, a column count past what a grid holds refused, the tab box's
 // GUI_CHANGED events counted by a script callback over the Gui's frames, the grid's column
 // widths for ratios against Python, and the children and buttons of containers that go.
 
@@ -41,6 +41,11 @@ TEST_F(ContainerClasses, NewAndSetTheyAnswerAsDocumented) {
          {"w.getSpaceX()", "w.getSpaceY()", "w.getPaddingLeft()", "w.getPaddingBottom()",
           "w.getStencil()", "w.getBackground()"},
          "0|6|1|4|1|1",
+         ""},
+        {"WidgetGridBox w = new WidgetGridBox(G); w.setNumColumns(4096);"
+         "w.setColumnRatio(4095, 2);",
+         {"w.getNumColumns()", "w.getColumnRatio(4095)"},
+         "4096|2",
          ""},
         {"WidgetGridBox w = new WidgetGridBox(G); w.setNumColumns(0); int none = "
          "w.getNumColumns(); w.setNumColumns(-3);",
@@ -162,12 +167,11 @@ TEST_F(ContainerClasses, NewAndSetTheyAnswerAsDocumented) {
 }
 
 // Tab and column numbers outside their tables are the script's error, setCurrentTab's too; a
-// count of columns the machine cannot hold is refused before anything is allocated.
+// count of columns past what a grid holds is refused before anything is allocated.
 TEST_F(ContainerClasses, TabAndColumnNumbersOutsideTheirTablesAreRefused) {
     const std::string make = "WidgetTabBox t = new WidgetTabBox(engine.getGui());"
                              "t.addTab(\"a\"); t.addTab(\"b\"); t.addTab(\"c\");"
                              "WidgetGridBox g = new WidgetGridBox(engine.getGui(), 3);";
-    const std::string bytes = std::to_string(2147483647ull * WidgetGridBox::COLUMN_BYTES);
     struct Case {
         std::string statement;
         std::string error;
@@ -187,7 +191,10 @@ TEST_F(ContainerClasses, TabAndColumnNumbersOutsideTheirTablesAreRefused) {
         {"g.setNumColumns(0); g.getColumnRatio(0)",
          "WidgetGridBox::getColumnRatio(): bad column 0\n"},
         {"g.setNumColumns(2147483647)",
-         "WidgetGridBox::setNumColumns(): can't allocate " + bytes + " bytes\n"},
+         "WidgetGridBox::setNumColumns(): bad columns number 2147483647\n"},
+        {"g.setNumColumns(1000000000)",
+         "WidgetGridBox::setNumColumns(): bad columns number 1000000000\n"},
+        {"g.setNumColumns(4097)", "WidgetGridBox::setNumColumns(): bad columns number 4097\n"},
     };
     for (const Case &c : cases) {
         EXPECT_EQ(call(make + c.statement + "; delete t; delete g; return 1;"), "error: " + c.error)

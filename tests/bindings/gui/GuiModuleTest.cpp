@@ -440,6 +440,18 @@ TEST_F(GuiModule, EverySetGetPairReachesTheGuiMembers) {
 }
 
 // Speeds are at least 1e-6, whatever the script asks.
+// "default" names the font the engine ships in its GUI folder, on the null back end too: after
+// engine.gui.setFont("default") a label still measures its text, as it did with the font the
+// Gui started with.
+TEST_F(GuiModule, TheDefaultFontIsTheOneTheEngineShips) {
+    const std::string label = "WidgetLabel l = new WidgetLabel(engine.getGui(), \"Wide text\");"
+                              "l.setFontSize(20); l.arrange(); int w = l.getWidth(); delete l;";
+    const std::string before = call(label + "return w;");
+    EXPECT_NE(before, "int: 0");
+    EXPECT_EQ(call("int r = engine.gui.setFont(\"default\");" + label + "return r * 1000000 + w;"),
+              "int: " + std::to_string(1000000 + std::stoi(before.substr(5))));
+}
+
 TEST_F(GuiModule, SpeedsBelowTheLeastAreStoredAsIt) {
     for (const char *speed : {"ExposeSpeed", "FadeInSpeed", "FadeOutSpeed"}) {
         for (const char *value : {"0", "-1", "0.0f", "-1.0f"}) {

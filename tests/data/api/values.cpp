@@ -128,3 +128,27 @@ int valueCount() {
 	Counter c = value;
 	return c.get();
 }
+
+// Failures inside the application's classes: each is a script error the engine logs.
+void namedNewWithoutConstructor() {
+	new("Named");
+}
+
+// The method is looked up before the (deleted) object is: nothing is left alive.
+void counterCallWithTooMany() {
+	Counter c = new Counter();
+	Counter d = c;
+	delete c;
+	d.call("add", 1, 2, 3);
+}
+
+void counterAfterDelete() {
+	Counter c = new Counter();
+	Counter d = c;
+	delete c;
+	d.get();
+}
+
+string classesInfo() {
+	return extern_info();
+}

@@ -821,7 +821,7 @@ TEST_F(RenderSettingsTest, SettingsFilesThatAreRefused) {
 }
 
 // The reader applies each child through the setter, except the scattering colours, and keeps
-// what a short vector or a NaN does not give.
+// what a short vector or a number that is not finite does not give.
 TEST_F(RenderSettingsTest, TheRenderElementReader) {
     struct Case {
         const char *children;
@@ -837,7 +837,7 @@ TEST_F(RenderSettingsTest, TheRenderElementReader) {
          "Xml::getFloatArrayData(): can't read"},
         {"<ambient_color>1 2 3 4 5</ambient_color>", "ambient_color", "1 2 3 4 ",
          "Xml::getFloatArrayData(): too many array elements"},
-        {"<shadow_distance>0e999</shadow_distance>", "shadow_distance", "100",
+        {"<shadow_distance>1e999</shadow_distance>", "shadow_distance", "100",
          "Render::loadWorld(): bad \"shadow_distance\" value"},
         {"<scattering_sun_color>-1e39</scattering_sun_color>", "scattering_sun_color", "1 1 1 1 ",
          "Render::loadWorld(): bad \"scattering_sun_color\" value"},

@@ -119,6 +119,18 @@ TEST_F(VisualizerTest, EachOperationQueuesItsPrimitives) {
         {"rectangle", [&](Visualizer &v) { v.renderRectangle(0.1f, 0.1f, 0.5f, 0.5f, WHITE); }, 4},
         {"empty bound box",
          [&](Visualizer &v) { v.renderBoundBox(BoundBox(), mat4_identity, WHITE); }, 0},
+        {"bound box reversed in y",
+         [&](Visualizer &v) {
+             v.renderBoundBox(BoundBox(vec3(0.0f, 1.0f, 0.0f), vec3(1.0f, 0.0f, 1.0f)),
+                              mat4_identity, WHITE);
+         },
+         0},
+        {"bound box reversed in z",
+         [&](Visualizer &v) {
+             v.renderBoundBox(BoundBox(vec3(0.0f, 0.0f, 1.0f), vec3(1.0f, 1.0f, 0.0f)),
+                              rotateZ(30.0f), WHITE);
+         },
+         0},
         {"bound sphere of radius 0",
          [&](Visualizer &v) {
              v.renderBoundSphere(BoundSphere(vec3(0.0f), 0.0f), mat4_identity, WHITE);

@@ -131,7 +131,8 @@ TEST_F(GLFontLlvmpipe, PagesHoldFreeTypesCoverageAtEachGlyphsPlace) {
 }
 
 // The largest glyph page's size still makes glyphs, and "W" lies whole in its page; one pixel
-// more makes none (such sizes measure only).
+// more renders FreeType's glyph at the scaled raster, drawn scaled up (it measures at its own
+// size).
 TEST_F(GLFontLlvmpipe, AGlyphAtTheLargestSizeLiesWholeInItsPage) {
     makeGL();
     const int size = FontTTFGlyphs::MAX_TEXTURE_SIZE;
@@ -163,8 +164,12 @@ TEST_F(GLFontLlvmpipe, AGlyphAtTheLargestSizeLiesWholeInItsPage) {
     font.begin(TEXT_WIDTH, TEXT_HEIGHT);
     font.render(0, 0, size + 1, "W");
     font.end();
-    EXPECT_EQ(larger->getTextures().size(), 0);
-    EXPECT_EQ(larger->get_glyph('W'), nullptr);
+    EXPECT_GT(larger->getTextures().size(), 0);
+    const FontTTFGlyph *scaled = larger->get_glyph('W');
+    ASSERT_NE(scaled, nullptr);
+    const OracleGlyph raster = FreeTypeOracle(FontTTFGlyphs::SCALED_RASTER).glyph('W');
+    EXPECT_EQ(scaled->width, raster.width);
+    EXPECT_EQ(scaled->height, raster.rows);
     EXPECT_EQ(font.getWidth(size + 1, 'W'), FreeTypeOracle(size + 1).glyph('W').advance);
 }
 

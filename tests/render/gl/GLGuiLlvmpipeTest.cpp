@@ -562,8 +562,8 @@ TEST_F(GLGuiClipping, RemovedWindowFadesFrameByFrame) {
  * by column; a pixel is covered when its centre lies inside a triangle, and one whose centre
  * lies within 0.01 of a triangle's edge is uncertain); the state for what
  * follows: "color r g b a" (the texels' tint, its alpha times the shape's), "blend SRC DEST"
- * (the GUI's factors ZERO 1, ONE 2, SRC_ALPHA 5, ONE_MINUS_SRC_ALPHA 6; 5 6 at first), "mask M"
- * (GUI_BUFFER_* bits of the channels written), "wrap repeat" or "wrap clamp"; "end" (prints the
+ * (the GUI's factors ZERO 1, ONE 2, SRC_ALPHA 5, ONE_MINUS_SRC_ALPHA 6, DEST_COLOR 7; 5 6 at
+ * first), "mask M" (GUI_BUFFER_* bits of the channels written), "wrap repeat" or "wrap clamp"; "end" (prints the
  * composite's RGB, rows from the top, -1 -1 -1 for an uncertain pixel, and clears it and the
  * state).
  */
@@ -579,8 +579,8 @@ def reset():
     global tint, factors, mask, repeat
     tint, factors, mask, repeat = np.ones(4), (5, 6), 15, False
 reset()
-def factor(f, a):
-    return {1: 0.0, 2: 1.0, 5: a, 6: 1.0 - a}[f]
+def factor(f, a, below):
+    return {1: 0.0, 2: 1.0, 5: a, 6: 1.0 - a, 7: below / 255.0}[f]
 def sample(s, t):
     ih, iw = image.shape[:2]
     x, y = s * iw - 0.5, t * ih - 0.5
@@ -599,7 +599,8 @@ def quad(x0, y0, x1, y1, s0, t0, s1, t1, alpha):
             fx, fy = (x + 0.5 - x0) / (x1 - x0), (y + 0.5 - y0) / (y1 - y0)
             src = sample(s0 + (s1 - s0) * fx, t0 + (t1 - t0) * fy) * tint[:3]
             a = alpha * tint[3]
-            out = np.minimum(src * factor(factors[0], a) + screen[y, x] * factor(factors[1], a), 255)
+            below = screen[y, x].copy()
+            out = np.minimum(src * factor(factors[0], a, below) + below * factor(factors[1], a, below), 255)
             for k in range(3):
                 if mask & (1 << k):
                     screen[y, x, k] = out[k]
@@ -644,7 +645,8 @@ def triangle(p, uv, alpha):
             t = sum(w[k] * uv[k][1] for k in range(3))
             src = sample(s, t) * tint[:3]
             a = alpha * tint[3]
-            out = np.minimum(src * factor(factors[0], a) + screen[y, x] * factor(factors[1], a), 255)
+            below = screen[y, x].copy()
+            out = np.minimum(src * factor(factors[0], a, below) + below * factor(factors[1], a, below), 255)
             for k in range(3):
                 if mask & (1 << k):
                     screen[y, x, k] = out[k]
@@ -1023,6 +1025,36 @@ TEST_F(GLGuiClipping, SpriteLayersEqualTheModel) {
                               "image gui_border\ncolor 1 1 1 1\nmask 15\nblend 2 2\nwrap repeat\n"
                               "quad 8 10 40 18 0 0 2 1 1\nend\n";
     EXPECT_LE(worstAgainstModel(gui, input), 2);
+    gui.removeChild(&sprite);
+}
+
+/* A sprite whose layer multiplies what lies below (DEST_COLOR, ZERO) at (4, 4), then a canvas
+ * at (8, 20), 40 x 20, of a translucent background: the canvas blends it by its alpha, not by
+ * the sprite's factors, which would leave it black on the black screen.
+ */
+TEST_F(GLGuiClipping, CanvasAfterAMultiplyingSpriteBlendsByItsAlpha) {
+    LogRecorder log; // the tests' skin has no font
+    GLSkinTextures textures;
+    SkinGui gui;
+    const std::string folder = VELORIN_SOURCE_DIR "/tests/data/gui/";
+    WidgetSprite sprite(&gui);
+    sprite.setLayerTexture(0, (folder + "gui_button.png").c_str());
+    skinWithoutAnisotropy(gui, folder + "gui_button.png");
+    sprite.setWidth(32);
+    sprite.setLayerBlendFunc(0, GUI_BLEND_DEST_COLOR, GUI_BLEND_ZERO);
+    sprite.setPosition(4, 4);
+    WidgetCanvas canvas(&gui);
+    canvas.setPosition(8, 20);
+    canvas.setWidth(40);
+    canvas.setHeight(20);
+    canvas.setColor(vec4(0.2f, 0.4f, 0.6f, 0.8f));
+    gui.addChild(&sprite, GUI_ALIGN_OVERLAP);
+    gui.addChild(&canvas, GUI_ALIGN_OVERLAP);
+    const std::string input = "image gui_button\nblend 7 1\nquad 4 4 36 12 0 0 1 1 1\n"
+                              "solid 255 255 255\nblend 5 6\ncolor 0.2 0.4 0.6 0.8\n"
+                              "quad 8 20 48 40 0 0 1 1 1\nend\n";
+    EXPECT_LE(worstAgainstModel(gui, input), 2);
+    gui.removeChild(&canvas);
     gui.removeChild(&sprite);
 }
 

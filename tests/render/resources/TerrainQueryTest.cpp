@@ -271,6 +271,50 @@ TEST(TerrainImages, HeightsOfAPlasmaWithinOneOfThePng) {
     EXPECT_LE(worst, 1);
 }
 
+// The height image truncates: pixel (i, j) is trunc(height / terrain height * 65535) in float
+// arithmetic, clamped to 0..65535, for every sample of a window of hills with heights below 0
+// and above the terrain's height, as numpy computes it in 32-bit floats; where rounding would
+// give one more, the image keeps the lower value.
+TEST(TerrainImages, HeightsTruncateAsNumpy) {
+    Terrain terrain(257, 257, 1.0f, SCALE);
+    fillHills(terrain, false);
+    terrain.setHeight(3, 4, -2.0f);
+    terrain.setHeight(5, 6, SCALE * 2.0f);
+    terrain.update();
+    Image image;
+    ASSERT_EQ(terrain.getHeights(2, 3, 50, 40, image), 1);
+    ASSERT_EQ(image.getFormat(), Image::IMAGE_FORMAT_R16);
+    std::vector<float> samples;
+    std::vector<unsigned short> pixels;
+    for (int y = 0; y < 40; y++) {
+        for (int x = 0; x < 50; x++) {
+            samples.push_back(terrain.getHeight(2 + x, 3 + y));
+            pixels.push_back((unsigned short)image.get2D(x, y).i[0]);
+        }
+    }
+    std::string h = tempPath("truncated_heights.f32"), i = tempPath("truncated_image.u16");
+    std::ofstream(h, std::ios::binary)
+        .write(reinterpret_cast<const char *>(samples.data()), std::streamsize(samples.size() * 4));
+    std::ofstream(i, std::ios::binary)
+        .write(reinterpret_cast<const char *>(pixels.data()), std::streamsize(pixels.size() * 2));
+    const std::string script = R"(
+import sys
+import numpy as np
+heights = np.fromfile(sys.argv[1], dtype=np.float32)
+image = np.fromfile(sys.argv[2], dtype=np.uint16)
+scaled = heights / np.float32(sys.argv[3]) * np.float32(65535)
+expected = np.clip(np.trunc(scaled), 0, 65535).astype(np.uint16)
+rounded = np.clip(np.round(scaled), 0, 65535).astype(np.uint16)
+print('ok' if (image == expected).all() and (rounded != expected).any() and
+      image.min() == 0 and image.max() == 65535 else 'differ at %s' % np.nonzero(image != expected))
+)";
+    ProcessResult r = runProgram({"/usr/bin/python3", "-c", script, h, i, std::to_string(SCALE)},
+                                 {.errors_too = true});
+    EXPECT_EQ(r.output, "ok\n");
+    for (const std::string &path : {h, i})
+        std::filesystem::remove(path);
+}
+
 TEST(TerrainImages, HolesAndWindows) {
     Terrain terrain(257, 257, 1.0f, SCALE);
     terrain.setHole(10, 20, 1);
