@@ -24,11 +24,22 @@
  * succeeds with the requested size, runUpdate never waits, and input comes only through the
  * event operations below, which the X event pump calls as well.
  *
+ * Inside Wine, with the Win32 bridge bound, the window can be a user32 window instead (the
+ * Win32 form, which the Direct3D back ends choose: their devices need a window handle). Its
+ * message pump feeds the same event operations with the same codes: WM_SIZE the client size,
+ * WM_CLOSE the end of the loop, key and character messages (a key's character is the one its
+ * translation gives), buttons (the system's double click), the wheel and focus changes. Windowed
+ * mode sizes the frame so that the client area has the requested size; full window and
+ * fullscreen are a popup at the desktop's origin (there is no mode to change on the X server
+ * Wine draws to, so fullscreen is a full window, which is said once). The window's title is its
+ * text; the clipboard, gamma ramps and cursor images are the App fallbacks there.
+ *
  * Rules of use:
  * - Main thread only; one AppWindow at a time, like every App.
  * - Graphics back ends derive from it and implement the context operations; they receive the
- *   X window (0 in the headless form) and reach the connection through getDisplay.
- * - X11 headers stay in AppWindowX11.cpp.
+ *   X window (0 in the headless form, the window handle in the Win32 form) and reach the
+ *   connection through getDisplay.
+ * - X11 headers stay in AppWindowX11.cpp, Windows headers in AppWindowWin32.cpp.
  */
 
 #pragma once
@@ -53,7 +64,15 @@ public:
         int primary;
     };
 
-    explicit AppWindow(int headless = 0);
+    // The forms of the window: on the X server of DISPLAY, a record only, or a user32 window
+    // (when the Win32 bridge is not bound, the Win32 form is a record only as well).
+    enum {
+        FORM_X11 = 0,
+        FORM_HEADLESS = 1,
+        FORM_WIN32 = 2,
+    };
+
+    explicit AppWindow(int form = FORM_X11);
     ~AppWindow() override;
 
     int isInitialized() override;
@@ -126,9 +145,21 @@ protected:
     void focusOut();
     void resized(int width, int height);
     void minimizedChanged(int minimized);
+    // Shows the Win32 form's window minimised (a lost Direct3D 9 device waits so).
+    void showMinimized();
 
 private:
     struct Native;
+    struct Win32;
+
+    static Win32 *openWin32();
+    static void closeWin32(Win32 *win32);
+    int createWin32Window();
+    void destroyWin32Window();
+    void pumpWin32Messages();
+    void applyWin32Title();
+    void readWin32Pointer();
+    void moveWin32Pointer();
 
     void clearInput();
     void releaseDeferred();
@@ -147,6 +178,7 @@ private:
     int changeDisplayMode(int &x, int &y);
 
     Native *native;
+    Win32 *win32;
     unsigned long window = 0;
     int created = 0;
     String title;

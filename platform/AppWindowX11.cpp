@@ -1,5 +1,6 @@
 // The window on the X server: connection, windows, display modes, gamma, events, clipboard.
-// Every operation here also has its headless form, taken when there is no connection.
+// Every operation here also has its headless form, taken when there is no connection; the
+// Win32 form (AppWindowWin32.cpp) has no connection either and adds its own steps.
 
 #include "platform/AppWindow.h"
 
@@ -268,7 +269,9 @@ void AppWindow::Native::listModes(XRRScreenResources *resources, Vector<VideoMod
 /* Construction.
  */
 
-AppWindow::AppWindow(int headless) : native(headless ? nullptr : Native::open()) {
+AppWindow::AppWindow(int form)
+    : native(form == FORM_X11 ? Native::open() : nullptr),
+      win32(form == FORM_WIN32 ? openWin32() : nullptr) {
     title = "AppWindow";
 }
 
@@ -277,6 +280,7 @@ AppWindow::~AppWindow() {
         destroyWindow();
     restoreDesktopMode();
     delete native;
+    closeWin32(win32);
 }
 
 void *AppWindow::getDisplay() const {
@@ -331,6 +335,8 @@ static void waitMapped(Display *display, Window window) {
 }
 
 int AppWindow::createWindow() {
+    if (win32)
+        return createWin32Window();
     if (native == nullptr) {
         if (!create_context(0))
             return 0;
@@ -374,6 +380,8 @@ int AppWindow::createWindow() {
 }
 
 void AppWindow::destroyWindow() {
+    if (win32)
+        destroyWin32Window();
     if (native && native->input_context) {
         XDestroyIC(native->input_context);
         native->input_context = nullptr;
@@ -510,6 +518,8 @@ int AppWindow::setTitle(const char *text) {
 }
 
 void AppWindow::applyTitle() {
+    if (win32)
+        applyWin32Title();
     if (native == nullptr || window == 0)
         return;
     XStoreName(native->display, window, title.get());
@@ -613,6 +623,8 @@ void AppWindow::applyGrab() {
 }
 
 void AppWindow::movePointer() {
+    if (win32)
+        moveWin32Pointer();
     if (native == nullptr || window == 0)
         return;
     XWarpPointer(native->display, None, window, 0, 0, 0, 0, mouse_x, mouse_y);
@@ -620,6 +632,8 @@ void AppWindow::movePointer() {
 }
 
 void AppWindow::readPointer() {
+    if (win32)
+        readWin32Pointer();
     if (native == nullptr || window == 0)
         return;
     Window root = 0;
@@ -695,6 +709,8 @@ unsigned int AppWindow::Native::lookupCharacter(XKeyEvent &event) {
 
 // Waits for events while the window is inactive or minimized, unless the frame must run.
 void AppWindow::pumpEvents() {
+    if (win32)
+        pumpWin32Messages();
     if (native == nullptr)
         return;
     // Neither the screen saver nor display power saving starts while the window has the focus.

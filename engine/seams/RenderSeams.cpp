@@ -1,17 +1,23 @@
 #include "engine/seams/RenderSeams.h"
 
+#include "corelib/Log.h"
+
+D3D9RenderManager::~D3D9RenderManager() {
+    D3D9Wrapper::shutdown();
+}
+
 int D3D9RenderManager::init() {
+    if (!D3D9Wrapper::isInitialized() && !D3D9Wrapper::init())
+        Log::error("Can't initialize Direct3D9 wrapper. Install latest DirectX.\n");
     return 0;
+}
+
+D3D11RenderManager::~D3D11RenderManager() {
+    D3D11Wrapper::shutdown();
 }
 
 int D3D11RenderManager::init() {
-    return 0;
-}
-
-int D3D9Wrapper::init() {
-    return 0;
-}
-
-int D3D11Wrapper::init() {
+    if (!D3D11Wrapper::isInitialized() && !D3D11Wrapper::init())
+        Log::error("Can't initialize Direct3D11 wrapper. Install latest DirectX.\n");
     return 0;
 }

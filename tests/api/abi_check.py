@@ -2,7 +2,8 @@
 """Checks the binary interface of libVelorin_x86.so against the files kept in api/abi.
 
   symbols  every dynamic symbol the library defines belongs to the namespace Velorin (the
-           global new and delete aside, which a build that replaces them exports); the list,
+           global new and delete aside, which a build that replaces them exports, and the Wine
+           launcher's velorin_set_win32); the list,
            demangled, is compared with symbols.txt: a symbol missing from the library fails,
            new ones are listed
   classes  GCC's class dump (-fdump-lang-class) of a file that includes every public header
@@ -30,6 +31,7 @@ OWN_SYMBOL = re.compile(r"^(Velorin::|vtable for Velorin::|typeinfo for Velorin:
                         r"typeinfo name for Velorin::|VTT for Velorin::|"
                         r"(non-)?virtual thunk to Velorin::)")
 ALLOCATOR_SYMBOL = re.compile(r"^operator (new|delete)(\[\])?\(")
+LAUNCHER_SYMBOL = re.compile(r"^velorin_set_win32$")
 
 
 def run(command, **options):
@@ -48,7 +50,7 @@ def library_symbols(library):
         name = parts[2]
         if OWN_SYMBOL.match(name):
             symbols.add(name)
-        elif not ALLOCATOR_SYMBOL.match(name):
+        elif not ALLOCATOR_SYMBOL.match(name) and not LAUNCHER_SYMBOL.match(name):
             foreign.append(name)
     return sorted(symbols), foreign
 

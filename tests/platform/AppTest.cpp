@@ -451,4 +451,20 @@ TEST_F(Headless, MainLoopRunsUntilQuit) {
     EXPECT_TRUE(app.isDone());
 }
 
+// Without the Win32 bridge (plain Linux) the Win32 form is a record only, like the headless
+// form, after one warning.
+TEST(AppWindowForms, TheWin32FormWithoutTheBridgeIsARecord) {
+    LogRecorder log;
+    AppWindow app(AppWindow::FORM_WIN32);
+    EXPECT_EQ(log.texts("we"), std::vector<std::string>{
+                                   "AppWindow::AppWindow(): can't reach user32, no window system\n"});
+    EXPECT_EQ(app.getDisplay(), nullptr);
+    ASSERT_EQ(app.setVideoMode(64, 48, App::VIDEO_FULLSCREEN, 0), 1);
+    EXPECT_EQ(app.isInitialized(), 1);
+    EXPECT_EQ(app.getWidth(), 64);
+    app.runUpdate();
+    app.runSwap();
+    EXPECT_EQ(app.restoreVideoMode(), 1);
+}
+
 } // namespace

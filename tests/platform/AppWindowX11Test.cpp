@@ -3,6 +3,7 @@
 
 #include "platform/AppWindow.h"
 
+#include "tests/platform/AppWindowEventCases.h"
 #include "tests/support/Deadline.h"
 #include "tests/support/Process.h"
 #include "tests/support/XvfbServer.h"
@@ -139,44 +140,18 @@ protected:
 
 XvfbServer Xvfb::server;
 
-using Calls = std::vector<std::string>;
+using Calls = WindowCalls;
 
-struct KeyCase {
-    const char *keys;
-    Calls expected;
-};
+class XvfbKeys : public Xvfb, public testing::WithParamInterface<WindowKeyCase> {};
 
-class XvfbKeys : public Xvfb, public testing::WithParamInterface<KeyCase> {};
-
-// A press gives the character (or the named key's code) and then the key; letters are lower
-// case whatever the shift state, while the character follows it. Alt goes through the same
-// handling; the Windows (super) keys have no code. xdotool lets go of the modifiers first.
 TEST_P(XvfbKeys, GiveCharacterThenKeyThenRelease) {
-    const KeyCase &c = GetParam();
+    const WindowKeyCase &c = GetParam();
     ASSERT_EQ(xdotool({"key", c.keys}), 0);
     framesUntil(c.expected.size());
     EXPECT_EQ(window_calls, c.expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, XvfbKeys,
-    testing::Values(
-        KeyCase{"a", {"char 97", "key 97", "up 97"}},
-        KeyCase{"shift+a", {"char 270", "key 270", "char 65", "key 97", "up 270", "up 97"}},
-        KeyCase{"F1", {"char 277", "key 277", "up 277"}},
-        KeyCase{"Escape", {"char 256", "key 256", "up 256"}},
-        KeyCase{"Return", {"char 259", "key 259", "up 259"}},
-        KeyCase{"Page_Down", {"char 265", "key 265", "up 265"}},
-        KeyCase{"equal", {"char 61", "key 43", "up 43"}},
-        KeyCase{"space", {"char 32", "key 32", "up 32"}},
-        KeyCase{"alt+x", {"char 272", "key 272", "char 120", "key 120", "up 272", "up 120"}},
-        KeyCase{"super+b", {"char 98", "key 98", "up 98"}},
-        KeyCase{"Tab", {"char 257", "key 257", "up 257"}},
-        KeyCase{"BackSpace", {"char 258", "key 258", "up 258"}},
-        KeyCase{"Delete", {"char 260", "key 260", "up 260"}},
-        KeyCase{"F12", {"char 288", "key 288", "up 288"}},
-        KeyCase{"bracketleft", {"char 91", "key 91", "up 91"}},
-        KeyCase{"ctrl+c", {"char 271", "key 271", "char 3", "key 99", "up 271", "up 99"}}));
+INSTANTIATE_TEST_SUITE_P(Table, XvfbKeys, testing::ValuesIn(WINDOW_KEY_CASES));
 
 // Only characters of the keyboard's map: xdotool types others by remapping a key for a moment,
 // and the window may look the key up after the map is back.
@@ -208,29 +183,16 @@ TEST_F(Xvfb, TappedKeyIsSeenForOneFrame) {
     EXPECT_EQ(key_seen.back(), 0);
 }
 
-struct ButtonCase {
-    const char *button;
-    Calls expected;
-};
+class XvfbButtons : public Xvfb, public testing::WithParamInterface<WindowButtonCase> {};
 
-class XvfbButtons : public Xvfb, public testing::WithParamInterface<ButtonCase> {};
-
-// Wheel turns are pressed and released in the same frame; the others on the button's release.
 TEST_P(XvfbButtons, PressThenRelease) {
-    const ButtonCase &c = GetParam();
+    const WindowButtonCase &c = GetParam();
     ASSERT_EQ(xdotool({"click", c.button}), 0);
     framesUntil(c.expected.size());
     EXPECT_EQ(window_calls, c.expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, XvfbButtons,
-                         testing::Values(ButtonCase{"1", {"press 1", "release 1"}},
-                                         ButtonCase{"2", {"press 2", "release 2"}},
-                                         ButtonCase{"3", {"press 4", "release 4"}},
-                                         ButtonCase{"4", {"press 8", "release 8"}},
-                                         ButtonCase{"5", {"press 16", "release 16"}},
-                                         ButtonCase{"8", {"press 64", "release 64"}},
-                                         ButtonCase{"9", {"press 128", "release 128"}}));
+INSTANTIATE_TEST_SUITE_P(Table, XvfbButtons, testing::ValuesIn(WINDOW_BUTTON_CASES));
 
 TEST_F(Xvfb, WheelLastsOneFrame) {
     watched_button = App::BUTTON_UP;

@@ -110,6 +110,8 @@ public:
         for (const char *tool : {"run", "test", "bench", "fuzz", "tsan"})
             fs::copy_file(SOURCE + "tools/" + tool, folder + "tools/" + tool);
         writeProgram(folder + "tools/setup", "#!/bin/sh\nexit 0\n");
+        // tools/test makes the Wine tests' prefix beside the build.
+        writeProgram(folder + "tools/wine/run", "#!/bin/sh\nexit 0\n");
         for (const char *program : {"cmake", "ctest"})
             writeProgram(folder + "bin/" + program, RECORDER);
         writeProgram(folder + "bin/dpkg-query", INSTALLED_QUERY);

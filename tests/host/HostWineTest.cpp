@@ -1,0 +1,46 @@
+// The host inside Wine (host_wine.so through tools/wine/run), where the Direct3D libraries are
+// there to bind: with Direct3D 11's and Direct3D 9's libraries withheld from the process
+// (WINEDLLOVERRIDES), each Direct3D name and auto report the libraries that failed in order and
+// end at OpenGL, which draws the frame inside the Wine process (on EGL's surfaceless platform, as
+// the host tests run without a display: the X window of a host without a window manager could
+// wait for a focus that Wine's desktop keeps).
+
+#include "tests/host/Direct3DFallback.h"
+#include "tests/host/HostFolder.h"
+#include "tests/support/WineProgram.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace {
+
+// dxgi.dll is there: Direct3D 11's own library is the one that fails, and dxgi is freed again.
+const std::vector<std::string> D3D11_WITHHELD = {
+    "m Loading \"dxgi.dll\"...", "e D3D11Wrapper::init(): can't load \"d3d11.dll\" library"};
+const std::vector<std::string> D3D9_WITHHELD = {
+    "m Loading \"d3d9.dll\"...", "e D3D9Wrapper::init(): can't load \"d3d9.dll\" library"};
+
+class HostWineFallback : public testing::TestWithParam<Direct3DFallbackCase> {};
+
+TEST_P(HostWineFallback, EndsAtOpenGLWhichDrawsInsideWine) {
+    HostFolder folder;
+    std::filesystem::copy_file(HOST_WINE_PROGRAM, folder.path + "host_wine.so");
+    ProcessResult result = folder.withHome([&] {
+        return WineProgram::run({folder.path + "host_wine.so", "-video_app", GetParam().video_app,
+                                 "-sound_app", "null", "-console_command",
+                                 "video_grab shot.tga && quit"},
+                                "d3d11,d3d9=", {{"VELORIN_WINE_HEADLESS", "1"}});
+    });
+    ASSERT_EQ(result.status, 0) << result.output;
+    EXPECT_EQ(direct3DReports(folder.logEntries()), GetParam().reports);
+    EXPECT_TRUE(contains(folder.logEntries(), "m OpenGL renderer: llvmpipe"));
+    EXPECT_EQ(shotColours(folder.path + "screenshots/shot.tga"), "1 srgb(0,0,0)");
+}
+
+INSTANTIATE_TEST_SUITE_P(VideoApp, HostWineFallback,
+                         testing::ValuesIn(fallbackCases(D3D11_WITHHELD, D3D9_WITHHELD)));
+
+} // namespace

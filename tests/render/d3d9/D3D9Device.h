@@ -1,0 +1,57 @@
+/* D3D9Device: a real Direct3D 9 device of Wine's (wined3d on llvmpipe) for the tests, windowed
+ * on a small hidden window of its own, with a back buffer of the window's size; everything is
+ * released when it goes. The libraries are bound by D3D9Wrapper, which the caller initialises
+ * first and shuts down after.
+ *
+ * Rules of use: main thread only, under Wine (tools/wine/run); check isCreated.
+ */
+
+#pragma once
+
+#include "platform/Win32Bridge.h"
+#include "render/d3d9/D3D9Functions.h"
+
+class D3D9Device {
+public:
+    explicit D3D9Device(int width = 64, int height = 64) {
+        auto create_window = reinterpret_cast<decltype(&CreateWindowExA)>(
+            Win32Bridge::findUser32("CreateWindowExA"));
+        if (create_window == nullptr || d3d9.Direct3DCreate9 == nullptr)
+            return;
+        window = create_window(0, "STATIC", "D3D9Device", WS_POPUP, 0, 0, width, height, nullptr,
+                               nullptr, nullptr, nullptr);
+        d3d = d3d9.Direct3DCreate9(D3D_SDK_VERSION);
+        if (window == nullptr || d3d == nullptr)
+            return;
+        D3DPRESENT_PARAMETERS parameters = {};
+        parameters.BackBufferWidth = UINT(width);
+        parameters.BackBufferHeight = UINT(height);
+        parameters.BackBufferFormat = D3DFMT_X8R8G8B8;
+        parameters.BackBufferCount = 1;
+        parameters.SwapEffect = D3DSWAPEFFECT_DISCARD;
+        parameters.hDeviceWindow = window;
+        parameters.Windowed = TRUE;
+        parameters.EnableAutoDepthStencil = TRUE;
+        parameters.AutoDepthStencilFormat = D3DFMT_D24S8;
+        d3d->CreateDevice(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, window,
+                          D3DCREATE_HARDWARE_VERTEXPROCESSING, &parameters, &device);
+    }
+    ~D3D9Device() {
+        if (device)
+            device->Release();
+        if (d3d)
+            d3d->Release();
+        auto destroy_window = reinterpret_cast<decltype(&DestroyWindow)>(
+            Win32Bridge::findUser32("DestroyWindow"));
+        if (window && destroy_window)
+            destroy_window(window);
+    }
+    D3D9Device(const D3D9Device &) = delete;
+    D3D9Device &operator=(const D3D9Device &) = delete;
+
+    bool isCreated() const { return device != nullptr; }
+
+    HWND window = nullptr;
+    IDirect3D9 *d3d = nullptr;
+    IDirect3DDevice9 *device = nullptr;
+};
