@@ -390,6 +390,10 @@ private:
     // Makes the shader current with its frame parameters; 0 for none.
     int make_current(Shader *shader);
     void apply_material(int pass, Material *material);
+    // The material's parameters of the pass, the renderer's and the light's; light: the light's
+    // own parameters first, for a shader just made current.
+    void set_pass_material_parameters(int pass, int light);
+    void set_deferred_shading(Material *material);
     void set_debug_textures(int pass, Material *material);
     // The location of a parameter through its cache slot.
     int find_parameter(int slot, const char *name) const;

@@ -70,13 +70,7 @@ void RenderRenderer::setShader(int pass, Shader *shader) {
     if (!make_current(shader))
         return;
     setShaderTransform(mat4_identity);
-    setShaderMaterialParameters(pass);
-    if (pass == Material::PASS_AMBIENT)
-        setShaderMaterialAmbientParameters(pass);
-    if (is_light_pass(pass) && lights != nullptr) {
-        lights->setShaderLightParameters(pass);
-        lights->setShaderMaterialLightParameters(pass);
-    }
+    set_pass_material_parameters(pass, 1);
     state->flushShader();
 }
 
@@ -108,12 +102,35 @@ void RenderRenderer::use_shader(int pass, Shader *shader) {
 }
 
 void RenderRenderer::apply_material(int pass, Material *material) {
+    set_pass_material_parameters(pass, 0);
+    current_material = material;
+}
+
+void RenderRenderer::set_pass_material_parameters(int pass, int light) {
     setShaderMaterialParameters(pass);
+    if (pass == Material::PASS_DEFERRED)
+        set_deferred_shading(state->getMaterial());
     if (pass == Material::PASS_AMBIENT)
         setShaderMaterialAmbientParameters(pass);
-    if (is_light_pass(pass) && lights != nullptr)
-        lights->setShaderMaterialLightParameters(pass);
-    current_material = material;
+    if (!is_light_pass(pass) || lights == nullptr)
+        return;
+    if (light)
+        lights->setShaderLightParameters(pass);
+    lights->setShaderMaterialLightParameters(pass);
+}
+
+/* The deferred buffers keep the surface's shading as its material scales a light's of scales and
+ * power 1: a deferred light raises its highlight to its power times the surface's there, as a
+ * forward light's pass raises it on the surface itself.
+ */
+void RenderRenderer::set_deferred_shading(Material *material) {
+    if (state->getShader() == nullptr || material == nullptr)
+        return;
+    int location = find_parameter(SLOT_MATERIAL_SHADING, "s_material_shading");
+    if (location == -1)
+        return;
+    vec3 shading = RenderLights::get_material_shading(material, vec3(1.0f, 1.0f, 1.0f));
+    state->setShaderParameterFloat(location, &shading.x, 3);
 }
 
 /* A shadow pass needs a material's textures only where they decide coverage: a fading surface,

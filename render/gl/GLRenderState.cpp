@@ -304,7 +304,10 @@ void GLRenderState::setPolygonMode(int mode) {
 }
 
 /* The depth offset: drivers turn the same factor and units into different offsets, by GPU
- * family and by the depth format.
+ * family and by the depth format. The units (the render's slope) scale the depth's slope as well
+ * as its resolution: an offset of a few resolution steps alone leaves a decal behind the surface
+ * it lies on wherever the two triangulations of one plane round their depths apart by more,
+ * which they do by a part of the slope.
  */
 void GLRenderState::setPolygonOffset(float factor, float units, Texture *depth) {
     if (fabsf(factor - polygon_offset_bias) < STATE_EPSILON &&
@@ -317,7 +320,7 @@ void GLRenderState::setPolygonOffset(float factor, float units, Texture *depth) 
     OffsetScales scales = offsetScales(render->getGPUName());
     const float *scale =
         depth && depth->getFormat() == Texture::FORMAT_D16 ? scales.d16 : scales.other;
-    gl.glPolygonOffset(factor * scale[0], units * scale[1]);
+    gl.glPolygonOffset(factor * scale[0] + units * scale[1], units * scale[1]);
     if (polygon_offset_bias == 0.0f && polygon_offset_slope == 0.0f) {
         gl.glEnable(GL_POLYGON_OFFSET_FILL);
         gl.glEnable(GL_POLYGON_OFFSET_LINE);

@@ -380,6 +380,52 @@ TEST_F(RenderRendererShaderTest, AmbientShadingAgainstTheWorldLight) {
     renderer->setWorldLight(nullptr);
 }
 
+/* The deferred pass keeps the surface's own shading for the deferred lights: the material's
+ * scales and power of a light of scales and power 1, by the rule of the light passes (the power
+ * only with all three terms), through the surface form and the full-screen form alike. No other
+ * pass but the ambient one sets it.
+ */
+TEST_F(RenderRendererShaderTest, DeferredPassKeepsTheSurfacesShading) {
+    struct Case {
+        std::vector<std::pair<const char *, float>> parameters;
+        std::vector<float> shading;
+    };
+    const Case cases[] = {
+        {{}, {1.0f, 1.0f, 1.0f}},
+        {{{"diffuse_scale", 3.0f}}, {3.0f, 1.0f, 1.0f}},
+        {{{"diffuse_scale", 3.0f}, {"specular_power", 16.0f}}, {3.0f, 1.0f, 1.0f}},
+        {{{"diffuse_scale", 3.0f}, {"specular_scale", 0.25f}, {"specular_power", 16.0f}},
+         {3.0f, 0.25f, 16.0f}},
+        {{{"diffuse_scale", 3.0f}, {"specular_scale", 0.25f}, {"specular_power", 0.0f}},
+         {3.0f, 0.25f, 0.000001f}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.parameters.size());
+        Material material;
+        addParameters(material, c.parameters);
+        SlotShader surface_shader({"s_material_shading"});
+        RenderSurface surface;
+        renderer->resetShader();
+        renderer->setShaderSurface(Material::PASS_DEFERRED, &surface, &surface_shader, &material);
+        expect_values(surface_shader.last("s_material_shading"), c.shading, "surface");
+        SlotShader screen_shader({"s_material_shading"});
+        renderer->resetShader();
+        state->setMaterial(&material);
+        renderer->setShader(Material::PASS_DEFERRED, &screen_shader);
+        expect_values(screen_shader.last("s_material_shading"), c.shading, "screen");
+    }
+    Material material;
+    addParameters(material, {{"diffuse_scale", 3.0f}});
+    for (int pass : {Material::PASS_AUXILIARY, Material::PASS_REFRACTION, Material::PASS_VELOCITY}) {
+        SCOPED_TRACE(pass);
+        SlotShader shader({"s_material_shading"});
+        RenderSurface surface;
+        renderer->resetShader();
+        renderer->setShaderSurface(pass, &surface, &shader, &material);
+        EXPECT_EQ(shader.sent().count("s_material_shading"), 0u);
+    }
+}
+
 /* A world light that drives the atmosphere gives the ambient pass the values of the scattering
  * pass: the coefficients equal the double-precision oracle's, the directions glm's rotation of
  * the up direction and of the light's z axis into the view.

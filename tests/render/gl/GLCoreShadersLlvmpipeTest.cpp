@@ -606,11 +606,12 @@ GLuint makeWallDepth(int width, int height, float depth) {
     return makeCoreTexture(width, height, GL_RGBA8, GL_UNSIGNED_BYTE, texels.data());
 }
 
-// Its normals, towards the camera, packed into 0 to 1 exactly.
+// Its normals, towards the camera, packed into 0 to 1 exactly, of a surface whose specular power
+// is 1 (step 128 of the buffer's alpha): the light's alone raises its highlight.
 GLuint makeWallNormals(int width, int height) {
     std::vector<float> texels;
     for (int i = 0; i < width * height; i++)
-        texels.insert(texels.end(), {0.5f, 0.5f, 1.0f, 1.0f});
+        texels.insert(texels.end(), {0.5f, 0.5f, 1.0f, 128.0f / 255.0f});
     return makeCoreTexture(width, height, GL_RGBA32F, GL_FLOAT, texels.data());
 }
 
@@ -725,7 +726,9 @@ CoreTurnedWall coreTurnedWall() {
  * transform's image of the mesh normal, near an omni light: the mesh drawn into the deferred
  * buffers with the deferred omni light over them, and lit forward by the mesh light_omni
  * program, equals numpy's light on the plane that the transformed square spans, within 3/255:
- * the deferred light buffer's light, the forward pass's lit colour.
+ * the deferred light buffer's light, the forward pass's lit colour. The surface's specular power
+ * is 4 and the light's 3: the deferred pass keeps the surface's, which the deferred light raises
+ * its own by, where the forward pass takes their product (12) at once.
  */
 TEST_F(GLCoreShadersLlvmpipe, AMeshLitDeferredAndForwardByAnOmniLightEqualsNumpy) {
     constexpr int SIZE = 64;
@@ -758,14 +761,19 @@ TEST_F(GLCoreShadersLlvmpipe, AMeshLitDeferredAndForwardByAnOmniLightEqualsNumpy
     GLExt::setViewport(0, 0, SIZE, SIZE);
     std::unique_ptr<GLShader> deferred =
         makeCoreMeshProgram("core/shaders/mesh/deferred.frag", "DIFFUSE", light, rows);
+    gl.glUniform3f(gl.glGetUniformLocation(deferred->getProgramID(), "s_material_shading"), 1.0f,
+                   1.0f, 4.0f);
     GLExt::setTexture(0, GL_TEXTURE_2D, albedo);
     drawCoreMeshSquare(square);
     Material *omni = findCoreMaterial(materials, "render_light_omni");
     ASSERT_NE(omni, nullptr);
     int record = findCoreRecord(*omni, ",NO_SHADOW");
     omni->compileShader(record);
+    CoreOmniLight deferred_light = light;
+    deferred_light.shading[2] = light.shading[2] / 4.0f;
     setCoreOmniParameters(
-        static_cast<GLShader *>(omni->getShaderRecord(record)->shader)->getProgramID(), light);
+        static_cast<GLShader *>(omni->getShaderRecord(record)->shader)->getProgramID(),
+        deferred_light);
     GLExt::setTexture(3, GL_TEXTURE_CUBE_MAP, image);
     GLExt::setTexture(4, GL_TEXTURE_CUBE_MAP, translucent);
     CorePassTarget lit_deferred(SIZE, SIZE, GL_RGBA32F);

@@ -184,9 +184,10 @@ TEST_F(GLRenderStatePixels, EveryDepthFunctionPassesWhereTheTestDoes) {
 
 /* Depth offsets. The second quad's window depth rises by 1/128 a pixel across the 64 pixels
  * of the window and meets the flat first one between columns 31 and 32; an offset of f x scale
- * x 1/128 moves that meeting by f x scale columns, and units move a flat quad by units x scale
- * x 2^-bits. Each line the oracle reads: factor, units, factor scale, units scale, tilt, depth
- * bits; it prints for each column 1 where the second quad passes GL_LESS.
+ * x 1/128 moves that meeting by f x scale columns. Units move a flat quad by units x scale x
+ * 2^-bits and, being the render's slope, the tilted quad's meeting by units x scale columns
+ * too. Each line the oracle reads: factor, units, factor scale, units scale, tilt, depth bits;
+ * it prints for each column 1 where the second quad passes GL_LESS.
  */
 const char *const OFFSET_ORACLE = R"(
 import sys
@@ -197,7 +198,7 @@ for line in sys.stdin:
     first = 0.5
     second = 0.5 + tilt * 0.5 * (x - 32) / 32
     slope = abs(tilt * 0.5 / 32)
-    offset = factor * factor_scale * slope + units * units_scale * 2.0 ** -bits
+    offset = (factor * factor_scale + units * units_scale) * slope + units * units_scale * 2.0 ** -bits
     print(''.join('1' if z else '0' for z in (second + offset < first)))
 )";
 
@@ -214,7 +215,8 @@ TEST_F(GLRenderStatePixels, OffsetsMoveACoplanarQuadWhereTheScalesSay) {
     const OffsetPixelsCase cases[] = {
         {0.0f, 0.0f, 0, 0.5f},  {-0.3f, 0.0f, 0, 0.5f}, {0.2f, 0.0f, 0, 0.5f},
         {-4.0f, 0.0f, 1, 0.5f}, {-2.0f, 0.0f, 0, 0.0f}, {2.0f, 0.0f, 0, 0.0f},
-        {0.0f, -2.0f, 0, 0.0f}, {0.0f, 2.0f, 1, 0.0f},
+        {0.0f, -2.0f, 0, 0.0f}, {0.0f, 2.0f, 1, 0.0f},  {0.0f, -2.0f, 0, 0.5f},
+        {0.0f, 3.0f, 1, 0.5f},  {-0.3f, -1.0f, 0, 0.5f},
     };
     GLint bits = 0;
     gl.glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, GL_DEPTH,

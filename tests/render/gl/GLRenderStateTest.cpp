@@ -157,7 +157,8 @@ const StateCase STATE_CASES[] = {
 INSTANTIATE_TEST_SUITE_P(Cases, GLRenderStateCalls, testing::ValuesIn(STATE_CASES),
                          [](const auto &info) { return std::string(info.param.name); });
 
-// The GPU family comes from the driver's renderer string; "Test Renderer" names none.
+// The GPU family comes from the driver's renderer string; "Test Renderer" names none. The units
+// (the render's slope) join the factor as well.
 struct OffsetCase {
     const char *name;
     const char *renderer;
@@ -179,7 +180,8 @@ TEST_P(GLRenderStateOffsets, ScaleByGPUAndDepthFormatAndZeroDisables) {
     state.setPolygonOffset(0.0f, 0.0f, &depth);
     EXPECT_EQ(
         driver.calls,
-        (Lines{call("glPolygonOffset", 2.0f * c.factor_scale, 4.0f * c.units_scale),
+        (Lines{call("glPolygonOffset", 2.0f * c.factor_scale + 4.0f * c.units_scale,
+                    4.0f * c.units_scale),
                call("glEnable", GL_POLYGON_OFFSET_FILL), call("glEnable", GL_POLYGON_OFFSET_LINE),
                call("glDisable", GL_POLYGON_OFFSET_FILL),
                call("glDisable", GL_POLYGON_OFFSET_LINE)}));

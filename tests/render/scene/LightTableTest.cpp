@@ -1,7 +1,8 @@
 // The light table: every kind of light alone over a small scene of a floor and two boxes
 // (tests/data/lights), drawn by the engine through OpenGL on llvmpipe, deferred and forward,
 // with its shadows, from above, beside and behind the boxes; the omni light at each shader
-// quality (a cube map below the highest, a six-layer array at it). A ray cast in numpy
+// quality (a cube map below the highest, a six-layer array at it), and an omni light as the
+// render room's lamp is, with every light's defaults and a highlight. A ray cast in numpy
 // (light_table.py) checks each picture:
 // - the light adds light wherever it reaches the floor unshadowed;
 // - the floor pixels it shadows are those the boxes hide from it, away from the shadows'
@@ -35,24 +36,35 @@ struct TablePlacement {
     vec3 position;
 };
 
-const TablePlacement TABLE_PLACEMENTS[] = {
+const std::vector<TablePlacement> TABLE_PLACEMENTS = {
     {"above", vec3(-2.5f, 3.0f, 5.0f)},
     {"beside", vec3(7.0f, 0.5f, 2.5f)},
     {"behind", vec3(-0.5f, 6.0f, 3.0f)},
 };
 
-// A light of the scene (its node id and radius there), the shader qualities it is drawn at and
-// whether it casts shadows (spot lights never do).
+// The same sides nearer the boxes, for a light whose radius would leave their shadows out.
+const std::vector<TablePlacement> TABLE_NEAR_PLACEMENTS = {
+    {"above", vec3(-2.5f, 3.0f, 5.0f)},
+    {"beside", vec3(4.5f, 0.5f, 2.5f)},
+    {"behind", vec3(-0.5f, 3.5f, 3.0f)},
+};
+
+// A light of the scene (its case name, its kind as the oracle reads it, its node id and radius
+// there), the shader qualities it is drawn at, whether it casts shadows (spot lights never do),
+// where it is placed and whether it adds a highlight to the floor.
 struct TableLight {
+    const char *name;
     const char *kind;
     int id;
     float radius;
     std::vector<int> qualities;
     bool shadows;
+    const std::vector<TablePlacement> *placements = &TABLE_PLACEMENTS;
+    bool highlight = false;
 };
 
 void PrintTo(const TableLight &light, std::ostream *out) {
-    *out << light.kind;
+    *out << light.name;
 }
 
 // The projected light looks at the scene's centre through a square of 90 degrees.
@@ -130,13 +142,13 @@ TEST_P(LightTable, EachLightAloneLightsAndShadowsTheFloorAsTheRayCastSays) {
         scene.console("render_shaders " + std::to_string(quality) + " && render_restart");
         node->setEnabled(0);
         std::string base = scene.save(scene.picture(), "base" + std::to_string(quality));
-        for (const TablePlacement &placement : TABLE_PLACEMENTS) {
+        for (const TablePlacement &placement : *light.placements) {
             node->setWorldTransform(tableLightTransform(light, placement.position));
             node->setEnabled(1);
             std::string names[2];
             for (int deferred = 1; deferred >= 0; deferred--) {
                 node->setDeferred(deferred);
-                std::string name = std::string(light.kind) + "_q" + std::to_string(quality) +
+                std::string name = std::string(light.name) + "_q" + std::to_string(quality) +
                                    "_" + placement.name + (deferred ? "_deferred" : "_forward");
                 scene.console("render_force_no_shadows 0");
                 std::string shadows = scene.save(scene.picture(), name + "_shadows");
@@ -195,24 +207,32 @@ TEST_P(LightTable, EachLightAloneLightsAndShadowsTheFloorAsTheRayCastSays) {
      * buffers each passes through (the deferred light buffer, the normal buffer, the screen):
      * a level of 255 on average and almost everywhere, a few at the most. A depth kept to 8 bits
      * would put the deferred points off by up to 0.8 units, steps of many levels along a
-     * fall-off and shadow edges moved by as much.
+     * fall-off and shadow edges moved by as much. A highlight of power 16 turns the normal
+     * buffer's rounding (a fraction of a degree) into a few levels where it falls off steepest;
+     * deferred lights that raised it to their own power alone, not the surface's as the forward
+     * ones do, drew a wide pool where the forward light draws a small spot: a hundred levels
+     * apart.
      */
+    const double pair_p99 = light.highlight ? 3.0 : 1.0;
+    const double pair_max = light.highlight ? 6.0 : 3.0;
     for (const auto &[name, pair] : pairs) {
         SCOPED_TRACE(name);
         EXPECT_LE(pair.mean, 1.0);
-        EXPECT_LE(pair.p99, 1.0);
-        EXPECT_LE(pair.max, 3.0);
+        EXPECT_LE(pair.p99, pair_p99);
+        EXPECT_LE(pair.max, pair_max);
     }
     EXPECT_EQ(scene.problems(), std::vector<std::string>{});
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, LightTable,
-                         testing::Values(TableLight{"world", 11, 0.0f, {1}, true},
-                                         TableLight{"omni", 12, 16.0f, {0, 1, 2}, true},
-                                         TableLight{"proj", 13, 24.0f, {1}, true},
-                                         TableLight{"spot", 14, 8.0f, {1}, false}),
+                         testing::Values(TableLight{"world", "world", 11, 0.0f, {1}, true},
+                                         TableLight{"omni", "omni", 12, 16.0f, {0, 1, 2}, true},
+                                         TableLight{"proj", "proj", 13, 24.0f, {1}, true},
+                                         TableLight{"spot", "spot", 14, 8.0f, {1}, false},
+                                         TableLight{"lamp", "omni", 15, 8.0f, {1}, true,
+                                                    &TABLE_NEAR_PLACEMENTS, true}),
                          [](const testing::TestParamInfo<TableLight> &info) {
-                             return std::string(info.param.kind);
+                             return std::string(info.param.name);
                          });
 
 } // namespace

@@ -1,6 +1,7 @@
 // The render room of data/core_render through OpenGL on llvmpipe, as its camera sees it: each
 // of its lights alone, deferred and forward, with its shadows, lights the room, and the stain
-// decal covers the floor under it wholly, without streaks of the bare floor.
+// decal covers the floor under it wholly, without streaks of the bare floor, wherever the camera
+// flies along its view.
 
 #include "tests/render/scene/SceneEngine.h"
 #include "world/Light.h"
@@ -77,47 +78,62 @@ TEST_F(RoomLights, EachLightAloneLightsTheRoom) {
     }
 }
 
-// The floor point a pixel's centre shows, on the plane z = 0, by the camera of the room.
-vec3 roomFloorPoint(int x, int y) {
-    vec3 forward = normalize(ROOM_TARGET - ROOM_EYE);
+// The floor point a pixel's centre shows, on the plane z = 0, by a camera of the room's field of
+// view at the eye looking along the direction.
+vec3 roomFloorPoint(const vec3 &eye, const vec3 &forward, int x, int y) {
     vec3 right = normalize(cross(forward, vec3(0.0f, 0.0f, 1.0f)));
     vec3 up = cross(right, forward);
     float half = std::tan(ROOM_FOV * 0.5f * MATH_DEG2RAD);
     float sx = ((float(x) + 0.5f) / ROOM_WIDTH * 2.0f - 1.0f) * half * ROOM_WIDTH / ROOM_HEIGHT;
     float sy = (1.0f - (float(y) + 0.5f) / ROOM_HEIGHT * 2.0f) * half;
     vec3 ray = forward + right * sx + up * sy;
-    return ROOM_EYE + ray * (-ROOM_EYE.z / ray.z);
+    return eye + ray * (-eye.z / ray.z);
 }
+
+/* Where the room's camera flies forward from its start (as W moves it, along its view), in
+ * units: the start and the places at which the stain's two triangles and the floor's round one
+ * plane's depth apart by more than a step of the depth buffer, which an offset of that one step
+ * alone drew as streaks of bare floor across the stain (from 3.4 units on, with W held for about
+ * three seconds). The depth rounds that far apart by a part of its slope, at exact eyes only:
+ * these are the eyes as floats.
+ */
+const float STAIN_FLIGHT[] = {0.0f,        3.4499979f,  6.05000496f, 6.15000534f, 6.9000082f,
+                              7.05000877f, 7.15000916f, 7.30000973f, 7.35000992f, 7.85001183f};
 
 /* The stain's pieces cover the floor's square |x|, |y| < 1.73 (the decal's projection from 3
  * units above, 60 degrees wide). Well inside it (and clear of the mirror ball behind it), every
  * pixel under the sun differs from the same pixel with the decal passes skipped: where the
  * pieces' depth and the floor's round apart, the bare floor would show through in streaks.
  */
-TEST_F(RoomLights, TheStainCoversTheFloorUnderIt) {
+TEST_F(RoomLights, TheStainCoversTheFloorUnderItAlongTheFlight) {
     only(ROOM_SUN);
     auto *sun = dynamic_cast<Light *>(Node::getNode(ROOM_SUN));
     ASSERT_NE(sun, nullptr);
-    for (int deferred = 1; deferred >= 0; deferred--) {
-        SCOPED_TRACE(deferred ? "deferred" : "forward");
-        sun->setDeferred(deferred);
-        scene.console("render_skip_decal_ambient 0 && render_skip_decal_light 0");
-        Image stained = scene.picture();
-        scene.console("render_skip_decal_ambient 1 && render_skip_decal_light 1");
-        Image bare = scene.picture();
-        int inside = 0, uncovered = 0;
-        for (int y = 0; y < ROOM_HEIGHT; y++) {
-            for (int x = 0; x < ROOM_WIDTH; x++) {
-                vec3 p = roomFloorPoint(x, y);
-                if (std::fabs(p.x) > 1.4f || p.y < -1.4f || p.y > 0.6f)
-                    continue;
-                inside++;
-                uncovered +=
-                    std::fabs(roomBrightness(stained, x, y) - roomBrightness(bare, x, y)) < 4.0f;
+    const vec3 forward = normalize(ROOM_TARGET - ROOM_EYE);
+    for (float flight : STAIN_FLIGHT) {
+        const vec3 eye = ROOM_EYE + forward * flight;
+        scene.look(eye, eye + forward, ROOM_FOV);
+        for (int deferred = 1; deferred >= 0; deferred--) {
+            SCOPED_TRACE(std::to_string(flight) + (deferred ? " deferred" : " forward"));
+            sun->setDeferred(deferred);
+            scene.console("render_skip_decal_ambient 0 && render_skip_decal_light 0");
+            Image stained = scene.picture();
+            scene.console("render_skip_decal_ambient 1 && render_skip_decal_light 1");
+            Image bare = scene.picture();
+            int inside = 0, uncovered = 0;
+            for (int y = 0; y < ROOM_HEIGHT; y++) {
+                for (int x = 0; x < ROOM_WIDTH; x++) {
+                    vec3 p = roomFloorPoint(eye, forward, x, y);
+                    if (std::fabs(p.x) > 1.4f || p.y < -1.4f || p.y > 0.6f)
+                        continue;
+                    inside++;
+                    uncovered += std::fabs(roomBrightness(stained, x, y) -
+                                           roomBrightness(bare, x, y)) < 4.0f;
+                }
             }
+            EXPECT_GT(inside, 200);
+            EXPECT_EQ(uncovered, 0);
         }
-        EXPECT_GT(inside, 200);
-        EXPECT_EQ(uncovered, 0);
     }
     scene.console("render_skip_decal_ambient 0 && render_skip_decal_light 0");
 }

@@ -5,7 +5,10 @@
  * would leave 256 steps over the whole far range, which the deferred lights show as bands. A
  * buffer cleared to zero reads as depth 0 where nothing was drawn. The target is read without
  * filtering: a blend of two texels' bytes is no depth.
- * Normal: the camera-space normal packed into 0 to 1.
+ * Normal: the camera-space normal packed into 0 to 1, and in alpha the surface's specular
+ * power (the material's factor of a light's, s_material_shading.z of the deferred pass) in
+ * sixteen steps an octave from 2^-8 to almost 2^8, powers of two exact: a deferred light raises
+ * its highlight to its own power times the surface's, as a forward light pass does.
  * Light: what the deferred lights add, without the surface's colour: half the diffuse light in
  * rgb and a quarter of the specular light's luminance in alpha, so that an 8-bit buffer holds
  * diffuse light up to 2 and specular light up to 4. A surface's ambient pass takes its diffuse
@@ -80,12 +83,20 @@ float deferredDepth(DEFERRED_SAMPLER depth, vec2 texcoord) {
 	return deferredDepth(depth, texcoord, 0);
 }
 
-vec4 deferredNormalEncode(vec3 normal) {
-	return vec4(normalize(normal) * 0.5 + 0.5, 1.0);
+vec4 deferredNormalEncode(vec3 normal, float power) {
+	float steps = clamp(floor(log2(max(power, 1e-6)) * 16.0 + 0.5) + 128.0, 0.0, 255.0);
+	return vec4(normalize(normal) * 0.5 + 0.5, steps / 255.0);
 }
 
 vec3 deferredNormal(DEFERRED_SAMPLER normal, vec2 texcoord, int index) {
 	return normalize(deferredSample(normal, texcoord, index).xyz * 2.0 - 1.0);
+}
+
+// A light's (diffuse scale, specular scale, specular power) on the surface of the sample: its
+// power times the surface's.
+vec3 deferredShading(DEFERRED_SAMPLER normal, vec2 texcoord, int index, vec3 shading) {
+	float steps = floor(deferredSample(normal, texcoord, index).a * 255.0 + 0.5);
+	return vec3(shading.xy, shading.z * exp2((steps - 128.0) / 16.0));
 }
 
 vec3 deferredNormal(DEFERRED_SAMPLER normal, vec2 texcoord) {

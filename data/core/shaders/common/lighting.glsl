@@ -1,8 +1,9 @@
 /* One light on a surface, as every light program adds it, deferred or forward: Lambert's
  * diffuse term on the surface colour and Phong's specular term, both scaled by "shading" (diffuse
  * scale, specular scale, specular power): the light's and the material's in a forward pass, the
- * light's alone over the deferred buffers. l points from the surface to the light, view from the
- * surface to the camera; all three are unit vectors.
+ * light's over the deferred buffers with its power times the surface's kept there
+ * (common/deferred.glsl). l points from the surface to the light, view from the surface to the
+ * camera; all three are unit vectors.
  *
  * The deferred lights add light, not lit colour, to the deferred light buffer:
  * half the diffuse light in rgb and a quarter of the specular light's luminance in alpha. Each

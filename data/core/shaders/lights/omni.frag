@@ -53,7 +53,8 @@ vec4 sampleLight(int index) {
 	#ifdef SHADOW
 		light *= shadowOmni(s_texture_5, mat3(s_imodelview) * (position - s_light_shadow_offset));
 	#endif
-	vec2 terms = lightingTerms(normal, normalize(direction), normalize(-position), s_material_shading);
+	vec3 shading = deferredShading(s_texture_2, s_texcoord_0, index, s_material_shading);
+	vec2 terms = lightingTerms(normal, normalize(direction), normalize(-position), shading);
 	return deferredLightEncode(light * terms.x, light * terms.y);
 }
 

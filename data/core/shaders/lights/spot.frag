@@ -40,7 +40,8 @@ vec4 sampleLight(int index) {
 		vec3 direction = s_light_positions[i].xyz - position;
 		vec3 scaled = direction * s_light_iradiuses[i];
 		float falloff = lightFalloff(scaled, scaled * inversesqrt(s_light_attenuations[i]));
-		vec2 terms = lightingTerms(normal, normalize(direction), view, s_material_shadings[i].xyz);
+		vec2 terms = lightingTerms(normal, normalize(direction), view,
+			deferredShading(s_texture_2, s_texcoord_0, index, s_material_shadings[i].xyz));
 		vec3 light = s_light_colors[i].rgb * falloff;
 		diffuse += light * terms.x;
 		specular += light * terms.y;

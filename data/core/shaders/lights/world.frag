@@ -45,7 +45,8 @@ vec4 sampleLight(int index) {
 			light *= texture(s_texture_3, coord.xy).rgb;
 		light *= shadowWorld(s_texture_4, coord);
 	#endif
-	vec2 terms = lightingTerms(normal, normalize(s_light_direction), normalize(-position), s_material_shading);
+	vec3 shading = deferredShading(s_texture_2, s_texcoord_0, index, s_material_shading);
+	vec2 terms = lightingTerms(normal, normalize(s_light_direction), normalize(-position), shading);
 	return deferredLightEncode(light * terms.x, light * terms.y);
 }
 

@@ -1,6 +1,7 @@
 /* Mesh surfaces into the deferred buffers, as the deferred lights and the screen-space passes
  * read them (common/deferred.glsl): the linear depth over the far clip distance, the surface
- * colour in rgb with no glow in alpha, and the camera-space normal.
+ * colour in rgb with no glow in alpha, and the camera-space normal with the surface's specular
+ * power (s_material_shading.z: its material's, as it scales a light's).
  *
  * With EMISSION the surface glows: the colour's alpha carries "glow_scale", which the glow pass
  * multiplies the lit screen by. The surface colour is as common/surface.glsl tells; the
@@ -17,6 +18,7 @@
 #include <core/shaders/common/surface.glsl>
 
 uniform vec4 s_depth_range;
+uniform vec3 s_material_shading;
 
 #ifdef EMISSION
 	uniform vec4 glow_scale;
@@ -36,7 +38,7 @@ void main() {
 	#else
 		s_frag_data_1 = vec4(surfaceColor().rgb, 0.0);
 	#endif
-	s_frag_data_2 = deferredNormalEncode(surfaceNormal());
+	s_frag_data_2 = deferredNormalEncode(surfaceNormal(), s_material_shading.z);
 	#ifdef HAS_DEFERRED_PARALLAX
 		#ifdef SURFACE_PARALLAX
 			vec3 parallax = surfaceParallax();
