@@ -149,6 +149,13 @@ struct AppWindow::Native {
     // Keys held down, by X key code: a press of a held key is an auto-repeat.
     unsigned char held[256] = {};
 
+    // Frames pumped, and the frame in which each held button (by X button number) was last
+    // released: a press of it waits until a whole frame has seen it up. A frame reads a release
+    // as the button still down, so a press in that frame or the next would merge into the
+    // press before it, and a slow frame would lose a click.
+    unsigned long frames_pumped = 0;
+    unsigned long released_in[16] = {};
+
     // The last left press, for the synthesised double click.
     int click_valid = 0;
     Time click_time = 0;
@@ -173,6 +180,7 @@ struct AppWindow::Native {
     void saveGamma();
     void serveSelection(const XSelectionRequestEvent &request);
     int isDoubleClick(const XButtonEvent &event);
+    int waitsForUp(const XEvent &event) const;
     unsigned int lookupCharacter(XKeyEvent &event);
     Window createWindow(int x, int y, int width, int height, int flags);
     void dispatch(AppWindow &owner, XEvent &event);
@@ -693,10 +701,19 @@ unsigned int AppWindow::Native::lookupCharacter(XKeyEvent &event) {
     return used == size && size > 0 ? code : 0;
 }
 
-// Waits for events while the window is inactive or minimized, unless the frame must run.
+int AppWindow::Native::waitsForUp(const XEvent &event) const {
+    unsigned int button = event.xbutton.button;
+    return event.type == ButtonPress && button < 16 && buttonBit(button) &&
+           released_in[button] != 0 && frames_pumped - released_in[button] < 2;
+}
+
+// Waits for events while the window is inactive or minimized, unless the frame must run. A
+// press that must wait for a frame to see its button up stops the pump: it and the events
+// after it stay queued for a later frame, in their order.
 void AppWindow::pumpEvents() {
     if (native == nullptr)
         return;
+    native->frames_pumped++;
     // Neither the screen saver nor display power saving starts while the window has the focus.
     if (active)
         XResetScreenSaver(native->display);
@@ -704,6 +721,9 @@ void AppWindow::pumpEvents() {
         if (XPending(native->display) == 0 && (update_always || (!minimized && active)))
             break;
         XEvent event;
+        XPeekEvent(native->display, &event);
+        if (native->waitsForUp(event))
+            break;
         XNextEvent(native->display, &event);
         native->dispatch(*this, event);
     }
@@ -725,8 +745,11 @@ void AppWindow::Native::dispatchKey(AppWindow &owner, XKeyEvent &event) {
 
 void AppWindow::Native::dispatchButton(AppWindow &owner, const XButtonEvent &event) {
     if (event.type == ButtonRelease) {
-        if (int bit = buttonBit(event.button))
+        if (int bit = buttonBit(event.button)) {
             owner.releaseButton(bit);
+            if (event.button < 16)
+                released_in[event.button] = frames_pumped;
+        }
     } else if (event.button == Button1 && isDoubleClick(event)) {
         owner.pressButton(BUTTON_DCLICK);
     } else if (event.button == Button4) {

@@ -258,6 +258,20 @@ TEST_F(Xvfb, ClicksFarApartInTimeAreSingle) {
     EXPECT_EQ(window_calls, (Calls{"press 1", "release 1", "press 1", "release 1"}));
 }
 
+// Clicks that reach the window before its next frame are presses of their own: a press waits
+// until a frame has seen its button up, however many frames the clicks came within.
+TEST_F(Xvfb, ClicksBeforeOneFrameArePressesOfTheirOwn) {
+    ASSERT_EQ(xdotool({"click", "--repeat", "3", "--delay", "700", "1"}), 0);
+    framesUntil(6);
+    frame();
+    EXPECT_EQ(window_calls, (Calls{"press 1", "release 1", "press 1", "release 1", "press 1",
+                                   "release 1"}));
+    int presses = 0;
+    for (size_t at = 0; at < button_seen.size(); at++)
+        presses += button_seen[at] && (at == 0 || !button_seen[at - 1]);
+    EXPECT_EQ(presses, 3) << testing::PrintToString(button_seen);
+}
+
 TEST_F(Xvfb, PointerPositionIsInClientPixels) {
     ASSERT_EQ(xdotool({"mousemove", "--window", id, "17", "23"}), 0);
     for (int i = 0; i < 500 && app->getMouseX() != 17; i++)
