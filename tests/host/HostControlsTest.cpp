@@ -127,7 +127,7 @@ protected:
 
     static XvfbServer server;
     HostFolder folder;
-    std::unique_ptr<ChildProcess> host;
+    HostRun *host = nullptr;
     size_t seen = 0;
 };
 

@@ -33,7 +33,7 @@ public:
 
 protected:
     // A host run of the flash plugin showing the movie, once it drew ten frames; its window.
-    void startMovie(const std::string &movie, std::unique_ptr<ChildProcess> &host,
+    void startMovie(const std::string &movie, HostRun *&host,
                     std::string &window);
 
     static XvfbServer server;
@@ -46,7 +46,7 @@ ProcessResult hostFlashTool(const std::vector<std::string> &args) {
     return runProgram(args, {.errors_too = true, .timeout_ms = HOST_FLASH_LIMIT_MS});
 }
 
-void HostFlash::startMovie(const std::string &movie, std::unique_ptr<ChildProcess> &host,
+void HostFlash::startMovie(const std::string &movie, HostRun *&host,
                            std::string &window) {
     folder.write("velorin.cfg",
                  "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<config version=\"1.00\"/>\n");
@@ -69,7 +69,7 @@ TEST_F(HostFlash, WidgetShowsTheMovieTwiceItsSize) {
     std::string movie = folder.path + "widget.swf";
     ProcessResult written = hostFlashTool({"/usr/bin/python3", HOST_FLASH_PIXELS, "widget", movie});
     ASSERT_EQ(written.status, 0) << written.output;
-    std::unique_ptr<ChildProcess> host;
+    HostRun *host = nullptr;
     std::string window;
     startMovie(movie, host, window);
     if (HasFatalFailure())
@@ -110,7 +110,7 @@ TEST_F(HostFlash, PointerAndKeysReachTheClips) {
                                   std::string(HOST_FLASH_POINTER_MOVIE));
     std::string movie = folder.path + "pointer.swf";
     ASSERT_TRUE(std::filesystem::exists(movie));
-    std::unique_ptr<ChildProcess> host;
+    HostRun *host = nullptr;
     std::string window;
     startMovie(movie, host, window);
     if (HasFatalFailure())
@@ -185,7 +185,7 @@ TEST_F(HostFlash, AScriptMovieButtonReachesTheScript) {
                  "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<config version=\"1.00\"/>\n");
     hostFlashTool({"xdotool", "mousemove", "10", "10"});
     OpenGLRunOptions options;
-    std::unique_ptr<ChildProcess> host = folder.start(
+    HostRun *host = folder.start(
         {"-video_app", "opengl", "-sound_app", "null", "-video_mode", "-1", "-video_width",
          "1100", "-video_height", "800", "-system_script", "scripts/flash_button.cpp"});
     ProcessResult found = hostFlashTool(

@@ -250,7 +250,7 @@ protected:
 
     static XvfbServer server;
     HostFolder folder;
-    std::unique_ptr<ChildProcess> host;
+    HostRun *host = nullptr;
     std::string window;
 };
 

@@ -129,7 +129,7 @@ TEST_F(HostSampleWorld, OpenGLDrawsTheRoomAsTheNullBackEndCountsIt) {
     ASSERT_EQ(null_statistics.size(), 4u);
     EXPECT_EQ(null_statistics[2].find(" dips 0 "), std::string::npos) << "nothing drawn";
 
-    std::unique_ptr<ChildProcess> host;
+    HostRun *host = nullptr;
     {
         OpenGLRunOptions options;
         host = folder.start(sampleWorldArgs("opengl", STAY_PLUGIN, SAMPLE_WORLD_TWO_PASS_LOAD));
