@@ -13,12 +13,10 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
-#include <thread>
 
 namespace {
 
@@ -78,14 +76,13 @@ TEST_F(HostFlash, WidgetShowsTheMovieTwiceItsSize) {
 
     // The picture, taken until a frame shows it (bounded).
     std::string verdict;
-    for (int attempt = 0; attempt < 50 && verdict != "ok\n"; attempt++) {
+    folder.eventually([&] {
         std::string shot = folder.path + "shot.png";
         ProcessResult taken = hostFlashTool({"import", "-window", window, shot});
-        ASSERT_EQ(taken.status, 0) << taken.output;
+        EXPECT_EQ(taken.status, 0) << taken.output;
         verdict = hostFlashTool({"/usr/bin/python3", HOST_FLASH_PIXELS, "shown", shot}).output;
-        if (verdict != "ok\n")
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
+        return verdict == "ok\n" || taken.status != 0;
+    }, HOST_FLASH_LIMIT_MS);
     EXPECT_EQ(verdict, "ok\n");
 
     ProcessResult moved = hostFlashTool(
@@ -137,15 +134,14 @@ TEST_F(HostFlash, PointerAndKeysReachTheClips) {
         ASSERT_EQ(done.status, 0) << done.output;
         expected.push_back(step.event);
         std::vector<std::string> clips;
-        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-        while (clips.size() < expected.size() && std::chrono::steady_clock::now() < deadline) {
+        folder.eventually([&] {
             clips.clear();
             for (const std::string &entry : folder.logEntries()) {
                 if (entry.rfind("e clip ", 0) == 0)
                     clips.push_back(entry);
             }
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
+            return clips.size() >= expected.size();
+        }, HOST_FLASH_LIMIT_MS);
         ASSERT_EQ(clips, expected) << step.event;
     }
     host->signal(SIGTERM);
