@@ -136,30 +136,24 @@ protected:
     // The left button pressed or released, once a frame has seen it: a frame that read the
     // press together with the moves or clicks after it would see none of them where they were.
     // Only for runs whose plugin or script logs its input ("input: X Y BUTTONS").
-    void press() {
-        xdotool({"mousedown", "1"});
-        waitForLeft(true);
-    }
-    void release() {
-        xdotool({"mouseup", "1"});
-        waitForLeft(false);
-    }
+    void press() { pressOrRelease("mousedown", true); }
+    void release() { pressOrRelease("mouseup", false); }
     void clickSeen() {
         press();
         release();
     }
-    // Waits for an input entry after the last one waited for whose left button is down (up).
-    void waitForLeft(bool down) {
+    // Waits for an input entry logged after the button was sent whose left button is down (up).
+    void pressOrRelease(const char *action, bool down) {
+        const size_t before = folder.logEntries().size();
+        xdotool({action, "1"});
         bool seen = folder.eventually([&] {
             std::vector<std::string> entries = folder.logEntries();
-            for (; inputs_seen < entries.size(); inputs_seen++) {
+            for (size_t at = before; at < entries.size(); at++) {
                 int x = 0, y = 0, buttons = 0;
-                if (std::sscanf(entries[inputs_seen].c_str(), "m input: %d %d %d", &x, &y,
-                                &buttons) == 3 &&
-                    ((buttons & App::BUTTON_LEFT) != 0) == down) {
-                    inputs_seen++;
+                if (std::sscanf(entries[at].c_str(), "m input: %d %d %d", &x, &y, &buttons) ==
+                        3 &&
+                    ((buttons & App::BUTTON_LEFT) != 0) == down)
                     return true;
-                }
             }
             return false;
         }, HOST_GUI_LIMIT_MS);
@@ -280,7 +274,6 @@ protected:
     HostFolder folder;
     HostRun *host = nullptr;
     std::string window;
-    size_t inputs_seen = 0;
 };
 
 XvfbServer HostGui::server;
