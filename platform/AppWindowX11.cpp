@@ -155,6 +155,8 @@ struct AppWindow::Native {
     // press before it, and a slow frame would lose a click.
     unsigned long frames_pumped = 0;
     unsigned long released_in[16] = {};
+    // The buttons (App bits) pressed by an event since the last poll of the pointer.
+    int pressed_since_poll = 0;
 
     // The last left press, for the synthesised double click.
     int click_valid = 0;
@@ -640,7 +642,9 @@ void AppWindow::readPointer() {
 }
 
 // A release that happened where the window could not see it (outside it, while another
-// client grabbed the pointer) still releases the button.
+// client grabbed the pointer) still releases the button. A button pressed since the last poll
+// is left to its release event, still queued: released here, a press that the frames saw once
+// would already read up in the next frame instead of in the one after.
 void AppWindow::pollButtons() {
     if (native == nullptr || window == 0)
         return;
@@ -659,9 +663,11 @@ void AppWindow::pollButtons() {
     } polled[] = {
         {BUTTON_LEFT, Button1Mask}, {BUTTON_MIDDLE, Button2Mask}, {BUTTON_RIGHT, Button3Mask}};
     for (const auto &button : polled) {
-        if ((buttons & button.bit) && !(mask & button.mask))
+        if ((buttons & button.bit) && !(mask & button.mask) &&
+            !(native->pressed_since_poll & button.bit))
             releaseButton(button.bit);
     }
+    native->pressed_since_poll = 0;
 }
 
 /* Events.
@@ -758,6 +764,7 @@ void AppWindow::Native::dispatchButton(AppWindow &owner, const XButtonEvent &eve
         owner.pressButton(BUTTON_DOWN);
     } else if (int bit = buttonBit(event.button)) {
         owner.pressButton(bit);
+        pressed_since_poll |= bit;
     }
 }
 
