@@ -29,6 +29,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -176,10 +177,10 @@ private:
     void report() const {
         const size_t shown = 40;
         std::vector<std::string> entries = logEntries();
-        std::cout << "--- the last " << std::min(shown, entries.size()) << " of "
-                  << entries.size() << " entries of " << path << "log.html:\n";
-        for (size_t at = entries.size() > shown ? entries.size() - shown : 0;
-             at < entries.size(); at++)
+        std::cout << "--- the last " << std::min(shown, entries.size()) << " of " << entries.size()
+                  << " entries of " << path << "log.html:\n";
+        for (size_t at = entries.size() > shown ? entries.size() - shown : 0; at < entries.size();
+             at++)
             std::cout << entries[at] << (entries[at].ends_with('\n') ? "" : "\n");
         if (running == nullptr)
             return;
@@ -188,9 +189,15 @@ private:
         size_t from = output.size();
         for (size_t lines = 0; from > 0 && lines <= shown; lines += output[from] == '\n')
             from--;
-        std::cout << "--- the run " << (running->hasEnded() ? "had ended" : "was still running")
-                  << "; the end of what it printed:\n"
+        std::cout << "--- the run " << runState() << "; the end of what it printed:\n"
                   << output.substr(from) << "\n---" << std::endl;
+    }
+    std::string runState() const {
+        if (!running->hasEnded())
+            return "was still running";
+        if (int signal = running->endSignal())
+            return "was ended by signal " + std::to_string(signal) + " (" + strsignal(signal) + ")";
+        return "exited with code " + std::to_string(running->wait(0));
     }
 
     // mutable: a look at whether the run has ended collects its exit code.

@@ -21,7 +21,8 @@
 class HostRun {
 public:
     HostRun(std::vector<std::string> args, const std::string &output)
-        : output_path(output), child(std::move(args), {.errors_too = true, .output_file = output}) {}
+        : output_path(output), child(std::move(args), {.errors_too = true, .output_file = output}) {
+    }
 
     bool isStarted() const { return child.isStarted(); }
     void signal(int number) { child.signal(number); }

@@ -44,10 +44,10 @@ extern char **environ;
 constexpr int TOOL_TIMEOUT_MS = 300000;
 
 struct ProcessOptions {
-    std::string directory = {}; // where the program runs; empty: the test's own directory
-    std::string input = {};     // what runProgram writes to its standard input
-    bool errors_too = false;    // standard error joins the output
-    std::string output_file = {}; // where a ChildProcess's output goes; empty: a pipe it reads
+    std::string directory = {};       // where the program runs; empty: the test's own directory
+    std::string input = {};           // what runProgram writes to its standard input
+    bool errors_too = false;          // standard error joins the output
+    std::string output_file = {};     // where a ChildProcess's output goes; empty: a pipe it reads
     int timeout_ms = TOOL_TIMEOUT_MS; // how long runProgram may take; 0: no limit
 };
 

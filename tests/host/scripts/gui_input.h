@@ -8,9 +8,10 @@ int input_buttons = -1;
 
 void logInput() {
 	Gui gui = engine.getGui();
-	if(gui.getMouseX() == input_x && gui.getMouseY() == input_y && gui.getMouseButton() == input_buttons) return;
+	int buttons = gui.getMouseButton();
+	if(gui.getMouseX() == input_x && gui.getMouseY() == input_y && buttons == input_buttons) return;
 	input_x = gui.getMouseX();
 	input_y = gui.getMouseY();
-	input_buttons = gui.getMouseButton();
+	input_buttons = buttons;
 	log.message("input: %d %d %d\n", input_x, input_y, input_buttons);
 }
