@@ -146,13 +146,19 @@ public:
 
     // Polls the condition until it holds; false when it has not after timeout_ms, which is far
     // beyond the time a loaded machine needs, or when the started run has ended without it (a
-    // last look decides: what the run logged is complete then).
+    // last look decides: what the run logged is complete then). Once a wait has run out, the
+    // run is taken as stuck: later waits look once, so that a failing test ends (and reports)
+    // well within its shard's time limit.
     template <class Condition>
     bool eventually(Condition condition, int timeout_ms = 120000) const {
         auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
         while (!condition()) {
-            if (std::chrono::steady_clock::now() > deadline)
+            if (stuck)
                 return false;
+            if (std::chrono::steady_clock::now() > deadline) {
+                stuck = true;
+                return false;
+            }
             if (running != nullptr && running->hasEnded())
                 return condition();
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
@@ -164,6 +170,15 @@ public:
     bool waitForEntry(const std::string &start, int timeout_ms = 120000,
                       const std::string &name = "log.html") const {
         return eventually([&] { return contains(logEntries(name), start); }, timeout_ms);
+    }
+    // The same for an entry after the first `after` entries of the log: one that a step logs
+    // again, once the step has come.
+    bool waitForEntryAfter(size_t after, const std::string &start, int timeout_ms = 120000) const {
+        return eventually([&] {
+            std::vector<std::string> entries = logEntries();
+            entries.erase(entries.begin(), entries.begin() + std::min(after, entries.size()));
+            return contains(entries, start);
+        }, timeout_ms);
     }
 
     std::vector<std::string> logEntries(const std::string &name = "log.html") const {
@@ -202,6 +217,7 @@ private:
 
     // mutable: a look at whether the run has ended collects its exit code.
     mutable std::unique_ptr<HostRun> running;
+    mutable bool stuck = false;
 };
 
 // The lines of a run's output that the test plugin printed ("plugin: <call>\n" each).

@@ -454,10 +454,12 @@ TEST_F(HostGui, EditLinesScrollBarAndSpinBox) {
     xdotool({"key", "ctrl+v"});
     ASSERT_TRUE(folder.waitForEntry("=m widgets: V 1234", HOST_GUI_LIMIT_MS));
 
-    // The thumb (1 .. 10 on a value of 0) taken 5 pixels down the bar: offset 5 - 1.
+    // The thumb (1 .. 10 on a value of 0) taken 5 pixels down the bar: offset 5 - 1. The bar
+    // logs "grabbed" for any widget's press (the lines' too): the one after this press counts.
     moveTo(HOST_WIDGETS_THUMB);
-    xdotool({"mousedown", "1"});
-    ASSERT_TRUE(folder.waitForEntry("=m widgets: S grabbed", HOST_GUI_LIMIT_MS));
+    const size_t before_press = folder.logEntries().size();
+    press();
+    ASSERT_TRUE(folder.waitForEntryAfter(before_press, "=m widgets: S grabbed"));
     moveTo(HOST_WIDGETS_TRACK);
     ASSERT_TRUE(folder.waitForEntry("=m widgets: S " + std::to_string((60 - 4 - 1) * 900 / 90),
                                     HOST_GUI_LIMIT_MS));
@@ -749,6 +751,12 @@ TEST_F(HostGui, ScriptWidgetsUnderMouseAndKeys) {
 TEST_F(HostGui, ScriptChoicesUnderTheMouse) {
     startScript("gui_leaf_clicks", "=m script: ready 1");
     const std::string prefix = "m script: ";
+    // The first click once a frame has seen the pointer in the window.
+    const size_t before_move = folder.logEntries().size();
+    moveTo(HOST_BUTTONS_R1);
+    ASSERT_TRUE(folder.waitForEntryAfter(
+        before_move, "m input: " + std::to_string(HOST_BUTTONS_R1[0]) + " " +
+                         std::to_string(HOST_BUTTONS_R1[1]) + " "));
     std::vector<std::string> expected;
     auto clickExpecting = [&](const int(&at)[2], std::vector<std::string> more) {
         expected.insert(expected.end(), more.begin(), more.end());
