@@ -12,6 +12,11 @@
  * - buttons likewise; the wheel (X buttons 4 and 5) and the double click (a second left press
  *   within 500 ms and 2 pixels of the first, which the window synthesises) press
  *   BUTTON_UP, BUTTON_DOWN or BUTTON_DCLICK, and runSwap releases them: they last one frame;
+ * - a press of a button comes only once a frame has seen it up after its release: until then
+ *   it waits in the queue with the events after it, so that clicks quicker than the frames
+ *   are never merged into one press; a release found by the poll of the pointer at the start
+ *   of a frame counts at once only for a button not pressed since the poll before (else its
+ *   queued event brings it);
  * - losing the focus releases every held key through keyRelease;
  * - closing the window (WM_DELETE_WINDOW, or another client destroying it) ends the loop.
  * The clipboard is CLIPBOARD as UTF8_STRING: the window serves other clients' requests from

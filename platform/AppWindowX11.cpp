@@ -150,6 +150,15 @@ struct AppWindow::Native {
     // Keys held down, by X key code: a press of a held key is an auto-repeat.
     unsigned char held[256] = {};
 
+    // Frames pumped, and the frame in which each held button (by X button number) was last
+    // released: a press of it waits until a whole frame has seen it up. A frame reads a release
+    // as the button still down, so a press in that frame or the next would merge into the
+    // press before it, and a slow frame would lose a click.
+    unsigned long frames_pumped = 0;
+    unsigned long released_in[16] = {};
+    // The buttons (App bits) pressed by an event since the last poll of the pointer.
+    int pressed_since_poll = 0;
+
     // The last left press, for the synthesised double click.
     int click_valid = 0;
     Time click_time = 0;
@@ -174,6 +183,7 @@ struct AppWindow::Native {
     void saveGamma();
     void serveSelection(const XSelectionRequestEvent &request);
     int isDoubleClick(const XButtonEvent &event);
+    int waitsForUp(const XEvent &event) const;
     unsigned int lookupCharacter(XKeyEvent &event);
     Window createWindow(int x, int y, int width, int height, int flags);
     void dispatch(AppWindow &owner, XEvent &event);
@@ -646,7 +656,9 @@ void AppWindow::readPointer() {
 }
 
 // A release that happened where the window could not see it (outside it, while another
-// client grabbed the pointer) still releases the button.
+// client grabbed the pointer) still releases the button. A button pressed since the last poll
+// is left to its release event, still queued: released here, a press that the frames saw once
+// would already read up in the next frame instead of in the one after.
 void AppWindow::pollButtons() {
     if (native == nullptr || window == 0)
         return;
@@ -665,9 +677,11 @@ void AppWindow::pollButtons() {
     } polled[] = {
         {BUTTON_LEFT, Button1Mask}, {BUTTON_MIDDLE, Button2Mask}, {BUTTON_RIGHT, Button3Mask}};
     for (const auto &button : polled) {
-        if ((buttons & button.bit) && !(mask & button.mask))
+        if ((buttons & button.bit) && !(mask & button.mask) &&
+            !(native->pressed_since_poll & button.bit))
             releaseButton(button.bit);
     }
+    native->pressed_since_poll = 0;
 }
 
 /* Events.
@@ -707,12 +721,21 @@ unsigned int AppWindow::Native::lookupCharacter(XKeyEvent &event) {
     return used == size && size > 0 ? code : 0;
 }
 
-// Waits for events while the window is inactive or minimized, unless the frame must run.
+int AppWindow::Native::waitsForUp(const XEvent &event) const {
+    unsigned int button = event.xbutton.button;
+    return event.type == ButtonPress && button < 16 && buttonBit(button) &&
+           released_in[button] != 0 && frames_pumped - released_in[button] < 2;
+}
+
+// Waits for events while the window is inactive or minimized, unless the frame must run. A
+// press that must wait for a frame to see its button up stops the pump: it and the events
+// after it stay queued for a later frame, in their order.
 void AppWindow::pumpEvents() {
     if (win32)
         pumpWin32Messages();
     if (native == nullptr)
         return;
+    native->frames_pumped++;
     // Neither the screen saver nor display power saving starts while the window has the focus.
     if (active)
         XResetScreenSaver(native->display);
@@ -720,6 +743,9 @@ void AppWindow::pumpEvents() {
         if (XPending(native->display) == 0 && (update_always || (!minimized && active)))
             break;
         XEvent event;
+        XPeekEvent(native->display, &event);
+        if (native->waitsForUp(event))
+            break;
         XNextEvent(native->display, &event);
         native->dispatch(*this, event);
     }
@@ -741,8 +767,11 @@ void AppWindow::Native::dispatchKey(AppWindow &owner, XKeyEvent &event) {
 
 void AppWindow::Native::dispatchButton(AppWindow &owner, const XButtonEvent &event) {
     if (event.type == ButtonRelease) {
-        if (int bit = buttonBit(event.button))
+        if (int bit = buttonBit(event.button)) {
             owner.releaseButton(bit);
+            if (event.button < 16)
+                released_in[event.button] = frames_pumped;
+        }
     } else if (event.button == Button1 && isDoubleClick(event)) {
         owner.pressButton(BUTTON_DCLICK);
     } else if (event.button == Button4) {
@@ -751,6 +780,7 @@ void AppWindow::Native::dispatchButton(AppWindow &owner, const XButtonEvent &eve
         owner.pressButton(BUTTON_DOWN);
     } else if (int bit = buttonBit(event.button)) {
         owner.pressButton(bit);
+        pressed_since_poll |= bit;
     }
 }
 

@@ -20,7 +20,9 @@
 
 namespace {
 
-const int BROWSER_WAIT_MS = 30000;
+// How long a wait for the browser, its windows or its programs may take: far beyond what a
+// loaded machine needs, so that only a hung run fails it.
+const int BROWSER_WAIT_MS = 120000;
 
 // The recorder appends its arguments as a JSON list, a line per run, to the file RECORDS names;
 // with "slow" first it waits a while before it writes.

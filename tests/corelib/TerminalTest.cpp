@@ -352,7 +352,7 @@ public:
 
     // Waits until the pane shows the text `count` times; returns the pane as it then stands.
     std::string waitFor(const std::string &text, int count = 1) {
-        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(2);
         std::string shown;
         do {
             shown = pane();

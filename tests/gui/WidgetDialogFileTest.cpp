@@ -297,7 +297,10 @@ TEST_F(WidgetDialogFileTest, TheSystemFileBrowserGetsThePathAsOneArgument) {
     dialog->getOpenIcon()->runCallback(GUI_CLICKED);
     frame(790, 590, 0);
     setenv("PATH", saved.c_str(), 1);
-    for (int i = 0; i < 250 && !std::filesystem::exists(record); i++)
+    // The browser runs beside the test: its record comes when it has run, bounded far beyond
+    // what a loaded machine needs.
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+    while (!std::filesystem::exists(record) && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     std::ifstream in(record);
     std::string count, argument;

@@ -5,6 +5,8 @@
 // statistics of frames 10, 20, 30 and 31 ("camera: frame N: ..."), has frames 30 and 31
 // grabbed as frame30.png and frame31.png, and with CAMERA_QUIT_AFTER other than 0 quits the
 // engine in the update of that frame (with 0 the run goes on until something else quits it).
+// It logs "camera: console A" when the console opens or closes, so that a test types into the
+// console only once a frame has opened it.
 // Built with EDITOR_CAMERA it also makes the editor's player a second camera, placed by
 // VELORIN_EDITOR_EYE, VELORIN_EDITOR_TARGET and VELORIN_CAMERA_FOV, from frame 35 to 55, and has
 // frames 50 and 70 grabbed as editor.png and back.png.
@@ -15,6 +17,7 @@
 #include "engine/Plugin.h"
 #include "engine/World.h"
 #include "editor/Editor.h"
+#include "engine/Console.h"
 #include "players/PlayerDummy.h"
 #include "math/Projection.h"
 #include "math/Transform.h"
@@ -80,6 +83,10 @@ public:
 #endif
         if (frame == CAMERA_QUIT_AFTER)
             App::get()->quit();
+        int open = engine_globals.console->getActivity();
+        if (open != console)
+            Log::message("camera: console %d\n", open);
+        console = open;
     }
     void render() override {}
     void gui() override {}
@@ -104,6 +111,7 @@ private:
     PlayerDummy camera;
     PlayerDummy editor_camera;
     int frame = 0;
+    int console = 0;
 };
 
 } // namespace

@@ -10,8 +10,9 @@
 // - AUX_4 quits;
 // - AUX_5 has the window grab the mouse.
 // Reports, after each frame ("controls: ..."): "ready" once, "state N V" for each of the states
-// 0 to 15 that changed, "console A" when the console opens or closes, "mouse DX DY" and
-// "cursor X Y" for a frame with a delta, and one line for each action above.
+// 0 to 15 that changed, "console A" when the console opens or closes and "console 1 settled"
+// once it has been open for longer than its key is swallowed (0.3 s of frame times), "mouse DX
+// DY" and "cursor X Y" for a frame with a delta, and one line for each action above.
 
 #include "corelib/Log.h"
 #include "Velorin/Engine.h"
@@ -79,10 +80,7 @@ public:
                 Log::message("controls: state %d %d\n", state, value);
             states[state] = value;
         }
-        int open = engine_globals.console->getActivity();
-        if (open != console)
-            Log::message("controls: console %d\n", open);
-        console = open;
+        reportConsole();
         if (controls->getMouseDX() != 0.0f || controls->getMouseDY() != 0.0f) {
             Log::message("controls: mouse %.9g %.9g\n", controls->getMouseDX(),
                          controls->getMouseDY());
@@ -92,6 +90,23 @@ public:
     }
 
 private:
+    // The console swallows its key for a moment after it opened: the test presses it again only
+    // once that has passed, by the frame times the console adds up too.
+    void reportConsole() {
+        int open = engine_globals.console->getActivity();
+        if (open != console) {
+            Log::message("controls: console %d\n", open);
+            console = open;
+            console_time = 0.0f;
+            settled = 0;
+        }
+        console_time += engine_globals.ifps;
+        if (open && !settled && console_time > 0.3f) {
+            Log::message("controls: console 1 settled\n");
+            settled = 1;
+        }
+    }
+
     // Whether the auxiliary state rose since the last frame (a held key acts once).
     int pressed(int action) {
         int value = engine_globals.controls->getState(Controls::CONTROLS_STATE_AUX_0 + action);
@@ -139,6 +154,8 @@ private:
     int ready = 0;
     int states[Controls::CONTROLS_STATE_AUX_0] = {};
     int console = 0;
+    float console_time = 0.0f;
+    int settled = 1;
     int actions[6] = {};
     WidgetEditLine *line = nullptr;
 };

@@ -5,6 +5,8 @@
 // it. The system cursor is hidden, so the GUI draws its own. Logged, as messages: "gui: ready"
 // at the first update, "gui: NAME EVENT" for every event that runs, and "gui: tooltip after T"
 // the first time A's tooltip is drawn after the mouse entered A, T the GUI time since then.
+// Every variant logs "input: X Y BUTTONS" whenever the mouse that the GUI was handed in the last
+// frame changes, so that a test can wait for a frame to have seen each step of its mouse.
 //
 // Built with GUI_PLUGIN_WIDGETS (widgetsplugin_x86.so) it puts other widgets instead: an edit
 // line E (40, 20), a password line P (40, 60) and an integer line V (40, 100), a vertical
@@ -630,6 +632,7 @@ public:
     void update() override {
         if (windows)
             windows->update();
+        logInput();
         if (ready)
             return;
         ready = 1;
@@ -642,6 +645,15 @@ public:
     void swap() override {}
 
 private:
+    void logInput() {
+        const Gui *gui = engine_globals.gui;
+        const int input[3] = {gui->getMouseX(), gui->getMouseY(), Gui::getMouseButton()};
+        if (std::equal(input, input + 3, handed))
+            return;
+        std::copy(input, input + 3, handed);
+        Log::message("input: %d %d %d\n", input[0], input[1], input[2]);
+    }
+
     std::unique_ptr<FixtureWidget> a, b;
     std::unique_ptr<PluginWidgets> widgets;
     std::unique_ptr<PluginButtons> buttons;
@@ -649,6 +661,7 @@ private:
     std::unique_ptr<PluginLists> lists;
     std::unique_ptr<PluginWindows> windows;
     int ready = 0;
+    int handed[3] = {-1, -1, -1};
 };
 
 } // namespace

@@ -127,7 +127,7 @@ protected:
 
     static XvfbServer server;
     HostFolder folder;
-    std::unique_ptr<ChildProcess> host;
+    HostRun *host = nullptr;
     size_t seen = 0;
 };
 
@@ -188,7 +188,7 @@ TEST_F(HostControls, KeysButtonsAndTheMouseThroughTheWindow) {
     hold("grave", "console 1");
     xdotool({"keydown", "w"});
     xdotool({"keyup", "w"});
-    std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+    EXPECT_FALSE(anyState(until("console 1 settled")));
     EXPECT_FALSE(anyState(hold("grave", "console 0")));
 
     // A focused edit line takes the keys it claims.

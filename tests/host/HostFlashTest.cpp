@@ -13,12 +13,10 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
-#include <thread>
 
 namespace {
 
@@ -33,7 +31,7 @@ public:
 
 protected:
     // A host run of the flash plugin showing the movie, once it drew ten frames; its window.
-    void startMovie(const std::string &movie, std::unique_ptr<ChildProcess> &host,
+    void startMovie(const std::string &movie, HostRun *&host,
                     std::string &window);
 
     static XvfbServer server;
@@ -46,7 +44,7 @@ ProcessResult hostFlashTool(const std::vector<std::string> &args) {
     return runProgram(args, {.errors_too = true, .timeout_ms = HOST_FLASH_LIMIT_MS});
 }
 
-void HostFlash::startMovie(const std::string &movie, std::unique_ptr<ChildProcess> &host,
+void HostFlash::startMovie(const std::string &movie, HostRun *&host,
                            std::string &window) {
     folder.write("velorin.cfg",
                  "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<config version=\"1.00\"/>\n");
@@ -69,7 +67,7 @@ TEST_F(HostFlash, WidgetShowsTheMovieTwiceItsSize) {
     std::string movie = folder.path + "widget.swf";
     ProcessResult written = hostFlashTool({"/usr/bin/python3", HOST_FLASH_PIXELS, "widget", movie});
     ASSERT_EQ(written.status, 0) << written.output;
-    std::unique_ptr<ChildProcess> host;
+    HostRun *host = nullptr;
     std::string window;
     startMovie(movie, host, window);
     if (HasFatalFailure())
@@ -78,14 +76,13 @@ TEST_F(HostFlash, WidgetShowsTheMovieTwiceItsSize) {
 
     // The picture, taken until a frame shows it (bounded).
     std::string verdict;
-    for (int attempt = 0; attempt < 50 && verdict != "ok\n"; attempt++) {
+    folder.eventually([&] {
         std::string shot = folder.path + "shot.png";
         ProcessResult taken = hostFlashTool({"import", "-window", window, shot});
-        ASSERT_EQ(taken.status, 0) << taken.output;
+        EXPECT_EQ(taken.status, 0) << taken.output;
         verdict = hostFlashTool({"/usr/bin/python3", HOST_FLASH_PIXELS, "shown", shot}).output;
-        if (verdict != "ok\n")
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
+        return verdict == "ok\n" || taken.status != 0;
+    }, HOST_FLASH_LIMIT_MS);
     EXPECT_EQ(verdict, "ok\n");
 
     ProcessResult moved = hostFlashTool(
@@ -110,7 +107,7 @@ TEST_F(HostFlash, PointerAndKeysReachTheClips) {
                                   std::string(HOST_FLASH_POINTER_MOVIE));
     std::string movie = folder.path + "pointer.swf";
     ASSERT_TRUE(std::filesystem::exists(movie));
-    std::unique_ptr<ChildProcess> host;
+    HostRun *host = nullptr;
     std::string window;
     startMovie(movie, host, window);
     if (HasFatalFailure())
@@ -137,15 +134,14 @@ TEST_F(HostFlash, PointerAndKeysReachTheClips) {
         ASSERT_EQ(done.status, 0) << done.output;
         expected.push_back(step.event);
         std::vector<std::string> clips;
-        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-        while (clips.size() < expected.size() && std::chrono::steady_clock::now() < deadline) {
+        folder.eventually([&] {
             clips.clear();
             for (const std::string &entry : folder.logEntries()) {
                 if (entry.rfind("e clip ", 0) == 0)
                     clips.push_back(entry);
             }
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
+            return clips.size() >= expected.size();
+        }, HOST_FLASH_LIMIT_MS);
         ASSERT_EQ(clips, expected) << step.event;
     }
     host->signal(SIGTERM);
@@ -185,7 +181,7 @@ TEST_F(HostFlash, AScriptMovieButtonReachesTheScript) {
                  "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<config version=\"1.00\"/>\n");
     hostFlashTool({"xdotool", "mousemove", "10", "10"});
     OpenGLRunOptions options;
-    std::unique_ptr<ChildProcess> host = folder.start(
+    HostRun *host = folder.start(
         {"-video_app", "opengl", "-sound_app", "null", "-video_mode", "-1", "-video_width",
          "1100", "-video_height", "800", "-system_script", "scripts/flash_button.cpp"});
     ProcessResult found = hostFlashTool(

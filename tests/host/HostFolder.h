@@ -4,8 +4,12 @@
  *
  * Rules of use:
  * - run starts the copy without a shell, with HOME set to the home folder; standard error joins
- *   the output. start does the same and leaves the program running beside the test, which
- *   waits for what it logs with waitForEntry (bounded, never a blind sleep).
+ *   the output. start does the same and leaves the program running beside the test (a HostRun
+ *   that the folder owns, one at a time), which waits for what it logs with waitForEntry, or
+ *   for any condition with eventually: bounded far beyond what a loaded machine needs, never a
+ *   blind sleep, and over at once when the run has ended without it.
+ * - When the test has failed, the folder's end prints the tail of the log and of what the
+ *   started run printed, so that a failure seen only in a CI log can be understood.
  * - A run of "host" that loads a plugin (-extern_plugin) starts the copy of plugin_host, the
  *   host linked to the engine's internal library as the test plugins are (hostFor).
  * - logEntries reads a log file back as "<class> <text>" per entry ("m", "w", "e", "f"), the
@@ -15,16 +19,20 @@
 
 #pragma once
 
+#include "tests/host/HostRun.h"
 #include "tests/support/LogFiles.h"
 #include "tests/support/Process.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <memory>
 #include <regex>
 #include <string>
@@ -79,7 +87,12 @@ public:
                                                entry.path().filename().string());
         }
     }
-    ~HostFolder() { std::filesystem::remove_all(path); }
+    ~HostFolder() {
+        if (testing::Test::HasFailure())
+            report();
+        running.reset();
+        std::filesystem::remove_all(path);
+    }
     HostFolder(const HostFolder &) = delete;
     HostFolder &operator=(const HostFolder &) = delete;
 
@@ -122,26 +135,50 @@ public:
         args.insert(args.begin(), path + (program == "host" ? hostFor(args) : program));
         return withHome([&] { return runProgram(args, {.errors_too = true}); });
     }
-    // The program runs beside the test until the test ends it or it ends by itself.
-    std::unique_ptr<ChildProcess> start(std::vector<std::string> args,
-                                        const std::string &program = "host") const {
+    // The program runs beside the test until the test ends it, it ends by itself or the folder
+    // goes; a run started before it is ended first. Its output goes to "output.txt" beside it.
+    HostRun *start(std::vector<std::string> args, const std::string &program = "host") {
+        running.reset();
         args.insert(args.begin(), path + (program == "host" ? hostFor(args) : program));
-        return withHome([&] {
-            return std::make_unique<ChildProcess>(args, ProcessOptions{.errors_too = true});
-        });
+        running = withHome([&] { return std::make_unique<HostRun>(args, path + "output.txt"); });
+        return running.get();
     }
 
-    // Waits until the log holds an entry that starts with the text; false when none has come
-    // after timeout_ms, which is far beyond the time a loaded machine needs.
-    bool waitForEntry(const std::string &start, int timeout_ms = 120000,
-                      const std::string &name = "log.html") const {
+    // Polls the condition until it holds; false when it has not after timeout_ms, which is far
+    // beyond the time a loaded machine needs, or when the started run has ended without it (a
+    // last look decides: what the run logged is complete then). Once a wait has run out, the
+    // run is taken as stuck: later waits look once, so that a failing test ends (and reports)
+    // well within its shard's time limit.
+    template <class Condition>
+    bool eventually(Condition condition, int timeout_ms = 120000) const {
         auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
-        while (!contains(logEntries(name), start)) {
-            if (std::chrono::steady_clock::now() > deadline)
+        while (!condition()) {
+            if (stuck)
                 return false;
+            if (std::chrono::steady_clock::now() > deadline) {
+                stuck = true;
+                return false;
+            }
+            if (running != nullptr && running->hasEnded())
+                return condition();
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }
         return true;
+    }
+
+    // Waits until the log holds an entry that starts with the text (eventually's bounds).
+    bool waitForEntry(const std::string &start, int timeout_ms = 120000,
+                      const std::string &name = "log.html") const {
+        return eventually([&] { return contains(logEntries(name), start); }, timeout_ms);
+    }
+    // The same for an entry after the first `after` entries of the log: one that a step logs
+    // again, once the step has come.
+    bool waitForEntryAfter(size_t after, const std::string &start, int timeout_ms = 120000) const {
+        return eventually([&] {
+            std::vector<std::string> entries = logEntries();
+            entries.erase(entries.begin(), entries.begin() + std::min(after, entries.size()));
+            return contains(entries, start);
+        }, timeout_ms);
     }
 
     std::vector<std::string> logEntries(const std::string &name = "log.html") const {
@@ -149,6 +186,38 @@ public:
     }
 
     std::string path;
+
+private:
+    // The last entries of the log and the last lines the started run printed, with its state.
+    void report() const {
+        const size_t shown = 40;
+        std::vector<std::string> entries = logEntries();
+        std::cout << "--- the last " << std::min(shown, entries.size()) << " of " << entries.size()
+                  << " entries of " << path << "log.html:\n";
+        for (size_t at = entries.size() > shown ? entries.size() - shown : 0; at < entries.size();
+             at++)
+            std::cout << entries[at] << (entries[at].ends_with('\n') ? "" : "\n");
+        if (running == nullptr)
+            return;
+        // From the start of the last lines the run printed.
+        std::string output = running->output();
+        size_t from = output.size();
+        for (size_t lines = 0; from > 0 && lines <= shown; lines += output[from] == '\n')
+            from--;
+        std::cout << "--- the run " << runState() << "; the end of what it printed:\n"
+                  << output.substr(from) << "\n---" << std::endl;
+    }
+    std::string runState() const {
+        if (!running->hasEnded())
+            return "was still running";
+        if (int signal = running->endSignal())
+            return "was ended by signal " + std::to_string(signal) + " (" + strsignal(signal) + ")";
+        return "exited with code " + std::to_string(running->wait(0));
+    }
+
+    // mutable: a look at whether the run has ended collects its exit code.
+    mutable std::unique_ptr<HostRun> running;
+    mutable bool stuck = false;
 };
 
 // The lines of a run's output that the test plugin printed ("plugin: <call>\n" each).

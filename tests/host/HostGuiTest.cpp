@@ -8,6 +8,7 @@
 // line samples them) and FreeType's glyphs (tests/gui/scripts/edit_line_pixels.py); list and
 // tree rows take modified clicks and Alt-drags, and an edit text typed keys and the clipboard.
 
+#include "platform/App.h"
 #include "tests/host/HostFolder.h"
 #include "tests/host/OpenGLRuns.h"
 #include "tests/support/XvfbServer.h"
@@ -19,7 +20,6 @@
 
 #include <algorithm>
 #include <array>
-#include <chrono>
 #include <cctype>
 #include <csignal>
 #include <cmath>
@@ -30,7 +30,6 @@
 #include <filesystem>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace {
@@ -85,8 +84,9 @@ protected:
     void startScript(const std::string &name, const char *ready,
                      const std::vector<std::string> &worlds = {}) {
         std::filesystem::create_directories(folder.path + "data/scripts");
-        std::filesystem::copy_file(std::string(SCRIPTS_DIR) + "/" + name + ".cpp",
-                                   folder.path + "data/scripts/" + name + ".cpp");
+        for (const std::string &file : {name + ".cpp", std::string("gui_input.h")})
+            std::filesystem::copy_file(std::string(SCRIPTS_DIR) + "/" + file,
+                                       folder.path + "data/scripts/" + file);
         for (const std::string &world : worlds) {
             for (const char *extension : {".cpp", ".world"})
                 std::filesystem::copy_file(std::string(SCRIPTS_DIR) + "/" + world + extension,
@@ -122,17 +122,42 @@ protected:
         xdotool({"click", "1"});
         ASSERT_TRUE(folder.waitForEntry(entry, HOST_GUI_LIMIT_MS)) << entry;
     }
-    // A press held over a few frames at the place, with the key (if any) held around it: the
-    // widgets take the keys' state while the button is down.
+    // A press at the place, with the key (if any) held around it: the widgets take the keys'
+    // state while the button is down.
     void pressWith(const int (&at)[2], const char *key) {
         moveTo(at);
         if (*key)
             xdotool({"keydown", key});
-        xdotool({"mousedown", "1"});
-        std::this_thread::sleep_for(std::chrono::milliseconds(150));
-        xdotool({"mouseup", "1"});
+        press();
+        release();
         if (*key)
             xdotool({"keyup", key});
+    }
+    // The left button pressed or released, once a frame has seen it: a frame that read the
+    // press together with the moves or clicks after it would see none of them where they were.
+    // Only for runs whose plugin or script logs its input ("input: X Y BUTTONS").
+    void press() { pressOrRelease("mousedown", true); }
+    void release() { pressOrRelease("mouseup", false); }
+    void clickSeen() {
+        press();
+        release();
+    }
+    // Waits for an input entry logged after the button was sent whose left button is down (up).
+    void pressOrRelease(const char *action, bool down) {
+        const size_t before = folder.logEntries().size();
+        xdotool({action, "1"});
+        bool seen = folder.eventually([&] {
+            std::vector<std::string> entries = folder.logEntries();
+            for (size_t at = before; at < entries.size(); at++) {
+                int x = 0, y = 0, buttons = 0;
+                if (std::sscanf(entries[at].c_str(), "m input: %d %d %d", &x, &y, &buttons) ==
+                        3 &&
+                    ((buttons & App::BUTTON_LEFT) != 0) == down)
+                    return true;
+            }
+            return false;
+        }, HOST_GUI_LIMIT_MS);
+        EXPECT_TRUE(seen) << "no frame saw the left button " << (down ? "down" : "up");
     }
     void moveTo(const int (&at)[2]) {
         xdotool({"mousemove", "--window", window, "--sync", std::to_string(at[0]),
@@ -173,12 +198,11 @@ protected:
     // Waits until as many events as expected are logged, then compares.
     void expectEvents(const std::vector<std::string> &expected,
                       const std::string &prefix = "m gui: ") {
-        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-        std::vector<std::string> logged = events(prefix);
-        while (logged.size() < expected.size() && std::chrono::steady_clock::now() < deadline) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        std::vector<std::string> logged;
+        folder.eventually([&] {
             logged = events(prefix);
-        }
+            return logged.size() >= expected.size();
+        }, HOST_GUI_LIMIT_MS);
         EXPECT_EQ(logged, expected);
     }
 
@@ -210,7 +234,7 @@ protected:
         }
         const double allowed = 0.005 * w * h;
         std::string last;
-        for (int attempt = 0; attempt < 100; attempt++) {
+        bool shown = folder.eventually([&] {
             std::string shot = screenshot() + "[" + std::to_string(w) + "x" + std::to_string(h) +
                                "+" + std::to_string(at[0]) + "+" + std::to_string(at[1]) + "]";
             for (const std::string &model : models) {
@@ -220,10 +244,11 @@ protected:
                 if (compared.status >= 0 && compared.status <= 1 && std::stod(last) < allowed)
                     return true;
             }
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        }
-        ADD_FAILURE() << "pixels that differ: " << last << " of " << w * h;
-        return false;
+            return false;
+        }, HOST_GUI_LIMIT_MS);
+        if (!shown)
+            ADD_FAILURE() << "pixels that differ: " << last << " of " << w * h;
+        return shown;
     }
 
     /* The cursor drawn at the pointer equals the skin's mouse cell (8 x 8 from (at - 4)): the
@@ -236,21 +261,18 @@ protected:
                                  "/tests/data/gui/gui_mouse.png[6x6+" +
                                  std::to_string(cell_x * 8 + 1) + "+" +
                                  std::to_string(cell_y * 8 + 1) + "]";
-        for (int attempt = 0; attempt < 100; attempt++) {
+        return folder.eventually([&] {
             std::string shot = screenshot() + "[6x6+" + std::to_string(at[0] - 3) + "+" +
                                std::to_string(at[1] - 3) + "]";
             ProcessResult compared =
                 hostGuiTool({"compare", "-metric", "AE", "-fuzz", "1%", shot, cell, "null:"});
-            if (compared.status == 0 && compared.output == "0")
-                return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        }
-        return false;
+            return compared.status == 0 && compared.output == "0";
+        }, HOST_GUI_LIMIT_MS);
     }
 
     static XvfbServer server;
     HostFolder folder;
-    std::unique_ptr<ChildProcess> host;
+    HostRun *host = nullptr;
     std::string window;
 };
 
@@ -316,8 +338,7 @@ TEST_F(HostGui, MouseEventsCursorAndTooltip) {
     EXPECT_GT(after, 0.4);
     const int w = hostGuiTextWidth("Tip text", 12);
     const int x = HOST_GUI_A[0] - w / 2, y = 40 + 30 + 12 / 2;
-    bool placed = false;
-    for (int attempt = 0; attempt < 100 && !placed; attempt++) {
+    bool placed = folder.eventually([&] {
         std::vector<std::vector<int>> pixels =
             hostGuiPixels(screenshot(), {{300, 190},
                                          {x - 5, y},
@@ -327,12 +348,11 @@ TEST_F(HostGui, MouseEventsCursorAndTooltip) {
                                          {x + w + 3, y},
                                          {x, y - 4}});
         const std::vector<int> &background = pixels[0];
-        placed = true;
+        bool edges = true;
         for (int i = 1; i < 7; i++)
-            placed = placed && (pixels[size_t(i)] == background) == (i <= 3);
-        if (!placed)
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
+            edges = edges && (pixels[size_t(i)] == background) == (i <= 3);
+        return edges;
+    }, HOST_GUI_LIMIT_MS);
     EXPECT_TRUE(placed) << "box from " << x - 4 << "," << y - 4 << " for a text " << w << " wide";
 
     // Presses, releases, a double click; another widget; a press on empty space that keeps the
@@ -341,9 +361,10 @@ TEST_F(HostGui, MouseEventsCursorAndTooltip) {
     expectEvents({"A ENTER", "A FOCUS_IN", "A PRESSED"});
     xdotool({"mouseup", "1"});
     expectEvents({"A ENTER", "A FOCUS_IN", "A PRESSED", "A CLICKED", "A RELEASED"});
-    // A double click: away from the last press, so that its first press starts the pair.
+    // A double click: away from the last press, so that its first press starts the pair. Its
+    // second press is well inside the double-click time; the window gives it a frame of its own.
     moveTo(HOST_GUI_A_AGAIN);
-    xdotool({"click", "--repeat", "2", "--delay", "400", "1"});
+    xdotool({"click", "--repeat", "2", "--delay", "100", "1"});
     std::vector<std::string> expected = {"A ENTER",        "A FOCUS_IN",  "A PRESSED",
                                          "A CLICKED",      "A RELEASED",  "A PRESSED",
                                          "A CLICKED",      "A RELEASED",  "A DOUBLE_CLICKED",
@@ -412,10 +433,7 @@ TEST_F(HostGui, EditLinesScrollBarAndSpinBox) {
     EXPECT_TRUE(editLineShows(HOST_WIDGETS_E_FIELD, 124, 19, 14, "hello", 0, 2, 2));
     xdotool({"key", "ctrl+c"});
     std::string copied;
-    for (int attempt = 0; attempt < 200 && copied != "he"; attempt++) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        copied = hostClipboard();
-    }
+    folder.eventually([&] { return (copied = hostClipboard()) == "he"; }, HOST_GUI_LIMIT_MS);
     EXPECT_EQ(copied, "he");
 
     click(HOST_WIDGETS_P, "=m widgets: P focused");
@@ -430,32 +448,31 @@ TEST_F(HostGui, EditLinesScrollBarAndSpinBox) {
     ASSERT_TRUE(owner.isStarted());
     owner.write("12\r\n-3a4");
     owner.closeInput();
-    for (int attempt = 0; attempt < 200 && hostClipboard() != "12\r\n-3a4"; attempt++)
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    ASSERT_TRUE(folder.eventually([] { return hostClipboard() == "12\r\n-3a4"; },
+                                  HOST_GUI_LIMIT_MS));
     click(HOST_WIDGETS_V, "=m widgets: V focused");
     xdotool({"key", "ctrl+v"});
     ASSERT_TRUE(folder.waitForEntry("=m widgets: V 1234", HOST_GUI_LIMIT_MS));
 
-    // The thumb (1 .. 10 on a value of 0) taken 5 pixels down the bar: offset 5 - 1.
+    // The thumb (1 .. 10 on a value of 0) taken 5 pixels down the bar: offset 5 - 1. The bar
+    // logs "grabbed" for any widget's press (the lines' too): the one after this press counts.
     moveTo(HOST_WIDGETS_THUMB);
-    xdotool({"mousedown", "1"});
-    ASSERT_TRUE(folder.waitForEntry("=m widgets: S grabbed", HOST_GUI_LIMIT_MS));
+    const size_t before_press = folder.logEntries().size();
+    press();
+    ASSERT_TRUE(folder.waitForEntryAfter(before_press, "=m widgets: S grabbed"));
     moveTo(HOST_WIDGETS_TRACK);
     ASSERT_TRUE(folder.waitForEntry("=m widgets: S " + std::to_string((60 - 4 - 1) * 900 / 90),
                                     HOST_GUI_LIMIT_MS));
     xdotool({"mouseup", "1"});
 
-    moveTo(HOST_WIDGETS_SPIN);
-    xdotool({"mousedown", "1"});
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    xdotool({"mouseup", "1"});
+    // Held until a frame has stepped it by the first repeat and one more: however slow the
+    // frames, the hold then spans the repeats the rule is checked on.
     struct Frame {
         float time;
         int y, left, value;
     };
     std::vector<Frame> frames;
-    for (int attempt = 0; attempt < 1000 && (frames.empty() || frames.back().left); attempt++) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    auto spinFrames = [&] {
         frames.clear();
         for (const std::string &entry : folder.logEntries()) {
             Frame frame;
@@ -463,7 +480,16 @@ TEST_F(HostGui, EditLinesScrollBarAndSpinBox) {
                             &frame.left, &frame.value) == 4)
                 frames.push_back(frame);
         }
-    }
+        return frames;
+    };
+    moveTo(HOST_WIDGETS_SPIN);
+    xdotool({"mousedown", "1"});
+    EXPECT_TRUE(folder.eventually(
+        [&] { return !spinFrames().empty() && frames.back().left && frames.back().value >= 3; },
+        HOST_GUI_LIMIT_MS));
+    xdotool({"mouseup", "1"});
+    folder.eventually([&] { return !spinFrames().empty() && !frames.back().left; },
+                      HOST_GUI_LIMIT_MS);
     ASSERT_FALSE(frames.empty());
     ASSERT_EQ(frames.back().left, 0) << "the release";
     // A press steps at once and sets the repeat 0.15 s ahead; while held, a step whenever the
@@ -481,7 +507,7 @@ TEST_F(HostGui, EditLinesScrollBarAndSpinBox) {
         }
         EXPECT_EQ(frames[i].value, expected) << "frame " << i << " at " << frames[i].time;
     }
-    EXPECT_GE(expected, 3) << "half a second holds the first repeat and more";
+    EXPECT_GE(expected, 3) << "the hold spans the first repeat and more";
     EXPECT_EQ(frames.back().value, expected);
 
     host->signal(SIGTERM);
@@ -546,22 +572,22 @@ TEST_F(HostGui, ButtonsComboBoxesAndMenus) {
     xdotool({"click", "5"});
     ASSERT_TRUE(folder.waitForEntry("=m buttons: L scroll 84", HOST_GUI_LIMIT_MS));
     moveTo(HOST_BUTTONS_L_AGAIN);
-    xdotool({"click", "1"}); // closes the list, choosing nothing
+    clickSeen(); // closes the list, choosing nothing
 
     // The menu opens under its title; where it is shown is logged.
     auto openMenu = [&](int times) {
         moveTo(HOST_BUTTONS_FILE);
-        xdotool({"click", "1"});
+        clickSeen();
         std::vector<int> at;
-        for (int attempt = 0; attempt < 1000 && int(at.size()) < 2 * times; attempt++) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        folder.eventually([&] {
             at.clear();
             for (const std::string &entry : folder.logEntries()) {
                 int x = 0, y = 0;
                 if (std::sscanf(entry.c_str(), "m buttons: M at %d %d", &x, &y) == 2)
                     at.insert(at.end(), {x, y});
             }
-        }
+            return int(at.size()) >= 2 * times;
+        }, HOST_GUI_LIMIT_MS);
         EXPECT_EQ(int(at.size()), 2 * times);
         return at.size() >= 2 ? std::vector<int>(at.end() - 2, at.end()) : std::vector<int>{0, 0};
     };
@@ -571,7 +597,7 @@ TEST_F(HostGui, ButtonsComboBoxesAndMenus) {
     menu = openMenu(2);
     for (int row : {HOST_MENU_SAVE, HOST_MENU_GAP}) {
         moveTo({menu[0] + 10, menu[1] + row});
-        xdotool({"click", "1"});
+        clickSeen();
     }
     clickExpecting({menu[0] + 10, menu[1] + HOST_MENU_QUIT}, {"M CLICKED 3"});
 
@@ -631,12 +657,12 @@ TEST_F(HostGui, ContainersUnderTheMouse) {
                                     HOST_GUI_LIMIT_MS));
     moveTo(HOST_CONTAINERS_ASIDE);
     std::string differ;
-    for (int attempt = 0; attempt < 100 && differ != "0"; attempt++) {
+    folder.eventually([&] {
         ProcessResult compared =
             hostGuiTool({"compare", "-metric", "AE", "-fuzz", "1%", before + view + "72]",
                          screenshot() + view + "16]", "null:"});
-        differ = compared.output;
-    }
+        return (differ = compared.output) == "0";
+    }, HOST_GUI_LIMIT_MS);
     EXPECT_EQ(differ, "0") << "the view shifted by four font sizes";
 
     moveTo(HOST_CONTAINERS_EMPTY);
@@ -693,15 +719,17 @@ TEST_F(HostGui, ScriptWidgetsUnderMouseAndKeys) {
     expected.insert(expected.end(), {"F3 ctrl+s", "F3 FOCUS_IN", "F2 FOCUS_IN", "F3 ctrl+s"});
     expectEvents(expected, prefix);
 
+    // The move waits for a frame that saw the press on the bar, which a frame reading both
+    // would see 10 pixels lower.
     moveTo(bar);
-    xdotool({"mousedown", "1"});
+    press();
     expected.push_back("P ENTER");
     expectEvents(expected, prefix);
     const int down[2] = {bar[0], bar[1] + 10};
     moveTo(down);
     expected.push_back("P " + std::to_string(10 * 65535 / 100));
     expectEvents(expected, prefix);
-    xdotool({"mouseup", "1"});
+    release();
     moveTo(outside);
     expected.push_back("P LEAVE");
     expectEvents(expected, prefix);
@@ -723,6 +751,12 @@ TEST_F(HostGui, ScriptWidgetsUnderMouseAndKeys) {
 TEST_F(HostGui, ScriptChoicesUnderTheMouse) {
     startScript("gui_leaf_clicks", "=m script: ready 1");
     const std::string prefix = "m script: ";
+    // The first click once a frame has seen the pointer in the window.
+    const size_t before_move = folder.logEntries().size();
+    moveTo(HOST_BUTTONS_R1);
+    ASSERT_TRUE(folder.waitForEntryAfter(
+        before_move, "m input: " + std::to_string(HOST_BUTTONS_R1[0]) + " " +
+                         std::to_string(HOST_BUTTONS_R1[1]) + " "));
     std::vector<std::string> expected;
     auto clickExpecting = [&](const int(&at)[2], std::vector<std::string> more) {
         expected.insert(expected.end(), more.begin(), more.end());
@@ -740,13 +774,12 @@ TEST_F(HostGui, ScriptChoicesUnderTheMouse) {
     // Shown under its title; where, logged at each show.
     auto openMenu = [&]() {
         moveTo(HOST_BUTTONS_FILE);
-        xdotool({"click", "1"});
+        clickSeen();
         int shows = 0;
         for (const std::string &event : expected)
             shows += event.rfind("M at ", 0) == 0;
         std::vector<int> at;
-        for (int attempt = 0; attempt < 1000 && int(at.size()) <= 2 * shows; attempt++) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        folder.eventually([&] {
             at.clear();
             for (const std::string &entry : folder.logEntries()) {
                 int x = 0, y = 0, inside = 0;
@@ -756,7 +789,8 @@ TEST_F(HostGui, ScriptChoicesUnderTheMouse) {
                     at.insert(at.end(), {x, y});
                 }
             }
-        }
+            return int(at.size()) > 2 * shows;
+        }, HOST_GUI_LIMIT_MS);
         EXPECT_EQ(int(at.size()), 2 * (shows + 1));
         at.resize(2 * (shows + 1));
         std::vector<int> last(at.end() - 2, at.end());
@@ -770,13 +804,13 @@ TEST_F(HostGui, ScriptChoicesUnderTheMouse) {
     menu = openMenu();
     for (int row : {HOST_MENU_SAVE, HOST_MENU_GAP}) {
         moveTo({menu[0] + 10, menu[1] + row});
-        xdotool({"click", "1"});
+        clickSeen();
     }
     clickExpecting({menu[0] + 10, menu[1] + HOST_MENU_QUIT}, {"M CLICKED 3 Quit"});
 
     const int gone[2] = {265, 15};
     moveTo(gone);
-    xdotool({"click", "1"});
+    clickSeen();
     // Rows of 14 from the list's top.
     auto pressRow = [&](int row, const char *key, const std::string &event) {
         pressWith({110, 110 + 14 * row + 7}, key);
@@ -819,15 +853,14 @@ TEST_F(HostGui, ScriptWindowsUnderMouseAndKeys) {
     auto expectNow = [&](const std::vector<std::string> &more) {
         expected.insert(expected.end(), more.begin(), more.end());
         std::vector<std::string> logged;
-        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-        do {
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        folder.eventually([&] {
             logged.clear();
             for (const std::string &event : events(prefix)) {
                 if (event != "window pressed" && (logged.empty() || logged.back() != event))
                     logged.push_back(event);
             }
-        } while (logged.size() < expected.size() && std::chrono::steady_clock::now() < deadline);
+            return logged.size() >= expected.size();
+        }, HOST_GUI_LIMIT_MS);
         EXPECT_EQ(logged, expected);
     };
     auto pressed = [&] {
@@ -854,10 +887,7 @@ TEST_F(HostGui, ScriptWindowsUnderMouseAndKeys) {
     // Waits for COUNT more frames that saw the window held.
     auto heldFor = [&](int count) {
         const int before = pressed();
-        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-        while (pressed() < before + count && std::chrono::steady_clock::now() < deadline)
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        return pressed() >= before + count;
+        return folder.eventually([&] { return pressed() >= before + count; }, HOST_GUI_LIMIT_MS);
     };
     for (int drag = 0; drag < 2; drag++) {
         const int x = window[0] + window[2] / 2 + 40 * drag, y = window[1] + 4 + 30 * drag;
@@ -921,14 +951,13 @@ TEST_F(HostGui, ScriptUserInterfaceUnderTheMouse) {
     moveTo(button);
     xdotool({"click", "1"});
     std::string pressed;
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (pressed.empty() && std::chrono::steady_clock::now() < deadline) {
+    folder.eventually([&] {
         for (const std::string &entry : folder.logEntries()) {
             if (entry.rfind("m script: pressed ", 0) == 0)
                 pressed = entry;
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
+        return !pressed.empty();
+    }, HOST_GUI_LIMIT_MS);
     int frame = 0;
     ASSERT_EQ(std::sscanf(pressed.c_str(), "m script: pressed WidgetVBox pressed 5 frame %d",
                           &frame),
@@ -998,15 +1027,16 @@ for kind in range(4):
     for (int kind = 0; kind < 4; kind++) {
         std::string text;
         std::getline(kept, text);
+        // The keys go to the line only once a frame has seen the click that focuses it.
         moveInto("line" + std::to_string(kind));
-        xdotool({"click", "1"});
+        clickSeen();
         xdotool({"type", "--delay", "60", typed});
         xdotool({"key", "Return"});
         expected.push_back("pressed " + std::to_string(kind) + " " + text);
         expectEvents(expected, prefix);
     }
     moveInto("line4");
-    xdotool({"click", "1"});
+    clickSeen();
     for (const char *key : {"Up", "Down", "Down"}) {
         xdotool({"key", "--delay", "100", key});
         expected.push_back(std::string("spin ") + (std::string(key) == "Up" ? "51"
@@ -1037,17 +1067,29 @@ for kind in range(4):
 TEST_F(HostGui, ScriptCommandsAndKeysUnderTheKeyboard) {
     startScript("gui_console_keys", "m script: ready", {"gui_keys_world"});
     const std::string prefix = "m script: ";
-    xdotool({"key", "grave"});
-    xdotool({"sleep", "1"});
+    // The console key, and a wait until a frame has seen the console open (or closed) for
+    // longer than the time in which it swallows its key.
+    auto toggleConsole = [&](int open) {
+        const std::string settled = "m console: " + std::to_string(open) + " settled";
+        auto count = [&] {
+            int found = 0;
+            for (const std::string &entry : folder.logEntries())
+                found += entry.rfind(settled, 0) == 0;
+            return found;
+        };
+        const int before = count();
+        xdotool({"key", "grave"});
+        EXPECT_TRUE(folder.eventually([&] { return count() > before; }, HOST_GUI_LIMIT_MS))
+            << settled;
+    };
+    toggleConsole(1);
     xdotool({"type", "--delay", "60", "greet a b"});
     xdotool({"key", "Return"});
     std::vector<std::string> expected = {"greet a b", "world ready"};
     expectEvents(expected, prefix);
     // The console key closes the console and opens it again, unseen by the key functions.
-    for (int toggle = 0; toggle < 3; toggle++) {
-        xdotool({"key", "grave"});
-        xdotool({"sleep", "1"});
-    }
+    for (int open : {0, 1, 0})
+        toggleConsole(open);
     xdotool({"key", "--delay", "100", "q", "w", "z"});
     expected.insert(expected.end(), {"system 113", "system 119", "world 119", "system 122"});
     expectEvents(expected, prefix);
@@ -1055,10 +1097,9 @@ TEST_F(HostGui, ScriptCommandsAndKeysUnderTheKeyboard) {
     expected.insert(expected.end(), {"system 120", "world 122", "accel z"});
     expectEvents(expected, prefix);
     xdotool({"key", "--delay", "100", "k"});
-    expected.push_back("world 107");
+    expected.insert(expected.end(), {"world 107", "world shutdown"});
     expectEvents(expected, prefix);
     ASSERT_TRUE(folder.waitForEntry("m Velorin~# world_quit", HOST_GUI_LIMIT_MS));
-    xdotool({"sleep", "1"});
     xdotool({"key", "--delay", "100", "z"});
     expected.push_back("accel z");
     expectEvents(expected, prefix);
@@ -1152,8 +1193,7 @@ TEST_F(HostGui, ListsTreesAndEditText) {
 
     moveTo({HOST_LISTS_TREE_X, hostListRow(1)});
     xdotool({"keydown", "alt"});
-    xdotool({"mousedown", "1"});
-    std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    press();
     moveTo({HOST_LISTS_TREE_X, hostListRow(0)});
     ASSERT_TRUE(folder.waitForEntry("=m lists: T 1 under 0", HOST_GUI_LIMIT_MS));
     moveTo({HOST_LISTS_LEFT_OF_TREE, hostListRow(0)});
@@ -1170,18 +1210,15 @@ TEST_F(HostGui, ListsTreesAndEditText) {
     ASSERT_TRUE(folder.waitForEntry("=m lists: E \\tab\\n\\tc", HOST_GUI_LIMIT_MS));
     xdotool({"key", "--delay", "40", "shift+Home", "shift+Up", "ctrl+c"});
     std::string copied;
-    for (int attempt = 0; attempt < 200 && copied != "\tab\n\tc"; attempt++) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        copied = hostClipboard();
-    }
+    folder.eventually([&] { return (copied = hostClipboard()) == "\tab\n\tc"; },
+                      HOST_GUI_LIMIT_MS);
     EXPECT_EQ(copied, "\tab\n\tc");
     // xclip owns the clipboard in the foreground until the test ends.
     ChildProcess owner({"xclip", "-quiet", "-i", "-selection", "clipboard"}, {.errors_too = true});
     ASSERT_TRUE(owner.isStarted());
     owner.write("x\ny");
     owner.closeInput();
-    for (int attempt = 0; attempt < 200 && hostClipboard() != "x\ny"; attempt++)
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    ASSERT_TRUE(folder.eventually([] { return hostClipboard() == "x\ny"; }, HOST_GUI_LIMIT_MS));
     xdotool({"key", "ctrl+v"});
     ASSERT_TRUE(folder.waitForEntry("=m lists: E x\\ny", HOST_GUI_LIMIT_MS));
 
@@ -1241,10 +1278,9 @@ TEST_F(HostGui, WindowsAndDialogs) {
     // Waits until COUNT more frames have seen the window held.
     auto heldFor = [&](int count) {
         const int before = hostCount(folder.logEntries(), "m windows: W pressed");
-        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-        while (hostCount(folder.logEntries(), "m windows: W pressed") < before + count &&
-               std::chrono::steady_clock::now() < deadline)
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        EXPECT_TRUE(folder.eventually(
+            [&] { return hostCount(folder.logEntries(), "m windows: W pressed") >= before + count; },
+            HOST_GUI_LIMIT_MS));
     };
     // Each step waits for the frames that see it: a frame that read the press and the moves
     // together, or the moves and the release, would see no drag on a loaded machine.
@@ -1259,8 +1295,9 @@ TEST_F(HostGui, WindowsAndDialogs) {
         xdotool({"mouseup", "1"});
     };
 
+    // The picture before is taken once a frame has drawn the GUI's arrow away from the window.
     moveTo(HOST_WINDOWS_ASIDE);
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    ASSERT_TRUE(cursorShows(HOST_WINDOWS_ASIDE, 0, 0));
     const std::string before = folder.path + "before.png";
     std::filesystem::copy_file(screenshot(), before);
     const std::string frame = folder.path + "frame.png";
@@ -1272,13 +1309,14 @@ TEST_F(HostGui, WindowsAndDialogs) {
     waitState(60, 70, w, h, 0);
     moveTo(HOST_WINDOWS_ASIDE);
     std::string found;
-    for (int attempt = 0; attempt < 20 && found != "0 @ 60,70"; attempt++) {
+    folder.eventually([&] {
         ProcessResult searched = hostGuiTool(
             {"compare", "-metric", "AE", "-fuzz", "1%", "-subimage-search", screenshot(), frame,
              "null:"},
             60000);
         found = searched.output.substr(0, searched.output.find('\n'));
-    }
+        return found == "0 @ 60,70";
+    }, HOST_GUI_LIMIT_MS);
     EXPECT_EQ(found, "0 @ 60,70");
 
     drag({60 + 40, 70 + 8}, -53, 0);
@@ -1315,18 +1353,15 @@ TEST_F(HostGui, WindowsAndDialogs) {
 
     // A press on Cancel released elsewhere focuses it without a click; Space then clicks it.
     moveTo(cancel);
-    xdotool({"mousedown", "1"});
+    press();
     ASSERT_TRUE(folder.waitForEntry("=m windows: cancel focused", HOST_GUI_LIMIT_MS));
     moveTo(HOST_WINDOWS_ASIDE);
-    xdotool({"mouseup", "1"});
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    release();
     EXPECT_EQ(hostCount(folder.logEntries(), "m windows: D cancel"), 1);
     xdotool({"key", "space"});
-    for (int attempt = 0; attempt < 1000; attempt++) {
-        if (hostCount(folder.logEntries(), "m windows: D cancel") == 2)
-            break;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
+    folder.eventually(
+        [&] { return hostCount(folder.logEntries(), "m windows: D cancel") == 2; },
+        HOST_GUI_LIMIT_MS);
     EXPECT_EQ(hostCount(folder.logEntries(), "m windows: D cancel"), 2);
     EXPECT_EQ(hostCount(folder.logEntries(), "m windows: D ok"), 1);
 
@@ -1396,20 +1431,16 @@ TEST_F(HostManipulator, ArrowsDragsFocusAndDoubleClicks) {
                           pixel(glm::vec3(0.0f, 0.0f, 0.9f * unit))};
     moveTo(glm::vec2(5.0f, 5.0f));
     // The first frames may not show the manipulator yet on a loaded machine.
-    bool drawn = false;
-    for (int attempt = 0; attempt < 50 && !drawn; attempt++) {
+    EXPECT_TRUE(folder.eventually([&] {
         std::string shot = screenshot();
-        drawn = colourNear(shot, heads[0], 255, 0, 0) && colourNear(shot, heads[1], 0, 255, 0) &&
-                colourNear(shot, heads[2], 0, 0, 255);
-    }
-    EXPECT_TRUE(drawn);
+        return colourNear(shot, heads[0], 255, 0, 0) && colourNear(shot, heads[1], 0, 255, 0) &&
+               colourNear(shot, heads[2], 0, 0, 255);
+    }, HOST_GUI_LIMIT_MS));
     // Hovering the X arrow, beyond the squares: its head turns yellow.
     glm::vec2 press = pixel(glm::vec3(0.6f * unit, 0.0f, 0.0f));
     moveTo(press);
-    bool yellow = false;
-    for (int attempt = 0; attempt < 50 && !yellow; attempt++)
-        yellow = colourNear(screenshot(), heads[0], 255, 255, 0);
-    EXPECT_TRUE(yellow);
+    EXPECT_TRUE(folder.eventually([&] { return colourNear(screenshot(), heads[0], 255, 255, 0); },
+                                  HOST_GUI_LIMIT_MS));
 
     // A drag of 30 pixels to the right along the arrow: the last change moves x as far as
     // GLM's mouse lines through the two pixels meet the plane y = 0 apart.
@@ -1420,12 +1451,11 @@ TEST_F(HostManipulator, ArrowsDragsFocusAndDoubleClicks) {
     ASSERT_TRUE(folder.waitForEntry("m manipulator: cursor 8", HOST_GUI_LIMIT_MS));
     moveTo(to);
     float x = 0.0f;
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (std::fabs(x - moved) > 0.02f * unit && std::chrono::steady_clock::now() < deadline) {
+    folder.eventually([&] {
         for (const std::string &entry : folder.logEntries())
             std::sscanf(entry.c_str(), "m manipulator: changed %f", &x);
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
+        return std::fabs(x - moved) <= 0.02f * unit;
+    }, HOST_GUI_LIMIT_MS);
     EXPECT_NEAR(x, moved, 0.02f * unit);
     xdotool({"mouseup", "1"});
     ASSERT_TRUE(folder.waitForEntry("m manipulator: clicked", HOST_GUI_LIMIT_MS));
@@ -1442,7 +1472,7 @@ TEST_F(HostManipulator, ArrowsDragsFocusAndDoubleClicks) {
 
     // A double click on the arrow (moved with the drag, as the mouse), far from the last press.
     moveTo(to);
-    xdotool({"click", "--repeat", "2", "--delay", "400", "1"});
+    xdotool({"click", "--repeat", "2", "--delay", "100", "1"});
     EXPECT_TRUE(folder.waitForEntry("m manipulator: double", HOST_GUI_LIMIT_MS));
     if (HasFailure()) {
         for (const std::string &entry : folder.logEntries())
@@ -1479,12 +1509,11 @@ TEST_F(HostManipulator, ScriptTranslatorSnapsToItsStep) {
     ASSERT_TRUE(folder.waitForEntry("m script: cursor 8", HOST_GUI_LIMIT_MS));
     moveTo(to);
     float x = 0.0f, y = 1.0f, z = 1.0f;
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (x != snapped && std::chrono::steady_clock::now() < deadline) {
+    folder.eventually([&] {
         for (const std::string &entry : folder.logEntries())
             std::sscanf(entry.c_str(), "m script: changed %f %f %f", &x, &y, &z);
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
+        return x == snapped;
+    }, HOST_GUI_LIMIT_MS);
     EXPECT_EQ(x, snapped) << moved;
     EXPECT_EQ(y, 0.0f);
     EXPECT_EQ(z, 0.0f);

@@ -40,7 +40,7 @@ class HostInterrupt : public testing::TestWithParam<int> {};
 
 // Sends the signal, or fails at once when the host ignores it and the wait for its effect could
 // only run out.
-void sendTo(ChildProcess &host, int number) {
+void sendTo(HostRun &host, int number) {
     ASSERT_FALSE(host.ignores(number)) << "the host ignores signal " << number << " ("
                                        << strsignal(number) << "): it cannot end the run";
     host.signal(number);
@@ -49,7 +49,7 @@ void sendTo(ChildProcess &host, int number) {
 TEST_P(HostInterrupt, TheFirstSignalShutsTheRunDownInOrder) {
     HostFolder folder;
     folder.write("data/game/main.cpp", SCRIPT);
-    std::unique_ptr<ChildProcess> host = folder.start(RUN);
+    HostRun *host = folder.start(RUN);
     ASSERT_TRUE(host->isStarted());
     ASSERT_TRUE(folder.waitForEntry("m first frame", LIMIT_MS)) << "the host ran no frame";
     ASSERT_NO_FATAL_FAILURE(sendTo(*host, GetParam()));
@@ -65,7 +65,7 @@ TEST_P(HostInterrupt, TheFirstSignalShutsTheRunDownInOrder) {
 TEST_P(HostInterrupt, ASecondSignalEndsTheProcessAtOnce) {
     HostFolder folder;
     folder.write("data/game/main.cpp", STUCK_SCRIPT);
-    std::unique_ptr<ChildProcess> host = folder.start(RUN);
+    HostRun *host = folder.start(RUN);
     ASSERT_TRUE(folder.waitForEntry("m first frame", LIMIT_MS)) << "the host ran no frame";
     ASSERT_NO_FATAL_FAILURE(sendTo(*host, GetParam()));
     ASSERT_TRUE(folder.waitForEntry("m stuck", LIMIT_MS)) << "the shutdown did not start";

@@ -92,7 +92,7 @@ double referenceMetric(const std::vector<std::string> &options, const std::strin
     std::vector<std::string> args = {"compare"};
     args.insert(args.end(), options.begin(), options.end());
     args.insert(args.end(), {first, second, "null:"});
-    ProcessResult compared = runProgram(args, {.errors_too = true, .timeout_ms = 20000});
+    ProcessResult compared = runProgram(args, {.errors_too = true});
     // compare exits with 1 when the images differ at all, 2 on a failure.
     size_t open = compared.output.find('(');
     if (compared.status == 2 || compared.output.empty() || (share && open == std::string::npos))

@@ -80,7 +80,7 @@ TEST_F(HostRoomCamera, TheRoomIsSeenThroughItsOwnCamera) {
     folder.copyEngineData("core");
     folder.copyEngineData("core_render");
     placePointerForRoom();
-    std::unique_ptr<ChildProcess> host;
+    HostRun *host = nullptr;
     {
         OpenGLRunOptions options;
         host = folder.start({"-video_app", "opengl", "-sound_app", "null", "-video_mode", "-1",
@@ -148,7 +148,7 @@ TEST_F(HostRoomCamera, TheRoomsCameraFliesWithTheKeysAndTurnsWithTheMouse) {
     folder.copyEngineData("core_render");
     std::ofstream(folder.path + "data/core_render/core_render.cpp", std::ios::app) << CAMERA_LOG;
     placePointerForRoom();
-    std::unique_ptr<ChildProcess> host;
+    HostRun *host = nullptr;
     {
         OpenGLRunOptions options;
         host = folder.start({"-video_app", "opengl", "-sound_app", "null", "-video_mode", "-1",
@@ -249,7 +249,7 @@ TEST_F(HostRoomCamera, TheRoomsCameraStaysWithoutInput) {
     std::ofstream(folder.path + "data/core_render/core_render.cpp", std::ios::app) << CAMERA_LOG;
     double look[3];
     ASSERT_TRUE(worldFileLook(folder.path + "data/core_render/core_render.world", look));
-    std::unique_ptr<ChildProcess> host;
+    HostRun *host = nullptr;
     {
         OpenGLRunOptions options;
         host = folder.start({"-video_app", "opengl", "-sound_app", "null", "-video_mode", "-1",

@@ -13,12 +13,10 @@
 #include <gtest/gtest.h>
 
 #include <array>
-#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <set>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace {
@@ -63,7 +61,7 @@ const std::set<std::string> SAMPLE_WORLD_PENDING = {};
 std::vector<std::string> sampleWorldStatistics(const std::vector<std::string> &entries) {
     std::vector<std::string> lines;
     for (const std::string &entry : entries) {
-        if (entry.rfind("m camera: ", 0) == 0)
+        if (entry.rfind("m camera: frame ", 0) == 0)
             lines.push_back(entry.substr(0, entry.find(" triangles ")));
     }
     return lines;
@@ -77,14 +75,13 @@ public:
 protected:
     void SetUp() override { sampleWorldCopyData(folder); }
 
-    // Each step is an xdotool command ("key" or "type") and its argument, or "wait" and a
-    // number of milliseconds: the console opens at the engine's next frame, and keys that
-    // arrive before it do not reach it (a sanitized frame on llvmpipe takes a good part of a
-    // second on a loaded machine).
+    // Each step is an xdotool command ("key" or "type") and its argument, or "wait" and an
+    // entry of the log to wait for: the console opens at the engine's next frame, and keys that
+    // arrive before it do not reach it.
     void typeSteps(const std::vector<std::array<std::string, 2>> &steps) {
         for (const auto &[command, argument] : steps) {
             if (command == "wait") {
-                std::this_thread::sleep_for(std::chrono::milliseconds(std::stoi(argument)));
+                EXPECT_TRUE(folder.waitForEntry(argument, SAMPLE_WORLD_LIMIT_MS)) << argument;
                 continue;
             }
             ProcessResult typed = hostWindowTool({"xdotool", command, "--delay", "30", argument});
@@ -129,14 +126,14 @@ TEST_F(HostSampleWorld, OpenGLDrawsTheRoomAsTheNullBackEndCountsIt) {
     ASSERT_EQ(null_statistics.size(), 4u);
     EXPECT_EQ(null_statistics[2].find(" dips 0 "), std::string::npos) << "nothing drawn";
 
-    std::unique_ptr<ChildProcess> host;
+    HostRun *host = nullptr;
     {
         OpenGLRunOptions options;
         host = folder.start(sampleWorldArgs("opengl", STAY_PLUGIN, SAMPLE_WORLD_TWO_PASS_LOAD));
     }
     pointIntoHostWindow(SAMPLE_WORLD_LIMIT_MS);
     ASSERT_TRUE(folder.waitForEntry("m camera: frame 31:", SAMPLE_WORLD_LIMIT_MS));
-    typeSteps({{{"key", "grave"}, {"wait", "3000"}, {"type", "video_grab typed.png"},
+    typeSteps({{{"key", "grave"}, {"wait", "m camera: console 1"}, {"type", "video_grab typed.png"},
                {"key", "Return"}}});
     EXPECT_TRUE(folder.waitForEntry("m Saving " + folder.path + "screenshots/typed.png"));
     typeSteps({{{"type", "quit"}, {"key", "Return"}}});

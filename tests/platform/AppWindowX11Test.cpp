@@ -220,6 +220,40 @@ TEST_F(Xvfb, ClicksFarApartInTimeAreSingle) {
     EXPECT_EQ(window_calls, (Calls{"press 1", "release 1", "press 1", "release 1"}));
 }
 
+// A release that the server has made but whose event is still queued when the next frame looks
+// at the pointer comes with that event: the frame that took the press and the next read the
+// button down, as for a release within one frame.
+TEST_F(Xvfb, AQueuedReleaseComesWithItsEvent) {
+    ASSERT_EQ(xdotool({"mousedown", "1"}), 0);
+    for (int i = 0; i < 500 && window_calls.empty(); i++) {
+        frame();
+        usleep(2000);
+    }
+    ASSERT_EQ(window_calls, Calls{"press 1"});
+    ASSERT_EQ(xdotool({"mouseup", "1"}), 0);
+    frame();
+    frame();
+    EXPECT_EQ(window_calls, (Calls{"press 1", "release 1"}));
+    ASSERT_GE(button_seen.size(), 3u);
+    EXPECT_EQ(button_seen[button_seen.size() - 3], 1) << "the frame that took the press";
+    EXPECT_EQ(button_seen[button_seen.size() - 2], 1) << "the frame that took the release";
+    EXPECT_EQ(button_seen.back(), 0);
+}
+
+// Clicks that reach the window before its next frame are presses of their own: a press waits
+// until a frame has seen its button up, however many frames the clicks came within.
+TEST_F(Xvfb, ClicksBeforeOneFrameArePressesOfTheirOwn) {
+    ASSERT_EQ(xdotool({"click", "--repeat", "3", "--delay", "700", "1"}), 0);
+    framesUntil(6);
+    frame();
+    EXPECT_EQ(window_calls,
+              (Calls{"press 1", "release 1", "press 1", "release 1", "press 1", "release 1"}));
+    int presses = 0;
+    for (size_t at = 0; at < button_seen.size(); at++)
+        presses += button_seen[at] && (at == 0 || !button_seen[at - 1]);
+    EXPECT_EQ(presses, 3) << testing::PrintToString(button_seen);
+}
+
 TEST_F(Xvfb, PointerPositionIsInClientPixels) {
     ASSERT_EQ(xdotool({"mousemove", "--window", id, "17", "23"}), 0);
     for (int i = 0; i < 500 && app->getMouseX() != 17; i++)

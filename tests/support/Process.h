@@ -8,7 +8,9 @@
  *   that cannot start gives status -1 and says so in the output: a missing tool fails the test
  *   (tools/setup installs every one), it never skips it.
  * - ChildProcess is a program that runs beside the test (a network peer, an X server) until it
- *   is destroyed, which kills it. Its standard input stays open until closeInput.
+ *   is destroyed, which kills it. Its standard input stays open until closeInput. With an
+ *   output file its output goes there instead of a pipe: a program that prints more than a pipe
+ *   holds while nobody reads it would block there, stalling whatever waits for it.
  * - Every program starts with SIGINT, SIGTERM and SIGQUIT at their default action and no signal
  *   blocked, as from a user's shell, even when the test runner itself was started ignoring them.
  * - A timeout bounds the whole run: a program still running then is killed and gives status -1
@@ -42,9 +44,10 @@ extern char **environ;
 constexpr int TOOL_TIMEOUT_MS = 300000;
 
 struct ProcessOptions {
-    std::string directory = {}; // where the program runs; empty: the test's own directory
-    std::string input = {};     // what runProgram writes to its standard input
-    bool errors_too = false;    // standard error joins the output
+    std::string directory = {};       // where the program runs; empty: the test's own directory
+    std::string input = {};           // what runProgram writes to its standard input
+    bool errors_too = false;          // standard error joins the output
+    std::string output_file = {};     // where a ChildProcess's output goes; empty: a pipe it reads
     int timeout_ms = TOOL_TIMEOUT_MS; // how long runProgram may take; 0: no limit
 };
 
@@ -74,9 +77,13 @@ public:
         if (!options.directory.empty())
             posix_spawn_file_actions_addchdir_np(&actions, options.directory.c_str());
         posix_spawn_file_actions_adddup2(&actions, in[0], STDIN_FILENO);
-        posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+        if (options.output_file.empty())
+            posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+        else
+            posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, options.output_file.c_str(),
+                                             O_WRONLY | O_CREAT | O_TRUNC, 0644);
         if (options.errors_too)
-            posix_spawn_file_actions_adddup2(&actions, out[1], STDERR_FILENO);
+            posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
         posix_spawnattr_t attributes;
         posix_spawnattr_init(&attributes);
         DefaultSignals::setDefaultsFor(attributes);
@@ -87,6 +94,10 @@ public:
         ::close(out[1]);
         input = in[1];
         output = out[0];
+        if (!options.output_file.empty()) {
+            ::close(output);
+            output = -1;
+        }
     }
     ~ChildProcess() {
         closeInput();
@@ -176,34 +187,47 @@ public:
 
     // Waits for the program to end: its exit code, or -1 when a signal ended it (endSignal
     // then names it). With a timeout (milliseconds) a program still running then is killed,
-    // giving -1 and SIGKILL.
+    // giving -1 and SIGKILL. A program that has already ended gives the same again.
     int wait(int timeout_ms = 0) {
-        if (!started || reaped)
+        if (!started)
             return -1;
-        int status = 0;
         Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(timeout_ms);
-        pid_t ended = 0;
-        while ((ended = waitpid(pid, &status, timeout_ms > 0 ? WNOHANG : 0)) == 0) {
+        while (!reaped) {
+            if (timeout_ms <= 0) {
+                reap(0);
+                break;
+            }
+            if (reap(WNOHANG))
+                break;
             if (remaining(deadline) == 0) {
                 timed_out = true;
                 kill(pid, SIGKILL);
-                ended = waitpid(pid, &status, 0);
+                reap(0);
                 break;
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
-        if (ended != pid)
-            return -1;
-        reaped = true;
-        end_signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        return exit_code;
     }
+    // Whether the program has ended, without waiting for it.
+    bool hasEnded() { return started && (reaped || reap(WNOHANG)); }
     int endSignal() const { return end_signal; }
     // Whether wait killed the program because its timeout had passed.
     bool timedOut() const { return timed_out; }
 
 private:
     using Clock = std::chrono::steady_clock;
+
+    // Collects the program's end; false while it runs (with WNOHANG) or when waitpid fails.
+    bool reap(int flags) {
+        int status = 0;
+        if (waitpid(pid, &status, flags) != pid)
+            return false;
+        reaped = true;
+        end_signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
+        exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        return true;
+    }
 
     static int remaining(Clock::time_point deadline) {
         auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
@@ -214,6 +238,7 @@ private:
     bool started = false;
     bool reaped = false;
     int end_signal = 0;
+    int exit_code = -1;
     bool timed_out = false;
     int input = -1;
     int output = -1;

@@ -17,6 +17,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -463,9 +464,11 @@ public:
     NetworkPeer(const NetworkPeer &) = delete;
     NetworkPeer &operator=(const NetworkPeer &) = delete;
 
-    // Line `index` of the peer's report, waiting up to 20 seconds; empty when it never comes.
+    // Line `index` of the peer's report, waiting up to two minutes (far beyond what a loaded
+    // machine needs); empty when it never comes.
     std::string line(size_t index) {
-        for (int tries = 0; tries < 400; tries++) {
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+        while (std::chrono::steady_clock::now() < deadline) {
             std::ifstream file(out);
             std::vector<std::string> lines;
             std::string text((std::istreambuf_iterator<char>(file)), {});

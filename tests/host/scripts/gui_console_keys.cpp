@@ -4,10 +4,13 @@
 // whose script sets one of its own. The system's function logs each key and keeps q, z and x
 // from the rest (x also drops the function and gives the focus back to the box, which the
 // console took); the box has z as the accelerator of its GUI_CLICKED. Every event logs
-// "script: WHAT".
+// "script: WHAT". The console's state is logged as "console: A settled" once it has stayed so
+// for longer than the console swallows its key after a change (0.3 s of frame times).
 
 WidgetVBox box;
 int frame = 0;
+int console = -1;
+float console_time = 0.0f;
 
 void event(string text) { log.message("script: %s\n", text); }
 
@@ -42,6 +45,13 @@ int init() {
 int update() {
 	frame++;
 	if(frame == 3) log.message("script: ready\n");
+	if(engine.console.getActivity() != console) {
+		console = engine.console.getActivity();
+		console_time = 0.0f;
+	}
+	float before = console_time;
+	console_time += engine.app.getIFps();
+	if(before <= 0.3f && console_time > 0.3f) log.message("console: %d settled\n", console);
 	return 1;
 }
 

@@ -1,5 +1,5 @@
 // The world's side of gui_console_keys.cpp: a key-press function that logs each key it is
-// asked about and takes none; k makes the world quit.
+// asked about and takes none; k makes the world quit, and its shutdown is logged.
 
 int worldKey(int key) {
 	log.message("script: world %d\n", key);
@@ -18,5 +18,6 @@ int update() {
 }
 
 int shutdown() {
+	log.message("script: world shutdown\n");
 	return 1;
 }

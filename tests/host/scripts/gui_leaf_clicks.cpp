@@ -6,6 +6,8 @@
 // six rows, several selectable. Every event logs "script: NAME EVENT VALUE"; M logs where it is
 // shown and whether the bar's parent holds it; "script: ready" once arranged.
 
+#include <scripts/gui_input.h>
+
 WidgetCheckBox checks[3];
 WidgetComboBox combo;
 WidgetMenuBar bar;
@@ -92,6 +94,7 @@ int init() {
 
 int update() {
 	frame++;
+	logInput();
 	if(frame == 3) log.message("script: ready %d\n", gone.getItemMenu(0) == 0);
 	return 1;
 }

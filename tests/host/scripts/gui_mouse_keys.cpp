@@ -5,6 +5,8 @@
 // of its GUI_CLICKED. Every event logs "script: WHAT" through one callback function with the
 // text stored when the callback was set. Once arranged, the paned logs where its bar lies.
 
+#include <scripts/gui_input.h>
+
 WidgetVPaned paned;
 WidgetVBox focus[3];
 int frame = 0;
@@ -45,6 +47,7 @@ int init() {
 
 int update() {
 	frame++;
+	logInput();
 	if(frame == 3) {
 		Widget upper = paned.getChild(0);
 		Widget lower = paned.getChild(1);

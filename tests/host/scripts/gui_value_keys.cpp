@@ -5,6 +5,8 @@
 // focuses a slider (0 .. 100, 50) logging "script: slider V". Once arranged it logs "script: ready
 // NAME X Y W H" of each line and the slider, then "script: ready".
 
+#include <scripts/gui_input.h>
+
 WidgetEditLine lines[5];
 WidgetSpinBox spin;
 WidgetSlider slider;
@@ -51,6 +53,7 @@ int init() {
 
 int update() {
 	frame++;
+	logInput();
 	if(frame == 3) {
 		for(int i = 0; i < 5; i++) show("line" + i, lines[i]);
 		show("slider", slider);
