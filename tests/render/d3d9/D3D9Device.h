@@ -11,6 +11,9 @@
 #include "platform/Win32Bridge.h"
 #include "render/d3d9/D3D9Functions.h"
 
+// The entries of IDirect3DDevice9's method table, for hooks of its methods.
+inline constexpr int DEVICE9_METHODS = 119;
+
 class D3D9Device {
 public:
     explicit D3D9Device(int width = 64, int height = 64) {

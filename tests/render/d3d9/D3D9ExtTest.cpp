@@ -20,7 +20,6 @@
 
 namespace {
 
-constexpr int DEVICE9_METHODS = 119;
 
 // Profiles from the shader versions and the 2.0 capabilities' temporaries.
 struct ProfileRow {
