@@ -1,0 +1,315 @@
+// The Direct3D 9 render object on a real device of Wine's: what it requires and finds, in the
+// order of its log; the GPU from three adapter identities and the vendors' formats, both
+// scripted by hooks of the real IDirect3D9's method table before the device is adopted; its
+// switches, shader defines and frame textures (made through the null factory, which keeps
+// them).
+
+#include "render/d3d9/D3D9Ext.h"
+#include "render/d3d9/D3D9Functions.h"
+#include "render/d3d9/D3D9Render.h"
+#include "render/d3d9/D3D9RenderState.h"
+#include "render/d3d9/D3D9Wrapper.h"
+#include "render/resources/Texture.h"
+#include "render/resources/TextureRender.h"
+#include "tests/render/core/NULLBackEnd.h"
+#include "tests/render/d3d9/D3D9Device.h"
+#include "tests/support/MethodHook.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int D3D9_METHODS = 17;
+
+/* Scripted answers of the IDirect3D9 object: the adapter's description, and FOURCC or other
+ * formats that it refuses.
+ */
+
+const char *scripted_description = nullptr;
+std::vector<D3DFORMAT> refused_formats;
+std::vector<D3DFORMAT> probed_formats;
+
+using GetAdapterIdentifierFunc = HRESULT(WINAPI *)(IDirect3D9 *, UINT, DWORD,
+                                                   D3DADAPTER_IDENTIFIER9 *);
+GetAdapterIdentifierFunc identifier_original;
+
+HRESULT WINAPI scriptAdapterIdentifier(IDirect3D9 *d3d, UINT adapter, DWORD flags,
+                                       D3DADAPTER_IDENTIFIER9 *identifier) {
+    HRESULT result = identifier_original(d3d, adapter, flags, identifier);
+    if (scripted_description)
+        snprintf(identifier->Description, sizeof(identifier->Description), "%s",
+                 scripted_description);
+    return result;
+}
+
+using CheckDeviceFormatFunc = HRESULT(WINAPI *)(IDirect3D9 *, UINT, D3DDEVTYPE, D3DFORMAT, DWORD,
+                                                D3DRESOURCETYPE, D3DFORMAT);
+CheckDeviceFormatFunc format_original;
+
+HRESULT WINAPI scriptDeviceFormat(IDirect3D9 *d3d, UINT adapter, D3DDEVTYPE type,
+                                  D3DFORMAT display, DWORD usage, D3DRESOURCETYPE resource,
+                                  D3DFORMAT format) {
+    probed_formats.push_back(format);
+    if (std::find(refused_formats.begin(), refused_formats.end(), format) !=
+        refused_formats.end())
+        return D3DERR_NOTAVAILABLE;
+    return format_original(d3d, adapter, type, display, usage, resource, format);
+}
+
+// The capabilities that D3D9Ext reads, with the vertex shader version lowered when asked.
+DWORD scripted_vertex_shader = 0;
+using GetDeviceCapsFunc = HRESULT(WINAPI *)(IDirect3DDevice9 *, D3DCAPS9 *);
+GetDeviceCapsFunc caps_original;
+
+HRESULT WINAPI scriptDeviceCaps(IDirect3DDevice9 *device, D3DCAPS9 *caps) {
+    HRESULT result = caps_original(device, caps);
+    if (scripted_vertex_shader)
+        caps->VertexShaderVersion = scripted_vertex_shader;
+    return result;
+}
+
+D3DFORMAT fourcc(const char *code) {
+    return D3DFORMAT(MAKEFOURCC(code[0], code[1], code[2], code[3]));
+}
+
+// A real device adopted by D3D9Ext under the hooks, and the render object made on it.
+class D3D9RenderDevice : public NULLBackEndFixture {
+protected:
+    void SetUp() override {
+        NULLBackEndFixture::SetUp();
+        ASSERT_EQ(D3D9Wrapper::init(), 1);
+        device = std::make_unique<D3D9Device>();
+        ASSERT_TRUE(device->isCreated());
+        identifier_hook = std::make_unique<MethodHook>(
+            device->d3d, &IDirect3D9::GetAdapterIdentifier,
+            reinterpret_cast<const void *>(&scriptAdapterIdentifier), D3D9_METHODS);
+        identifier_original = identifier_hook->original<GetAdapterIdentifierFunc>();
+        format_hook = std::make_unique<MethodHook>(
+            device->d3d, &IDirect3D9::CheckDeviceFormat,
+            reinterpret_cast<const void *>(&scriptDeviceFormat), D3D9_METHODS);
+        format_original = format_hook->original<CheckDeviceFormatFunc>();
+        caps_hook = std::make_unique<MethodHook>(
+            device->device, &IDirect3DDevice9::GetDeviceCaps,
+            reinterpret_cast<const void *>(&scriptDeviceCaps), DEVICE9_METHODS);
+        caps_original = caps_hook->original<GetDeviceCapsFunc>();
+        scripted_description = nullptr;
+        scripted_vertex_shader = 0;
+        refused_formats.clear();
+    }
+    void TearDown() override {
+        dropD3D9();
+        D3D9Ext::shutdown();
+        caps_hook.reset();
+        format_hook.reset();
+        identifier_hook.reset();
+        device.reset();
+        D3D9Wrapper::shutdown();
+        NULLBackEndFixture::TearDown();
+    }
+
+    D3D9Render &makeD3D9() {
+        dropD3D9();
+        D3D9Ext::init(device->d3d, device->device);
+        probed_formats.clear();
+        log.clear();
+        d3d9_render = std::make_unique<D3D9Render>();
+        engine_globals.render = d3d9_render.get();
+        return *d3d9_render;
+    }
+    void dropD3D9() {
+        d3d9_render.reset();
+        engine_globals.render = nullptr;
+    }
+    std::vector<std::string> found() const {
+        std::vector<std::string> lines;
+        for (const std::string &line : log.texts("m")) {
+            if (line.rfind("Found", 0) == 0)
+                lines.push_back(line);
+        }
+        return lines;
+    }
+    std::string defines() const {
+        String text;
+        d3d9_render->getShaderDefines(text);
+        std::string all = text.get();
+        size_t at = all.find(",DIRECT3D9");
+        return at == std::string::npos ? all : all.substr(at);
+    }
+
+    std::unique_ptr<D3D9Device> device;
+    std::unique_ptr<MethodHook> identifier_hook;
+    std::unique_ptr<MethodHook> format_hook;
+    std::unique_ptr<MethodHook> caps_hook;
+    std::unique_ptr<D3D9Render> d3d9_render;
+};
+
+TEST_F(D3D9RenderDevice, WinesDeviceIsLoggedInTheOrderOfTheChecks) {
+    D3D9Render &render = makeD3D9();
+    std::vector<std::string> messages = log.texts("m");
+    auto position = [&](const std::string &line) {
+        return std::find(messages.begin(), messages.end(), line) - messages.begin();
+    };
+    EXPECT_LT(position("Direct3D9 desc:   NVIDIA GeForce GTX 470\n"),
+              position("Direct3D9 driver: nvd3dum.dll\n"));
+    EXPECT_LT(position("Direct3D9 driver: nvd3dum.dll\n"), position(found()[0]));
+    EXPECT_LT(position("Maximum texture units:   16\n"),
+              position("Maximum texture renders: 4\n"));
+    EXPECT_EQ(found(), (std::vector<std::string>{
+                           "Found required D3DPTEXTURECAPS_CUBEMAP\n",
+                           "Found required D3DPTEXTURECAPS_VOLUMEMAP\n",
+                           "Found required D3DPTADDRESSCAPS_WRAP\n",
+                           "Found required D3DPTADDRESSCAPS_CLAMP\n",
+                           "Found required D3DCAPS2_CANAUTOGENMIPMAP\n",
+                           "Found optional D3DPMISCCAPS_INDEPENDENTWRITEMASKS\n",
+                           "Found optional Vertex shader 3.0\n",
+                           "Found optional Pixel shader 3.0\n",
+                           "Found optional Vertex texture fetch\n",
+                           "Found optional HDR blending\n",
+                           "Found optional HDR filtering\n",
+                           "Found optional NULL texture\n",
+                           "Found optional RGB10A2 texture\n",
+                           "Found optional DXT texture compression\n",
+                           "Found optional ATI texture compression 1\n",
+                           "Found optional ATI texture compression 2\n",
+                           "Found optional NVIDIA hardware shadow\n",
+                           "Found optional NVIDIA alpha to coverage\n",
+                       }));
+    // Shader model 3.0 instances by itself: ATI's switch is not even asked about.
+    EXPECT_EQ(std::count(probed_formats.begin(), probed_formats.end(), fourcc("INST")), 0);
+    EXPECT_EQ(render.getAPI(), Render::API_DIRECT3D9);
+    EXPECT_EQ(render.getMaxTextureRenders(), 4);
+    EXPECT_EQ(render.getMaxTextureUnits(), 16);
+    EXPECT_EQ(render.getHardwareShadow(), 1);
+    EXPECT_EQ(render.getNVIDIAShadow(), 1);
+    EXPECT_EQ(render.getInstancing(), 1);
+    EXPECT_EQ(defines(), ",DIRECT3D9,USE_ALPHA_TO_COVERAGE,HAS_VERTEX_SHADER_2X,"
+                         "HAS_PIXEL_SHADER_2X,HAS_VERTEX_SHADER_30,HAS_PIXEL_SHADER_30,"
+                         "HAS_VERTEX_TEXTURE_FETCH,HAS_NVIDIA_HARDWARE_SHADOW");
+    EXPECT_STREQ(consoleVariable<ConsoleVariableString>("d3d9_render_desc").get()->get(),
+                 "NVIDIA GeForce GTX 470");
+    EXPECT_STREQ(consoleVariable<ConsoleVariableString>("d3d9_render_driver").get()->get(),
+                 "nvd3dum.dll");
+    EXPECT_TRUE(log.texts("we").empty()) << log.texts("we")[0];
+}
+
+struct AdapterRow {
+    const char *description;
+    int ati;
+};
+
+const AdapterRow ADAPTER_ROWS[] = {
+    {"NVIDIA GeForce GTX 470", 0},
+    {"AMD Radeon HD 6900 Series", 1},
+    {"Intel(R) HD Graphics 4600", 0},
+};
+
+// An ATI adapter has alpha to coverage by vendor, said in a line of its own.
+TEST_F(D3D9RenderDevice, TheAdapterNamesTheGPU) {
+    for (const AdapterRow &row : ADAPTER_ROWS) {
+        SCOPED_TRACE(row.description);
+        scripted_description = row.description;
+        D3D9Render &render = makeD3D9();
+        int gpu = Render::findGPU(row.description);
+        EXPECT_FALSE(Render::isUnknownGPU(gpu));
+        EXPECT_EQ(render.getGPUName(), gpu);
+        std::vector<std::string> messages = log.texts("m");
+        std::string renderer = std::string("Renderer: ") + Render::getGPUFamilyName(gpu);
+        EXPECT_TRUE(std::any_of(messages.begin(), messages.end(), [&](const std::string &line) {
+            return line.rfind(renderer, 0) == 0;
+        }));
+        EXPECT_EQ(render.isATIAlphaToCoverage(), row.ati);
+        EXPECT_EQ(std::count(messages.begin(), messages.end(), "Found ATI alpha to coverage\n"),
+                  row.ati);
+    }
+}
+
+TEST_F(D3D9RenderDevice, ShaderModel2ProbesATIInstancingAndSwitchesItOn) {
+    scripted_vertex_shader = D3DVS_VERSION(2, 0);
+    D3D9Render &render = makeD3D9();
+    EXPECT_EQ(std::count(probed_formats.begin(), probed_formats.end(), fourcc("INST")), 1);
+    std::vector<std::string> lines = found();
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "Found optional Vertex shader 3.0\n"), 0);
+    if (render.hasFormat(D3D9Render::FORMAT_ATI_INSTANCING)) {
+        EXPECT_EQ(std::count(lines.begin(), lines.end(), "Found optional ATI instancing\n"), 1);
+        DWORD point_size = 0;
+        device->device->GetRenderState(D3DRS_POINTSIZE, &point_size);
+        EXPECT_EQ(point_size, DWORD(fourcc("INST")));
+    }
+    EXPECT_EQ(defines().find("HAS_VERTEX_SHADER"), std::string::npos);
+}
+
+// Without FOURCC ATOC an NVIDIA adapter has no alpha to coverage, whatever the switch says;
+// without DF24 the fetch-4 switch changes nothing and goes back when the render goes.
+TEST_F(D3D9RenderDevice, SwitchesOfMissingFeaturesChangeNothing) {
+    refused_formats = {fourcc("ATOC"), fourcc("DF24")};
+    auto &alpha_to_coverage =
+        consoleVariable<ConsoleVariableBool>("d3d9_render_use_alpha_to_coverage");
+    auto &fetch4 = consoleVariable<ConsoleVariableBool>("d3d9_render_use_ati_texture_fetch_4");
+    int saved_alpha = *alpha_to_coverage.get();
+    int saved_fetch4 = *fetch4.get();
+    alpha_to_coverage.set(1);
+    D3D9Render &render = makeD3D9();
+    EXPECT_EQ(render.getAlphaToCoverage(), 0);
+    EXPECT_EQ(defines().find("USE_ALPHA_TO_COVERAGE"), std::string::npos);
+    std::string before = defines();
+    fetch4.set(!saved_fetch4);
+    render.restart();
+    EXPECT_EQ(render.getTextureFetch4(), 0);
+    EXPECT_EQ(defines(), before);
+    dropD3D9();
+    EXPECT_EQ(*fetch4.get(), saved_fetch4);
+    alpha_to_coverage.set(saved_alpha);
+}
+
+// A switch of a feature that exists is taken by restart and rebuilds the shaders.
+TEST_F(D3D9RenderDevice, ASwitchOfAFoundFeatureChangesTheDefines) {
+    auto &alpha_to_coverage =
+        consoleVariable<ConsoleVariableBool>("d3d9_render_use_alpha_to_coverage");
+    int saved = *alpha_to_coverage.get();
+    alpha_to_coverage.set(1);
+    D3D9Render &render = makeD3D9();
+    EXPECT_EQ(render.getAlphaToCoverage(), 1);
+    alpha_to_coverage.set(0);
+    render.restart();
+    EXPECT_EQ(render.getAlphaToCoverage(), 0);
+    EXPECT_EQ(defines().find("USE_ALPHA_TO_COVERAGE"), std::string::npos);
+    alpha_to_coverage.set(saved);
+}
+
+TEST_F(D3D9RenderDevice, AFrameHandsD3D9ExtTheWindowAndBracketsTheScene) {
+    makeWindow(32, 16, App::VIDEO_DEFAULT | App::VIDEO_MULTISAMPLE_4);
+    D3D9Render &render = makeD3D9();
+    D3D9Ext::setSamplerState(0, D3DSAMP_MAGFILTER, D3DTEXF_POINT);
+    render.beginFrame();
+    EXPECT_EQ(std::vector<int>(D3D9Ext::getViewport(), D3D9Ext::getViewport() + 4),
+              (std::vector<int>{0, 0, 32, 16}));
+    EXPECT_EQ(D3D9Ext::getMultisample(), 4);
+    EXPECT_EQ(D3D9Ext::getSamplerState(0, D3DSAMP_MAGFILTER), 0xffffffffu);
+    // Inside the scene a second BeginScene is refused.
+    EXPECT_EQ(device->device->BeginScene(), D3DERR_INVALIDCALL);
+    render.endFrame();
+    EXPECT_EQ(device->device->BeginScene(), D3D_OK);
+    device->device->EndScene();
+}
+
+TEST_F(D3D9RenderDevice, FrameTexturesHaveTheDevicesFormats) {
+    D3D9Render &render = makeD3D9();
+    std::unique_ptr<Texture> shadow(render.createTextureShadowDepthProj(64));
+    ASSERT_NE(shadow, nullptr);
+    EXPECT_EQ(shadow->getFormat(), Texture::FORMAT_D24);
+    EXPECT_EQ(render.createTextureShadowDepthOmni(64), nullptr);
+    std::unique_ptr<TextureRender> screen(render.createTextureRenderScreen(64, 64));
+    ASSERT_NE(screen, nullptr);
+    std::unique_ptr<Texture> occlusion(render.createTextureOcclusionLight(64, 64));
+    EXPECT_EQ(occlusion->getFormat(), Texture::FORMAT_RGBA16F);
+    EXPECT_EQ(render.getTextureFlags() & (Texture::FORMAT_DXT | Texture::FORMAT_ATI),
+              Texture::FORMAT_DXT | Texture::FORMAT_ATI);
+}
+
+} // namespace
