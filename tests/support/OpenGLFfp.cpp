@@ -1,7 +1,9 @@
 #include "tests/support/OpenGLFfp.h"
 
 #include "render/gl/GLAppWindow.h"
+#include "platform/EngineGlobals.h"
 #include "render/gl/GLExt.h"
+#include "render/gl/GLRender.h"
 #include "render/gl/GLFunctions.h"
 #include "render/gl/GLWrapper.h"
 
@@ -56,5 +58,25 @@ std::vector<unsigned char> drawOpenGLFfp(int width, int height, const OpenGLFfpS
     std::vector<unsigned char> pixels = readTopDown(width, height);
     if (texture)
         gl.glDeleteTextures(1, &texture);
+    return pixels;
+}
+
+std::vector<unsigned char> drawOpenGLStates(int width, int height,
+                                            const RenderStateScript &script) {
+    if (!GLWrapper::isInitialized() && !GLWrapper::init())
+        return {};
+    GLAppWindow window(AppWindow::FORM_HEADLESS);
+    if (!window.setVideoMode(width, height, App::VIDEO_DEFAULT, 0) || Ffp::get() == nullptr)
+        return {};
+    Render *engine_render = engine_globals.render;
+    std::vector<unsigned char> pixels;
+    {
+        GLRender render;
+        engine_globals.render = &render;
+        runRenderStateScript(render.getState(), Ffp::get(), width, height,
+                             scriptTransform(width, height), script);
+        pixels = readTopDown(width, height);
+    }
+    engine_globals.render = engine_render;
     return pixels;
 }

@@ -15,6 +15,7 @@
 #pragma once
 
 #include "platform/Ffp.h"
+#include "tests/support/RenderStateScript.h"
 
 #include <vector>
 
@@ -34,6 +35,14 @@ struct OpenGLFfpScene {
 };
 
 std::vector<unsigned char> drawOpenGLFfp(int width, int height, const OpenGLFfpScene &scene);
+
+/* The script run by the OpenGL back end's render state (a GLRender made for the call, the
+ * engine's render meanwhile) on the same kind of window; RGBA rows, top row first. The caller
+ * provides what a render object needs of the engine (a render host, as NULLBackEndFixture
+ * does).
+ */
+std::vector<unsigned char> drawOpenGLStates(int width, int height,
+                                            const RenderStateScript &script);
 
 // The scene's drawing through any back end's layer (the caller cleared and bound the texture):
 // the mode, the ortho transform of the size, the batches, and renderScreen with the given

@@ -11,8 +11,7 @@
 #include "render/d3d9/D3D9Wrapper.h"
 #include "render/resources/Texture.h"
 #include "render/resources/TextureRender.h"
-#include "tests/render/core/NULLBackEnd.h"
-#include "tests/render/d3d9/D3D9Device.h"
+#include "tests/render/d3d9/D3D9RenderFixture.h"
 #include "tests/support/MethodHook.h"
 
 #include <gtest/gtest.h>
@@ -78,14 +77,11 @@ D3DFORMAT fourcc(const char *code) {
     return D3DFORMAT(MAKEFOURCC(code[0], code[1], code[2], code[3]));
 }
 
-// A real device adopted by D3D9Ext under the hooks, and the render object made on it.
-class D3D9RenderDevice : public NULLBackEndFixture {
+// The hooks of the real objects are set before the device is adopted.
+class D3D9RenderDevice : public D3D9RenderFixture {
 protected:
     void SetUp() override {
-        NULLBackEndFixture::SetUp();
-        ASSERT_EQ(D3D9Wrapper::init(), 1);
-        device = std::make_unique<D3D9Device>();
-        ASSERT_TRUE(device->isCreated());
+        D3D9RenderFixture::SetUp();
         identifier_hook = std::make_unique<MethodHook>(
             device->d3d, &IDirect3D9::GetAdapterIdentifier,
             reinterpret_cast<const void *>(&scriptAdapterIdentifier), D3D9_METHODS);
@@ -101,6 +97,7 @@ protected:
         scripted_description = nullptr;
         scripted_vertex_shader = 0;
         refused_formats.clear();
+        probed_formats.clear();
     }
     void TearDown() override {
         dropD3D9();
@@ -108,24 +105,9 @@ protected:
         caps_hook.reset();
         format_hook.reset();
         identifier_hook.reset();
-        device.reset();
-        D3D9Wrapper::shutdown();
-        NULLBackEndFixture::TearDown();
+        D3D9RenderFixture::TearDown();
     }
 
-    D3D9Render &makeD3D9() {
-        dropD3D9();
-        D3D9Ext::init(device->d3d, device->device);
-        probed_formats.clear();
-        log.clear();
-        d3d9_render = std::make_unique<D3D9Render>();
-        engine_globals.render = d3d9_render.get();
-        return *d3d9_render;
-    }
-    void dropD3D9() {
-        d3d9_render.reset();
-        engine_globals.render = nullptr;
-    }
     std::vector<std::string> found() const {
         std::vector<std::string> lines;
         for (const std::string &line : log.texts("m")) {
@@ -142,11 +124,9 @@ protected:
         return at == std::string::npos ? all : all.substr(at);
     }
 
-    std::unique_ptr<D3D9Device> device;
     std::unique_ptr<MethodHook> identifier_hook;
     std::unique_ptr<MethodHook> format_hook;
     std::unique_ptr<MethodHook> caps_hook;
-    std::unique_ptr<D3D9Render> d3d9_render;
 };
 
 TEST_F(D3D9RenderDevice, WinesDeviceIsLoggedInTheOrderOfTheChecks) {
@@ -182,6 +162,7 @@ TEST_F(D3D9RenderDevice, WinesDeviceIsLoggedInTheOrderOfTheChecks) {
                        }));
     // Shader model 3.0 instances by itself: ATI's switch is not even asked about.
     EXPECT_EQ(std::count(probed_formats.begin(), probed_formats.end(), fourcc("INST")), 0);
+    EXPECT_NE(std::count(probed_formats.begin(), probed_formats.end(), fourcc("ATOC")), 0);
     EXPECT_EQ(render.getAPI(), Render::API_DIRECT3D9);
     EXPECT_EQ(render.getMaxTextureRenders(), 4);
     EXPECT_EQ(render.getMaxTextureUnits(), 16);
