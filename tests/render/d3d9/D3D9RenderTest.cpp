@@ -260,6 +260,8 @@ TEST_F(D3D9RenderDevice, ASwitchOfAFoundFeatureChangesTheDefines) {
     render.restart();
     EXPECT_EQ(render.getAlphaToCoverage(), 0);
     EXPECT_EQ(defines().find("USE_ALPHA_TO_COVERAGE"), std::string::npos);
+    // The render writes its switches back when it goes.
+    dropD3D9();
     alpha_to_coverage.set(saved);
 }
 
