@@ -4,6 +4,7 @@
 // switches, shader defines and frame textures (made through the null factory, which keeps
 // them).
 
+#include "platform/Win32Bridge.h"
 #include "render/d3d9/D3D9Ext.h"
 #include "render/d3d9/D3D9Functions.h"
 #include "render/d3d9/D3D9Render.h"
@@ -17,7 +18,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -177,6 +180,25 @@ TEST_F(D3D9RenderDevice, WinesDeviceIsLoggedInTheOrderOfTheChecks) {
     EXPECT_STREQ(consoleVariable<ConsoleVariableString>("d3d9_render_driver").get()->get(),
                  "nvd3dum.dll");
     EXPECT_TRUE(log.texts("we").empty()) << log.texts("we")[0];
+}
+
+// A module of the debug runtime's name in the process draws a warning: a copy of one of
+// Wine's libraries stands for it.
+TEST_F(D3D9RenderDevice, TheDebugRuntimeIsWarnedAbout) {
+    const char *dir = getenv("TEST_TMPDIR");
+    ASSERT_NE(dir, nullptr);
+    std::string copy = std::string(dir) + "/d3d9d.dll";
+    std::filesystem::copy_file("/usr/lib/x86_64-linux-gnu/wine/x86_64-windows/version.dll", copy,
+                               std::filesystem::copy_options::overwrite_existing);
+    std::string windows_path = "Z:" + copy;
+    std::replace(windows_path.begin(), windows_path.end(), '/', '\\');
+    Win32Bridge::Module module = Win32Bridge::load(windows_path.c_str());
+    ASSERT_NE(module, nullptr);
+    makeD3D9();
+    dropD3D9();
+    Win32Bridge::free(module);
+    std::filesystem::remove(copy);
+    EXPECT_EQ(log.texts("w"), std::vector<std::string>{"Direct3D9 debug runtime detected\n"});
 }
 
 struct AdapterRow {
