@@ -14,6 +14,7 @@
 #include "render/resources/TextureRender.h"
 #include "tests/render/d3d9/D3D9RenderFixture.h"
 #include "tests/support/MethodHook.h"
+#include "tests/support/WineProgram.h"
 
 #include <gtest/gtest.h>
 
@@ -315,6 +316,25 @@ TEST_F(D3D9RenderDevice, FrameTexturesHaveTheDevicesFormats) {
     EXPECT_EQ(occlusion->getFormat(), Texture::FORMAT_RGBA16F);
     EXPECT_EQ(render.getTextureFlags() & (Texture::FORMAT_DXT | Texture::FORMAT_ATI),
               Texture::FORMAT_DXT | Texture::FORMAT_ATI);
+}
+
+/* A missing requirement ends the program, in a child of its own (one such child: the
+ * requirements share their path to the fatal log).
+ */
+
+TEST(D3D9RenderRequirements, NoDepthTextureEndsTheProgram) {
+    ProcessResult child = WineProgram::runChild("WineChildD3D9Render.NoDepthTextures", "");
+    EXPECT_NE(child.status, 0) << child.output;
+    EXPECT_NE(child.output.find("Hardware shadows are not supported"), std::string::npos)
+        << child.output;
+}
+
+class WineChildD3D9Render : public D3D9RenderDevice {};
+
+TEST_F(WineChildD3D9Render, NoDepthTextures) {
+    refused_formats = {D3DFMT_D24S8, fourcc("DF16")};
+    makeD3D9();
+    ADD_FAILURE() << "the program goes on";
 }
 
 } // namespace
