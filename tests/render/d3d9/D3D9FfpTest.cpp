@@ -31,13 +31,16 @@ constexpr int FFP_CELL = 8;
 constexpr int FFP_TEXELS = 4;
 
 // A device drawing into an RGBA8 target of the test's size, without depth test or culling, its
-// fixed-function layer made by D3D9Ext::init.
+// fixed-function layer made by D3D9Ext::init. The suite shares the device.
 class D3D9FfpDevice : public testing::Test {
+public:
+    static void SetUpTestSuite() { D3D9SharedDevice::open(FFP_WIDTH, FFP_HEIGHT); }
+    static void TearDownTestSuite() { D3D9SharedDevice::close(); }
+
 protected:
     void SetUp() override {
-        ASSERT_EQ(D3D9Wrapper::init(), 1);
-        device = std::make_unique<D3D9Device>(FFP_WIDTH, FFP_HEIGHT);
-        ASSERT_TRUE(device->isCreated());
+        device = D3D9SharedDevice::get();
+        ASSERT_TRUE(device && device->isCreated());
         ASSERT_EQ(D3D9Ext::init(device->d3d, device->device), 1);
         ffp = dynamic_cast<D3D9Ffp *>(Ffp::get());
         ASSERT_NE(ffp, nullptr);
@@ -55,8 +58,8 @@ protected:
         if (target)
             target->Release();
         D3D9Ext::shutdown();
-        device.reset();
-        D3D9Wrapper::shutdown();
+        if (device)
+            device->restoreDefaults();
     }
 
     // Binds the scene's texture on sampler 0, point-sampled with clamped edges.
@@ -90,7 +93,7 @@ protected:
         return D3D9Surface::readTarget(d);
     }
 
-    std::unique_ptr<D3D9Device> device;
+    D3D9Device *device = nullptr;
     D3D9Ffp *ffp = nullptr;
     IDirect3DSurface9 *target = nullptr;
     IDirect3DTexture9 *texture = nullptr;

@@ -1,7 +1,8 @@
 /* A real Direct3D 9 device of Wine's under the null back end's fixture (render host, console,
- * null factory), and the Direct3D 9 render object that tests make on it (makeD3D9, which has
- * D3D9Ext adopt the device first: hooks of the device or its IDirect3D9 set before it are in
- * force for what the render reads).
+ * null factory), shared by the suite's tests and put back into its defaults after each, and
+ * the Direct3D 9 render object that tests make on it (makeD3D9, which has D3D9Ext adopt the
+ * device first: hooks of the device or its IDirect3D9 set before it are in force for what the
+ * render reads).
  *
  * Rules of use: main thread only, under Wine; the render goes before the device.
  */
@@ -19,18 +20,21 @@
 #include <memory>
 
 class D3D9RenderFixture : public NULLBackEndFixture {
+public:
+    static void SetUpTestSuite() { D3D9SharedDevice::open(DEVICE_SIZE, DEVICE_SIZE); }
+    static void TearDownTestSuite() { D3D9SharedDevice::close(); }
+
 protected:
     void SetUp() override {
         NULLBackEndFixture::SetUp();
-        ASSERT_EQ(D3D9Wrapper::init(), 1);
-        device = std::make_unique<D3D9Device>(DEVICE_SIZE, DEVICE_SIZE);
-        ASSERT_TRUE(device->isCreated());
+        device = D3D9SharedDevice::get();
+        ASSERT_TRUE(device && device->isCreated());
     }
     void TearDown() override {
         dropD3D9();
         D3D9Ext::shutdown();
-        device.reset();
-        D3D9Wrapper::shutdown();
+        if (device)
+            device->restoreDefaults();
         NULLBackEndFixture::TearDown();
     }
 
@@ -49,6 +53,6 @@ protected:
 
     static constexpr int DEVICE_SIZE = 64;
 
-    std::unique_ptr<D3D9Device> device;
+    D3D9Device *device = nullptr;
     std::unique_ptr<D3D9Render> d3d9_render;
 };
