@@ -77,6 +77,8 @@ public:
     int getMaxTextureUnits() const override { return TEXTURE_UNITS; }
     int getMaxTextureRenders() const override { return max_texture_renders; }
     int getMaxInstances() const override { return MAX_INSTANCES; }
+    // Instanced drawing serves batches of one as well.
+    int isInstancedSingle() const override { return 1; }
     void *getInstanceData() override { return instance_data; }
     int *getInstanceValues() override { return instance_values; }
     int getMaxBones() const override { return bone_data ? MAX_BONES : 0; }

@@ -31,6 +31,7 @@ struct RenderStateStep {
         FRONT_FACE,
         SCISSOR,
         POLYGON_OFFSET,
+        ALPHA_TO_COVERAGE,
     };
     Kind kind;
     int a = 0;
@@ -98,6 +99,9 @@ inline void runRenderStateScript(RenderState *state, Ffp *ffp, int width, int he
             break;
         case RenderStateStep::POLYGON_OFFSET:
             state->setPolygonOffset(step.rect[0], step.rect[1], nullptr);
+            break;
+        case RenderStateStep::ALPHA_TO_COVERAGE:
+            state->setAlphaToCoverage(step.a);
             break;
         }
     }

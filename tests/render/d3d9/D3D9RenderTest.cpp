@@ -12,7 +12,10 @@
 #include "render/d3d9/D3D9Wrapper.h"
 #include "render/resources/Texture.h"
 #include "render/resources/TextureRender.h"
+#include "platform/Ffp.h"
 #include "tests/render/d3d9/D3D9RenderFixture.h"
+#include "tests/render/d3d9/D3D9Surface.h"
+#include "tests/support/RenderStateScript.h"
 #include "tests/support/MethodHook.h"
 #include "tests/support/WineProgram.h"
 
@@ -335,6 +338,80 @@ TEST_F(WineChildD3D9Render, NoDepthTextures) {
     refused_formats = {D3DFMT_D24S8, fourcc("DF16")};
     makeD3D9();
     ADD_FAILURE() << "the program goes on";
+}
+
+/* Alpha to coverage as the render state makes it, an alpha test above 127 with the vendor's
+ * switch, on a 4-sample target resolved: 16 bands of alpha 8 to 248. Wine honours both vendors'
+ * switches alike; without the switch (a target that D3D9Ext does not take as multisampled) only
+ * the alpha test acts. (The OpenGL back end is no reference here: on its surfaceless pixel
+ * buffer the same bands come out without any coverage.)
+ */
+std::vector<unsigned char> drawCoverageBands(IDirect3DDevice9 *d, Render &render, int samples) {
+    IDirect3DSurface9 *target = D3D9Surface::createTarget(d, 64, 64, D3DMULTISAMPLE_4_SAMPLES);
+    IDirect3DSurface9 *depth = nullptr;
+    d->CreateDepthStencilSurface(64, 64, D3DFMT_D24S8, D3DMULTISAMPLE_4_SAMPLES, 0, FALSE, &depth,
+                                 nullptr);
+    IDirect3DSurface9 *plain = D3D9Surface::createTarget(d, 64, 64);
+    std::vector<unsigned char> pixels;
+    if (target && depth && plain) {
+        d->SetRenderTarget(0, target);
+        d->SetDepthStencilSurface(depth);
+        D3D9Ext::setMultisample(samples);
+        RenderStateScript script;
+        RenderStateStep coverage{RenderStateStep::ALPHA_TO_COVERAGE};
+        coverage.a = 1;
+        script.push_back(coverage);
+        for (int band = 0; band < 16; band++) {
+            RenderStateStep quad{RenderStateStep::QUAD};
+            float rect[4] = {float(band * 4), 0.0f, float(band * 4 + 4), 64.0f};
+            memcpy(quad.rect, rect, sizeof(rect));
+            quad.color[3] = (unsigned char)(band * 16 + 8);
+            script.push_back(quad);
+        }
+        d->BeginScene();
+        runRenderStateScript(render.getState(), Ffp::get(), 64, 64,
+                             scriptTransform(64, 64, -1.0f / 64, 1.0f / 64), script);
+        d->EndScene();
+        d->StretchRect(target, nullptr, plain, nullptr, D3DTEXF_NONE);
+        pixels = D3D9Surface::read(d, plain);
+    }
+    for (IDirect3DSurface9 *surface : {target, depth, plain}) {
+        if (surface)
+            surface->Release();
+    }
+    return pixels;
+}
+
+// The green channel of each band's first pixel.
+std::vector<int> bandGreens(const std::vector<unsigned char> &pixels) {
+    std::vector<int> greens;
+    for (int band = 0; band < 16 && !pixels.empty(); band++)
+        greens.push_back(pixels[size_t(band * 4) * 4 + 1]);
+    return greens;
+}
+
+TEST_F(D3D9RenderDevice, AlphaToCoverageHonoursBothVendorsSwitchesOnWine) {
+    makeWindow(64, 64, App::VIDEO_DEFAULT | App::VIDEO_MULTISAMPLE_4);
+    std::vector<std::vector<int>> switched;
+    for (const char *description : {"NVIDIA GeForce GTX 470", "AMD Radeon HD 6900 Series"}) {
+        scripted_description = description;
+        D3D9Render &render = makeD3D9();
+        ASSERT_EQ(render.getAlphaToCoverage(), 1) << description;
+        switched.push_back(bandGreens(drawCoverageBands(device->device, render, 4)));
+        device->restoreDefaults();
+    }
+    EXPECT_EQ(switched[0], switched[1]);
+    std::vector<int> tested = bandGreens(drawCoverageBands(device->device, *d3d9_render, 0));
+    ASSERT_EQ(tested.size(), 16u);
+    for (int band = 0; band < 16; band++) {
+        int alpha = band * 16 + 8;
+        EXPECT_EQ(tested[size_t(band)], alpha > 127 ? 255 : 0) << alpha;
+        // The switch covers part of a pixel where the alpha test alone covers all of it.
+        if (alpha <= 127)
+            EXPECT_EQ(switched[0][size_t(band)], 0) << alpha;
+    }
+    EXPECT_LT(switched[0][8], 255) << "the vendor's switch made no coverage";
+    EXPECT_EQ(switched[0][15], 255);
 }
 
 } // namespace
