@@ -70,6 +70,7 @@ HRESULT WINAPI scriptDeviceFormat(IDirect3D9 *d3d, UINT adapter, D3DDEVTYPE type
 
 // The capabilities that D3D9Ext reads, with the vertex shader version lowered when asked.
 DWORD scripted_vertex_shader = 0;
+DWORD scripted_missing_misc_caps = 0;
 using GetDeviceCapsFunc = HRESULT(WINAPI *)(IDirect3DDevice9 *, D3DCAPS9 *);
 GetDeviceCapsFunc caps_original;
 
@@ -77,6 +78,7 @@ HRESULT WINAPI scriptDeviceCaps(IDirect3DDevice9 *device, D3DCAPS9 *caps) {
     HRESULT result = caps_original(device, caps);
     if (scripted_vertex_shader)
         caps->VertexShaderVersion = scripted_vertex_shader;
+    caps->PrimitiveMiscCaps &= ~scripted_missing_misc_caps;
     return result;
 }
 
@@ -103,6 +105,7 @@ protected:
         caps_original = caps_hook->original<GetDeviceCapsFunc>();
         scripted_description = nullptr;
         scripted_vertex_shader = 0;
+        scripted_missing_misc_caps = 0;
         refused_formats.clear();
         probed_formats.clear();
     }
@@ -338,6 +341,25 @@ TEST_F(WineChildD3D9Render, NoDepthTextures) {
     refused_formats = {D3DFMT_D24S8, fourcc("DF16")};
     makeD3D9();
     ADD_FAILURE() << "the program goes on";
+}
+
+// Without independent write masks only the first target's mask reaches the device; the others
+// are kept.
+TEST_F(D3D9RenderDevice, WithoutIndependentWriteMasksOnlyTheFirstTargetsMaskIsSent) {
+    scripted_missing_misc_caps = D3DPMISCCAPS_INDEPENDENTWRITEMASKS;
+    D3D9Render &render = makeD3D9();
+    EXPECT_EQ(render.hasIndependentWriteMasks(), 0);
+    RenderState *state = render.getState();
+    state->restore();
+    state->setBufferMask(1, RenderState::BUFFER_RED);
+    EXPECT_EQ(state->getBufferMask(1), RenderState::BUFFER_RED);
+    state->setBufferMask(0, RenderState::BUFFER_GREEN | RenderState::BUFFER_DEPTH);
+    DWORD first = 0;
+    DWORD second = 0;
+    device->device->GetRenderState(D3DRS_COLORWRITEENABLE, &first);
+    device->device->GetRenderState(D3DRS_COLORWRITEENABLE1, &second);
+    EXPECT_EQ(first, DWORD(D3DCOLORWRITEENABLE_GREEN));
+    EXPECT_EQ(second, DWORD(0xf));
 }
 
 /* Alpha to coverage as the render state makes it, an alpha test above 127 with the vendor's
