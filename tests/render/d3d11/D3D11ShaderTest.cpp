@@ -3,6 +3,7 @@
 // paths of the compiler, the device and the embedded compute programs.
 
 #include "corelib/Resource.h"
+#include "tests/support/WineProgram.h"
 #include "tests/render/d3d11/D3D11ShaderFixture.h"
 
 #include <fstream>
@@ -279,6 +280,30 @@ TEST_F(Shaders, ADamagedCacheEntryIsCompiledAgain) {
     EXPECT_EQ(compileCalls().size(), 2u);
     EXPECT_NE(shader.getFragmentShader(), nullptr);
     EXPECT_GE(shader.findParameter("colour"), 0);
+}
+
+/* The platform's compiler ends the whole process on this text, which no caller can catch:
+ * authored texts go through tools/wine/hlslc first. A compiler that no longer aborts shows here.
+ */
+TEST(D3D11ShaderCompiler, OneTextEndsTheProcessThatCompilesIt) {
+    ProcessResult child = WineProgram::runChild("WineChildD3D11Compiler.AbortingText", "");
+    EXPECT_NE(child.status, 0) << "the compiler took the text:\n" << child.output;
+    EXPECT_NE(child.output.find("hlsl_types_are_equal"), std::string::npos) << child.output;
+}
+
+TEST(WineChildD3D11Compiler, AbortingText) {
+    ASSERT_EQ(D3D11Wrapper::init(), 1);
+    const char text[] = "cbuffer c { float4 arr[4]; };\n"
+                        "float4 main(float4 p : POSITION0, uint i : SV_InstanceID, "
+                        "uint v : SV_VertexID) : SV_POSITION { return p + arr[i] + v; }\n";
+    ID3DBlob *code = nullptr, *errors = nullptr;
+    d3d11.D3DCompile(text, sizeof(text) - 1, "memory", nullptr, nullptr, "main", "vs_5_0", 0x4810,
+                     0, &code, &errors);
+    if (code)
+        code->Release();
+    if (errors)
+        errors->Release();
+    D3D11Wrapper::shutdown();
 }
 
 } // namespace
