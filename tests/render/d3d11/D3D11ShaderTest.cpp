@@ -13,16 +13,8 @@ namespace {
 
 using namespace d3d11_shader_test;
 
-const char TWO_STAGES[] = R"(
-#ifdef VERTEX
-cbuffer transform_block { float4x4 transform; };
-float4 main(float4 position : POSITION) : SV_POSITION { return mul(transform, position); }
-#endif
-#ifdef FRAGMENT
-cbuffer colour_block { float4 colour; };
-float4 main() : SV_TARGET { return colour; }
-#endif
-)";
+// The fixture of tools/wine/hlslc: a vertex and a fragment stage under their defines.
+const char TWO_STAGES[] = VELORIN_SOURCE_DIR "/tests/data/hlslc/d3d11/colour.hlsl";
 
 const char VERTEX_TEXT[] = "\nfloat4 main(float4 p : POSITION) : SV_POSITION { return p; }\n";
 
@@ -47,7 +39,7 @@ TEST_F(Shaders, OneSourceMakesItsTwoStagesAndSkipsTheOthersQuietly) {
     EXPECT_EQ(log.reports, std::vector<std::string>{});
     ASSERT_EQ(compileCalls().size(), 2u);
     for (const CompileCall &call : compileCalls()) {
-        EXPECT_EQ(call.source_name, "memory");
+        EXPECT_EQ(call.source_name, TWO_STAGES);
         EXPECT_EQ(call.flags, 0x4810u);
     }
     EXPECT_EQ(compileCalls()[0].profile, "vs_5_0");
