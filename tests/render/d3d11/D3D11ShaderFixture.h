@@ -3,6 +3,9 @@
  * wrapper's entry point; the constant-buffer uploads recorded at the context; a cache file and
  * an export folder of the test's own, removed after it.
  *
+ * The libraries and one device per feature level serve a whole suite (making a device costs
+ * a Wine process about a third of a second); each test adopts its device with a cleared context.
+ *
  * Rules of use: main thread only, under Wine (tools/wine/run). adopt may be called again to move
  * to another level; the recorders live as long as the fixture.
  */
@@ -94,8 +97,14 @@ inline void WINAPI recordUpdate(ID3D11DeviceContext *context, ID3D11Resource *re
 
 class D3D11ShaderFixture : public testing::Test {
 protected:
+    static void SetUpTestSuite() { D3D11Wrapper::init(); }
+    static void TearDownTestSuite() {
+        devices().clear();
+        D3D11Wrapper::shutdown();
+    }
+
     void SetUp() override {
-        ASSERT_EQ(D3D11Wrapper::init(), 1);
+        ASSERT_EQ(D3D11Wrapper::isInitialized(), 1);
         realCompile() = d3d11.D3DCompile;
         d3d11.D3DCompile = recordCompile;
         compileCalls().clear();
@@ -114,13 +123,16 @@ protected:
         remove(cache.c_str());
         release();
         d3d11.D3DCompile = realCompile();
-        D3D11Wrapper::shutdown();
     }
 
     void adopt(D3D_FEATURE_LEVEL level) {
         release();
-        device = std::make_unique<D3D11Device>(level);
+        std::unique_ptr<D3D11Device> &shared = devices()[level];
+        if (!shared)
+            shared = std::make_unique<D3D11Device>(level);
+        device = shared.get();
         ASSERT_TRUE(device->isCreated());
+        device->context->ClearState();
         ASSERT_EQ(D3D11Ext::init(device->adapter, device->device, device->context), 1);
         hook = std::make_unique<MethodHook>(device->context,
                                             &ID3D11DeviceContext::UpdateSubresource,
@@ -149,13 +161,18 @@ protected:
 
     std::string folder;
     std::string cache;
-    std::unique_ptr<D3D11Device> device;
+    D3D11Device *device = nullptr;
 
 private:
+    static std::map<int, std::unique_ptr<D3D11Device>> &devices() {
+        static std::map<int, std::unique_ptr<D3D11Device>> shared;
+        return shared;
+    }
+
     void release() {
         hook.reset();
         D3D11Ext::shutdown();
-        device.reset();
+        device = nullptr;
     }
 
     std::unique_ptr<MethodHook> hook;
