@@ -33,8 +33,8 @@ std::string programText() {
         declarations += "float4 p" + std::to_string(i) + "; ";
         sum += " + p" + std::to_string(i);
     }
-    return "\ncbuffer values { " + declarations + "};\nfloat4 main() : SV_TARGET { return " +
-           sum + "; }\n";
+    return "\ncbuffer values { " + declarations + "};\nfloat4 main() : SV_TARGET { return " + sum +
+           "; }\n";
 }
 
 struct Bench {
@@ -104,8 +104,8 @@ int setUp() {
         return 0;
     bench.shader = std::make_unique<D3D11Shader>();
     bench.shader->loadFragment(programText().c_str(), nullptr);
-    D3D11_BUFFER_DESC desc = {VARIABLES * 16, D3D11_USAGE_DEFAULT, D3D11_BIND_CONSTANT_BUFFER,
-                              0, 0, 0};
+    D3D11_BUFFER_DESC desc = {
+        VARIABLES * 16, D3D11_USAGE_DEFAULT, D3D11_BIND_CONSTANT_BUFFER, 0, 0, 0};
     D3D11_QUERY_DESC query = {D3D11_QUERY_EVENT, 0};
     return bench.shader->getFragmentShader() &&
            SUCCEEDED(bench.device->device->CreateBuffer(&desc, nullptr, &bench.buffer)) &&
@@ -125,8 +125,7 @@ void tearDown() {
 
 } // namespace
 
-extern "C" __attribute__((visibility("default"))) int velorin_program_main(int argc,
-                                                                          char **argv) {
+extern "C" __attribute__((visibility("default"))) int velorin_program_main(int argc, char **argv) {
     benchmark::Initialize(&argc, argv);
     int ready = setUp();
     if (ready)

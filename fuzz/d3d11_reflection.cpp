@@ -19,7 +19,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
             const D3D11Reflection::Variable &variable = reflection.variables[buffer.first + i];
             FUZZ_CHECK(variable.name >= begin && variable.name < begin + size);
             FUZZ_CHECK(memchr(variable.name, 0, size_t(begin + size - variable.name)) != nullptr);
-            FUZZ_CHECK(variable.offset <= buffer.size && variable.size <= buffer.size - variable.offset);
+            FUZZ_CHECK(variable.offset <= buffer.size &&
+                       variable.size <= buffer.size - variable.offset);
         }
     }
     return 0;

@@ -34,8 +34,7 @@ public:
         if (!fits(offset, 4))
             return false;
         const unsigned char *b = data + offset;
-        value = unsigned(b[0]) | unsigned(b[1]) << 8 | unsigned(b[2]) << 16 |
-                unsigned(b[3]) << 24;
+        value = unsigned(b[0]) | unsigned(b[1]) << 8 | unsigned(b[2]) << 16 | unsigned(b[3]) << 24;
         return true;
     }
     // 0 outside the bytes; callers check the record's extent first.

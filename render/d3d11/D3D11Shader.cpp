@@ -12,8 +12,8 @@ namespace {
 
 // Column-major matrices, strict syntax, no optimisation: what the engine's programs are
 // written and tested for.
-constexpr UINT COMPILE_FLAGS = D3DCOMPILE_PACK_MATRIX_COLUMN_MAJOR |
-                               D3DCOMPILE_ENABLE_STRICTNESS | D3DCOMPILE_OPTIMIZATION_LEVEL0;
+constexpr UINT COMPILE_FLAGS = D3DCOMPILE_PACK_MATRIX_COLUMN_MAJOR | D3DCOMPILE_ENABLE_STRICTNESS |
+                               D3DCOMPILE_OPTIMIZATION_LEVEL0;
 static_assert(COMPILE_FLAGS == 0x4810);
 
 struct Stage {
@@ -110,9 +110,9 @@ D3D11Shader::D3D11Shader(const char *name, const char *defines) : D3D11Shader() 
 
 D3D11Shader::D3D11Shader(const char *vertex, const char *fragment, const char *defines)
     : D3D11Shader() {
-    if (vertex)
+    if (vertex && *vertex)
         load_with_define(VERTEX, vertex, defines);
-    if (fragment)
+    if (fragment && *fragment)
         load_with_define(FRAGMENT, fragment, defines);
 }
 
@@ -173,9 +173,9 @@ int D3D11Shader::loadCompute(const char **resource) {
         return 0;
     }
     release_stage(COMPUTE);
+    // A program whose reflection can't be read keeps its object, as a stage from text does.
     create_stage(COMPUTE, code, size, nullptr);
     delete[] code;
-    // A program whose reflection can't be read keeps its object, as any stage does.
     if (stages[COMPUTE] == nullptr) {
         Log::error("D3D11Shader::loadCompute(): can't create compute shader\n");
         return 0;
@@ -268,8 +268,7 @@ int D3D11Shader::compile_text(int stage, const char *name, const char *defines,
 
 // A refusal leaves the stage null without a message, as the device gives no text. 1 when the
 // stage object exists and its reflection was read.
-int D3D11Shader::create_stage(int stage, const void *code, int size,
-                              const StreamOutput *output) {
+int D3D11Shader::create_stage(int stage, const void *code, int size, const StreamOutput *output) {
     ID3D11Device *device = D3D11Ext::getDevice();
     if (device == nullptr)
         return 0;

@@ -148,8 +148,7 @@ private:
 
     struct StreamOutput;
 
-    int load_stage(int stage, const char *name, const char *defines,
-                   const StreamOutput *output);
+    int load_stage(int stage, const char *name, const char *defines, const StreamOutput *output);
     void load_with_define(int stage, const char *name, const char *defines);
     // Compiles the text into code, logging the compiler's text; 0 on failure.
     int compile_text(int stage, const char *name, const char *defines, const String &profile,

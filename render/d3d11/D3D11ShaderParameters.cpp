@@ -153,7 +153,8 @@ void D3D11Shader::write(int index, const void *value, int size, int count) {
             continue;
         Buffer &buffer = buffers[stage][entry.buffer];
         if (size == 4 || count == 1) {
-            write_words(stage, buffer, entry.offset, words, int(std::min<long long>(total, entry.size)));
+            write_words(stage, buffer, entry.offset, words,
+                        int(std::min<long long>(total, entry.size)));
             continue;
         }
         int stride = (size + 3) & ~3;
@@ -162,8 +163,7 @@ void D3D11Shader::write(int index, const void *value, int size, int count) {
     }
 }
 
-void D3D11Shader::write_words(int stage, Buffer &buffer, int offset, const void *words,
-                              int count) {
+void D3D11Shader::write_words(int stage, Buffer &buffer, int offset, const void *words, int count) {
     if (buffer.shadow == nullptr || count <= 0)
         return;
     unsigned int *at = buffer.shadow + offset;

@@ -77,7 +77,7 @@ std::string bufferText(const void *data, size_t size) {
 }
 
 struct Result {
-    bool compiled; // the compiler answered success
+    bool compiled;    // the compiler answered success
     std::string text; // its messages, warnings included
 };
 
@@ -85,9 +85,9 @@ Result compile(const std::string &text, const std::string &profile) {
     Result result = {false, ""};
     if (isShaderModel3(profile)) {
         ID3DXBuffer *code = nullptr, *errors = nullptr;
-        HRESULT status = compilers.compile9(text.data(), UINT(text.size()), nullptr, nullptr,
-                                            "main", profile.c_str(), D3D9_FLAGS, &code, &errors,
-                                            nullptr);
+        HRESULT status =
+            compilers.compile9(text.data(), UINT(text.size()), nullptr, nullptr, "main",
+                               profile.c_str(), D3D9_FLAGS, &code, &errors, nullptr);
         result.compiled = SUCCEEDED(status) && code != nullptr;
         if (errors)
             result.text = bufferText(errors->GetBufferPointer(), errors->GetBufferSize());
@@ -120,8 +120,8 @@ struct Stage {
 };
 
 const Stage STAGES[] = {
-    {"VERTEX", "vs_5_0", "vs_3_0"},  {"CONTROL", "hs_5_0", nullptr},
-    {"EVALUATE", "ds_5_0", nullptr}, {"GEOMETRY", "gs_5_0", nullptr},
+    {"VERTEX", "vs_5_0", "vs_3_0"},   {"CONTROL", "hs_5_0", nullptr},
+    {"EVALUATE", "ds_5_0", nullptr},  {"GEOMETRY", "gs_5_0", nullptr},
     {"FRAGMENT", "ps_5_0", "ps_3_0"}, {"COMPUTE", "cs_5_0", nullptr},
 };
 
@@ -233,8 +233,7 @@ std::vector<Feature> features() {
               "uint w, h; t.GetDimensions(w, h); return float4(w, h, 0, 1);"),
         pixel("Texture2D.Load", "Texture2D t;", "return t.Load(int3(p.xy, 0));"),
         pixel("Texture2D.Gather", texture, "return t.Gather(s, uv);"),
-        pixel("TextureCube.Sample", "TextureCube t; SamplerState s;",
-              "return t.Sample(s, p.xyz);"),
+        pixel("TextureCube.Sample", "TextureCube t; SamplerState s;", "return t.Sample(s, p.xyz);"),
         pixel("Texture2DArray.Sample", "Texture2DArray t; SamplerState s;",
               "return t.Sample(s, p.xyz);"),
         pixel("Texture3D.Sample", "Texture3D t; SamplerState s;", "return t.Sample(s, p.xyz);"),
@@ -246,7 +245,8 @@ std::vector<Feature> features() {
         pixel("nested loops", "",
               "float4 r = 0; for (int i = 0; i < 2; i++) for (int j = 0; j < 2; j++) r += p; "
               "return r;"),
-        pixel("do-while", "", "float4 r = 0; int i = 0; do { r += p; i++; } while (i < 3); return r;"),
+        pixel("do-while", "",
+              "float4 r = 0; int i = 0; do { r += p; i++; } while (i < 3); return r;"),
         pixel("[unroll] for", "",
               "float4 r = 0; [unroll] for (int i = 0; i < 4; i++) r += p; return r;"),
         pixel("while + break", "",
@@ -255,10 +255,9 @@ std::vector<Feature> features() {
               "float4 r = 0; for (int i = 0; i < 4; i++) { if (i == 2) continue; r += p; } "
               "return r;"),
         pixel("if / else", "", "if (p.x > 4) return p; else return -p;"),
-        pixel("cbuffer array, runtime index", "cbuffer c { float4 a[4]; int n; };",
-              "return a[n];"),
-        pixel("static const array, const index", "static const float4 a[2] = {1, 2, 3, 4, 5, 6, 7, 8};",
-              "return a[1] * p;"),
+        pixel("cbuffer array, runtime index", "cbuffer c { float4 a[4]; int n; };", "return a[n];"),
+        pixel("static const array, const index",
+              "static const float4 a[2] = {1, 2, 3, 4, 5, 6, 7, 8};", "return a[1] * p;"),
         pixel("user function", "float4 f(float4 v) { return v * 2; }", "return f(p);"),
         pixel("ternary ?:", "", "return p.x > 4 ? p : -p;"),
         pixel("discard", "", "if (p.x > 4) discard; return p;"),
@@ -288,7 +287,8 @@ std::vector<Feature> features() {
         {"ps_4_1 profile", "ps_4_1", "float4 main() : SV_TARGET { return 1; }\n"},
         {"vs_4_0_level_9_3 profile", "vs_4_0_level_9_3",
          "float4 main(float4 p : POSITION) : SV_POSITION { return p; }\n"},
-        {"ps_4_0_level_9_1 profile", "ps_4_0_level_9_1", "float4 main() : SV_TARGET { return 1; }\n"},
+        {"ps_4_0_level_9_1 profile", "ps_4_0_level_9_1",
+         "float4 main() : SV_TARGET { return 1; }\n"},
         {"empty compute program", "cs_5_0", "[numthreads(1, 1, 1)] void main() { }\n"},
         {"compute with RWByteAddressBuffer", "cs_5_0",
          "RWByteAddressBuffer b; [numthreads(1, 1, 1)] void main() { b.Store(0, 1); }\n"},
@@ -306,8 +306,7 @@ std::vector<Feature> features() {
          "float4x4 m;\nfloat4 main(float4 p : POSITION) : POSITION { return mul(m, p); }\n"},
         {"SM3: sampler2D + tex2D", "ps_3_0",
          "sampler2D s;\nfloat4 main(float2 uv : TEXCOORD0) : COLOR { return tex2D(s, uv); }\n"},
-        {"SM3: dot", "ps_3_0",
-         "float4 main(float4 c : COLOR0) : COLOR { return dot(c, c); }\n"},
+        {"SM3: dot", "ps_3_0", "float4 main(float4 c : COLOR0) : COLOR { return dot(c, c); }\n"},
         {"SM3: if / else", "ps_3_0",
          "float4 main(float4 c : COLOR0) : COLOR { if (c.x > 0.5) return c; return -c; }\n"},
         {"SM3: four COLOR outputs", "ps_3_0",
@@ -317,14 +316,15 @@ std::vector<Feature> features() {
          "float4x4 m;\nfloat4 main(float4 p : POSITION) : POSITION { return mul(m, p); }\n"},
     };
     // Intrinsics outside the subset, each alone.
-    const char *missing[] = {"sqrt", "rsqrt", "rcp", "exp", "exp2", "log", "log2", "sin", "cos",
-                             "tan", "frac", "ceil", "trunc", "sign", "ddx", "ddy", "fwidth"};
+    const char *missing[] = {"sqrt",  "rsqrt", "rcp", "exp", "exp2",  "log",
+                             "log2",  "sin",   "cos", "tan", "frac",  "ceil",
+                             "trunc", "sign",  "ddx", "ddy", "fwidth"};
     for (const char *name : missing)
-        list.push_back(pixel(std::string("intrinsic ") + name, "",
-                             std::string("return ") + name + "(p);"));
+        list.push_back(
+            pixel(std::string("intrinsic ") + name, "", std::string("return ") + name + "(p);"));
     for (const char *name : {"atan2", "fmod", "step", "distance", "reflect"})
-        list.push_back(pixel(std::string("intrinsic ") + name, "",
-                             std::string("return ") + name + "(p, p);"));
+        list.push_back(
+            pixel(std::string("intrinsic ") + name, "", std::string("return ") + name + "(p, p);"));
     return list;
 }
 
@@ -347,8 +347,7 @@ int printFeatures() {
 
 } // namespace
 
-extern "C" __attribute__((visibility("default"))) int velorin_program_main(int argc,
-                                                                          char **argv) {
+extern "C" __attribute__((visibility("default"))) int velorin_program_main(int argc, char **argv) {
     if (!bindCompilers())
         return 2;
     if (argc == 2 && strcmp(argv[1], "--features") == 0)

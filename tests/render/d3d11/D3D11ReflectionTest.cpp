@@ -2,8 +2,8 @@
 // and on the compiler's own bytecode cut at every length: each read stays inside the bytes it
 // is given, which the sanitizer build checks on copies of exactly that size.
 
-#include "render/d3d11/D3D11Functions.h"
 #include "render/d3d11/D3D11Reflection.h"
+#include "render/d3d11/D3D11Functions.h"
 #include "render/d3d11/D3D11Wrapper.h"
 #include "tests/support/LogRecorder.h"
 
@@ -108,15 +108,21 @@ struct Case {
 TEST(D3D11Reflection, HandMadeContainersAreReadOrRefusedFieldByField) {
     const Case cases[] = {
         {"version 5.0, 40-byte records",
-         [] { return container({{code("SHEX"), Bytes(8, 0)},
-                                {code("RDEF"), reflection(0x500, 32, TWO_VARIABLES)}}); },
+         [] {
+             return container({{code("SHEX"), Bytes(8, 0)},
+                               {code("RDEF"), reflection(0x500, 32, TWO_VARIABLES)}});
+         },
          1, "", "colour@0:16+ scale@16:4- "},
         {"version 4.0, 24-byte records",
-         [] { return container({{code("RDEF"), reflection(0x400, 32, TWO_VARIABLES)}}); }, 1, "",
-         "colour@0:16+ scale@16:4- "},
+         [] {
+             return container({{code("RDEF"), reflection(0x400, 32, TWO_VARIABLES)}});
+         },
+         1, "", "colour@0:16+ scale@16:4- "},
         {"a texture buffer keeps no variables",
-         [] { return container({{code("RDEF"), reflection(0x500, 32, TWO_VARIABLES, 1)}}); }, 1,
-         "", ""},
+         [] {
+             return container({{code("RDEF"), reflection(0x500, 32, TWO_VARIABLES, 1)}});
+         },
+         1, "", ""},
         {"wrong magic, with the value read",
          [] {
              Bytes bytes = container({{code("RDEF"), reflection(0x500, 32, TWO_VARIABLES)}});
@@ -124,10 +130,16 @@ TEST(D3D11Reflection, HandMadeContainersAreReadOrRefusedFieldByField) {
              return bytes;
          },
          0, "D3D11Shader::create_buffers(): wrong magic 0x44425844\n", ""},
-        {"two bytes", [] { return Bytes{'D', 'X'}; }, 0,
-         "D3D11Shader::create_buffers(): wrong magic 0x0\n", ""},
-        {"no reflection chunk", [] { return container({{code("SHEX"), Bytes(8, 0)}}); }, 0,
-         NO_CHUNK, ""},
+        {"two bytes",
+         [] {
+             return Bytes{'D', 'X'};
+         },
+         0, "D3D11Shader::create_buffers(): wrong magic 0x0\n", ""},
+        {"no reflection chunk",
+         [] {
+             return container({{code("SHEX"), Bytes(8, 0)}});
+         },
+         0, NO_CHUNK, ""},
         {"a chunk count past the table",
          [] {
              Bytes bytes = container({{code("RDEF"), reflection(0x500, 32, TWO_VARIABLES)}});
@@ -178,11 +190,15 @@ TEST(D3D11Reflection, HandMadeContainersAreReadOrRefusedFieldByField) {
          },
          0, NO_CHUNK, ""},
         {"a variable past its buffer",
-         [] { return container({{code("RDEF"), reflection(0x500, 16, TWO_VARIABLES)}}); }, 0,
-         NO_CHUNK, ""},
+         [] {
+             return container({{code("RDEF"), reflection(0x500, 16, TWO_VARIABLES)}});
+         },
+         0, NO_CHUNK, ""},
         {"a buffer larger than Direct3D allows",
-         [] { return container({{code("RDEF"), reflection(0x500, 65540, TWO_VARIABLES)}}); }, 0,
-         NO_CHUNK, ""},
+         [] {
+             return container({{code("RDEF"), reflection(0x500, 65540, TWO_VARIABLES)}});
+         },
+         0, NO_CHUNK, ""},
     };
     for (const Case &row : cases) {
         SCOPED_TRACE(row.name);

@@ -112,7 +112,8 @@ protected:
         uploadCount() = 0;
         const char *temporary = getenv("TEST_TMPDIR");
         folder = temporary ? temporary : "./";
-        cache = folder + "shader_d3d11_" + testing::UnitTest::GetInstance()->current_test_info()->name() + ".cache";
+        cache = folder + "shader_d3d11_" +
+                testing::UnitTest::GetInstance()->current_test_info()->name() + ".cache";
         remove(cache.c_str());
         adopt(D3D_FEATURE_LEVEL_11_0);
     }
@@ -134,10 +135,9 @@ protected:
         ASSERT_TRUE(device->isCreated());
         device->context->ClearState();
         ASSERT_EQ(D3D11Ext::init(device->adapter, device->device, device->context), 1);
-        hook = std::make_unique<MethodHook>(device->context,
-                                            &ID3D11DeviceContext::UpdateSubresource,
-                                            reinterpret_cast<const void *>(&recordUpdate),
-                                            CONTEXT_METHODS);
+        hook = std::make_unique<MethodHook>(
+            device->context, &ID3D11DeviceContext::UpdateSubresource,
+            reinterpret_cast<const void *>(&recordUpdate), CONTEXT_METHODS);
         realUpdate() = hook->original<UpdateFunc>();
     }
 

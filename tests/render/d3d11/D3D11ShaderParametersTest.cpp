@@ -13,8 +13,8 @@ using namespace d3d11_shader_test;
 
 std::vector<unsigned char> compileText(const std::string &text, const char *profile) {
     ID3DBlob *code = nullptr;
-    realCompile()(text.data(), text.size(), "memory", nullptr, nullptr, "main", profile, 0x4810,
-                  0, &code, nullptr);
+    realCompile()(text.data(), text.size(), "memory", nullptr, nullptr, "main", profile, 0x4810, 0,
+                  &code, nullptr);
     if (code == nullptr)
         return {};
     const auto *bytes = static_cast<const unsigned char *>(code->GetBufferPointer());
@@ -103,15 +103,16 @@ TEST_F(Parameters, ShaderModelFiveRecordsGiveEachUsedVariableItsPlace) {
 }
 
 TEST_F(Parameters, ShaderModelFourRecordsAreReadTwentyFourBytesApart) {
-    const char *text = "\nprofile ps_4_0\ncbuffer c { float4 first; float2 second; float third; };\n"
-                       "float4 main() : SV_TARGET { return first + second.xyxy + third; }\n";
+    const char *text =
+        "\nprofile ps_4_0\ncbuffer c { float4 first; float2 second; float third; };\n"
+        "float4 main() : SV_TARGET { return first + second.xyxy + third; }\n";
     std::vector<unsigned char> code = compileText(strchr(text + 1, '\n'), "ps_4_0");
     D3D11Reflection reflection;
     ASSERT_EQ(reflection.read(code.data(), code.size()), 1);
     ASSERT_EQ(reflection.buffers.size(), 1);
-    EXPECT_EQ(variablesOf(reflection, 0), (std::vector<Variable>{{"first", 0, 16, true},
-                                                                 {"second", 16, 8, true},
-                                                                 {"third", 24, 4, true}}));
+    EXPECT_EQ(variablesOf(reflection, 0),
+              (std::vector<Variable>{
+                  {"first", 0, 16, true}, {"second", 16, 8, true}, {"third", 24, 4, true}}));
     D3D11Shader shader;
     shader.loadFragment(text, nullptr);
     ASSERT_NE(shader.getFragmentShader(), nullptr);
@@ -173,8 +174,8 @@ unsigned int valueWord(int i) {
 struct WriteRow {
     const char *name;
     std::function<void(D3D11Shader &, const float *)> act;
-    int dirty;   // after the action, before the flush
-    int uploads; // by the action and the flush together
+    int dirty;                                       // after the action, before the flush
+    int uploads;                                     // by the action and the flush together
     std::vector<std::pair<int, unsigned int>> words; // of the last upload
 };
 
@@ -185,7 +186,9 @@ TEST_F(Parameters, WritesCompareChangeAndUploadAsTheRowsSay) {
         values[i] = float(i + 1);
     const WriteRow rows[] = {
         {"a float4 at word 4",
-         [](D3D11Shader &s, const float *v) { s.setParameterFloat("colour", v, 4); }, 16, 1,
+         [](D3D11Shader &s, const float *v) { s.setParameterFloat("colour", v, 4); },
+         16,
+         1,
          {{3, UNSET}, {4, valueWord(0)}, {7, valueWord(3)}, {8, UNSET}}},
         {"equal four floats twice",
          [](D3D11Shader &s, const float *v) {
@@ -193,34 +196,52 @@ TEST_F(Parameters, WritesCompareChangeAndUploadAsTheRowsSay) {
              s.flush();
              s.setParameterFloat("colour", v, 4);
          },
-         0, 1, {{4, valueWord(0)}}},
+         0,
+         1,
+         {{4, valueWord(0)}}},
         {"a matrix equal to the last compared in the shadow",
          [](D3D11Shader &s, const float *v) {
              s.setParameterFloat("m", v, 16);
              s.flush();
              s.setParameterFloat("m", v, 16);
          },
-         0, 1, {{24, valueWord(0)}, {39, valueWord(15)}}},
+         0,
+         1,
+         {{24, valueWord(0)}, {39, valueWord(15)}}},
         {"five float3 elements for an array of four",
-         [](D3D11Shader &s, const float *v) { s.setParameterFloatArray("arr", v, 3, 5); }, 16, 1,
-         {{8, valueWord(0)}, {10, valueWord(2)}, {11, UNSET}, {12, valueWord(3)},
-          {16, valueWord(6)}, {20, valueWord(9)}, {22, valueWord(11)}, {23, UNSET},
+         [](D3D11Shader &s, const float *v) { s.setParameterFloatArray("arr", v, 3, 5); },
+         16,
+         1,
+         {{8, valueWord(0)},
+          {10, valueWord(2)},
+          {11, UNSET},
+          {12, valueWord(3)},
+          {16, valueWord(6)},
+          {20, valueWord(9)},
+          {22, valueWord(11)},
+          {23, UNSET},
           {24, UNSET}}},
         {"eight floats for a float4 stop at its end",
-         [](D3D11Shader &s, const float *v) { s.setParameterFloat("colour", v, 8); }, 16, 1,
+         [](D3D11Shader &s, const float *v) { s.setParameterFloat("colour", v, 8); },
+         16,
+         1,
          {{7, valueWord(3)}, {8, UNSET}}},
         {"a whole buffer, then another variable uploads the shadow",
          [](D3D11Shader &s, const float *v) {
              s.setParameter("colour", v, 160);
              s.setParameterFloat("pad", v, 4);
          },
-         16, 2, {{0, valueWord(0)}, {3, valueWord(3)}, {4, UNSET}, {39, UNSET}}},
+         16,
+         2,
+         {{0, valueWord(0)}, {3, valueWord(3)}, {4, UNSET}, {39, UNSET}}},
         {"a short block takes its bytes and the shadow's",
          [](D3D11Shader &s, const float *v) {
              s.setParameterFloat("m", v, 16);
              s.setParameter("pad", v, 8);
          },
-         16, 1, {{0, valueWord(0)}, {1, valueWord(1)}, {2, UNSET}, {24, valueWord(0)}}},
+         16,
+         1,
+         {{0, valueWord(0)}, {1, valueWord(1)}, {2, UNSET}, {24, valueWord(0)}}},
     };
     for (const WriteRow &row : rows) {
         SCOPED_TRACE(row.name);
@@ -255,8 +276,9 @@ TEST_F(Parameters, LookupsRememberAbsentNamesAndSlotsKeepIndices) {
     LogRecorder log;
     const float value = 1;
     shader.setParameterFloat("missing", &value, 1);
-    EXPECT_EQ(log.texts("e"), std::vector<std::string>{
-                                  "Shader::setParameterFloat(): can't find \"missing\" parameter\n"});
+    EXPECT_EQ(log.texts("e"),
+              std::vector<std::string>{
+                  "Shader::setParameterFloat(): can't find \"missing\" parameter\n"});
     shader.clear();
     EXPECT_EQ(shader.getParameter(8), -2);
     EXPECT_EQ(shader.findParameter("m"), -1);
@@ -269,8 +291,8 @@ TEST_F(Parameters, ASixtyFifthNameIsNotEnteredAndReportedOnce) {
         declarations += "float4 p" + std::to_string(i) + "; ";
         sum += " + p" + std::to_string(i);
     }
-    const std::string text = "\ncbuffer c { " + declarations + "};\nfloat4 main() : SV_TARGET { return " +
-                             sum + "; }\n";
+    const std::string text =
+        "\ncbuffer c { " + declarations + "};\nfloat4 main() : SV_TARGET { return " + sum + "; }\n";
     LogRecorder log;
     D3D11Shader shader;
     shader.loadFragment(text.c_str(), nullptr);

@@ -86,17 +86,17 @@ public:
             D3D11_TEXTURE_ADDRESS_CLAMP;
         sampler_desc.MaxLOD = D3D11_FLOAT32_MAX;
         device->CreateSamplerState(&sampler_desc, &sampler);
-        D3D11_BUFFER_DESC buffer_desc = {sizeof(QUAD), D3D11_USAGE_DEFAULT,
-                                         D3D11_BIND_VERTEX_BUFFER, 0, 0, 0};
+        D3D11_BUFFER_DESC buffer_desc = {
+            sizeof(QUAD), D3D11_USAGE_DEFAULT, D3D11_BIND_VERTEX_BUFFER, 0, 0, 0};
         D3D11_SUBRESOURCE_DATA vertices = {QUAD, 0, 0};
         device->CreateBuffer(&buffer_desc, &vertices, &buffer);
-        const D3D11_INPUT_ELEMENT_DESC element = {"POSITION", 0, DXGI_FORMAT_R32G32B32A32_FLOAT,
-                                                  0, 0, D3D11_INPUT_PER_VERTEX_DATA, 0};
+        const D3D11_INPUT_ELEMENT_DESC element = {
+            "POSITION", 0, DXGI_FORMAT_R32G32B32A32_FLOAT, 0, 0, D3D11_INPUT_PER_VERTEX_DATA, 0};
         layout = D3D11Ext::createInputLayout(&element, 1);
     }
     ~Target() {
-        for (IUnknown *object : std::initializer_list<IUnknown *>{
-                 layout, buffer, sampler, resource, texture, view, colour}) {
+        for (IUnknown *object : std::initializer_list<IUnknown *>{layout, buffer, sampler, resource,
+                                                                  texture, view, colour}) {
             if (object)
                 object->Release();
         }
@@ -137,8 +137,8 @@ private:
         D3D11_MAPPED_SUBRESOURCE mapped = {};
         if (SUCCEEDED(context->Map(staging, 0, D3D11_MAP_READ, 0, &mapped))) {
             for (UINT y = 0; y < desc.Height; y++) {
-                const auto *row = static_cast<const unsigned char *>(mapped.pData) +
-                                  size_t(y) * mapped.RowPitch;
+                const auto *row =
+                    static_cast<const unsigned char *>(mapped.pData) + size_t(y) * mapped.RowPitch;
                 pixels.insert(pixels.end(), row, row + desc.Width * 4);
             }
             context->Unmap(staging, 0);

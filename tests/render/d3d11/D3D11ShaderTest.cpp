@@ -3,8 +3,8 @@
 // paths of the compiler, the device and the embedded compute programs.
 
 #include "corelib/Resource.h"
-#include "tests/support/WineProgram.h"
 #include "tests/render/d3d11/D3D11ShaderFixture.h"
+#include "tests/support/WineProgram.h"
 
 #include <fstream>
 #include <sstream>
@@ -171,8 +171,8 @@ TEST_F(Shaders, AMissingFileIsLoggedAndAnswersZero) {
     D3D11Shader shader;
     const std::string name = folder + "missing.hlsl";
     EXPECT_EQ(shader.loadVertex(name.c_str(), nullptr), 0);
-    EXPECT_EQ(log.texts("e"), std::vector<std::string>{"Shader::load(): can't open \"" + name +
-                                                       "\" file\n"});
+    EXPECT_EQ(log.texts("e"),
+              std::vector<std::string>{"Shader::load(): can't open \"" + name + "\" file\n"});
     EXPECT_TRUE(compileCalls().empty());
 }
 
@@ -205,8 +205,8 @@ std::vector<std::string> resourceLines(const std::vector<unsigned char> &code) {
 
 std::vector<unsigned char> compiled(const char *text, const char *profile) {
     ID3DBlob *code = nullptr;
-    realCompile()(text, strlen(text), "memory", nullptr, nullptr, "main", profile, 0x4810, 0,
-                  &code, nullptr);
+    realCompile()(text, strlen(text), "memory", nullptr, nullptr, "main", profile, 0x4810, 0, &code,
+                  nullptr);
     if (code == nullptr)
         return {};
     const auto *bytes = static_cast<const unsigned char *>(code->GetBufferPointer());
@@ -216,7 +216,8 @@ std::vector<unsigned char> compiled(const char *text, const char *profile) {
 }
 
 TEST_F(Shaders, AnEmbeddedComputeProgramIsCreatedOrItsFailureLogged) {
-    std::vector<unsigned char> compute = compiled("[numthreads(1, 1, 1)] void main() { }", "cs_5_0");
+    std::vector<unsigned char> compute =
+        compiled("[numthreads(1, 1, 1)] void main() { }", "cs_5_0");
     std::vector<unsigned char> vertex = compiled(VERTEX_TEXT, "vs_5_0");
     ASSERT_FALSE(compute.empty());
     ASSERT_FALSE(vertex.empty());
