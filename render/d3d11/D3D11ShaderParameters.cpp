@@ -51,10 +51,14 @@ void D3D11Shader::add_buffer(int stage, const D3D11Reflection &reflection, int i
         const D3D11Reflection::Variable &variable = reflection.variables[description.first + i];
         if ((variable.flags & D3D11Reflection::USED) == 0)
             continue;
-        int parameter = add_parameter(variable.name);
-        if (parameter != -1)
-            parameters[parameter].entries[stage] = {short(index), short(variable.offset / 4),
-                                                    short(variable.size / 4)};
+        int record = add_parameter(variable.name);
+        if (record == -1)
+            continue;
+        // The last value set went to other stages only: this stage's fresh shadow needs it too.
+        Parameter &parameter = parameters[record];
+        parameter.entries[stage] = {short(index), short(variable.offset / 4),
+                                    short(variable.size / 4)};
+        parameter.cache[0] = UNCACHED;
     }
 }
 

@@ -147,6 +147,15 @@ float4 main() : SV_TARGET { return pad + tint; }
     EXPECT_EQ(memcmp(vertex.data(), values, 16), 0);
     EXPECT_EQ(memcmp(fragment.data() + 4, values, 16), 0);
     EXPECT_EQ(fragment[0], 0xffffffffu);
+
+    // A stage loaded after a value was set takes that value when it is set again.
+    D3D11Shader late;
+    late.loadVertex(text, "VERTEX");
+    late.setParameterFloat("tint", values, 4);
+    late.flush();
+    late.loadFragment(text, "FRAGMENT");
+    late.setParameterFloat("tint", values, 4);
+    EXPECT_EQ(late.getDirtyStages(), 16);
 }
 
 /* The writes: each row acts on a fresh shader of one fragment buffer
