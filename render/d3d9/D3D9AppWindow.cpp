@@ -38,7 +38,7 @@ D3DPRESENT_PARAMETERS presentParameters(HWND window, int width, int height, int 
         (flags & App::VIDEO_RENDERABLE) ? D3DMULTISAMPLE_TYPE(samples) : D3DMULTISAMPLE_NONE;
     parameters.SwapEffect = D3DSWAPEFFECT_DISCARD;
     parameters.hDeviceWindow = window;
-    parameters.Windowed = (flags & App::VIDEO_FULLSCREEN) ? FALSE : TRUE;
+    parameters.Windowed = TRUE;
     parameters.EnableAutoDepthStencil = TRUE;
     parameters.AutoDepthStencilFormat = D3DFMT_D24S8;
     parameters.PresentationInterval = vsync ? D3DPRESENT_INTERVAL_ONE : D3DPRESENT_INTERVAL_IMMEDIATE;
@@ -97,9 +97,10 @@ int D3D9AppWindow::create_context(unsigned long window) {
     c.d3d->GetDeviceCaps(0, D3DDEVTYPE_HAL, &caps);
     int flags = getFlags();
     int samples = findSamples(flags);
-    BOOL windowed = (flags & VIDEO_FULLSCREEN) ? FALSE : TRUE;
+    // The window shows fullscreen as a full window and changes no display mode, so the device
+    // is windowed in every mode: an exclusive one would ask for a mode the display may not have.
     if (FAILED(c.d3d->CheckDeviceMultiSampleType(caps.AdapterOrdinal, caps.DeviceType,
-                                                 D3DFMT_A8R8G8B8, windowed,
+                                                 D3DFMT_A8R8G8B8, TRUE,
                                                  D3DMULTISAMPLE_TYPE(samples), nullptr))) {
         Log::error("D3D9AppWindow::create_context(): required multisample is not supported\n");
         release_objects();

@@ -90,6 +90,8 @@ struct FlagsRow {
 
 const FlagsRow FLAGS_ROWS[] = {
     {0, 1, D3DPRESENT_INTERVAL_IMMEDIATE, D3DMULTISAMPLE_NONE, 0},
+    // Fullscreen is a full window, and its device windowed as well.
+    {App::VIDEO_FULLSCREEN, 1, D3DPRESENT_INTERVAL_IMMEDIATE, D3DMULTISAMPLE_NONE, 0},
     {App::VIDEO_VSYNC, 2, D3DPRESENT_INTERVAL_ONE, D3DMULTISAMPLE_NONE, 0},
     {App::VIDEO_RENDERABLE | App::VIDEO_MULTISAMPLE_4, 1, D3DPRESENT_INTERVAL_IMMEDIATE,
      D3DMULTISAMPLE_4_SAMPLES, 4},
@@ -109,6 +111,7 @@ TEST_F(D3D9Window, TheFlagsChooseThePresentParameters) {
         EXPECT_EQ(parameters.BackBufferFormat, D3DFMT_A8R8G8B8);
         EXPECT_EQ(parameters.AutoDepthStencilFormat, D3DFMT_D24S8);
         EXPECT_EQ(parameters.BackBufferWidth, UINT(WINDOW9_SIZE));
+        EXPECT_EQ(parameters.Windowed, TRUE);
         EXPECT_EQ(D3D9Ext::getMultisample(), row.ext_samples);
         EXPECT_EQ(D3D9Ext::getViewport()[2], WINDOW9_SIZE);
         D3DDEVICE_CREATION_PARAMETERS creation = {};
