@@ -71,6 +71,12 @@ DWORD floatBits(float value) {
     return bits;
 }
 
+float fraction(float value) {
+    if (!(value > 0.0f))
+        return 0.0f;
+    return value < 1.0f ? value : 1.0f;
+}
+
 IDirect3DDevice9 *device() {
     return D3D9Ext::getDevice();
 }
@@ -188,8 +194,13 @@ int D3D9RenderState::getHeight() const {
     return D3D9Ext::getViewport()[3];
 }
 
-// The engine's y axis points up, Direct3D's rectangle down.
+// The engine's y axis points up, Direct3D's rectangle down. Fractions are taken within 0 to 1
+// (NaN as 0), so that the rectangle's corners are pixels of the viewport.
 void D3D9RenderState::setScissor(float x, float y, float width, float height) {
+    x = fraction(x);
+    y = fraction(y);
+    width = fraction(width);
+    height = fraction(height);
     if (x <= STATE_EPSILON && y <= STATE_EPSILON && width >= 1.0f - STATE_EPSILON &&
         height >= 1.0f - STATE_EPSILON) {
         if (scissor)

@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <memory>
 #include <random>
@@ -108,6 +109,11 @@ TEST_F(D3D9State, AWholeViewportScissorTurnsTheTestOff) {
     EXPECT_EQ(calls(), (std::vector<StateCall>{{D3DRS_SCISSORTESTENABLE, FALSE}}));
     state->setScissor(0.0f, 0.0f, 1.0f, 1.0f);
     EXPECT_TRUE(calls().empty());
+    // A NaN fraction counts as 0: an empty rectangle at the left.
+    state->setScissor(std::nanf(""), 0.0f, std::nanf(""), 1.0f);
+    device->device->GetScissorRect(&rect);
+    EXPECT_EQ(std::vector<LONG>({rect.left, rect.top, rect.right, rect.bottom}),
+              (std::vector<LONG>{0, 0, 0, 64}));
 }
 
 // The window is not multisampled: the value is kept, the device is not touched.
@@ -367,10 +373,18 @@ TEST_F(D3D9StatePixels, CullingWithWindingFlipsEqualsOpenGLs) {
     expectOpenGLs(script, 0);
 }
 
+// The render object of a GPU identity other than Wine's adapter's: the depth offset's factors
+// follow it.
+class D3D9IdentityRender : public D3D9Render {
+public:
+    explicit D3D9IdentityRender(int identity) { gpu = identity; }
+};
+
 // A coplanar quad drawn with depth test LESS wins with a negative offset and loses with a
-// positive one, on both back ends. The quads are flat, so OpenGL offsets them by the slope's
-// units alone and Direct3D 9 by the bias alone: both are given.
-TEST_F(D3D9StatePixels, CoplanarQuadsWithPolygonOffsetEqualOpenGLs) {
+// positive one, on both back ends and for every GPU family's factors. The quads are flat, so
+// OpenGL offsets them by the slope's units alone and Direct3D 9 by the bias alone: both are
+// given.
+TEST_F(D3D9StatePixels, CoplanarQuadsWithPolygonOffsetEqualOpenGLsForEveryGPU) {
     RenderStateScript script;
     script.push_back(call(RenderStateStep::DEPTH_FUNC, RenderState::DEPTH_LESS));
     script.push_back(quad(0, 0, 64, 64, 0.5f, {80, 80, 80, 255}));
@@ -385,6 +399,15 @@ TEST_F(D3D9StatePixels, CoplanarQuadsWithPolygonOffsetEqualOpenGLs) {
         x += 16.0f;
     }
     expectOpenGLs(script, 0);
+    std::vector<unsigned char> reference = draw(script);
+    for (int gpu : {Render::ATI_R600, Render::ATI_R500, Render::NVIDIA_NV40, Render::INTEL_HD}) {
+        dropD3D9();
+        d3d9_render = std::make_unique<D3D9IdentityRender>(gpu);
+        engine_globals.render = d3d9_render.get();
+        state = dynamic_cast<D3D9RenderState *>(d3d9_render->getState());
+        ASSERT_NE(state, nullptr);
+        EXPECT_EQ(draw(script), reference) << Render::getGPUFamilyName(gpu);
+    }
 }
 
 } // namespace
