@@ -310,18 +310,80 @@ TEST_F(D3D9RenderDevice, AFrameHandsD3D9ExtTheWindowAndBracketsTheScene) {
     device->device->EndScene();
 }
 
+constexpr int CLAMP9 = Texture::CLAMP_X | Texture::CLAMP_Y | Texture::CLAMP_Z;
+
+// Wine's device at the default qualities (HDR off, shader quality medium), no samples.
+struct FrameTextureRow {
+    const char *name;
+    Texture *(*make)(D3D9Render &render);
+    int format;
+    int flags;
+};
+
+const FrameTextureRow FRAME_TEXTURE_ROWS[] = {
+    {"deferred", [](D3D9Render &r) { return r.createTextureDeferred(8, 8); },
+     Texture::FORMAT_RGBA8, CLAMP9 | Texture::FILTER_POINT},
+    {"screen HDR", [](D3D9Render &r) { return r.createTextureScreenHDR(8, 8); },
+     Texture::FORMAT_RGBA16F, CLAMP9 | Texture::FILTER_LINEAR},
+    {"occlusion light", [](D3D9Render &r) { return r.createTextureOcclusionLight(8, 8); },
+     Texture::FORMAT_RGBA16F, CLAMP9 | Texture::FILTER_POINT},
+    {"volumetric", [](D3D9Render &r) { return r.createTextureVolumetric(8, 8); },
+     Texture::FORMAT_RGBA8,
+     Texture::CLAMP_BORDER_X | Texture::CLAMP_BORDER_Y | Texture::CLAMP_BORDER_Z |
+         Texture::BORDER_WHITE | Texture::FILTER_LINEAR},
+    {"glow", [](D3D9Render &r) { return r.createTextureGlow(8, 8); }, Texture::FORMAT_RGBA16F,
+     CLAMP9 | Texture::FILTER_LINEAR},
+    // The NVIDIA depth texture: D24, compared when sampled.
+    {"shadow depth", [](D3D9Render &r) { return r.createTextureShadowDepthProj(8); },
+     Texture::FORMAT_D24, CLAMP9 | Texture::FILTER_LINEAR | Texture::DEPTH_COMPARE},
+    {"shadow colour", [](D3D9Render &r) { return r.createTextureShadowColorProj(8); },
+     Texture::FORMAT_RGBA8, CLAMP9 | Texture::FILTER_LINEAR},
+    {"procedural", [](D3D9Render &r) { return r.createTextureProcedural(8, 8, Texture::FORMAT_RG16F); },
+     Texture::FORMAT_RG16F, CLAMP9 | Texture::FILTER_LINEAR},
+};
+
+struct FrameTargetRow {
+    const char *name;
+    TextureRender *(*make)(D3D9Render &render);
+    int flags;
+};
+
+// The NULL format lets depth-only targets go without a colour buffer.
+const FrameTargetRow FRAME_TARGET_ROWS[] = {
+    {"screen", [](D3D9Render &r) { return r.createTextureRenderScreen(8, 8); }, 0x500},
+    {"post", [](D3D9Render &r) { return r.createTextureRenderPost(8, 8); }, 0},
+    {"shadow depth", [](D3D9Render &r) { return r.createTextureRenderShadowDepthProj(8); }, 0},
+    {"shadow colour", [](D3D9Render &r) { return r.createTextureRenderShadowColorOmni(8); },
+     0x100},
+    {"reflection", [](D3D9Render &r) { return r.createTextureRenderReflectionCube(8); }, 0x500},
+};
+
 TEST_F(D3D9RenderDevice, FrameTexturesHaveTheDevicesFormats) {
     D3D9Render &render = makeD3D9();
-    std::unique_ptr<Texture> shadow(render.createTextureShadowDepthProj(64));
-    ASSERT_NE(shadow, nullptr);
-    EXPECT_EQ(shadow->getFormat(), Texture::FORMAT_D24);
-    EXPECT_EQ(render.createTextureShadowDepthOmni(64), nullptr);
-    std::unique_ptr<TextureRender> screen(render.createTextureRenderScreen(64, 64));
-    ASSERT_NE(screen, nullptr);
-    std::unique_ptr<Texture> occlusion(render.createTextureOcclusionLight(64, 64));
-    EXPECT_EQ(occlusion->getFormat(), Texture::FORMAT_RGBA16F);
+    for (const FrameTextureRow &row : FRAME_TEXTURE_ROWS) {
+        std::unique_ptr<Texture> texture(row.make(render));
+        ASSERT_NE(texture, nullptr) << row.name;
+        EXPECT_EQ(texture->getFormat(), row.format) << row.name;
+        EXPECT_EQ(texture->getFlags(), row.flags) << row.name;
+    }
+    for (const FrameTargetRow &row : FRAME_TARGET_ROWS) {
+        std::unique_ptr<TextureRender> target(row.make(render));
+        ASSERT_NE(target, nullptr) << row.name;
+        EXPECT_EQ(target->getFlags(), row.flags) << row.name;
+    }
+    // Omni lights cast their shadows through colour cubes here.
+    EXPECT_EQ(render.createTextureShadowDepthOmni(8), nullptr);
     EXPECT_EQ(render.getTextureFlags() & (Texture::FORMAT_DXT | Texture::FORMAT_ATI),
               Texture::FORMAT_DXT | Texture::FORMAT_ATI);
+}
+
+// Without the NULL format a depth-only target carries a small colour buffer.
+TEST_F(D3D9RenderDevice, WithoutTheNullFormatDepthTargetsCarryAColourBuffer) {
+    refused_formats = {fourcc("NULL")};
+    D3D9Render &render = makeD3D9();
+    std::unique_ptr<TextureRender> target(render.createTextureRenderShadowDepthOmni(8));
+    ASSERT_NE(target, nullptr);
+    EXPECT_EQ(target->getFlags(), int(TextureRender::COLOR_R5G6B5));
 }
 
 /* A missing requirement ends the program, in a child of its own (one such child: the
