@@ -40,8 +40,8 @@ struct Scene {
             Win32Bridge::findUser32("CreateWindowExA"));
         if (!D3D9Wrapper::init() || create_window == nullptr)
             abort();
-        window = create_window(0, "STATIC", "bench_d3d9_ffp", WS_POPUP, 0, 0, SIZE, SIZE,
-                               nullptr, nullptr, nullptr, nullptr);
+        window = create_window(0, "STATIC", "bench_d3d9_ffp", WS_POPUP, 0, 0, SIZE, SIZE, nullptr,
+                               nullptr, nullptr, nullptr);
         d3d = d3d9.Direct3DCreate9(D3D_SDK_VERSION);
         D3DPRESENT_PARAMETERS parameters = {};
         parameters.BackBufferWidth = parameters.BackBufferHeight = SIZE;
@@ -52,8 +52,8 @@ struct Scene {
         parameters.Windowed = TRUE;
         parameters.PresentationInterval = D3DPRESENT_INTERVAL_IMMEDIATE;
         if (d3d == nullptr ||
-            FAILED(d3d->CreateDevice(0, D3DDEVTYPE_HAL, window,
-                                     D3DCREATE_HARDWARE_VERTEXPROCESSING, &parameters, &device)) ||
+            FAILED(d3d->CreateDevice(0, D3DDEVTYPE_HAL, window, D3DCREATE_HARDWARE_VERTEXPROCESSING,
+                                     &parameters, &device)) ||
             !D3D9Ext::init(d3d, device))
             abort();
         ffp = dynamic_cast<D3D9Ffp *>(Ffp::get());
@@ -65,9 +65,8 @@ struct Scene {
             float x = float(q % SIZE), y = float(q / SIZE);
             const float corners[4][2] = {{x, y}, {x + 1, y}, {x + 1, y + 1}, {x, y + 1}};
             for (const auto &c : corners)
-                vertices.push_back({{c[0], c[1], 0.0f},
-                                    {c[0] / SIZE, c[1] / SIZE, 0, 0},
-                                    {255, 255, 255, 255}});
+                vertices.push_back(
+                    {{c[0], c[1], 0.0f}, {c[0] / SIZE, c[1] / SIZE, 0, 0}, {255, 255, 255, 255}});
             for (int corner : {0, 1, 2, 2, 3, 0})
                 indices.push_back((unsigned short)(q * 4 + corner));
         }
@@ -165,11 +164,10 @@ void BM_LockNoOverwrite(benchmark::State &state) {
                         vertex_bytes);
             writeBehind(index_buffer, index_offset, index_bytes * copies, s.indices.data(),
                         index_bytes);
-            device->DrawIndexedPrimitive(D3DPT_TRIANGLELIST,
-                                         INT(vertex_offset / sizeof(Ffp::Vertex)), 0,
-                                         UINT(s.vertices.size()),
-                                         index_offset / sizeof(unsigned short),
-                                         UINT(s.indices.size() / 3));
+            device->DrawIndexedPrimitive(
+                D3DPT_TRIANGLELIST, INT(vertex_offset / sizeof(Ffp::Vertex)), 0,
+                UINT(s.vertices.size()), index_offset / sizeof(unsigned short),
+                UINT(s.indices.size() / 3));
             vertex_offset += vertex_bytes;
             index_offset += index_bytes;
         }
@@ -186,8 +184,7 @@ BENCHMARK(BM_LockNoOverwrite)->Unit(benchmark::kMillisecond);
 } // namespace
 
 // The launcher binds the Win32 bridge on this thread and calls in here.
-extern "C" __attribute__((visibility("default"))) int velorin_program_main(int argc,
-                                                                          char **argv) {
+extern "C" __attribute__((visibility("default"))) int velorin_program_main(int argc, char **argv) {
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -41,7 +41,8 @@ D3DPRESENT_PARAMETERS presentParameters(HWND window, int width, int height, int 
     parameters.Windowed = TRUE;
     parameters.EnableAutoDepthStencil = TRUE;
     parameters.AutoDepthStencilFormat = D3DFMT_D24S8;
-    parameters.PresentationInterval = vsync ? D3DPRESENT_INTERVAL_ONE : D3DPRESENT_INTERVAL_IMMEDIATE;
+    parameters.PresentationInterval =
+        vsync ? D3DPRESENT_INTERVAL_ONE : D3DPRESENT_INTERVAL_IMMEDIATE;
     return parameters;
 }
 
@@ -111,14 +112,13 @@ int D3D9AppWindow::create_context(unsigned long window) {
     DWORD vertex_processing = caps.VertexProcessingCaps ? D3DCREATE_HARDWARE_VERTEXPROCESSING
                                                         : D3DCREATE_SOFTWARE_VERTEXPROCESSING;
     DWORD behaviour = vertex_processing | D3DCREATE_NOWINDOWCHANGES | D3DCREATE_FPU_PRESERVE;
-    if (D3D9Ext::error(c.d3d->CreateDevice(0, D3DDEVTYPE_HAL, hwnd, behaviour, &c.parameters,
-                                           &c.device))) {
+    if (D3D9Ext::error(
+            c.d3d->CreateDevice(0, D3DDEVTYPE_HAL, hwnd, behaviour, &c.parameters, &c.device))) {
         Log::error("D3D9AppWindow::create_context(): CreateDevice(): failed\n");
         release_objects();
         return 0;
     }
-    c.device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL, 0, 1.0f,
-                    0);
+    c.device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL, 0, 1.0f, 0);
     if (!D3D9Ext::init(c.d3d, c.device)) {
         Log::error("D3D9AppWindow::create_context(): D3D9Ext::init(): failed\n");
         release_objects();

@@ -9,9 +9,9 @@
  * interval, otherwise one presented at once; hardware vertex processing when the adapter has
  * any. The device is windowed in every mode: the Win32 form shows fullscreen as a full window
  * and changes no display mode (an exclusive device would need a display mode of the window's
- * size, which Wine's X server does not have). The new back buffer is cleared, D3D9Ext adopts both objects and takes the viewport and
- * the App's sample count. Every failure logs one line, releases what was made and leaves no
- * object.
+ * size, which Wine's X server does not have). The new back buffer is cleared, D3D9Ext adopts both
+ * objects and takes the viewport and the App's sample count. Every failure logs one line, releases
+ * what was made and leaves no object.
  *
  * Each frame asks the device's cooperative level first:
  * - not reset: the engine's destroy callback drops its device resources, D3D9Ext is emptied,

@@ -80,8 +80,8 @@ ID3DXBuffer *assemble(const char *text, const char *message) {
         return nullptr;
     ID3DXBuffer *code = nullptr;
     ID3DXBuffer *errors = nullptr;
-    HRESULT result = d3d9.D3DXAssembleShader(text, UINT(strlen(text)), nullptr, nullptr, 0,
-                                             &code, &errors);
+    HRESULT result =
+        d3d9.D3DXAssembleShader(text, UINT(strlen(text)), nullptr, nullptr, 0, &code, &errors);
     if (FAILED(result) || code == nullptr) {
         const char *details = errors ? static_cast<const char *>(errors->GetBufferPointer()) : "";
         Log::error(message, details);
@@ -198,9 +198,9 @@ void D3D9Ffp::grow(int num_vertices, int num_indices) {
     if (index_ring.capacity < 2 * num_indices) {
         release(index_buffer);
         index_ring = {4 * num_indices, 0};
-        if (FAILED(device->CreateIndexBuffer(UINT(index_ring.capacity) * INDEX_SIZE,
-                                             DYNAMIC_USAGE, D3DFMT_INDEX16, D3DPOOL_DEFAULT,
-                                             &index_buffer, nullptr)))
+        if (FAILED(device->CreateIndexBuffer(UINT(index_ring.capacity) * INDEX_SIZE, DYNAMIC_USAGE,
+                                             D3DFMT_INDEX16, D3DPOOL_DEFAULT, &index_buffer,
+                                             nullptr)))
             index_ring = {};
         device->SetIndices(index_buffer);
     }
@@ -277,8 +277,8 @@ void D3D9Ffp::upload_transform() const {
 /* Drawing.
  */
 
-void D3D9Ffp::renderLines(const Vertex *vertices, int num_vertices,
-                          const unsigned short *indices, int num_indices) {
+void D3D9Ffp::renderLines(const Vertex *vertices, int num_vertices, const unsigned short *indices,
+                          int num_indices) {
     render(D3DPT_LINELIST, 2, vertices, num_vertices, indices, num_indices);
 }
 
@@ -293,14 +293,14 @@ void D3D9Ffp::upload(const Vertex *vertices, int num_vertices, const unsigned sh
     grow(num_vertices, num_indices);
     write(vertex_buffer, vertex_ring.position, vertex_ring.capacity, vertices, num_vertices,
           VERTEX_SIZE, "D3D9Ffp::render(): can't lock vertices buffer\n");
-    write(index_buffer, index_ring.position, index_ring.capacity, indices, num_indices,
-          INDEX_SIZE, "D3D9Ffp::render(): can't lock indices buffer\n");
+    write(index_buffer, index_ring.position, index_ring.capacity, indices, num_indices, INDEX_SIZE,
+          "D3D9Ffp::render(): can't lock indices buffer\n");
     if (!enabled)
         bind_batch();
 }
 
-void D3D9Ffp::render(int primitive, int primitive_size, const Vertex *vertices,
-                     int num_vertices, const unsigned short *indices, int num_indices) {
+void D3D9Ffp::render(int primitive, int primitive_size, const Vertex *vertices, int num_vertices,
+                     const unsigned short *indices, int num_indices) {
     IDirect3DDevice9 *device = D3D9Ext::getDevice();
     if (num_vertices <= 0 || num_indices <= 0 || device == nullptr)
         return;

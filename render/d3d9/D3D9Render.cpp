@@ -189,8 +189,8 @@ void D3D9Render::check_caps() {
     vertex_shader_2x = logShaderVersion(caps.VertexShaderVersion, D3DVS_VERSION(2, 0),
                                         D3DVS_VERSION(3, 0), "Vertex");
     vertex_shader_30 = caps.VertexShaderVersion >= D3DVS_VERSION(3, 0);
-    pixel_shader_2x =
-        logShaderVersion(caps.PixelShaderVersion, D3DPS_VERSION(2, 0), D3DPS_VERSION(3, 0), "Pixel");
+    pixel_shader_2x = logShaderVersion(caps.PixelShaderVersion, D3DPS_VERSION(2, 0),
+                                       D3DPS_VERSION(3, 0), "Pixel");
     pixel_shader_30 = caps.PixelShaderVersion >= D3DPS_VERSION(3, 0);
 }
 
@@ -204,9 +204,8 @@ void D3D9Render::probe_formats() {
             i == FORMAT_NVIDIA_ALPHA_TO_COVERAGE)
             continue;
         const FormatProbe &probe = FORMAT_PROBES[i];
-        formats[i] = SUCCEEDED(d3d->CheckDeviceFormat(caps.AdapterOrdinal, caps.DeviceType,
-                                                      display, probe.usage, probe.type,
-                                                      probe.format));
+        formats[i] = SUCCEEDED(d3d->CheckDeviceFormat(caps.AdapterOrdinal, caps.DeviceType, display,
+                                                      probe.usage, probe.type, probe.format));
         if (formats[i] && probe.name)
             Log::message("Found optional %s\n", probe.name);
     }

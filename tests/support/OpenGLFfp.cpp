@@ -1,10 +1,10 @@
 #include "tests/support/OpenGLFfp.h"
 
-#include "render/gl/GLAppWindow.h"
 #include "platform/EngineGlobals.h"
+#include "render/gl/GLAppWindow.h"
 #include "render/gl/GLExt.h"
-#include "render/gl/GLRender.h"
 #include "render/gl/GLFunctions.h"
+#include "render/gl/GLRender.h"
 #include "render/gl/GLWrapper.h"
 
 #include <cstring>

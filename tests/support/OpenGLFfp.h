@@ -41,8 +41,7 @@ std::vector<unsigned char> drawOpenGLFfp(int width, int height, const OpenGLFfpS
  * provides what a render object needs of the engine (a render host, as NULLBackEndFixture
  * does).
  */
-std::vector<unsigned char> drawOpenGLStates(int width, int height,
-                                            const RenderStateScript &script);
+std::vector<unsigned char> drawOpenGLStates(int width, int height, const RenderStateScript &script);
 
 // The scene's drawing through any back end's layer (the caller cleared and bound the texture):
 // the mode, the ortho transform of the size, the batches, and renderScreen with the given

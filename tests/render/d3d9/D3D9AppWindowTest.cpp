@@ -3,9 +3,9 @@
 // reset cycle with a stray default-pool texture; and the lost device, failures and internal
 // driver errors scripted by hooks of the real device's method table.
 
+#include "render/d3d9/D3D9AppWindow.h"
 #include "platform/Ffp.h"
 #include "platform/Win32Bridge.h"
-#include "render/d3d9/D3D9AppWindow.h"
 #include "render/d3d9/D3D9Ext.h"
 #include "render/d3d9/D3D9Ffp.h"
 #include "render/d3d9/D3D9Functions.h"
@@ -44,9 +44,7 @@ protected:
         D3D9Wrapper::shutdown();
     }
 
-    int open(int flags) {
-        return window->setVideoMode(WINDOW9_SIZE, WINDOW9_SIZE, flags, 0);
-    }
+    int open(int flags) { return window->setVideoMode(WINDOW9_SIZE, WINDOW9_SIZE, flags, 0); }
     static IDirect3DDevice9 *device() { return D3D9Ext::getDevice(); }
     static D3DPRESENT_PARAMETERS presentParameters() {
         D3DPRESENT_PARAMETERS parameters = {};
@@ -116,7 +114,8 @@ TEST_F(D3D9Window, TheFlagsChooseThePresentParameters) {
         EXPECT_EQ(D3D9Ext::getViewport()[2], WINDOW9_SIZE);
         D3DDEVICE_CREATION_PARAMETERS creation = {};
         device()->GetCreationParameters(&creation);
-        EXPECT_EQ(creation.BehaviorFlags, D3D9Ext::getCaps()->VertexProcessingCaps ? 0x842u : 0x822u);
+        EXPECT_EQ(creation.BehaviorFlags,
+                  D3D9Ext::getCaps()->VertexProcessingCaps ? 0x842u : 0x822u);
         window->restoreVideoMode();
         EXPECT_EQ(device(), nullptr);
     }
@@ -138,8 +137,8 @@ TEST_F(D3D9Window, NoDirect3DObjectLeavesNoDevice) {
     LogRecorder log;
     EXPECT_EQ(open(0), 0);
     d3d9.Direct3DCreate9 = saved;
-    EXPECT_EQ(log.texts("e"),
-              std::vector<std::string>{"D3D9AppWindow::create_context(): Direct3DCreate9(): failed\n"});
+    EXPECT_EQ(log.texts("e"), std::vector<std::string>{
+                                  "D3D9AppWindow::create_context(): Direct3DCreate9(): failed\n"});
     EXPECT_EQ(D3D9Ext::isInitialized(), 0);
 }
 
@@ -148,7 +147,8 @@ TEST_F(D3D9Window, TheFirstFrameIsClearedAsOpenGLs) {
     ASSERT_EQ(open(App::VIDEO_FULLWINDOW), 1);
     std::vector<unsigned char> back = readBackBuffer();
     std::vector<unsigned char> screen;
-    for (int frame = 0; frame < 20 && screen != std::vector<unsigned char>(back.size(), 0); frame++) {
+    for (int frame = 0; frame < 20 && screen != std::vector<unsigned char>(back.size(), 0);
+         frame++) {
         window->runSwap();
         screen = readScreen(0, 0, WINDOW9_SIZE, WINDOW9_SIZE);
         for (size_t i = 3; i < screen.size(); i += 4)
@@ -212,8 +212,8 @@ TEST_F(D3D9Window, AResetWaitsForEveryDefaultPoolResource) {
     EXPECT_EQ(device()->TestCooperativeLevel(), D3D_OK);
 
     const float color[4] = {0.2f, 0.4f, 0.6f, 1.0f};
-    device()->Clear(0, nullptr, D3DCLEAR_TARGET, D3DCOLOR_COLORVALUE(0.2f, 0.4f, 0.6f, 1.0f),
-                    1.0f, 0);
+    device()->Clear(0, nullptr, D3DCLEAR_TARGET, D3DCOLOR_COLORVALUE(0.2f, 0.4f, 0.6f, 1.0f), 1.0f,
+                    0);
     std::vector<unsigned char> drawn = readBackBuffer();
     window->restoreVideoMode();
     D3D9Ext::setFfpCreator(saved);
@@ -240,10 +240,9 @@ HRESULT WINAPI scriptPresent(IDirect3DDevice9 *, const RECT *, const RECT *, HWN
 
 std::unique_ptr<MethodHook> hookCooperativeLevel(HRESULT result) {
     scripted_level = result;
-    return std::make_unique<MethodHook>(D3D9Ext::getDevice(),
-                                        &IDirect3DDevice9::TestCooperativeLevel,
-                                        reinterpret_cast<const void *>(&scriptCooperativeLevel),
-                                        DEVICE9_METHODS);
+    return std::make_unique<MethodHook>(
+        D3D9Ext::getDevice(), &IDirect3DDevice9::TestCooperativeLevel,
+        reinterpret_cast<const void *>(&scriptCooperativeLevel), DEVICE9_METHODS);
 }
 
 std::unique_ptr<MethodHook> hookPresent(HRESULT result) {
@@ -255,8 +254,7 @@ std::unique_ptr<MethodHook> hookPresent(HRESULT result) {
 
 TEST_F(D3D9Window, ALostDeviceMinimisesTheWindowAndWaits) {
     ASSERT_EQ(open(0), 1);
-    auto is_iconic =
-        reinterpret_cast<decltype(&IsIconic)>(Win32Bridge::findUser32("IsIconic"));
+    auto is_iconic = reinterpret_cast<decltype(&IsIconic)>(Win32Bridge::findUser32("IsIconic"));
     HWND hwnd = presentParameters().hDeviceWindow;
     IDirect3DDevice9 *kept = device();
     {
@@ -278,11 +276,12 @@ TEST_F(D3D9Window, ALostDeviceMinimisesTheWindowAndWaits) {
         // The minimised window skips runRender: the frame step is called as a restored one.
         window->render_window(handle());
         window->resize_window(handle());
-        EXPECT_EQ(log.texts("e"),
-                  (std::vector<std::string>{
-                      "D3D9AppWindow::render_window(): can't test cooperative level 0x80004005\n",
-                      "Direct3D9 error: fail\n",
-                      "D3D9AppWindow::resize_window(): can't test cooperative level 0x80004005\n"}));
+        EXPECT_EQ(
+            log.texts("e"),
+            (std::vector<std::string>{
+                "D3D9AppWindow::render_window(): can't test cooperative level 0x80004005\n",
+                "Direct3D9 error: fail\n",
+                "D3D9AppWindow::resize_window(): can't test cooperative level 0x80004005\n"}));
         EXPECT_EQ(rendered, 0);
     }
     // A resize of an operational device makes the context again.

@@ -3,8 +3,8 @@
 // order, the assembly texts, the rings' growth and lock flags counted through hooks of the real
 // objects' method tables, and the failure messages.
 
-#include "render/d3d9/D3D9Ext.h"
 #include "render/d3d9/D3D9Ffp.h"
+#include "render/d3d9/D3D9Ext.h"
 #include "render/d3d9/D3D9Functions.h"
 #include "render/d3d9/D3D9Wrapper.h"
 #include "tests/render/d3d9/D3D9Device.h"
@@ -65,8 +65,8 @@ protected:
     // Binds the scene's texture on sampler 0, point-sampled with clamped edges.
     void bindTexture(const OpenGLFfpScene &scene) {
         IDirect3DDevice9 *d = device->device;
-        texture = D3D9Surface::createTexture(d, scene.texels, scene.texture_width,
-                                             scene.texture_height);
+        texture =
+            D3D9Surface::createTexture(d, scene.texels, scene.texture_width, scene.texture_height);
         ASSERT_NE(texture, nullptr);
         d->SetTexture(0, texture);
         for (D3DSAMPLERSTATETYPE filter : {D3DSAMP_MINFILTER, D3DSAMP_MAGFILTER})
@@ -212,9 +212,9 @@ TEST_F(D3D9FfpDevice, EveryTextAssemblesAndModesChooseTheirPrograms) {
         ID3DXBuffer *code = nullptr;
         ID3DXBuffer *errors = nullptr;
         const char *text = D3D9Ffp::getShaderText(i);
-        EXPECT_EQ(d3d9.D3DXAssembleShader(text, UINT(strlen(text)), nullptr, nullptr, 0, &code,
-                                          &errors),
-                  D3D_OK)
+        EXPECT_EQ(
+            d3d9.D3DXAssembleShader(text, UINT(strlen(text)), nullptr, nullptr, 0, &code, &errors),
+            D3D_OK)
             << text;
         for (ID3DXBuffer *buffer : {code, errors}) {
             if (buffer)
@@ -248,8 +248,8 @@ TEST_F(D3D9FfpDevice, EveryTextAssemblesAndModesChooseTheirPrograms) {
  */
 
 std::vector<UINT> created_vertex_buffers;
-using CreateVertexBufferFunc = HRESULT(WINAPI *)(IDirect3DDevice9 *, UINT, DWORD, DWORD,
-                                                 D3DPOOL, IDirect3DVertexBuffer9 **, HANDLE *);
+using CreateVertexBufferFunc = HRESULT(WINAPI *)(IDirect3DDevice9 *, UINT, DWORD, DWORD, D3DPOOL,
+                                                 IDirect3DVertexBuffer9 **, HANDLE *);
 CreateVertexBufferFunc create_vertex_buffer_original;
 
 HRESULT WINAPI recordCreateVertexBuffer(IDirect3DDevice9 *device, UINT length, DWORD usage,

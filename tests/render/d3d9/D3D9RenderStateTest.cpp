@@ -2,9 +2,9 @@
 // hook of the device's method table, and its pixels against the OpenGL back end's render state
 // running the same script of calls in the same program.
 
+#include "render/d3d9/D3D9RenderState.h"
 #include "render/d3d9/D3D9Ffp.h"
 #include "render/d3d9/D3D9Functions.h"
-#include "render/d3d9/D3D9RenderState.h"
 #include "render/resources/Texture.h"
 #include "tests/render/d3d9/D3D9RenderFixture.h"
 #include "tests/render/d3d9/D3D9Surface.h"
@@ -69,8 +69,8 @@ protected:
 };
 
 const std::vector<StateCall> BLEND_OFF = {
-    {D3DRS_ALPHABLENDENABLE, FALSE}, {D3DRS_SEPARATEALPHABLENDENABLE, FALSE},
-    {D3DRS_SRCBLEND, D3DBLEND_ONE},  {D3DRS_DESTBLEND, D3DBLEND_ZERO},
+    {D3DRS_ALPHABLENDENABLE, FALSE},     {D3DRS_SEPARATEALPHABLENDENABLE, FALSE},
+    {D3DRS_SRCBLEND, D3DBLEND_ONE},      {D3DRS_DESTBLEND, D3DBLEND_ZERO},
     {D3DRS_SRCBLENDALPHA, D3DBLEND_ONE}, {D3DRS_DESTBLENDALPHA, D3DBLEND_ZERO},
 };
 
@@ -136,8 +136,8 @@ TEST_F(D3D9State, AlphaToCoverageOnSamplesIsAnAlphaTestWithTheVendorsSwitch) {
                                       {D3DRS_ALPHATESTENABLE, TRUE},
                                       {D3DRS_ADAPTIVETESS_Y, MAKEFOURCC('A', 'T', 'O', 'C')}}));
     state->setAlphaToCoverage(0);
-    EXPECT_EQ(calls(), (std::vector<StateCall>{{D3DRS_ALPHATESTENABLE, FALSE},
-                                               {D3DRS_ADAPTIVETESS_Y, 0}}));
+    EXPECT_EQ(calls(),
+              (std::vector<StateCall>{{D3DRS_ALPHATESTENABLE, FALSE}, {D3DRS_ADAPTIVETESS_Y, 0}}));
     D3D9Ext::setMultisample(0);
     state->setAlphaToCoverage(1);
     EXPECT_EQ(calls().size(), 3u);
@@ -171,8 +171,8 @@ TEST_F(D3D9State, MasksOfEveryTargetReachTheDeviceWithIndependentWriteMasks) {
     state->setBufferMask(2, RenderState::BUFFER_RED | RenderState::BUFFER_ALPHA);
     state->setBufferMask(0, RenderState::BUFFER_COLOR);
     state->setBufferMask(0, RenderState::BUFFER_COLOR);
-    EXPECT_EQ(calls(), (std::vector<StateCall>{{D3DRS_COLORWRITEENABLE2, 9},
-                                               {D3DRS_ZWRITEENABLE, FALSE}}));
+    EXPECT_EQ(calls(),
+              (std::vector<StateCall>{{D3DRS_COLORWRITEENABLE2, 9}, {D3DRS_ZWRITEENABLE, FALSE}}));
 }
 
 struct OffsetRow {
@@ -183,10 +183,10 @@ struct OffsetRow {
 };
 
 const OffsetRow OFFSET_ROWS[] = {
-    {Render::ATI_R600, 1, 0.555642f, 0.990046f}, {Render::ATI_R600, 0, 0.65f, 0.95f},
+    {Render::ATI_R600, 1, 0.555642f, 0.990046f},    {Render::ATI_R600, 0, 0.65f, 0.95f},
     {Render::ATI_UNKNOWN, 1, 0.555642f, 0.990046f}, {Render::ATI_R500, 1, 0.555676f, 0.95f},
-    {Render::NVIDIA_NV50, 0, 0.65f, 0.95f},      {Render::NVIDIA_NV70, 0, 0.555676f, 0.95f},
-    {Render::INTEL_HD, 1, 0.555676f, 0.95f},     {Render::GPU_UNKNOWN, 0, 0.555676f, 0.95f},
+    {Render::NVIDIA_NV50, 0, 0.65f, 0.95f},         {Render::NVIDIA_NV70, 0, 0.555676f, 0.95f},
+    {Render::INTEL_HD, 1, 0.555676f, 0.95f},        {Render::GPU_UNKNOWN, 0, 0.555676f, 0.95f},
 };
 
 TEST_F(D3D9State, TheDepthOffsetIsScaledByGPUAndDepthPrecision) {
@@ -215,8 +215,8 @@ TEST_F(D3D9State, TheDepthOffsetIsScaledByGPUAndDepthPrecision) {
 TEST_F(D3D9State, ATextureWithoutAMipmappedFilterKeepsItsOwn) {
     state->begin();
     int filter = d3d9_render->getTextureFilter();
-    std::unique_ptr<Texture> point(manager.createTexture2D(4, 4, Texture::FORMAT_RGBA8,
-                                                           Texture::FILTER_POINT));
+    std::unique_ptr<Texture> point(
+        manager.createTexture2D(4, 4, Texture::FORMAT_RGBA8, Texture::FILTER_POINT));
     std::unique_ptr<Texture> mipmapped(manager.createTexture2D(
         4, 4, Texture::FORMAT_RGBA8,
         filter == Texture::FILTER_BILINEAR ? Texture::FILTER_TRILINEAR : Texture::FILTER_BILINEAR));
@@ -252,16 +252,16 @@ class D3D9StatePixels : public D3D9State {
 protected:
     // The script on the device into an RGBA8 target of the device's size, read back.
     std::vector<unsigned char> draw(const RenderStateScript &script) {
-        IDirect3DSurface9 *target = D3D9Surface::createTarget(device->device, DEVICE_SIZE,
-                                                              DEVICE_SIZE);
+        IDirect3DSurface9 *target =
+            D3D9Surface::createTarget(device->device, DEVICE_SIZE, DEVICE_SIZE);
         if (target == nullptr)
             return {};
         IDirect3DDevice9 *d = device->device;
         d->SetRenderTarget(0, target);
         d->BeginScene();
         // Direct3D 9 samples pixels at their corners: half a pixel puts its edges on OpenGL's.
-        mat4 transform = scriptTransform(DEVICE_SIZE, DEVICE_SIZE, -1.0f / DEVICE_SIZE,
-                                         1.0f / DEVICE_SIZE);
+        mat4 transform =
+            scriptTransform(DEVICE_SIZE, DEVICE_SIZE, -1.0f / DEVICE_SIZE, 1.0f / DEVICE_SIZE);
         runRenderStateScript(state, Ffp::get(), DEVICE_SIZE, DEVICE_SIZE, transform, script);
         d->EndScene();
         std::vector<unsigned char> pixels = D3D9Surface::read(d, target);

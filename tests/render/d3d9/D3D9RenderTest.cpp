@@ -4,19 +4,19 @@
 // switches, shader defines and frame textures (made through the null factory, which keeps
 // them).
 
+#include "render/d3d9/D3D9Render.h"
+#include "platform/Ffp.h"
 #include "platform/Win32Bridge.h"
 #include "render/d3d9/D3D9Ext.h"
 #include "render/d3d9/D3D9Functions.h"
-#include "render/d3d9/D3D9Render.h"
 #include "render/d3d9/D3D9RenderState.h"
 #include "render/d3d9/D3D9Wrapper.h"
 #include "render/resources/Texture.h"
 #include "render/resources/TextureRender.h"
-#include "platform/Ffp.h"
 #include "tests/render/d3d9/D3D9RenderFixture.h"
 #include "tests/render/d3d9/D3D9Surface.h"
-#include "tests/support/RenderStateScript.h"
 #include "tests/support/MethodHook.h"
+#include "tests/support/RenderStateScript.h"
 #include "tests/support/WineProgram.h"
 
 #include <gtest/gtest.h>
@@ -58,12 +58,10 @@ using CheckDeviceFormatFunc = HRESULT(WINAPI *)(IDirect3D9 *, UINT, D3DDEVTYPE, 
                                                 D3DRESOURCETYPE, D3DFORMAT);
 CheckDeviceFormatFunc format_original;
 
-HRESULT WINAPI scriptDeviceFormat(IDirect3D9 *d3d, UINT adapter, D3DDEVTYPE type,
-                                  D3DFORMAT display, DWORD usage, D3DRESOURCETYPE resource,
-                                  D3DFORMAT format) {
+HRESULT WINAPI scriptDeviceFormat(IDirect3D9 *d3d, UINT adapter, D3DDEVTYPE type, D3DFORMAT display,
+                                  DWORD usage, D3DRESOURCETYPE resource, D3DFORMAT format) {
     probed_formats.push_back(format);
-    if (std::find(refused_formats.begin(), refused_formats.end(), format) !=
-        refused_formats.end())
+    if (std::find(refused_formats.begin(), refused_formats.end(), format) != refused_formats.end())
         return D3DERR_NOTAVAILABLE;
     return format_original(d3d, adapter, type, display, usage, resource, format);
 }
@@ -99,9 +97,9 @@ protected:
             device->d3d, &IDirect3D9::CheckDeviceFormat,
             reinterpret_cast<const void *>(&scriptDeviceFormat), D3D9_METHODS);
         format_original = format_hook->original<CheckDeviceFormatFunc>();
-        caps_hook = std::make_unique<MethodHook>(
-            device->device, &IDirect3DDevice9::GetDeviceCaps,
-            reinterpret_cast<const void *>(&scriptDeviceCaps), DEVICE9_METHODS);
+        caps_hook = std::make_unique<MethodHook>(device->device, &IDirect3DDevice9::GetDeviceCaps,
+                                                 reinterpret_cast<const void *>(&scriptDeviceCaps),
+                                                 DEVICE9_METHODS);
         caps_original = caps_hook->original<GetDeviceCapsFunc>();
         scripted_description = nullptr;
         scripted_vertex_shader = 0;
@@ -148,8 +146,7 @@ TEST_F(D3D9RenderDevice, WinesDeviceIsLoggedInTheOrderOfTheChecks) {
     EXPECT_LT(position("Direct3D9 desc:   NVIDIA GeForce GTX 470\n"),
               position("Direct3D9 driver: nvd3dum.dll\n"));
     EXPECT_LT(position("Direct3D9 driver: nvd3dum.dll\n"), position(found()[0]));
-    EXPECT_LT(position("Maximum texture units:   16\n"),
-              position("Maximum texture renders: 4\n"));
+    EXPECT_LT(position("Maximum texture units:   16\n"), position("Maximum texture renders: 4\n"));
     EXPECT_EQ(found(), (std::vector<std::string>{
                            "Found required D3DPTEXTURECAPS_CUBEMAP\n",
                            "Found required D3DPTEXTURECAPS_VOLUMEMAP\n",
@@ -321,8 +318,8 @@ struct FrameTextureRow {
 };
 
 const FrameTextureRow FRAME_TEXTURE_ROWS[] = {
-    {"deferred", [](D3D9Render &r) { return r.createTextureDeferred(8, 8); },
-     Texture::FORMAT_RGBA8, CLAMP9 | Texture::FILTER_POINT},
+    {"deferred", [](D3D9Render &r) { return r.createTextureDeferred(8, 8); }, Texture::FORMAT_RGBA8,
+     CLAMP9 | Texture::FILTER_POINT},
     {"screen HDR", [](D3D9Render &r) { return r.createTextureScreenHDR(8, 8); },
      Texture::FORMAT_RGBA16F, CLAMP9 | Texture::FILTER_LINEAR},
     {"occlusion light", [](D3D9Render &r) { return r.createTextureOcclusionLight(8, 8); },
@@ -338,7 +335,8 @@ const FrameTextureRow FRAME_TEXTURE_ROWS[] = {
      Texture::FORMAT_D24, CLAMP9 | Texture::FILTER_LINEAR | Texture::DEPTH_COMPARE},
     {"shadow colour", [](D3D9Render &r) { return r.createTextureShadowColorProj(8); },
      Texture::FORMAT_RGBA8, CLAMP9 | Texture::FILTER_LINEAR},
-    {"procedural", [](D3D9Render &r) { return r.createTextureProcedural(8, 8, Texture::FORMAT_RG16F); },
+    {"procedural",
+     [](D3D9Render &r) { return r.createTextureProcedural(8, 8, Texture::FORMAT_RG16F); },
      Texture::FORMAT_RG16F, CLAMP9 | Texture::FILTER_LINEAR},
 };
 
@@ -353,8 +351,7 @@ const FrameTargetRow FRAME_TARGET_ROWS[] = {
     {"screen", [](D3D9Render &r) { return r.createTextureRenderScreen(8, 8); }, 0x500},
     {"post", [](D3D9Render &r) { return r.createTextureRenderPost(8, 8); }, 0},
     {"shadow depth", [](D3D9Render &r) { return r.createTextureRenderShadowDepthProj(8); }, 0},
-    {"shadow colour", [](D3D9Render &r) { return r.createTextureRenderShadowColorOmni(8); },
-     0x100},
+    {"shadow colour", [](D3D9Render &r) { return r.createTextureRenderShadowColorOmni(8); }, 0x100},
     {"reflection", [](D3D9Render &r) { return r.createTextureRenderReflectionCube(8); }, 0x500},
 };
 
