@@ -4,9 +4,9 @@
 // iterations (two contact passes each); Bullet's btDiscreteDynamicsWorld and ODE's
 // dWorldQuickStep run sixteen passes, margins of a millimetre, sleeping off in all three. The island build
 // with the broad phase over 10^4 boxes runs against btDbvtBroadphase updating the same boxes'
-// bounds and finding their pairs; the threaded step runs the heap on 8 and 2 workers. The pour
-// drops 1000 boxes and 100 balls into a heap and runs 600 steps, ours on this thread and on 1
-// and 8 workers, against Bullet.
+// bounds and finding their pairs; the threaded step runs the heap on 8 and 2 workers.
+// The pour drops 1000 boxes and 100 balls into a heap and runs 600 steps, ours on this thread
+// and on 1 and 8 workers, against Bullet.
 // Counters: "contacts" (ours: active contact records; Bullet: manifold points; ODE: contact
 // joints) and "pairs".
 

@@ -64,8 +64,8 @@ struct BodyContactKey {
 };
 
 // The data of a contact. state is -1 while reported in the current step and counts the steps
-// since; steps counts the steps the contact has been solved in, up to SETTLED; the five impulses are the solver's carried values (normal, two friction, position,
-// largest normal step).
+// since; steps counts the steps the contact has been solved in, up to SETTLED; the five impulses
+// are the solver's carried values (normal, two friction, position, largest normal step).
 struct BodyContact {
     enum { NEW = 0, HIT = 1, SETTLED = 2 };
 

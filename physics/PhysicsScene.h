@@ -3,8 +3,8 @@
  * step, and the saved snapshots of simulated bodies and joints.
  *
  * Island build (create_islands): the collider objects inside the sphere and the update nodes
- * that are objects, in the order the nodes were made, each seed an island from its body unless the body is
- * already in one or is a dummy or rail body. The fill takes a body's joints (enabled, not
+ * that are objects, in the order the nodes were made, each seed an island from its body unless the
+ * body is already in one or is a dummy or rail body. The fill takes a body's joints (enabled, not
  * broken, not frozen, and not between two rigid bodies without mass; others are reset) with
  * their bodies, and a rigid body's shapes look for touching collider objects: a touching rigid
  * body joins the island, and pairs are made once per rigid pair (from the body made first), with
@@ -12,7 +12,8 @@
  * surfaces the narrow phase then tests. Disabled bodies have their contacts cleared and stay
  * out. Each island's bodies are sorted by type and the order they were made in, its pairs and
  * joints by the order their shapes and joints were made (never by the ids, which are drawn at
- * random: a scene made the same way twice steps the same way twice), and joint_list repeats each joint by its iteration count (at most MAX_JOINT_ITERATIONS).
+ * random: a scene made the same way twice steps the same way twice), and joint_list repeats each
+ * joint by its iteration count (at most MAX_JOINT_ITERATIONS).
  *
  * An island is a record of half-open ranges over the scene's lists of bodies, joints, repeated
  * joints, pairs, records and active contacts, so that the end of the frame, the profiler, the

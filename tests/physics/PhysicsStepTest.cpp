@@ -3,13 +3,12 @@
 // in Bullet; the threaded step equal to the single one byte for byte with its callbacks in the
 // same order; snapshots that replay a run; impulses to other islands waiting for the end pass.
 
-#include "tests/physics/SceneFixture.h"
 #include "tests/physics/BulletScene.h"
+#include "tests/physics/SceneFixture.h"
 #include "tests/physics/ShapeFixture.h"
 
 #include "corelib/Buffer.h"
 #include "corelib/CPUExt.h"
-
 
 #include <cmath>
 #include <cstring>
