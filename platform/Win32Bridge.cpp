@@ -39,7 +39,11 @@ int allowed(const char *operation, const char *name) {
     return 0;
 }
 
+// Another thread is refused the function it asked for, whether or not the library was loaded
+// before.
 void *systemFunction(void *&module, const char *library, const char *name) {
+    if (!allowed("find", name))
+        return nullptr;
     if (module == nullptr)
         module = Win32Bridge::load(library);
     return module ? Win32Bridge::find(module, name) : nullptr;

@@ -65,10 +65,10 @@ TEST_F(LightDecalModules, ConstructorsTakeTheirArgumentsAndDefaults) {
         {"LightProj l = new LightProj(vec4_one, 2.0f, 45.0f); return l.getImageTextureName();",
          "string: \"\""},
         {"LightProj l = new LightProj(vec4_one, 2.0f, 45.0f); LightProj c = l.clone();"
-         "return typeof(c) + c.getFov();",
+         "class_append(c); return typeof(c) + c.getFov();",
          "string: \"LightProj45\""},
         {"DecalOrtho d = new DecalOrtho(1.0f, 2.0f, 3.0f, 0); DecalOrtho c = d.clone();"
-         "return typeof(c) + c.getHeight();",
+         "class_append(c); return typeof(c) + c.getHeight();",
          "string: \"DecalOrtho3\""},
         {"LightSpot l = new LightSpot(vec4_one); return 0;",
          "error: case.cpp:1: ExternClass::get_constructor(): can't find constructor with 1 "

@@ -332,8 +332,9 @@ TEST_F(PhysicsBodyClasses, CallsFindTheirEntriesByCountAndBase) {
          "BodyDummy a = new BodyDummy(); BodyDummy b = new BodyDummy(0); return typeof(a) + "
          "typeof(b);",
          "string: \"BodyDummyBodyDummy\""},
-        {"BodyRigid", &rigid, "return typeof(n.clone());", "string: \"BodyRigid\""},
-        {"Body", &rigid, "return typeof(n.clone());", "string: \"Body\""},
+        {"BodyRigid", &rigid, "return typeof(class_append(n.clone()));",
+         "string: \"BodyRigid\""},
+        {"Body", &rigid, "return typeof(class_append(n.clone()));", "string: \"Body\""},
     };
     for (const auto &c : cases)
         EXPECT_EQ(on(c.type, c.body, c.body_text), c.expected) << c.type << ": " << c.body_text;

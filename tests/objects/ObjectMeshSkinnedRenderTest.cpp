@@ -260,8 +260,11 @@ TEST_F(ObjectSkinnedRenderTest, VelocityDrawsOnlyRagdolls) {
             record.shader = &velocity;
         velocity.calls.clear();
         auto *ragdoll = new BodyRagDoll(objects[1].get());
+        // The ragdoll binds copies of the hierarchy's bodies; the hierarchy lets its child go,
+        // which the test deletes.
         NodeDummy hierarchy;
-        auto *node = new ObjectDummy();
+        auto owned_node = std::make_unique<ObjectDummy>();
+        ObjectDummy *node = owned_node.get();
         node->setWorldTransform(translate(vec3(6.0f, 0.0f, 0.0f)));
         (new BodyRigid(node))->setName("b1");
         node->getBody()->addShape(new ShapeSphere(0.5f));

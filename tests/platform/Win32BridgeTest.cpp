@@ -35,8 +35,13 @@ TEST(Win32Bridge, LoadsFindsAndFreesOnTheMainThread) {
 }
 
 // Wine ends the process when a thread it did not create calls into Win32: the bridge refuses
-// each operation on such a thread, logs it and answers nothing.
+// each operation on such a thread, logs it and answers nothing. Bound again, it has loaded
+// neither user32 nor kernel32 for itself, and the refusals name what was asked all the same.
 TEST(Win32Bridge, AnotherThreadIsRefusedWithAMessage) {
+    velorin_set_win32(Win32Bridge::findKernel32("LoadLibraryA"),
+                      Win32Bridge::findKernel32("GetProcAddress"),
+                      Win32Bridge::findKernel32("FreeLibrary"));
+    ASSERT_EQ(Win32Bridge::isBound(), 1);
     Win32Bridge::Module kernel32 = Win32Bridge::load("kernel32.dll");
     ASSERT_NE(kernel32, nullptr);
     LogRecorder log;

@@ -31,11 +31,14 @@ using Words = std::vector<std::string>;
 
 const std::string SOURCE = VELORIN_SOURCE_DIR "/";
 
-// Records its name and arguments, one a line, a blank line after each call; fails when FAILING
+// Records its name and arguments, one a line, a blank line after each call, and likewise its
+// name and the GoogleTest settings of its environment in RECORD.environment; fails when FAILING
 // names it.
 const char *const RECORDER = "#!/bin/sh\n"
                              "{ basename \"$0\"; for a in \"$@\"; do printf '%s\\n' \"$a\"; done;"
                              " echo; } >> \"$RECORD\"\n"
+                             "{ basename \"$0\"; env | grep -E '^GTEST_(SHUFFLE|RANDOM_SEED)='"
+                             " | sort; echo; } >> \"$RECORD.environment\"\n"
                              "[ \"$(basename \"$0\")\" != \"$FAILING\" ]\n";
 
 // Every package counts as installed, so tools/fuzz installs nothing.
@@ -130,10 +133,11 @@ public:
     }
     void TearDown() override { fs::remove_all(folder); }
 
-    // Runs a tools/ command of the copy, its stand-ins first on the PATH, without a display;
-    // the stand-in that `failing` names fails.
+    // Runs a tools/ command of the copy, its stand-ins first on the PATH, without a display
+    // and without this program's own shuffle; the stand-in that `failing` names fails.
     ProcessResult run(const Words &command, const std::string &failing = "") {
-        Words args = {"/usr/bin/env", "-u", "DISPLAY", "PATH=" + folder + "bin:" + getenv("PATH"),
+        Words args = {"/usr/bin/env", "-u", "DISPLAY", "-u", "GTEST_SHUFFLE", "-u",
+                      "GTEST_RANDOM_SEED", "PATH=" + folder + "bin:" + getenv("PATH"),
                       "RECORD=" + folder + "calls", "FAILING=" + failing, "/bin/bash",
                       folder + command[0]};
         args.insert(args.end(), command.begin() + 1, command.end());
@@ -152,10 +156,11 @@ public:
         }
     }
 
-    // The recorded calls in order, each its program's name followed by its arguments.
-    std::vector<Words> calls() const {
+    // The recorded calls in order, each its program's name followed by its arguments (or, from
+    // `record` "calls.environment", by its GoogleTest settings).
+    std::vector<Words> calls(const std::string &record = "calls") const {
         std::vector<Words> ret(1);
-        std::ifstream file(folder + "calls");
+        std::ifstream file(folder + record);
         for (std::string line; std::getline(file, line);) {
             if (line.empty())
                 ret.emplace_back();
@@ -166,9 +171,10 @@ public:
         return ret;
     }
 
-    std::vector<Words> callsOf(const std::string &program) const {
+    std::vector<Words> callsOf(const std::string &program,
+                               const std::string &record = "calls") const {
         std::vector<Words> ret;
-        for (const Words &call : calls())
+        for (const Words &call : calls(record))
             if (call[0] == program)
                 ret.emplace_back(call.begin() + 1, call.end());
         return ret;
@@ -190,17 +196,16 @@ std::string listing(Words args, const Words &options) {
 }
 
 /* Runs a README command, which must succeed and call the stand-in `program` `times` times, the
- * first with the command's arguments last; gives those arguments.
+ * first with `args` last.
  */
-Words passedOn(Readme &readme, const Words &command, const std::string &program, size_t times) {
-    Words args(command.begin() + 1, command.end());
+void passedOn(Readme &readme, const Words &command, const std::string &program, size_t times,
+              const Words &args) {
     ProcessResult result = readme.run(command);
     EXPECT_EQ(result.status, 0) << result.output;
     std::vector<Words> calls = readme.callsOf(program);
     EXPECT_EQ(calls.size(), times) << result.output;
     if (!calls.empty())
         EXPECT_TRUE(endsWith(calls[0], args)) << testing::PrintToString(calls[0]);
-    return args;
 }
 
 using Check = std::function<void(Readme &, const Words &)>;
@@ -229,7 +234,26 @@ TEST_F(Readme, EveryToolCommandExistsAndPassesItsOptionsOn) {
         auto check = toolChecks().find(command[0]);
         ASSERT_NE(check, toolChecks().end()) << "no check for this tool";
         fs::remove(folder + "calls");
+        fs::remove(folder + "calls.environment");
         check->second(*this, command);
+    }
+}
+
+// A shuffle without a seed that repeats stops tools/test before it builds anything: no seed,
+// the clock's seed 0, a word, one past GoogleTest's largest, an option where the seed goes.
+TEST_F(Readme, TestRefusesAShuffleWithoutARepeatableSeed) {
+    for (const Words &args : {Words{"--shuffle"}, Words{"--shuffle", "0"}, Words{"--shuffle", "x"},
+                              Words{"--shuffle", "100000"}, Words{"--shuffle", "-L", "math"}}) {
+        SCOPED_TRACE(testing::PrintToString(args));
+        Words command = {"tools/test"};
+        command.insert(command.end(), args.begin(), args.end());
+        fs::remove(folder + "calls");
+        ProcessResult result = run(command);
+        EXPECT_EQ(result.status, 2);
+        EXPECT_NE(result.output.find("tools/test: --shuffle needs a seed from 1 to 99999\n"),
+                  std::string::npos)
+            << result.output;
+        EXPECT_EQ(calls(), std::vector<Words>{});
     }
 }
 
@@ -302,10 +326,36 @@ void checkRun(Readme &readme, const Words &command) {
             << option[0];
 }
 
-// tools/test: the arguments go to the first ctest run, whose labels and names select tests; a
-// failing ctest fails the whole run, which still reports its cost last.
+/* The GoogleTest settings that tools/test handed ctest: none without a seed; with one, the
+ * shuffle, which a real program then reports with that seed.
+ */
+void checkShuffle(const Readme &readme, const std::string &seed) {
+    std::vector<Words> settings = readme.callsOf("ctest", "calls.environment");
+    ASSERT_EQ(settings.size(), 1u);
+    if (seed.empty()) {
+        EXPECT_EQ(settings[0], Words{});
+        return;
+    }
+    ASSERT_EQ(settings[0], (Words{"GTEST_RANDOM_SEED=" + seed, "GTEST_SHUFFLE=1"}));
+    Words program = {"/usr/bin/env", settings[0][0], settings[0][1], HOST_TESTS};
+    EXPECT_NE(listing(program, {"--gtest_filter=NoSuchCase"})
+                  .find("Randomizing tests' orders with a seed of " + seed + " "),
+              std::string::npos);
+}
+
+// tools/test: `--shuffle SEED` shuffles the GoogleTest programs' cases; the other arguments go
+// to the first ctest run, whose labels and names select tests; a failing ctest fails the whole
+// run, which still reports its cost last.
 void checkTest(Readme &readme, const Words &command) {
-    Words args = passedOn(readme, command, "ctest", 1);
+    Words args(command.begin() + 1, command.end());
+    std::string seed;
+    if (auto shuffle = std::find(args.begin(), args.end(), "--shuffle"); shuffle != args.end()) {
+        ASSERT_NE(shuffle + 1, args.end()) << "a seed after --shuffle";
+        seed = shuffle[1];
+        args.erase(shuffle, shuffle + 2);
+    }
+    passedOn(readme, command, "ctest", 1, args);
+    checkShuffle(readme, seed);
     if (!args.empty()) {
         std::string tests = listing({"ctest", "--test-dir", VELORIN_BINARY_DIR, "-N"}, args);
         EXPECT_EQ(tests.find("Total Tests: 0"), std::string::npos) << "selects tests";
@@ -347,7 +397,8 @@ void checkFuzz(Readme &readme, const Words &command) {
 // tools/tsan: the arguments go to the host tests after the default filter, and select cases
 // of the real program.
 void checkTsan(Readme &readme, const Words &command) {
-    Words args = passedOn(readme, command, "host_tests", 1);
+    Words args(command.begin() + 1, command.end());
+    passedOn(readme, command, "host_tests", 1, args);
     EXPECT_NE(listing({HOST_TESTS, "--gtest_list_tests"}, args).find("\n  "), std::string::npos)
         << "selects cases";
 }

@@ -16,7 +16,9 @@
 
 #include <cmath>
 #include <functional>
+#include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -69,12 +71,23 @@ int referenceRestore(Node &node, const std::string &record) {
 
 } // namespace
 
+// The second stored node waits for its link to the first, which a world's state restores after
+// every node; restored alone, it is the test's to delete.
 TEST(NodeReferenceState, StoredNodesComeBackWithoutTheFile) {
     LogRecorder log;
     NodeReference reference;
+    Vector<Node *> before, after;
+    Node::getInstances(before);
     ASSERT_EQ(referenceRestore(reference, referenceRecord({{}, {Node::NODE_DUMMY, 1}},
                                                           translate(0.0f, 2.0f, 0.0f))),
               1);
+    Node::getInstances(after);
+    std::vector<std::unique_ptr<Node>> unlinked;
+    for (Node *node : after) {
+        if (before.find(node) == before.end() && node != reference.getNode())
+            unlinked.emplace_back(node);
+    }
+    EXPECT_EQ(unlinked.size(), 1u) << "both stored nodes came back";
     ASSERT_NE(reference.getNode(), nullptr);
     EXPECT_EQ(reference.getNode()->getPossessor(), &reference);
     EXPECT_FLOAT_EQ(reference.getNode()->getWorldTransform().m13, 2.0f);

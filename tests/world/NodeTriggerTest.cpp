@@ -68,7 +68,9 @@ std::unique_ptr<NodeTrigger> namedTrigger(const char *name) {
 TEST(NodeTrigger, EventsQueueTheObjectElseTheNamedFunction) {
     TriggerWorld world;
     std::unique_ptr<NodeTrigger> trigger = namedTrigger("t");
-    NodeDummy *child = new NodeDummy();
+    // A node lets its children go when it is deleted; the test deletes the child itself.
+    auto owned_child = std::make_unique<NodeDummy>();
+    NodeDummy *child = owned_child.get();
     trigger->addChild(child);
     child->setEnabled(0);
 

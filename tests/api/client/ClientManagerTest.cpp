@@ -63,13 +63,7 @@ public:
                                    folder->path + "data/core_render/box.mesh");
         engine = folder->start();
         ASSERT_NE(engine, nullptr);
-        engine->runConsole("world_load reference/scene");
-        for (int i = 0; i < 10 && !engine->isWorldLoaded(); i++) {
-            engine->update();
-            engine->render();
-            engine->swap();
-        }
-        ASSERT_TRUE(engine->isWorldLoaded());
+        loadScene();
     }
     static void TearDownTestSuite() {
         Velorin::Engine::shutdown();
@@ -78,6 +72,22 @@ public:
     }
 
 protected:
+    // A test that unloads the world hands the next one the scene loaded again.
+    void TearDown() override {
+        if (!engine->isWorldLoaded())
+            loadScene();
+    }
+
+    static void loadScene() {
+        engine->runConsole("world_load reference/scene");
+        for (int i = 0; i < 10 && !engine->isWorldLoaded(); i++) {
+            engine->update();
+            engine->render();
+            engine->swap();
+        }
+        ASSERT_TRUE(engine->isWorldLoaded());
+    }
+
     static std::string worldFile() { return folder->path + "data/reference/scene.world"; }
 
     // The ids of the listed nodes of the type (all types for -1), sorted, in the oracle's form;
@@ -305,8 +315,8 @@ TEST_F(ClientManagers, RenderStateAndControlsGoThroughTheirHandles) {
     EXPECT_EQ(controls->getState(4), 0);
 }
 
-// Last: it unloads the world. A value of the world's interpreter outlives the world: its reference
-// is dropped with a warning, and the system interpreter's objects keep their counts.
+// A value of the world's interpreter outlives the world: its reference is dropped with a warning,
+// and the system interpreter's objects keep their counts.
 TEST_F(ClientManagers, AValueOfAnUnloadedWorldLetsGoWithAWarning) {
     Velorin::ObjectMeshDynamic *made = Velorin::ObjectMeshDynamic::create_object(0);
     int id = made->getID();
