@@ -53,13 +53,21 @@ int init() {
 	return 1;
 }
 
-// A 16 x 16 patch behind the floor, up to 3 units high.
+// A 16 x 16 patch behind the floor, up to 3 units high. Its heights come from heights.pgm
+// once and are kept in a terrain file beside it, which the saved states name.
+string TERRAIN_FILE = "sample/terrain.ter";
 void init_terrain() {
 	terrain = new ObjectTerrain();
-	Image heights = new Image("sample/heights.pgm");
-	terrain.create(heights, 16.0f / 256.0f, 3.0f);
-	delete heights;
+	if(engine.filesystem.isFile(TERRAIN_FILE) == 0 || terrain.load(TERRAIN_FILE) == 0) {
+		Image heights = new Image("sample/heights.pgm");
+		terrain.create(heights, 16.0f / 256.0f, 3.0f);
+		delete heights;
+		terrain.save(TERRAIN_FILE);
+	}
+	terrain.setTerrainName(TERRAIN_FILE);
 	terrain.setMaterial("sample_terrain", "*");
+	terrain.setProperty("sample_surface", "*");
+	terrain.setCollider(1);
 	terrain.setWorldTransform(translate(vec3(-8.0f, 10.0f, -0.2f)));
 }
 
@@ -132,6 +140,18 @@ void on_sound() {
 
 void on_sepia() {
 	engine.render.setPostMaterials(sample_sepia.isToggled() ? "sample_sepia" : "");
+}
+
+// A restored state holds the script's variables but not its widgets: the window and the movie
+// are made again.
+int save(Stream stream) {
+	return 1;
+}
+
+int restore(Stream stream) {
+	init_window();
+	init_movie();
+	return 1;
 }
 
 int update() {
