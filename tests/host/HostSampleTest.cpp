@@ -1,14 +1,19 @@
 // The sample world of data/sample as tools/run shows it, every subsystem in one run: the host
 // draws it through OpenGL (llvmpipe) on a private X server at 320 x 180 for 102 frames of a
-// fixed 1/30 s, and the sample plugin reports its bodies around a saved state's round trip.
+// fixed 1/30 s, plays it through OpenAL Soft into a wave file (its wave-file driver, named by
+// a configuration that ALSOFT_CONF points to), and the sample plugin reports its bodies around
+// a saved state's round trip.
 // The run logs nothing but messages; after three seconds the pile, the chain, the door and the
 // crate rest where the scene puts them; a body thrown after the save is back where the state
 // holds it once the state is restored, and the picture after the restore is the one before the
 // save; the walker's route around its obstacle is as long as networkx finds the shortest way
-// over the visibility graph of the same obstacle (sample_route.py).
+// over the visibility graph of the same obstacle (sample_route.py). numpy hears the hum
+// (sample_sound.py): its chord's lowest note the strongest, loud enough, on the left while the
+// walker starts on the left, and further right at the end.
 
 #include "tests/host/HostFolder.h"
 #include "tests/host/OpenGLRuns.h"
+#include "tests/support/ScopedVariable.h"
 #include "tests/support/XvfbServer.h"
 
 #include <gtest/gtest.h>
@@ -61,6 +66,14 @@ const RestCase REST_CASES[] = {
 const char *const ROUTE_ORACLE_ARGS[] = {"0.3", "-2", "-6.5", "1", "1.5",
                                          "-4.5", "-6.5", "4.5", "-6.5"};
 
+// The ids of the bodies the plugin reports, apart by spaces.
+std::string sampleNodeIds() {
+    std::string ids;
+    for (const RestCase &rest : REST_CASES)
+        ids += std::to_string(rest.id) + " ";
+    return ids;
+}
+
 using Reports = std::map<std::string, std::map<int, Point>>;
 
 // "m sample: WHAT ID x y z" entries by what they report and by id.
@@ -98,12 +111,9 @@ protected:
             folder.copyEngineData(data);
         folder.write("velorin.cfg",
                      "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<config version=\"1.00\"/>\n");
-        std::string nodes;
-        for (const RestCase &rest : REST_CASES)
-            nodes += std::to_string(rest.id) + " ";
-        setenv("VELORIN_SAMPLE_NODES", nodes.c_str(), 1);
+        folder.write("alsoft.conf", "[general]\ndrivers = wave\n[wave]\nfile = " + folder.path +
+                                        "sound.wav\n");
     }
-    void TearDown() override { unsetenv("VELORIN_SAMPLE_NODES"); }
 
     /* The pixels of the scene right of the window (which fades in again once a restored script
      * has made it anew) that differ between two screenshots by more than 10% in a channel; -1
@@ -125,6 +135,8 @@ protected:
 
     static XvfbServer server;
     HostFolder folder;
+    ScopedVariable nodes{"VELORIN_SAMPLE_NODES", sampleNodeIds()};
+    ScopedVariable sound_configuration{"ALSOFT_CONF", folder.path + "alsoft.conf"};
 };
 
 XvfbServer HostSample::server;
@@ -133,7 +145,7 @@ TEST_F(HostSample, EverySubsystemRunsInOneWorldAndComesBackFromItsState) {
     ProcessResult run;
     {
         OpenGLRunOptions options;
-        run = folder.run({"-video_app", "opengl", "-sound_app", "null", "-video_mode", "-1",
+        run = folder.run({"-video_app", "opengl", "-sound_app", "openal", "-video_mode", "-1",
                           "-video_width", "320", "-video_height", "180", "-extern_plugin",
                           SAMPLE_PLUGIN, "-console_command", SAMPLE_LOAD});
     }
@@ -170,6 +182,19 @@ TEST_F(HostSample, EverySubsystemRunsInOneWorldAndComesBackFromItsState) {
     const float expected = std::stof(shortest.output);
     EXPECT_GE(length, expected - 1e-3f);
     EXPECT_LE(length, expected * 1.1f);
+
+    ProcessResult heard = runProgram({"/usr/bin/python3", SAMPLE_SOUND_SCRIPT,
+                                      folder.path + "sound.wav"},
+                                     {.errors_too = true});
+    ASSERT_EQ(heard.status, 0) << heard.output;
+    std::istringstream sound(heard.output);
+    double rms = 0.0, strongest = 0.0, pan_first = 0.0, pan_last = 0.0;
+    ASSERT_TRUE(sound >> rms >> strongest >> pan_first >> pan_last) << heard.output;
+    EXPECT_NEAR(strongest, 110.0, 3.0) << "the hum's lowest note";
+    EXPECT_GT(rms, 1e-3) << "heard";
+    EXPECT_LT(rms, 0.5) << "not clipped";
+    EXPECT_LT(pan_first, -0.05) << "the walker starts on the left";
+    EXPECT_GT(pan_last, pan_first + 0.05) << "and walks to the right";
 
     long changed = differingPixels("before.png", "after.png");
     EXPECT_GE(changed, 0);
