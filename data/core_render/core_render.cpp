@@ -2,7 +2,7 @@
 // camera, flown with W, A, S and D, Space and C (up and down), Shift to run and the mouse; the
 // functions it leaves out count as successes.
 
-#include <core/scripts/spectator.h>
+#include <core_render/spectator.h>
 
 int init() {
 	engine.game.setPlayer(class_cast("PlayerSpectator", engine.world.getNode(1100)));

@@ -1,5 +1,6 @@
 // The sample's world script. The spectator of the world file is the game's camera: W, A, S and
-// D fly it, E and C lift and lower it, Shift runs and the mouse turns it. Space puts the pile
+// D fly it, E and C lift and lower it, Shift runs and the mouse turns it while its right button
+// is held (the left one is the window's, free of the camera). Space puts the pile
 // back in the air, from where it falls again; F5 saves the whole state and restores it at once
 // (the console's state_save and state_restore), so the scene goes on as it was.
 //
@@ -7,7 +8,7 @@
 // of sample.ui, the Flash movie on the world's panel and the walker's route. The walker walks
 // between the two ends of the navigation sectors around the obstacle, and the hum goes with it.
 
-#include <core/scripts/spectator.h>
+#include <core_render/spectator.h>
 
 ObjectTerrain terrain;
 
@@ -130,15 +131,15 @@ void reset_pile() {
 	}
 }
 
-void on_physics() {
+void sample_on_physics() {
 	engine.physics.setEnabled(sample_physics.isToggled());
 }
 
-void on_sound() {
+void sample_on_sound() {
 	engine.sound.setEnabled(sample_sound.isToggled());
 }
 
-void on_sepia() {
+void sample_on_sepia() {
 	engine.render.setPostMaterials(sample_sepia.isToggled() ? "sample_sepia" : "");
 }
 
@@ -157,6 +158,7 @@ int restore(Stream stream) {
 int update() {
 	float ifps = engine.game.getIFps();
 	walk(ifps);
+	engine.controls.setMouseEnabled(engine.app.getMouseButtonState(APP_BUTTON_RIGHT) != 0);
 	sample_fps.setText(format("%.0f fps", engine.app.getFps()));
 	if(engine.app.clearKeyState(' ')) reset_pile();
 	if(engine.app.clearKeyState(APP_KEY_F5)) engine.console.run("state_save sample && state_restore sample");

@@ -1,7 +1,8 @@
 /* The keys of a spectator camera, for the world scripts that fly one: W, A, S and D, the key
  * given to lift it and C to lower it, Shift to run and the mouse to turn it.
  *
- * Include it in a world script and call spectatorKeys once from init.
+ * Include it in a world script and call spectatorKeys once from init (the room's script does,
+ * and the sample's).
  */
 
 void spectatorKeys(int up) {
