@@ -6,10 +6,11 @@
 // The run logs nothing but messages; after three seconds the pile, the chain, the door and the
 // crate rest where the scene puts them; a body thrown after the save is back where the state
 // holds it once the state is restored, and the picture after the restore is the one before the
-// save; the walker's route around its obstacle is as long as networkx finds the shortest way
-// over the visibility graph of the same obstacle (sample_route.py). numpy hears the hum
-// (sample_sound.py): its chord's lowest note the strongest, loud enough, on the left while the
-// walker starts on the left, and further right at the end.
+// save, which is the kept picture of the sample; the walker's route around its obstacle is as
+// long as networkx finds the shortest way over the visibility graph of the same obstacle
+// (sample_route.py). numpy hears the hum (sample_sound.py): its chord's lowest note the
+// strongest, loud enough, on the left while the walker starts on the left, and further right
+// at the end.
 
 #include "tests/host/HostFolder.h"
 #include "tests/host/OpenGLRuns.h"
@@ -20,6 +21,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
 #include <map>
 #include <sstream>
 #include <string>
@@ -30,6 +32,11 @@ namespace {
 const std::string SAMPLE_LOAD = "world_load sample/sample";
 const std::string SAMPLE_SAVE = "state_save sampletest noscreenshot";
 const std::string SAMPLE_RESTORE = "state_restore sampletest && video_grab after.png";
+// Frame 90 as it was last looked at and found right, the window and the pile aside (the pile
+// lands a little differently from run to run): a change of the scene is a change someone must
+// look at.
+const std::string SAMPLE_PICTURE =
+    std::string(VELORIN_SOURCE_DIR) + "/tests/data/sample/frame90.png";
 // The columns of the 320 x 180 frame right of the sample's window.
 const int SAMPLE_SCENE_WIDTH = 170;
 // Seconds where a sanitized run on a loaded machine takes a few.
@@ -63,8 +70,8 @@ const RestCase REST_CASES[] = {
 };
 
 // The obstacle and the walker's way, as the world file and the sample plugin have them.
-const char *const ROUTE_ORACLE_ARGS[] = {"0.3", "-2", "-6.5", "1", "1.5",
-                                         "-4.5", "-6.5", "4.5", "-6.5"};
+const char *const ROUTE_ORACLE_ARGS[] = {"0.3",  "-2",   "-6.5", "1",   "1.5",
+                                         "-4.5", "-6.5", "4.5",  "-6.5"};
 
 // The ids of the bodies the plugin reports, apart by spaces.
 std::string sampleNodeIds() {
@@ -111,22 +118,21 @@ protected:
             folder.copyEngineData(data);
         folder.write("velorin.cfg",
                      "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<config version=\"1.00\"/>\n");
-        folder.write("alsoft.conf", "[general]\ndrivers = wave\n[wave]\nfile = " + folder.path +
-                                        "sound.wav\n");
+        folder.write("alsoft.conf",
+                     "[general]\ndrivers = wave\n[wave]\nfile = " + folder.path + "sound.wav\n");
     }
 
     /* The pixels of the scene right of the window (which fades in again once a restored script
-     * has made it anew) that differ between two screenshots by more than 10% in a channel; -1
-     * on failure.
+     * has made it anew, and whose frame rate changes) that differ between two pictures by more
+     * than the fuzz in a channel; -1 on failure.
      */
-    long differingPixels(const std::string &first, const std::string &second) const {
+    static long differingPixels(const std::string &first, const std::string &second,
+                                const char *fuzz) {
         const std::string scene = "[" + std::to_string(SAMPLE_SCENE_WIDTH) + "x180+" +
                                   std::to_string(320 - SAMPLE_SCENE_WIDTH) + "+0]";
-        ProcessResult compared =
-            runProgram({"compare", "-metric", "AE", "-fuzz", "10%",
-                        folder.path + "screenshots/" + first + scene,
-                        folder.path + "screenshots/" + second + scene, "null:"},
-                       {.errors_too = true});
+        ProcessResult compared = runProgram(
+            {"compare", "-metric", "AE", "-fuzz", fuzz, first + scene, second + scene, "null:"},
+            {.errors_too = true});
         // compare exits with 1 when the pictures differ at all, 2 on a failure.
         if (compared.status == 2 || compared.output.empty())
             return -1;
@@ -151,9 +157,9 @@ TEST_F(HostSample, EverySubsystemRunsInOneWorldAndComesBackFromItsState) {
     }
     ASSERT_EQ(run.status, 0) << run.output;
     std::vector<std::string> log = folder.logEntries();
-    EXPECT_EQ(openGLRunProblems(log, {SAMPLE_LOAD, "video_grab before.png", SAMPLE_SAVE,
-                                      SAMPLE_RESTORE}),
-              std::vector<std::string>{});
+    EXPECT_EQ(
+        openGLRunProblems(log, {SAMPLE_LOAD, "video_grab before.png", SAMPLE_SAVE, SAMPLE_RESTORE}),
+        std::vector<std::string>{});
 
     Reports reports = sampleReports(log);
     for (const RestCase &rest : REST_CASES) {
@@ -183,9 +189,8 @@ TEST_F(HostSample, EverySubsystemRunsInOneWorldAndComesBackFromItsState) {
     EXPECT_GE(length, expected - 1e-3f);
     EXPECT_LE(length, expected * 1.1f);
 
-    ProcessResult heard = runProgram({"/usr/bin/python3", SAMPLE_SOUND_SCRIPT,
-                                      folder.path + "sound.wav"},
-                                     {.errors_too = true});
+    ProcessResult heard = runProgram(
+        {"/usr/bin/python3", SAMPLE_SOUND_SCRIPT, folder.path + "sound.wav"}, {.errors_too = true});
     ASSERT_EQ(heard.status, 0) << heard.output;
     std::istringstream sound(heard.output);
     double rms = 0.0, strongest = 0.0, pan_first = 0.0, pan_last = 0.0;
@@ -196,9 +201,20 @@ TEST_F(HostSample, EverySubsystemRunsInOneWorldAndComesBackFromItsState) {
     EXPECT_LT(pan_first, -0.05) << "the walker starts on the left";
     EXPECT_GT(pan_last, pan_first + 0.05) << "and walks to the right";
 
-    long changed = differingPixels("before.png", "after.png");
+    const std::string before = folder.path + "screenshots/before.png";
+    long changed = differingPixels(before, folder.path + "screenshots/after.png", "10%");
     EXPECT_GE(changed, 0);
     EXPECT_LT(changed, SAMPLE_SCENE_WIDTH * 180 / 50) << "the picture after the restore";
+    long moved = differingPixels(before, SAMPLE_PICTURE, "2%");
+    EXPECT_GE(moved, 0);
+    if (moved > SAMPLE_SCENE_WIDTH * 180 / 100) {
+        // The host's folder goes with the test: the frame stays in the shard's own folder.
+        std::string frame = testing::TempDir() + "sample_frame90.png";
+        std::filesystem::copy_file(before, frame,
+                                   std::filesystem::copy_options::overwrite_existing);
+        ADD_FAILURE() << "the sample's picture changed: look at " << frame << " and keep it as "
+                      << SAMPLE_PICTURE << " if it is right";
+    }
 }
 
 } // namespace

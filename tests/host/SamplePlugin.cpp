@@ -10,8 +10,8 @@
 // - Frame 100 restores the state and has frame 101 grabbed as "after.png"; frame 101 reports
 //   the nodes ("restored"), and the engine quits in frame 102.
 
-#include "corelib/Log.h"
 #include "Velorin/Engine.h"
+#include "corelib/Log.h"
 #include "engine/Game.h"
 #include "engine/Plugin.h"
 #include "math/Transform.h"
