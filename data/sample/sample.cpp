@@ -2,7 +2,8 @@
 // D fly it, E and C lift and lower it, Shift runs and the mouse turns it while its right button
 // is held (the left one is the window's, free of the camera). Space puts the pile
 // back in the air, from where it falls again; F5 saves the whole state and restores it at once
-// (the console's state_save and state_restore), so the scene goes on as it was.
+// (the console's state_save and state_restore), so the scene goes on as it was. P switches
+// the game's camera between the spectator and the persecutor that follows the walker.
 //
 // Built here rather than in the world file: the terrain patch (from heights.pgm), the window
 // of sample.ui, the Flash movie on the world's panel and the walker's route. The walker walks
@@ -44,6 +45,8 @@ int init() {
 		pile_start.append(node.getWorldTransform());
 	}
 	walker = class_cast("ObjectMesh", engine.world.getNode(4005));
+	PlayerPersecutor follower = class_cast("PlayerPersecutor", engine.world.getNode(1101));
+	follower.setTarget(walker);
 	hum = class_cast("SoundSource", engine.world.getNode(5001));
 	route = new PathRoute(0.3f);
 	plan_walk();
@@ -120,6 +123,12 @@ void walk(float ifps) {
 	}
 }
 
+int camera_id = 1100;
+void switch_camera() {
+	camera_id = camera_id == 1100 ? 1101 : 1100;
+	engine.game.setPlayer(class_cast("Player", engine.world.getNode(camera_id)));
+}
+
 void reset_pile() {
 	forloop(int i = 0; pile.size()) {
 		ObjectMesh box = class_cast("ObjectMesh", engine.world.getNode(pile[i]));
@@ -161,6 +170,7 @@ int update() {
 	engine.controls.setMouseEnabled(engine.app.getMouseButtonState(APP_BUTTON_RIGHT) != 0);
 	sample_fps.setText(format("%.0f fps", engine.app.getFps()));
 	if(engine.app.clearKeyState(' ')) reset_pile();
+	if(engine.app.clearKeyState('p')) switch_camera();
 	if(engine.app.clearKeyState(APP_KEY_F5)) engine.console.run("state_save sample && state_restore sample");
 	return 1;
 }
