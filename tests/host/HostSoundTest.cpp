@@ -5,6 +5,7 @@
 // devices fail and the choice falls back to the null back end with the reasons logged.
 
 #include "tests/host/HostFolder.h"
+#include "tests/support/ScopedVariable.h"
 
 #include <gtest/gtest.h>
 
@@ -15,33 +16,6 @@
 #include <string>
 
 namespace {
-
-// Runs with the environment variable set to the value, or unset for an empty one, and puts
-// back what it found.
-class ScopedVariable {
-public:
-    ScopedVariable(const char *name, const std::string &value) : name(name) {
-        if (const char *found = getenv(name))
-            saved = found, had = true;
-        if (value.empty())
-            unsetenv(name);
-        else
-            setenv(name, value.c_str(), 1);
-    }
-    ~ScopedVariable() {
-        if (had)
-            setenv(name, saved.c_str(), 1);
-        else
-            unsetenv(name);
-    }
-    ScopedVariable(const ScopedVariable &) = delete;
-    ScopedVariable &operator=(const ScopedVariable &) = delete;
-
-private:
-    const char *name;
-    std::string saved;
-    bool had = false;
-};
 
 void copySoundWorld(const HostFolder &folder) {
     std::filesystem::create_directories(folder.path + "data/sound");

@@ -301,9 +301,9 @@ TEST_F(Readme, DocumentsKeepTheirLinesShortAndTheirLinksWhole) {
     }
 }
 
-/* tools/run alone starts the host on the bundled data with the null back ends (there is no
- * display) and the room's world_load; with the README's arguments after those, the real host
- * stops by itself, and the log is where the run says.
+/* tools/run alone starts the host on the bundled data with the null graphics back end (there
+ * is no display), the engine's default sound and the sample's world_load; with the README's
+ * arguments after those, the real host stops by itself, and the log is where the run says.
  */
 void checkRun(Readme &readme, const Words &command) {
     bool alone = command.size() == 1;
@@ -319,8 +319,8 @@ void checkRun(Readme &readme, const Words &command) {
     std::vector<Words> host = readme.callsOf("host");
     ASSERT_EQ(host.size(), 1u);
     for (const Words &option : {Words{"-data_path", "../../../"}, Words{"-video_app", "null"},
-                                Words{"-sound_app", "null"},
-                                Words{"-console_command", "world_load core_render/core_render"}})
+                                Words{"-sound_app", "auto"},
+                                Words{"-console_command", "world_load sample/sample"}})
         EXPECT_NE(std::search(host[0].begin(), host[0].end(), option.begin(), option.end()),
                   host[0].end())
             << option[0];

@@ -1,0 +1,220 @@
+// The sample world of data/sample as tools/run shows it, every subsystem in one run: the host
+// draws it through OpenGL (llvmpipe) on a private X server at 320 x 180 for 102 frames of a
+// fixed 1/30 s, plays it through OpenAL Soft into a wave file (its wave-file driver, named by
+// a configuration that ALSOFT_CONF points to), and the sample plugin reports its bodies around
+// a saved state's round trip.
+// The run logs nothing but messages; after three seconds the pile, the chain, the door and the
+// crate rest where the scene puts them; a body thrown after the save is back where the state
+// holds it once the state is restored, and the picture after the restore is the one before the
+// save, which is the kept picture of the sample; the walker's route around its obstacle is as
+// long as networkx finds the shortest way over the visibility graph of the same obstacle
+// (sample_route.py). numpy hears the hum (sample_sound.py): its chord's lowest note the
+// strongest, loud enough, on the left while the walker starts on the left, and further right
+// at the end.
+
+#include "tests/host/HostFolder.h"
+#include "tests/host/OpenGLRuns.h"
+#include "tests/support/ScopedVariable.h"
+#include "tests/support/XvfbServer.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+const std::string SAMPLE_LOAD = "world_load sample/sample";
+const std::string SAMPLE_SAVE = "state_save sampletest noscreenshot";
+const std::string SAMPLE_RESTORE = "state_restore sampletest && video_grab after.png";
+// Frame 90 as it was last looked at and found right, the window and the pile aside (the pile
+// lands a little differently from run to run): a change of the scene is a change someone must
+// look at.
+const std::string SAMPLE_PICTURE =
+    std::string(VELORIN_SOURCE_DIR) + "/tests/data/sample/frame90.png";
+// The columns of the 320 x 180 frame right of the sample's window.
+const int SAMPLE_SCENE_WIDTH = 170;
+// Seconds where a sanitized run on a loaded machine takes a few.
+const int SAMPLE_LIMIT_MS = 240000;
+
+struct Point {
+    float x, y, z;
+};
+
+// Where each body may rest after three seconds: the pile on the floor around its column, no
+// higher than three boxes (they scatter as they land, by up to three units), the
+// chain below its post and within its length of it, the door by its post, the crate afloat.
+struct RestCase {
+    int id;
+    const char *what;
+    Point low, high;
+};
+
+const RestCase REST_CASES[] = {
+    {2001, "pile 1", {-10.0f, -6.0f, 0.45f}, {-2.0f, 0.0f, 3.1f}},
+    {2002, "pile 2", {-10.0f, -6.0f, 0.45f}, {-2.0f, 0.0f, 3.1f}},
+    {2003, "pile 3", {-10.0f, -6.0f, 0.45f}, {-2.0f, 0.0f, 3.1f}},
+    {2004, "pile 4", {-10.0f, -6.0f, 0.45f}, {-2.0f, 0.0f, 3.1f}},
+    {2005, "pile 5", {-10.0f, -6.0f, 0.45f}, {-2.0f, 0.0f, 3.1f}},
+    {2006, "pile 6", {-10.0f, -6.0f, 0.45f}, {-2.0f, 0.0f, 3.1f}},
+    {2011, "chain 1", {-9.2f, 0.8f, 3.8f}, {-6.8f, 3.2f, 5.0f}},
+    {2012, "chain 2", {-10.2f, -0.2f, 2.8f}, {-5.8f, 4.2f, 5.0f}},
+    {2013, "chain 3", {-11.2f, -1.2f, 1.8f}, {-4.8f, 5.2f, 5.0f}},
+    {2021, "door", {-9.6f, -7.6f, 0.45f}, {-7.4f, -4.4f, 0.55f}},
+    {2031, "crate", {5.0f, -4.0f, 1.0f}, {9.0f, 0.0f, 2.6f}},
+};
+
+// The obstacle and the walker's way, as the world file and the sample plugin have them.
+const char *const ROUTE_ORACLE_ARGS[] = {"0.3",  "-2",   "-6.5", "1",   "1.5",
+                                         "-4.5", "-6.5", "4.5",  "-6.5"};
+
+// The ids of the bodies the plugin reports, apart by spaces.
+std::string sampleNodeIds() {
+    std::string ids;
+    for (const RestCase &rest : REST_CASES)
+        ids += std::to_string(rest.id) + " ";
+    return ids;
+}
+
+using Reports = std::map<std::string, std::map<int, Point>>;
+
+// "m sample: WHAT ID x y z" entries by what they report and by id.
+Reports sampleReports(const std::vector<std::string> &entries) {
+    Reports reports;
+    for (const std::string &entry : entries) {
+        if (entry.rfind("m sample: ", 0) != 0)
+            continue;
+        std::istringstream line(entry.substr(10));
+        std::string what;
+        int id = 0;
+        Point p = {};
+        if (line >> what >> id >> p.x >> p.y >> p.z)
+            reports[what][id] = p;
+    }
+    return reports;
+}
+
+float distance(const Point &a, const Point &b) {
+    return std::hypot(a.x - b.x, a.y - b.y, a.z - b.z);
+}
+
+std::string text(const Point &p) {
+    return std::to_string(p.x) + " " + std::to_string(p.y) + " " + std::to_string(p.z);
+}
+
+class HostSample : public testing::Test {
+public:
+    static void SetUpTestSuite() { server.start(); }
+    static void TearDownTestSuite() { server.stop(); }
+
+protected:
+    void SetUp() override {
+        for (const char *data : {"core", "core_render", "sample"})
+            folder.copyEngineData(data);
+        folder.write("velorin.cfg",
+                     "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<config version=\"1.00\"/>\n");
+        folder.write("alsoft.conf",
+                     "[general]\ndrivers = wave\n[wave]\nfile = " + folder.path + "sound.wav\n");
+    }
+
+    /* The pixels of the scene right of the window (which fades in again once a restored script
+     * has made it anew, and whose frame rate changes) that differ between two pictures by more
+     * than the fuzz in a channel; -1 on failure.
+     */
+    static long differingPixels(const std::string &first, const std::string &second,
+                                const char *fuzz) {
+        const std::string scene = "[" + std::to_string(SAMPLE_SCENE_WIDTH) + "x180+" +
+                                  std::to_string(320 - SAMPLE_SCENE_WIDTH) + "+0]";
+        ProcessResult compared = runProgram(
+            {"compare", "-metric", "AE", "-fuzz", fuzz, first + scene, second + scene, "null:"},
+            {.errors_too = true});
+        // compare exits with 1 when the pictures differ at all, 2 on a failure.
+        if (compared.status == 2 || compared.output.empty())
+            return -1;
+        return std::stol(compared.output);
+    }
+
+    static XvfbServer server;
+    HostFolder folder;
+    ScopedVariable nodes{"VELORIN_SAMPLE_NODES", sampleNodeIds()};
+    ScopedVariable sound_configuration{"ALSOFT_CONF", folder.path + "alsoft.conf"};
+};
+
+XvfbServer HostSample::server;
+
+TEST_F(HostSample, EverySubsystemRunsInOneWorldAndComesBackFromItsState) {
+    ProcessResult run;
+    {
+        OpenGLRunOptions options;
+        run = folder.run({"-video_app", "opengl", "-sound_app", "openal", "-video_mode", "-1",
+                          "-video_width", "320", "-video_height", "180", "-extern_plugin",
+                          SAMPLE_PLUGIN, "-console_command", SAMPLE_LOAD});
+    }
+    ASSERT_EQ(run.status, 0) << run.output;
+    std::vector<std::string> log = folder.logEntries();
+    EXPECT_EQ(
+        openGLRunProblems(log, {SAMPLE_LOAD, "video_grab before.png", SAMPLE_SAVE, SAMPLE_RESTORE}),
+        std::vector<std::string>{});
+
+    Reports reports = sampleReports(log);
+    for (const RestCase &rest : REST_CASES) {
+        SCOPED_TRACE(rest.what);
+        ASSERT_TRUE(reports["saved"].count(rest.id) && reports["restored"].count(rest.id));
+        const Point p = reports["saved"][rest.id];
+        EXPECT_TRUE(p.x >= rest.low.x && p.x <= rest.high.x && p.y >= rest.low.y &&
+                    p.y <= rest.high.y && p.z >= rest.low.z && p.z <= rest.high.z)
+            << "rests at " << text(p);
+        EXPECT_LT(distance(reports["restored"][rest.id], p), 1e-3f)
+            << "restored at " << text(reports["restored"][rest.id]);
+    }
+    const int thrown = REST_CASES[0].id;
+    EXPECT_GT(reports["thrown"][thrown].z, reports["saved"][thrown].z + 2.0f) << "thrown";
+
+    std::vector<std::string> oracle = {"/usr/bin/python3", SAMPLE_ROUTE_SCRIPT};
+    oracle.insert(oracle.end(), std::begin(ROUTE_ORACLE_ARGS), std::end(ROUTE_ORACLE_ARGS));
+    ProcessResult shortest = runProgram(oracle, {.errors_too = true});
+    ASSERT_EQ(shortest.status, 0) << shortest.output;
+    ASSERT_TRUE(contains(log, "m sample: route ")) << "no route";
+    const std::map<int, Point> &points = reports["point"];
+    ASSERT_GE(points.size(), 3u) << "a way around the obstacle";
+    float length = 0.0f;
+    for (auto at = points.begin(); std::next(at) != points.end(); ++at)
+        length += distance(at->second, std::next(at)->second);
+    const float expected = std::stof(shortest.output);
+    EXPECT_GE(length, expected - 1e-3f);
+    EXPECT_LE(length, expected * 1.1f);
+
+    ProcessResult heard = runProgram(
+        {"/usr/bin/python3", SAMPLE_SOUND_SCRIPT, folder.path + "sound.wav"}, {.errors_too = true});
+    ASSERT_EQ(heard.status, 0) << heard.output;
+    std::istringstream sound(heard.output);
+    double rms = 0.0, strongest = 0.0, pan_first = 0.0, pan_last = 0.0;
+    ASSERT_TRUE(sound >> rms >> strongest >> pan_first >> pan_last) << heard.output;
+    EXPECT_NEAR(strongest, 110.0, 3.0) << "the hum's lowest note";
+    EXPECT_GT(rms, 1e-3) << "heard";
+    EXPECT_LT(rms, 0.5) << "not clipped";
+    EXPECT_LT(pan_first, -0.05) << "the walker starts on the left";
+    EXPECT_GT(pan_last, pan_first + 0.05) << "and walks to the right";
+
+    const std::string before = folder.path + "screenshots/before.png";
+    long changed = differingPixels(before, folder.path + "screenshots/after.png", "10%");
+    EXPECT_GE(changed, 0);
+    EXPECT_LT(changed, SAMPLE_SCENE_WIDTH * 180 / 50) << "the picture after the restore";
+    long moved = differingPixels(before, SAMPLE_PICTURE, "2%");
+    EXPECT_GE(moved, 0);
+    if (moved > SAMPLE_SCENE_WIDTH * 180 / 100) {
+        // The host's folder goes with the test: the frame stays in the shard's own folder.
+        std::string frame = testing::TempDir() + "sample_frame90.png";
+        std::filesystem::copy_file(before, frame,
+                                   std::filesystem::copy_options::overwrite_existing);
+        ADD_FAILURE() << "the sample's picture changed: look at " << frame << " and keep it as "
+                      << SAMPLE_PICTURE << " if it is right";
+    }
+}
+
+} // namespace
