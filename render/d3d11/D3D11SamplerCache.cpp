@@ -8,7 +8,6 @@
 
 namespace {
 
-ID3D11SamplerState *d3d11_samplers[D3D11SamplerCache::NUM_SAMPLERS] = {};
 int d3d11_sampler_count = 0;
 
 enum {
@@ -100,23 +99,23 @@ int D3D11SamplerCache::getIndex(int flags) {
     return (filterOf(flags) + anisotropyOf(flags) * 4 + comparison * 20) * NUM_ADDRESSES + address;
 }
 
-ID3D11SamplerState *D3D11SamplerCache::get(int index) {
-    if (index < 0 || index >= NUM_SAMPLERS)
-        return nullptr;
-    ID3D11SamplerState *&state = d3d11_samplers[index];
+ID3D11SamplerState *D3D11SamplerCache::states[NUM_SAMPLERS] = {};
+
+ID3D11SamplerState *D3D11SamplerCache::create(int index) {
     ID3D11Device *device = D3D11Ext::getDevice();
-    if (state == nullptr && device) {
-        D3D11_SAMPLER_DESC desc = describe(index);
-        if (FAILED(device->CreateSamplerState(&desc, &state)))
-            state = nullptr;
-        else
-            d3d11_sampler_count++;
+    if (index < 0 || index >= NUM_SAMPLERS || device == nullptr)
+        return nullptr;
+    D3D11_SAMPLER_DESC desc = describe(index);
+    if (FAILED(device->CreateSamplerState(&desc, &states[index]))) {
+        states[index] = nullptr;
+        return nullptr;
     }
-    return state;
+    d3d11_sampler_count++;
+    return states[index];
 }
 
 void D3D11SamplerCache::clear() {
-    for (ID3D11SamplerState *&state : d3d11_samplers) {
+    for (ID3D11SamplerState *&state : states) {
         if (state)
             state->Release();
         state = nullptr;

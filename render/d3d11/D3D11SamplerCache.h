@@ -36,9 +36,18 @@ public:
 
     static int getIndex(int flags);
     // The state of an index, made on its first use; null for an index outside the cache or when
-    // the device refuses it.
-    static ID3D11SamplerState *get(int index);
+    // the device refuses it. Every bind asks: a cached state costs one load.
+    static ID3D11SamplerState *get(int index) {
+        if (unsigned(index) < unsigned(NUM_SAMPLERS) && states[index])
+            return states[index];
+        return create(index);
+    }
     static void clear();
     // The states made and not yet cleared.
     static int getCount();
+
+private:
+    static ID3D11SamplerState *create(int index);
+
+    static ID3D11SamplerState *states[NUM_SAMPLERS];
 };
