@@ -5,15 +5,14 @@
 //
 // It runs inside Wine: tools/wine/run build/release/bench/bench_d3d11_textures.so.
 
+#include "bench/BenchD3D11.h"
 #include "render/d3d11/D3D11Ext.h"
 #include "render/d3d11/D3D11SamplerCache.h"
-#include "render/d3d11/D3D11Wrapper.h"
 #include "render/resources/Texture.h"
 #include "tests/render/d3d11/D3D11Device.h"
 
 #include <benchmark/benchmark.h>
 
-#include <cstdio>
 #include <memory>
 #include <unordered_map>
 
@@ -51,11 +50,8 @@ BENCHMARK(BM_UnorderedMap)->Unit(benchmark::kMillisecond);
 
 // Addressing, border colour and filter vary; every state is made before the timing.
 int setUp() {
-    if (!D3D11Wrapper::init())
-        return 0;
-    bench.device = std::make_unique<D3D11Device>();
-    if (!bench.device->isCreated() ||
-        !D3D11Ext::init(bench.device->adapter, bench.device->device, bench.device->context))
+    bench.device = openBenchD3D11();
+    if (!bench.device)
         return 0;
     const int filters[] = {Texture::FILTER_POINT, Texture::FILTER_LINEAR, Texture::FILTER_BILINEAR,
                            Texture::FILTER_TRILINEAR};
@@ -74,20 +70,11 @@ int setUp() {
 void tearDown() {
     bench.peer.clear();
     D3D11SamplerCache::clear();
-    D3D11Ext::shutdown();
-    bench.device.reset();
-    D3D11Wrapper::shutdown();
+    closeBenchD3D11(bench.device);
 }
 
 } // namespace
 
 extern "C" __attribute__((visibility("default"))) int velorin_program_main(int argc, char **argv) {
-    benchmark::Initialize(&argc, argv);
-    int ready = setUp();
-    if (ready)
-        benchmark::RunSpecifiedBenchmarks();
-    else
-        fprintf(stderr, "bench_d3d11_textures: no Direct3D 11 device\n");
-    tearDown();
-    return ready ? 0 : 1;
+    return runBenchD3D11(argc, argv, "bench_d3d11_textures", setUp, tearDown);
 }
