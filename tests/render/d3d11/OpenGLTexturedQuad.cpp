@@ -3,6 +3,7 @@
 #include "render/gl/GLAppWindow.h"
 #include "render/gl/GLExt.h"
 #include "render/gl/GLFunctions.h"
+#include "render/gl/GLQuery.h"
 #include "render/gl/GLShader.h"
 #include "render/gl/GLWrapper.h"
 
@@ -44,21 +45,70 @@ GLuint makeTexture(const std::vector<unsigned char> &texels, int size) {
     return texture;
 }
 
-void drawQuad() {
+// Four floats a vertex, in attribute 0.
+void drawArrays(const float *vertices, int count, GLenum mode) {
     GLuint array = 0, buffer = 0;
     gl.glGenVertexArrays(1, &array);
     gl.glBindVertexArray(array);
     gl.glGenBuffers(1, &buffer);
     gl.glBindBuffer(GL_ARRAY_BUFFER, buffer);
-    gl.glBufferData(GL_ARRAY_BUFFER, sizeof(QUAD), QUAD, GL_STATIC_DRAW);
+    gl.glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(count) * 16, vertices, GL_STATIC_DRAW);
     gl.glEnableVertexAttribArray(0);
     gl.glVertexAttribPointer(0, 4, GL_FLOAT, GL_FALSE, 0, nullptr);
-    gl.glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+    gl.glDrawArrays(mode, 0, count);
     gl.glDeleteBuffers(1, &buffer);
     gl.glDeleteVertexArrays(1, &array);
 }
 
+const char WHITE[] = R"(
+#ifdef VERTEX
+##version 150
+in vec4 s_attribute_0;
+void main() { gl_Position = vec4(s_attribute_0.xy, 0.0, 1.0); }
+#endif
+#ifdef FRAGMENT
+##version 150
+out vec4 s_frag_color;
+void main() { s_frag_color = vec4(1.0); }
+#endif
+)";
+
+bool openWindow(GLAppWindow &window, int width, int height) {
+    if (!window.setVideoMode(width, height, App::VIDEO_DEFAULT, 0))
+        return false;
+    GLExt::setViewport(0, 0, width, height);
+    // The window's context may start with the engine's states: none of them takes part.
+    gl.glDisable(GL_CULL_FACE);
+    gl.glDisable(GL_DEPTH_TEST);
+    gl.glDisable(GL_BLEND);
+    gl.glClearColor(0, 0, 0, 0);
+    gl.glClear(GL_COLOR_BUFFER_BIT);
+    return true;
+}
+
 } // namespace
+
+int countOpenGLSamples(int width, int height, const float triangle[6]) {
+    if (!GLWrapper::isInitialized() && !GLWrapper::init())
+        return -1;
+    GLAppWindow window(AppWindow::FORM_HEADLESS);
+    if (!openWindow(window, width, height))
+        return -1;
+    GLShader shader(WHITE, nullptr);
+    if (shader.getProgramID() == 0)
+        return -1;
+    shader.bind();
+    const float vertices[12] = {triangle[0], triangle[1], 0, 1, triangle[2], triangle[3], 0, 1,
+                                triangle[4], triangle[5], 0, 1};
+    GLQuery query;
+    query.begin();
+    drawArrays(vertices, 3, GL_TRIANGLES);
+    query.end();
+    gl.glFinish();
+    int count = query.getResult();
+    shader.unbind();
+    return count;
+}
 
 std::vector<unsigned char> drawOpenGLTexturedQuad(int width, int height,
                                                   const std::vector<unsigned char> &texels,
@@ -66,7 +116,7 @@ std::vector<unsigned char> drawOpenGLTexturedQuad(int width, int height,
     if (!GLWrapper::isInitialized() && !GLWrapper::init())
         return {};
     GLAppWindow window(AppWindow::FORM_HEADLESS);
-    if (!window.setVideoMode(width, height, App::VIDEO_DEFAULT, 0))
+    if (!openWindow(window, width, height))
         return {};
     std::vector<unsigned char> pixels(size_t(width) * height * 4);
     {
@@ -76,14 +126,7 @@ std::vector<unsigned char> drawOpenGLTexturedQuad(int width, int height,
         shader.bind();
         shader.setParameterFloat("colour", colour, 4);
         GLuint texture = makeTexture(texels, size);
-        GLExt::setViewport(0, 0, width, height);
-        // The window's context may start with the engine's states: none of them takes part.
-        gl.glDisable(GL_CULL_FACE);
-        gl.glDisable(GL_DEPTH_TEST);
-        gl.glDisable(GL_BLEND);
-        gl.glClearColor(0, 0, 0, 0);
-        gl.glClear(GL_COLOR_BUFFER_BIT);
-        drawQuad();
+        drawArrays(QUAD, 4, GL_TRIANGLE_STRIP);
         gl.glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
         gl.glFinish();
         gl.glDeleteTextures(1, &texture);
