@@ -101,16 +101,11 @@ HRESULT WINAPI countPixelConstants(IDirect3DDevice9 *device, UINT start, const f
     return real_pixel_constants(device, start, data, count);
 }
 
-class D3D9Shaders : public testing::Test {
-public:
-    static void SetUpTestSuite() { D3D9SharedDevice::open(64, 64); }
-    static void TearDownTestSuite() { D3D9SharedDevice::close(); }
-
+class D3D9Shaders : public D3D9DeviceTest {
 protected:
     void SetUp() override {
-        device = D3D9SharedDevice::get();
-        ASSERT_TRUE(device && device->isCreated());
-        ASSERT_EQ(D3D9Ext::init(device->d3d, device->device), 1);
+        D3D9DeviceTest::SetUp();
+        ASSERT_FALSE(HasFatalFailure());
         real_compile = d3d9.D3DXCompileShader;
         d3d9.D3DXCompileShader = recordCompile;
         compile_calls.clear();
@@ -134,9 +129,7 @@ protected:
         pixel_hook.reset();
         vertex_hook.reset();
         d3d9.D3DXCompileShader = real_compile;
-        D3D9Ext::shutdown();
-        if (device)
-            device->restoreDefaults();
+        D3D9DeviceTest::TearDown();
     }
 
     void useCache() { Shader::setCacheName(cache.c_str()); }
@@ -159,7 +152,6 @@ protected:
         return values;
     }
 
-    D3D9Device *device = nullptr;
     std::string cache;
 
 private:
