@@ -7,6 +7,7 @@
 #include "render/d3d9/D3D9Ext.h"
 #include "render/d3d9/D3D9Functions.h"
 #include "render/d3d9/D3D9Wrapper.h"
+#include "tests/render/d3d9/D3D9CompileRecorder.h"
 #include "tests/render/d3d9/D3D9Device.h"
 #include "tests/support/LogRecorder.h"
 #include "tests/support/MethodHook.h"
@@ -61,27 +62,8 @@ float4 main(float4 texcoord : TEXCOORD0) : COLOR {
 const char BAD_ASSEMBLY[] = "ps.3.0\ndcl_texcoord0 v0\nmov oC0, v0 @\n";
 const char GOOD_ASSEMBLY[] = "vs.3.0\ndcl_position v0\ndcl_position o0\nmov o0, v0\n";
 
-/* The compiler's calls recorded through the wrapper's entry point; the constant uploads through
- * hooks of the device.
+/* The constant uploads counted through hooks of the device.
  */
-
-struct CompileCall {
-    std::string profile;
-    std::string text;
-    unsigned int flags;
-};
-
-std::vector<CompileCall> compile_calls;
-decltype(D3D9Functions::D3DXCompileShader) real_compile;
-
-HRESULT WINAPI recordCompile(const char *text, UINT length, const D3DXMACRO *defines,
-                             ID3DXInclude *include, const char *function, const char *profile,
-                             DWORD flags, ID3DXBuffer **code, ID3DXBuffer **errors,
-                             ID3DXConstantTable **table) {
-    compile_calls.push_back({profile ? profile : "", std::string(text, length), flags});
-    return real_compile(text, length, defines, include, function, profile, flags, code, errors,
-                        table);
-}
 
 using SetConstantFunc = HRESULT(WINAPI *)(IDirect3DDevice9 *, UINT, const float *, UINT);
 SetConstantFunc real_vertex_constants;
@@ -106,9 +88,7 @@ protected:
     void SetUp() override {
         D3D9DeviceTest::SetUp();
         ASSERT_FALSE(HasFatalFailure());
-        real_compile = d3d9.D3DXCompileShader;
-        d3d9.D3DXCompileShader = recordCompile;
-        compile_calls.clear();
+        compiles = std::make_unique<D3D9CompileRecorder>();
         vertex_uploads = pixel_uploads = 0;
         vertex_hook = std::make_unique<MethodHook>(
             device->device, &IDirect3DDevice9::SetVertexShaderConstantF,
@@ -128,7 +108,7 @@ protected:
         remove(cache.c_str());
         pixel_hook.reset();
         vertex_hook.reset();
-        d3d9.D3DXCompileShader = real_compile;
+        compiles.reset();
         D3D9DeviceTest::TearDown();
     }
 
@@ -153,6 +133,8 @@ protected:
     }
 
     std::string cache;
+    std::unique_ptr<D3D9CompileRecorder> compiles;
+    std::vector<D3D9CompileRecorder::Call> &compile_calls = D3D9CompileRecorder::calls();
 
 private:
     std::unique_ptr<MethodHook> vertex_hook;
@@ -332,7 +314,7 @@ TEST_F(D3D9Shaders, ACompileThatGaveUpIsAFailure) {
         EXPECT_NE(error.find("Aborting"), std::string::npos) << error;
     }
     ASSERT_EQ(compile_calls.size(), 2u);
-    for (const CompileCall &call : compile_calls) {
+    for (const D3D9CompileRecorder::Call &call : compile_calls) {
         int size = 0;
         void *code = Shader::load_cache((call.profile + call.text).c_str(), size);
         EXPECT_EQ(code, nullptr) << "the unusable code stays out of the cache";
