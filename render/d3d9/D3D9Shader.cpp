@@ -1,6 +1,7 @@
 #include "render/d3d9/D3D9Shader.h"
 
 #include "corelib/Log.h"
+#include "render/d3d9/D3D9Bytecode.h"
 #include "render/d3d9/D3D9Ext.h"
 #include "render/d3d9/D3D9Functions.h"
 
@@ -121,21 +122,29 @@ int D3D9Shader::load_stage(int stage, const char *name, const char *defines) {
         save(file.get(), text);
     String key = profile;
     key += text;
-    if (!load_cached(stage, key.get()))
-        compile_text(stage, name, defines, profile.get(), key.get(), text);
+    // A damaged entry would still be found first: the new code is not stored behind it.
+    int cached = load_cached(stage, key.get());
+    if (cached != CACHE_HIT)
+        compile_text(stage, name, defines, profile.get(),
+                     cached == CACHE_MISS ? key.get() : nullptr, text);
     delete[] text;
     return 1;
 }
 
-// 1 when the cache held code for the key, whatever the device made of it.
+/* A hit whatever the device made of the code. The device reads code without its size: a
+ * damaged entry (cut short, or another stage's) is not handed to it, and the text is compiled
+ * instead.
+ */
 int D3D9Shader::load_cached(int stage, const char *key) {
     int size = 0;
     void *code = load_cache(key, size);
     if (code == nullptr)
-        return 0;
-    create_stage(stage, code, nullptr);
+        return CACHE_MISS;
+    int whole = D3D9Bytecode::check(code, size_t(size > 0 ? size : 0), stage == FRAGMENT);
+    if (whole)
+        create_stage(stage, code, nullptr);
     ::operator delete(code);
-    return 1;
+    return whole ? CACHE_HIT : CACHE_DAMAGED;
 }
 
 void D3D9Shader::assemble(int stage, const char *name, const char *defines, const char *text) {
@@ -180,7 +189,8 @@ void D3D9Shader::compile_text(int stage, const char *name, const char *defines, 
         report(stage, name, defines, message);
     }
     if (!failed) {
-        save_cache(key, code->GetBufferPointer(), int(code->GetBufferSize()));
+        if (key)
+            save_cache(key, code->GetBufferPointer(), int(code->GetBufferSize()));
         create_stage(stage, code->GetBufferPointer(), table);
     } else if (table) {
         table->Release();

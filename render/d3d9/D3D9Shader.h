@@ -7,8 +7,9 @@
  * NAME" (the text written out without its directives) and "profile PROFILE" (a target other
  * than the device's) come out of it, and the profile followed by the text is looked up in the
  * shader cache; only a miss calls D3DXCompileShader (entry "main", backwards compatible,
- * unoptimised), whose code is stored before the device sees it. The result is 1 whenever there
- * was text: the compiler's errors are logged and the stage stays null.
+ * unoptimised), whose code is stored before the device sees it. Cached code that is not a
+ * whole program of the stage (D3D9Bytecode) is compiled anew and not stored again. The result is 1
+ * whenever there was text: the compiler's errors are logged and the stage stays null.
  *
  * D3DX's compiler answers success with unusable code when its back end gives up on a feature it
  * lacks; error text that reports an error therefore fails the compile, whatever the result
@@ -102,12 +103,19 @@ private:
         int used;
     };
 
+    enum {
+        CACHE_MISS = 0,
+        CACHE_HIT,
+        CACHE_DAMAGED,
+    };
+
     int load_stage(int stage, const char *name, const char *defines);
     void load_with_define(int stage, const char *name, const char *defines);
     // The stage's object and table from code: from the cache, the assembler or the compiler.
     void create_stage(int stage, const void *code, ID3DXConstantTable *table);
     int load_cached(int stage, const char *key);
     void assemble(int stage, const char *name, const char *defines, const char *text);
+    // Stores the code under the key unless the key is null.
     void compile_text(int stage, const char *name, const char *defines, const char *profile,
                       const char *key, const char *text);
     void report(int stage, const char *name, const char *defines, const String &messages) const;

@@ -4,6 +4,7 @@
 // the compiler and the assembler.
 
 #include "render/d3d9/D3D9Shader.h"
+#include "render/d3d9/D3D9Bytecode.h"
 #include "render/d3d9/D3D9Ext.h"
 #include "render/d3d9/D3D9Functions.h"
 #include "render/d3d9/D3D9Wrapper.h"
@@ -16,6 +17,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <utility>
@@ -269,6 +271,58 @@ TEST_F(D3D9Shaders, ATextIsCompiledOnceWhileTheCacheHoldsIt) {
         Shader::load_cache((compile_calls[0].profile + compile_calls[0].text).c_str(), size);
     EXPECT_NE(code, nullptr) << "the key is the profile followed by the text";
     ::operator delete(code);
+}
+
+// Code from D3DX's own assembler, whole and damaged in the ways a cache file can be.
+TEST_F(D3D9Shaders, OnlyWholeProgramsOfTheStagePassTheCheck) {
+    ID3DXBuffer *assembled = nullptr;
+    ASSERT_EQ(d3d9.D3DXAssembleShader(GOOD_ASSEMBLY, UINT(strlen(GOOD_ASSEMBLY)), nullptr, nullptr,
+                                      0, &assembled, nullptr),
+              D3D_OK);
+    const auto *bytes = static_cast<const unsigned char *>(assembled->GetBufferPointer());
+    std::vector<unsigned char> code(bytes, bytes + assembled->GetBufferSize());
+    assembled->Release();
+    std::vector<unsigned char> longer = code;
+    longer.insert(longer.end(), 4, 0);
+    std::vector<unsigned char> comment = code;
+    comment[4] = 0xfe;
+    comment[5] = 0xff;
+    comment[6] = 0xff;
+    comment[7] = 0x7f;
+    struct Row {
+        const char *name;
+        std::vector<unsigned char> code;
+        int pixel;
+        int whole;
+    };
+    const Row rows[] = {
+        {"as assembled", code, 0, 1},
+        {"as a pixel program", code, 1, 0},
+        {"without its end token", {code.begin(), code.end() - 4}, 0, 0},
+        {"cut inside a word", {code.begin(), code.end() - 1}, 0, 0},
+        {"with a word after the end", longer, 0, 0},
+        {"with a comment past the end", comment, 0, 0},
+        {"empty", {}, 0, 0},
+    };
+    for (const Row &row : rows)
+        EXPECT_EQ(D3D9Bytecode::check(row.code.data(), row.code.size(), row.pixel), row.whole)
+            << row.name;
+}
+
+TEST_F(D3D9Shaders, ADamagedCacheEntryIsCompiledInstead) {
+    const char text[] = "\nfloat4 main(float4 p : POSITION) : POSITION { return p; }\n";
+    {
+        D3D9Shader first;
+        first.loadVertex(text, nullptr);
+    }
+    ASSERT_EQ(compile_calls.size(), 1u);
+    useCache();
+    const unsigned int cut_short[] = {0xfffe0300, 0x02000001};
+    Shader::save_cache(("vs_3_0" + compile_calls[0].text).c_str(), cut_short, sizeof(cut_short));
+    D3D9Shader shader;
+    EXPECT_EQ(shader.loadVertex(text, nullptr), 1);
+    EXPECT_NE(shader.getVertexShader(), nullptr);
+    EXPECT_EQ(compile_calls.size(), 2u);
 }
 
 TEST_F(D3D9Shaders, AProfileDirectiveChoosesTheProfileAndLeavesTheText) {
