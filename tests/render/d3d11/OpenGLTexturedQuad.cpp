@@ -6,8 +6,8 @@
 #include "render/gl/GLQuery.h"
 #include "render/gl/GLShader.h"
 #include "render/gl/GLWrapper.h"
-
-#include <cstring>
+#include "render/resources/Shader.h"
+#include "tests/support/OpenGLQuad.h"
 
 namespace {
 
@@ -28,10 +28,8 @@ void main() { s_frag_color = colour * texture(s_texture_0, uv); }
 #endif
 )";
 
-// x, y, u, v of a strip over the target, (0, 0) at the top left.
-const float QUAD[16] = {-1, 1, 0, 0, 1, 1, 1, 0, -1, -1, 0, 1, 1, -1, 1, 1};
-
-GLuint makeTexture(const std::vector<unsigned char> &texels, int size) {
+// Lives as long as the window's context.
+void makeTexture(const std::vector<unsigned char> &texels, int size) {
     GLuint texture = 0;
     gl.glGenTextures(1, &texture);
     gl.glActiveTexture(GL_TEXTURE0);
@@ -42,7 +40,6 @@ GLuint makeTexture(const std::vector<unsigned char> &texels, int size) {
     gl.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
     gl.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     gl.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    return texture;
 }
 
 // Four floats a vertex, in attribute 0.
@@ -113,29 +110,8 @@ int countOpenGLSamples(int width, int height, const float triangle[6]) {
 std::vector<unsigned char> drawOpenGLTexturedQuad(int width, int height,
                                                   const std::vector<unsigned char> &texels,
                                                   int size, const float colour[4]) {
-    if (!GLWrapper::isInitialized() && !GLWrapper::init())
-        return {};
-    GLAppWindow window(AppWindow::FORM_HEADLESS);
-    if (!openWindow(window, width, height))
-        return {};
-    std::vector<unsigned char> pixels(size_t(width) * height * 4);
-    {
-        GLShader shader(PROGRAM, nullptr);
-        if (shader.getProgramID() == 0)
-            return {};
-        shader.bind();
+    return drawOpenGLQuad(width, height, PROGRAM, [&](Shader &shader) {
         shader.setParameterFloat("colour", colour, 4);
-        GLuint texture = makeTexture(texels, size);
-        drawArrays(QUAD, 4, GL_TRIANGLE_STRIP);
-        gl.glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
-        gl.glFinish();
-        gl.glDeleteTextures(1, &texture);
-        shader.unbind();
-    }
-    // OpenGL's rows start at the bottom.
-    std::vector<unsigned char> top_first(pixels.size());
-    const size_t row = size_t(width) * 4;
-    for (int y = 0; y < height; y++)
-        memcpy(&top_first[size_t(y) * row], &pixels[size_t(height - 1 - y) * row], row);
-    return top_first;
+        makeTexture(texels, size);
+    });
 }
