@@ -183,6 +183,9 @@ def check_abidiff(args):
 
 
 def update(args):
+    if args.build_type != "Release":
+        sys.exit("abi_check: the files describe the library that ships: update them from the "
+                 f"release build's (this one is the {args.build_type or 'unnamed'} build's)")
     symbols, foreign = library_symbols(args.library)
     if foreign:
         sys.exit("abi_check: not of the namespace Velorin: " + ", ".join(foreign))
@@ -202,6 +205,7 @@ def main():
     parser.add_argument("--golden", required=True)
     parser.add_argument("--compiler", default="c++")
     parser.add_argument("--binary-dir", default=None)
+    parser.add_argument("--build-type", default="")
     args = parser.parse_args()
     args.headers = os.path.abspath(args.headers)
     checks = {"symbols": check_symbols, "classes": check_classes, "abidiff": check_abidiff,
