@@ -175,7 +175,10 @@ TEST_F(RagDollTest, BonesComeBackWhereTheyWereBound) {
         expectNearVector(vec3(world.m03, world.m13, world.m23), places[i], 1e-5f, "place");
     }
 
+    // The object takes the twin and lets the first ragdoll go: it is ours to delete.
     auto *twin = new BodyRagDoll(skinned.get());
+    std::unique_ptr<BodyRagDoll> replaced(body);
+    ASSERT_EQ(body->getObject(), nullptr);
     twin->setBones(hierarchy.get());
     ASSERT_EQ(twin->getNumBones(), 4);
     for (int i = 0; i < 3; i++) {

@@ -274,6 +274,8 @@ TEST(ContactSolver, ASeparatingContactDropsItsFriction) {
 // Eight threads take and return solver states from the pool at once; every chunk is freed at the
 // end.
 TEST(RigidState, PoolServesThreads) {
+    // The pool frees its chunks only when its last record goes.
+    ASSERT_EQ(RigidState::getNumObjects(), 0) << "an earlier test left rigid bodies alive";
     std::vector<std::thread> threads;
     for (int t = 0; t < 8; t++) {
         threads.emplace_back([] {

@@ -18,6 +18,7 @@
 #include <dlfcn.h>
 #include <stdio.h>
 #include <string.h>
+#include <unistd.h>
 
 typedef void (*SetWin32Func)(void *load_library, void *get_proc_address, void *free_library);
 typedef int (*ProgramMainFunc)(int argc, char **argv);
@@ -62,5 +63,10 @@ int main(int argc, char **argv) {
     if (set_win32 == NULL || program_main == NULL)
         return 2;
     set_win32((void *)LoadLibraryA, (void *)GetProcAddress, (void *)FreeLibrary);
-    return program_main(argc - 1, argv + 1);
+    int status = program_main(argc - 1, argv + 1);
+    // The program has finished its work and its report. Wine's own exit would now detach
+    // every library (wined3d's contexts, the engine's statics) and give that a second before
+    // the server kills the process: on a busy machine a passed run could end killed.
+    fflush(NULL);
+    _exit(status);
 }
