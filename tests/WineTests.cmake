@@ -27,7 +27,7 @@ function(velorin_add_wine_test name)
   set_target_properties(${name} PROPERTIES PREFIX "" UNITY_BUILD ON
                         UNITY_BUILD_BATCH_SIZE ${VELORIN_UNITY_BATCH})
   foreach(source IN LISTS arg_SOURCES)
-    if(source MATCHES "Guids\\.cpp$|OpenGLClear\\.cpp$")
+    if(source MATCHES "Guids\\.cpp$|OpenGL[A-Za-z]*\\.cpp$")
       set_source_files_properties(${source} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
     endif()
   endforeach()

@@ -25,18 +25,39 @@ const std::vector<std::string> D3D9_WITHHELD = {
 
 class HostWineFallback : public testing::TestWithParam<Direct3DFallbackCase> {};
 
-TEST_P(HostWineFallback, EndsAtOpenGLWhichDrawsInsideWine) {
-    HostFolder folder;
+// The host run with the overrides, its video app's log entries read back.
+ProcessResult runHost(HostFolder &folder, const char *video_app, const char *overrides) {
     std::filesystem::copy_file(HOST_WINE_PROGRAM, folder.path + "host_wine.so");
-    ProcessResult result = folder.withHome([&] {
-        return WineProgram::run({folder.path + "host_wine.so", "-video_app", GetParam().video_app,
+    return folder.withHome([&] {
+        return WineProgram::run({folder.path + "host_wine.so", "-video_app", video_app,
                                  "-sound_app", "null", "-console_command",
                                  "video_grab shot.tga && quit"},
-                                "d3d11,d3d9=", {{"VELORIN_WINE_HEADLESS", "1"}});
+                                overrides, {{"VELORIN_WINE_HEADLESS", "1"}});
     });
+}
+
+TEST_P(HostWineFallback, EndsAtOpenGLWhichDrawsInsideWine) {
+    HostFolder folder;
+    ProcessResult result = runHost(folder, GetParam().video_app, "d3d11,d3d9=");
     ASSERT_EQ(result.status, 0) << result.output;
     EXPECT_EQ(direct3DReports(folder.logEntries()), GetParam().reports);
     EXPECT_TRUE(contains(folder.logEntries(), "m OpenGL renderer: llvmpipe"));
+    EXPECT_EQ(shotColours(folder.path + "screenshots/shot.tga"), "1 srgb(0,0,0)");
+}
+
+// Without the shader compiler Direct3D 11 is given up before any shader is loaded.
+TEST(HostWineCompiler, AWithheldCompilerEndsAtOpenGLBeforeAnyShader) {
+    HostFolder folder;
+    ProcessResult result = runHost(folder, "direct3d11", "d3dcompiler_42,d3d9=");
+    ASSERT_EQ(result.status, 0) << result.output;
+    EXPECT_EQ(direct3DReports(folder.logEntries()),
+              inSequence({{"m Loading \"dxgi.dll\"...",
+                           "e D3D11Wrapper::init(): can't load \"d3dcompiler_42.dll\" library",
+                           D3D11_WRAPPER_REPORT},
+                          D3D9_WITHHELD,
+                          {OPENGL_CHOSEN_REPORT}}));
+    for (const std::string &entry : folder.logEntries())
+        EXPECT_EQ(entry.find("D3D11Shader"), std::string::npos) << entry;
     EXPECT_EQ(shotColours(folder.path + "screenshots/shot.tga"), "1 srgb(0,0,0)");
 }
 

@@ -1,0 +1,3 @@
+#ifdef FRAGMENT
+float4 main(float4 c : COLOR0) : COLOR { return dot(c, c); }
+#endif

@@ -1,0 +1,20 @@
+/* The OpenGL back end drawing the colour x texture program over a whole target: the reference
+ * of the Direct3D 11 shader's pixels in the same test program. It runs on a headless
+ * GLAppWindow (a pixel buffer of EGL's surfaceless platform) that lives for the call only, and
+ * is declared without OpenGL's types, so that files with Wine's headers can call it.
+ *
+ * The program is GLShader's, its colour set through setParameterFloat; the texture is size x
+ * size RGBA texels, first row at the top, sampled at the nearest texel; the quad's texture
+ * coordinates run from (0, 0) at the top left to (1, 1).
+ *
+ * Rules of use: main thread only, while no other App exists and no Direct3D call is under way.
+ * The pixels are RGBA rows, top row first; empty on failure.
+ */
+
+#pragma once
+
+#include <vector>
+
+std::vector<unsigned char> drawOpenGLTexturedQuad(int width, int height,
+                                                  const std::vector<unsigned char> &texels,
+                                                  int size, const float colour[4]);

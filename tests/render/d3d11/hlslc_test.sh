@@ -1,0 +1,36 @@
+#!/usr/bin/env bash
+# tools/wine/hlslc against the platform's compilers: every authored Direct3D text compiles, a
+# fixture of good and bad texts gives exactly the expected verdicts (and fails), and the table
+# of what the compilers take equals the committed one, so a change of Wine's compiler shows.
+set -uo pipefail
+
+source_dir=$(cd "$(dirname "$0")/../../.." && pwd)
+cd "$source_dir"
+hlslc=tools/wine/hlslc
+failed=0
+
+check() {
+    local name=$1
+    shift
+    if "$@"; then
+        echo "ok: $name"
+    else
+        echo "FAILED: $name"
+        failed=$((failed + 1))
+    fi
+}
+
+authored() { "$hlslc"; }
+fixture() {
+    local output status=0
+    output=$("$hlslc" tests/data/hlslc) || status=$?
+    [ "$status" -eq 1 ] || { echo "status $status, not 1"; return 1; }
+    diff <(printf '%s\n' "$output") tests/data/hlslc.expected
+}
+features() { diff <("$hlslc" --features) tools/wine/hlsl_features.txt; }
+
+check "the authored texts compile" authored
+check "the fixture's verdicts" fixture
+check "the feature table" features
+echo "$((3 - failed)) passed, $failed failed"
+[ "$failed" -eq 0 ]
