@@ -336,7 +336,7 @@ void checkBench(Readme &readme, const Words &command) {
     Words args(command.begin() + 1, command.end());
     ProcessResult result = readme.run(command);
     EXPECT_EQ(result.status, 0) << result.output;
-    expectReleaseBuildOf(readme, "benchmarks");
+    expectReleaseBuildOf(readme, "bench/all");
     for (const char *bench : {"bench_first", "bench_second"})
         EXPECT_EQ(readme.callsOf(bench), std::vector<Words>{args}) << bench;
 }
