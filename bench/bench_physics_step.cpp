@@ -5,6 +5,8 @@
 // dWorldQuickStep run sixteen passes, margins of a millimetre, sleeping off in all three. The island build
 // with the broad phase over 10^4 boxes runs against btDbvtBroadphase updating the same boxes'
 // bounds and finding their pairs; the threaded step runs the heap on 8 and 2 workers.
+// The pour drops 1000 boxes and 100 balls into a heap and runs 600 steps, ours on this thread
+// and on 1 and 8 workers, against Bullet.
 // Counters: "contacts" (ours: active contact records; Bullet: manifold points; ODE: contact
 // joints) and "pairs".
 
@@ -361,6 +363,59 @@ void BM_ThreadedOurs(benchmark::State &state) {
     CPUExt::shutdown();
 }
 BENCHMARK(BM_ThreadedOurs)->Arg(1)->Arg(2)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+/* The pour: 1000 boxes (0.5 m) and 100 balls (radius 0.3) dropped from a grid of eleven layers
+ * onto the floor, every other layer shifted by a third of the spacing so that they fall onto
+ * each other and heap up, then 600 steps from the drop: a whole run per iteration, the scene
+ * made outside the timing.
+ */
+SceneShapes pourScene() {
+    SceneShapes scene;
+    scene.boxes.push_back({vec3(200.0f, 200.0f, 2.0f), vec3(0.0f, 0.0f, -1.0f), 0.0f});
+    for (int i = 0; i < 1100; i++) {
+        const int x = i % 10, y = i / 10 % 10, layer = i / 100;
+        const float shift = layer & 1 ? 0.25f : 0.0f;
+        const vec3 at(0.75f * float(x) - 3.4f + shift, 0.75f * float(y) - 3.4f + shift,
+                      0.5f + 0.8f * float(layer));
+        if (i % 11 == 10)
+            scene.balls.push_back({0.3f, at});
+        else
+            scene.boxes.push_back({vec3(0.5f), at, 1.0f});
+    }
+    return scene;
+}
+
+constexpr int POUR_STEPS = 600;
+
+template <class Scene, class... Arguments>
+void runPour(benchmark::State &state, Arguments... arguments) {
+    int contacts = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto scene = std::make_unique<Scene>(pourScene(), arguments...);
+        state.ResumeTiming();
+        for (int i = 0; i < POUR_STEPS; i++)
+            scene->step();
+        state.PauseTiming();
+        contacts = scene->contacts();
+        scene.reset();
+        state.ResumeTiming();
+    }
+    state.counters["contacts"] = contacts;
+}
+
+void BM_PourOurs(benchmark::State &state) {
+    const int workers = int(state.range(0));
+    CPUExt::init(workers + 1);
+    runPour<OurScene>(state, workers + 1);
+    CPUExt::shutdown();
+}
+BENCHMARK(BM_PourOurs)->Arg(0)->Arg(1)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_PourBullet(benchmark::State &state) {
+    runPour<BulletScene>(state);
+}
+BENCHMARK(BM_PourBullet)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 /******************************************************************************\
  *

@@ -18,6 +18,10 @@
  *   included. It is not locked: create and delete a family's objects on one thread at a time.
  * - setInstanceSeed restarts the family's generator from a given state, so that a test (or
  *   anything that must repeat a run) draws the same identifiers in the same order every time.
+ * - getCreationOrder counts the family's constructions: an object made after another has the
+ *   larger number, whatever identifiers they drew or took. Work whose result depends on the
+ *   order of its objects (the physics solver's) sorts by it, so that a scene made the same way
+ *   twice runs the same way twice.
  */
 
 #pragma once
@@ -35,6 +39,7 @@ public:
     Instance &operator=(const Instance &) = delete;
 
     int getID() const { return id; }
+    uint64_t getCreationOrder() const { return creation_order; }
 
     int setID(int new_id) {
         if (new_id == id)
@@ -71,7 +76,7 @@ public:
     static void setInstanceSeed(uint64_t seed) { registry().state = seed; }
 
 protected:
-    Instance() : id(draw_id()) {
+    Instance() : id(draw_id()), creation_order(registry().created++) {
         registry().ids.append(id)->data = this;
         registry().objects.append(this);
     }
@@ -83,11 +88,14 @@ protected:
     int id;
 
 private:
+    uint64_t creation_order;
+
     // Made on first use and never torn down (see the rules above).
     struct Registry {
         Map<int, Instance *> ids;
         Map<const Instance *> objects;
         uint64_t state = uint64_t(time(nullptr));
+        uint64_t created = 0;
 
         int random_byte() {
             state = state * 1664525u + 1013904223u;

@@ -666,7 +666,8 @@ void BodyRigid::prepare_contacts(Vector<SolverContact> &records) {
         r.time = c.time;
         r.depth = c.state == 0 ? c.depth : 0.0f;
         r.friction = c.friction;
-        r.restitution = c.restitution + 1.0f;
+        r.restitution = c.steps == BodyContact::HIT ? c.restitution + 1.0f : 1.0f;
+        c.steps = std::min(c.steps + 1, int(BodyContact::SETTLED));
         r.state0 = state;
         BodyRigid *other = cast(c.body1);
         r.state1 = other != nullptr ? other->state : nullptr;

@@ -18,7 +18,11 @@
  * identity (features, shapes, object and surface) that this step has not reported yet, so the
  * solver starts from last step's impulses; a contact not reported again is solved one more step
  * with no penetration correction and then dropped. A new contact wakes both bodies and queues
- * the contact callbacks of both and of their ancestors.
+ * the contact callbacks of both and of their ancestors. Restitution acts once per impact: the
+ * step after a contact appeared warm-starts its impact impulse scaled by one plus the
+ * restitution, every later step only the plain impulse, so that a resting contact is not
+ * pushed apart again each step (a stack of bouncy boxes would otherwise gain energy and creep).
+ * A contact restored from a state counts as settled.
  *
  * The step calls, in order: update_bounds_swept, add_contacts, prepare_contacts, solve_begin
  * (gravity, the physical nodes around the body, damping), the solver's iterations, solve_end
@@ -60,10 +64,13 @@ struct BodyContactKey {
 };
 
 // The data of a contact. state is -1 while reported in the current step and counts the steps
-// since; the five impulses are the solver's carried values (normal, two friction, position,
-// largest normal step).
+// since; steps counts the steps the contact has been solved in, up to SETTLED; the five impulses
+// are the solver's carried values (normal, two friction, position, largest normal step).
 struct BodyContact {
+    enum { NEW = 0, HIT = 1, SETTLED = 2 };
+
     int state;
+    int steps;
     int solver_index;
     float time;
     float depth;

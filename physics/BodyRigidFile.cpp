@@ -500,6 +500,8 @@ void BodyRigid::apply_contacts(const Vector<ContactRecord> &records) {
         contact_keys.append({r.id, shape0, shape1, object, r.pair ? -1 : r.surface});
         BodyContact c = {};
         c.state = r.age;
+        // The state does not say when the contact began: it bounces no more.
+        c.steps = BodyContact::SETTLED;
         c.solver_index = -1;
         c.time = r.values[0];
         c.depth = r.values[1];

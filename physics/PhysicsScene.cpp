@@ -15,6 +15,7 @@
 #include "world/WorldSpatial.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -28,6 +29,12 @@ int sceneBoxesMeet(const BoundBox &a, const BoundBox &b) {
     const vec3 &a0 = a.getMin(), &a1 = a.getMax(), &b0 = b.getMin(), &b1 = b.getMax();
     return !(a1.x < b0.x || b1.x < a0.x || a1.y < b0.y || b1.y < a0.y || a1.z < b0.z ||
              b1.z < a0.z);
+}
+
+// The three-way comparison that quickSort takes: 1 when a comes first.
+template <class Key>
+int sceneOrder(const Key &a, const Key &b) {
+    return a < b ? 1 : (b < a ? -1 : 0);
 }
 
 int sceneIterations(const Joint *joint) {
@@ -132,15 +139,14 @@ void PhysicsScene::create_islands(const BoundSphere &sphere) {
         if (Node::isNode(node) && node->isObject())
             objects.append(node);
     }
-    // The candidates become their bodies, kept with their node ids for the order.
+    // The candidates become their bodies, kept with their nodes' making for the order.
     seeds.clear();
     for (Node *node : objects) {
         if (Body *body = sceneBodyOf(node))
-            seeds.append({node->getID(), body});
+            seeds.append({node->getCreationOrder(), body});
     }
-    quickSort(seeds.get(), seeds.size(), [](const Seed &a, const Seed &b) {
-        return a.id < b.id ? 1 : (a.id > b.id ? -1 : 0);
-    });
+    quickSort(seeds.get(), seeds.size(),
+              [](const Seed &a, const Seed &b) { return sceneOrder(a.order, b.order); });
 
     // Ropes and cloths seed first: each takes every rigid body it reaches into its island, so
     // that no other island's job moves what its particles read and push.
@@ -250,7 +256,7 @@ void PhysicsScene::reach_rigids(Body *body) {
 
 /* The shape's candidates come from the world's index into the scratch list and are kept in
  * found for the build; a touching rigid body joins the island, and the pairs of two rigid
- * bodies are made once, from the one with the smaller id.
+ * bodies are made once, from the one made first.
  */
 void PhysicsScene::find_pairs(Body *body, Shape *shape) {
     if (!shape->isEnabled())
@@ -287,7 +293,7 @@ void PhysicsScene::find_pairs(Body *body, Shape *shape) {
             continue;
         if (other->getType() == Body::BODY_RIGID) {
             visit_body(other);
-            if (other->getID() < body->getID())
+            if (other->getCreationOrder() < body->getCreationOrder())
                 continue;
         }
         for (int k = 0; k < other->getNumShapes(); k++) {
@@ -301,23 +307,31 @@ void PhysicsScene::find_pairs(Body *body, Shape *shape) {
 }
 
 void PhysicsScene::sort_island(IslandRecord &record) {
-    auto byKey = [](auto ka, auto kb) { return ka < kb ? 1 : (ka > kb ? -1 : 0); };
     quickSort(&bodies[record.ranges[BODIES]], record.ranges[BODIES + 1] - record.ranges[BODIES],
               [&](const Body *a, const Body *b) {
-                  int order = byKey(a->getType(), b->getType());
-                  return order != 0 ? order : byKey(a->getID(), b->getID());
+                  int order = sceneOrder(a->getType(), b->getType());
+                  return order != 0 ? order
+                                    : sceneOrder(a->getCreationOrder(), b->getCreationOrder());
               });
+    // A pair's partner is a shape or, against surfaces, an object: two counters that may hold
+    // the same number, so the shapes come first.
+    auto partner = [](const ShapePair &p) {
+        return p.other != nullptr ? std::pair(0, p.other->getCreationOrder())
+                                  : std::pair(1, p.object->getCreationOrder());
+    };
     quickSort(&pairs[record.ranges[PAIRS]], record.ranges[PAIRS + 1] - record.ranges[PAIRS],
               [&](const ShapePair &a, const ShapePair &b) {
-                  int order = byKey(a.shape->getID(), b.shape->getID());
-                  if (order != 0)
-                      return order;
-                  int ka = a.other != nullptr ? a.other->getID() : a.object->getID();
-                  int kb = b.other != nullptr ? b.other->getID() : b.object->getID();
-                  return byKey(ka, kb);
+                  int order = sceneOrder(a.shape->getCreationOrder(), b.shape->getCreationOrder());
+                  return order != 0 ? order : sceneOrder(partner(a), partner(b));
               });
+    sort_joints(record);
+}
+
+void PhysicsScene::sort_joints(const IslandRecord &record) {
     quickSort(&joints[record.ranges[JOINTS]], record.ranges[JOINTS + 1] - record.ranges[JOINTS],
-              [&](const Joint *a, const Joint *b) { return byKey(a->getID(), b->getID()); });
+              [](const Joint *a, const Joint *b) {
+                  return sceneOrder(a->getCreationOrder(), b->getCreationOrder());
+              });
 }
 
 // The island's joints, each as many times as it iterates, from the end of the list.
@@ -457,10 +471,7 @@ void PhysicsScene::select_joints(int island) {
             joints[kept++] = joint;
     }
     record.ranges[JOINTS + 1] = kept;
-    quickSort(&joints[record.ranges[JOINTS]], kept - record.ranges[JOINTS],
-              [](const Joint *a, const Joint *b) {
-                  return a->getID() < b->getID() ? 1 : (a->getID() > b->getID() ? -1 : 0);
-              });
+    sort_joints(record);
     int at = record.ranges[JOINT_LIST];
     for (int i = record.ranges[JOINTS]; i < kept; i++) {
         for (int k = sceneIterations(joints[i]); k > 0; k--)

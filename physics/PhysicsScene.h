@@ -3,15 +3,17 @@
  * step, and the saved snapshots of simulated bodies and joints.
  *
  * Island build (create_islands): the collider objects inside the sphere and the update nodes
- * that are objects, sorted by node id, each seed an island from its body unless the body is
- * already in one or is a dummy or rail body. The fill takes a body's joints (enabled, not
+ * that are objects, in the order the nodes were made, each seed an island from its body unless the
+ * body is already in one or is a dummy or rail body. The fill takes a body's joints (enabled, not
  * broken, not frozen, and not between two rigid bodies without mass; others are reset) with
  * their bodies, and a rigid body's shapes look for touching collider objects: a touching rigid
- * body joins the island, and pairs are made once per rigid pair (from the smaller body id), with
+ * body joins the island, and pairs are made once per rigid pair (from the body made first), with
  * other kinds of body (which never pull their bodies in) and with objects without a body, whose
  * surfaces the narrow phase then tests. Disabled bodies have their contacts cleared and stay
- * out. Each island's bodies are sorted by type and id, its pairs by shape ids, its joints by id,
- * and joint_list repeats each joint by its iteration count (at most MAX_JOINT_ITERATIONS).
+ * out. Each island's bodies are sorted by type and the order they were made in, its pairs and
+ * joints by the order their shapes and joints were made (never by the ids, which are drawn at
+ * random: a scene made the same way twice steps the same way twice), and joint_list repeats each
+ * joint by its iteration count (at most MAX_JOINT_ITERATIONS).
  *
  * An island is a record of half-open ranges over the scene's lists of bodies, joints, repeated
  * joints, pairs, records and active contacts, so that the end of the frame, the profiler, the
@@ -106,7 +108,8 @@ public:
     // An island's active contacts (those the solver will solve), ordered by time, then depth
     // from the deepest.
     void select_contacts(int island);
-    // An island's joints of which a body is awake, by id, and their repeated list.
+    // An island's joints of which a body is awake, in the order they were made, and their
+    // repeated list.
     void select_joints(int island);
     // The island bodies keep the solver's results.
     void finish_island(int island);
@@ -188,6 +191,7 @@ private:
     void find_pairs(Body *body, Shape *shape);
     void reach_rigids(Body *body);
     void sort_island(IslandRecord &record);
+    void sort_joints(const IslandRecord &record);
     void list_joints(int island);
     void collide_surfaces(const ShapePair &pair, float ifps);
 
@@ -199,9 +203,9 @@ private:
     Physics *physics;
     int stamp = 0;
     Vector<Node *> update_nodes;
-    // An island seed: a candidate object's body and the object's node id.
+    // An island seed: a candidate object's body and the order the object was made in.
     struct Seed {
-        int id;
+        uint64_t order;
         Body *body;
     };
     Vector<Node *> objects;

@@ -61,8 +61,10 @@ void queryCollideBody(Shape *shape, Body *body, Vector<ShapeContact> &contacts, 
 
 } // namespace
 
-/* The objects come in the order of their ids, so the contacts of one call do not depend on the
- * spatial index; those of equal time keep no particular order among equal depths.
+/* The objects come in the order they were made in, so the contacts of one call depend neither on
+ * the spatial index nor on the objects' random ids (a rope pushing two bodies pushes them in the
+ * same order in a scene made again); those of equal time keep no particular order among equal
+ * depths.
  */
 int Shape::getCollision(Object *exclude, Vector<ShapeContact> &contacts, float ifps) {
     contacts.clear();
@@ -72,7 +74,8 @@ int Shape::getCollision(Object *exclude, Vector<ShapeContact> &contacts, float i
     if (!WorldQueries(WorldSpatial::get()).getCollisionObjects(bound_box, objects))
         return 0;
     quickSort(objects.get(), objects.size(), [](const Node *a, const Node *b) {
-        return a->getID() < b->getID() ? 1 : (a->getID() > b->getID() ? -1 : 0);
+        const uint64_t ka = a->getCreationOrder(), kb = b->getCreationOrder();
+        return ka < kb ? 1 : (ka > kb ? -1 : 0);
     });
     for (Node *node : objects) {
         if (node == exclude)

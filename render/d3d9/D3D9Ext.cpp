@@ -2,6 +2,7 @@
 
 #include "corelib/Log.h"
 #include "platform/Ffp.h"
+#include "render/d3d9/D3D9Ffp.h"
 #include "render/d3d9/D3D9Functions.h"
 
 #include <cstring>
@@ -33,7 +34,7 @@ struct D3D9State {
 };
 
 D3D9State d3d9_state;
-D3D9Ext::FfpCreator d3d9_ffp_creator = nullptr;
+D3D9Ext::FfpCreator d3d9_ffp_creator = D3D9Ffp::create;
 
 struct D3D9Error {
     HRESULT code;

@@ -51,7 +51,7 @@ public:
     static int shutdown();
     static int isInitialized();
 
-    // Null leaves init without a fixed-function layer.
+    // D3D9Ffp::create unless set; null leaves init without a fixed-function layer.
     static void setFfpCreator(FfpCreator creator);
     static FfpCreator getFfpCreator();
 

@@ -48,7 +48,8 @@ protected:
 
 // A rigid body alone makes an island of itself without pairs; a static body makes none of its
 // own but pairs with a rigid shape that reaches it; two touching rigid bodies share an island,
-// sorted by id, with their pair made once from the smaller id; islands follow the node ids.
+// in the order they were made whatever their ids, with their pair made once from the one made
+// first; islands follow the order the objects were made in.
 TEST_F(PhysicsSceneTest, IslandsAndPairs) {
     BodyRigid *alone = addSphere(0.5f, translate(20.0f, 0.0f, 0.0f));
     BodyDummy *wall = addBody<BodyDummy>(new ShapeBox(vec3(1.0f)), translate(-20.0f, 0.0f, 0.0f));
@@ -57,16 +58,7 @@ TEST_F(PhysicsSceneTest, IslandsAndPairs) {
     BodyRigid *low = addBox(vec3(1.0f), mat4_identity, 1.0f, 300);
     build();
     ASSERT_EQ(scene().getNumIslands(), 3);
-    std::vector<std::vector<Body *>> expected = {{alone}, {leaning}, {low, high}};
-    std::sort(expected.begin(), expected.end(), [](const auto &a, const auto &b) {
-        auto first = [](const std::vector<Body *> &list) {
-            int id = list[0]->getObject()->getID();
-            for (Body *body : list)
-                id = std::min(id, body->getObject()->getID());
-            return id;
-        };
-        return first(a) < first(b);
-    });
+    const std::vector<std::vector<Body *>> expected = {{alone}, {leaning}, {high, low}};
     for (int i = 0; i < 3; i++)
         EXPECT_EQ(islandBodies(i), expected[i]) << "island " << i;
     for (int i = 0; i < 3; i++) {
@@ -81,8 +73,8 @@ TEST_F(PhysicsSceneTest, IslandsAndPairs) {
             EXPECT_EQ(pairs[0].object, wall->getObject());
         } else {
             ASSERT_EQ(scene().getNumIslandPairs(i), 1);
-            EXPECT_EQ(pairs[0].shape, low->getShape(0));
-            EXPECT_EQ(pairs[0].other, high->getShape(0));
+            EXPECT_EQ(pairs[0].shape, high->getShape(0));
+            EXPECT_EQ(pairs[0].other, low->getShape(0));
         }
     }
     EXPECT_EQ(scene().getNumBodies(), 4);
@@ -129,11 +121,12 @@ TEST_F(PhysicsSceneTest, JointsKeepTheirBodiesApart) {
 // object whose body is disabled still opens an island, empty; deleted update nodes and nodes
 // that are no objects are passed over, an object outside the sphere is taken in as one.
 TEST_F(PhysicsSceneTest, DisabledBodiesAndUpdateNodes) {
-    BodyRigid *a = addSphere(0.5f, mat4_identity);
+    // The disabled body's object is made first, under the larger id: it opens the first island,
+    // which stays empty.
     BodyRigid *off = addSphere(0.5f, translate(5.0f, 0.0f, 0.0f));
-    // The disabled body's object comes first: it opens an island that stays empty.
-    ASSERT_EQ(off->getObject()->setID(1000), 1);
-    ASSERT_EQ(a->getObject()->setID(1001), 1);
+    BodyRigid *a = addSphere(0.5f, mat4_identity);
+    ASSERT_EQ(off->getObject()->setID(1001), 1);
+    ASSERT_EQ(a->getObject()->setID(1000), 1);
     join(a, off, "to the disabled");
     Vector<ShapeContact> touch;
     touch.append(

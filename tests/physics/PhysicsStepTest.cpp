@@ -3,13 +3,12 @@
 // in Bullet; the threaded step equal to the single one byte for byte with its callbacks in the
 // same order; snapshots that replay a run; impulses to other islands waiting for the end pass.
 
+#include "tests/physics/BulletScene.h"
 #include "tests/physics/SceneFixture.h"
 #include "tests/physics/ShapeFixture.h"
 
 #include "corelib/Buffer.h"
 #include "corelib/CPUExt.h"
-
-#include <btBulletDynamicsCommon.h>
 
 #include <cmath>
 #include <cstring>
@@ -42,57 +41,6 @@ float deepestContact(const Body &body) {
         deepest = std::max(deepest, body.getContactDepth(k));
     return deepest;
 }
-
-// The same scene in Bullet (double precision): boxes and spheres over a static floor and walls,
-// margins of a millimetre, sleeping off, a fixed step of 1/60 s.
-class BulletScene {
-public:
-    explicit BulletScene(int iterations)
-        : dispatcher(&config), world(&dispatcher, &broadphase, &solver, &config) {
-        world.setGravity(btVector3(0.0, 0.0, -9.81));
-        world.getSolverInfo().m_numIterations = iterations;
-    }
-    ~BulletScene() {
-        for (auto &body : bodies)
-            world.removeRigidBody(body.get());
-    }
-    btRigidBody *addBox(const vec3 &size, const vec3 &place, float mass) {
-        auto shape = std::make_unique<btBoxShape>(btVector3(size.x, size.y, size.z) * 0.5);
-        return add(std::move(shape), place, mass);
-    }
-    btRigidBody *addSphere(float radius, const vec3 &place, float mass) {
-        return add(std::make_unique<btSphereShape>(radius), place, mass);
-    }
-    void step() { world.stepSimulation(1.0 / 60.0, 0, 1.0 / 60.0); }
-    static vec3 placeOf(const btRigidBody *body) {
-        const btVector3 &p = body->getWorldTransform().getOrigin();
-        return vec3(float(p.x()), float(p.y()), float(p.z()));
-    }
-
-private:
-    btRigidBody *add(std::unique_ptr<btCollisionShape> shape, const vec3 &place, float mass) {
-        shape->setMargin(0.001);
-        btVector3 inertia(0.0, 0.0, 0.0);
-        if (mass > 0.0f)
-            shape->calculateLocalInertia(mass, inertia);
-        btRigidBody::btRigidBodyConstructionInfo info(mass, nullptr, shape.get(), inertia);
-        info.m_startWorldTransform.setOrigin(btVector3(place.x, place.y, place.z));
-        info.m_friction = 0.5;
-        bodies.push_back(std::make_unique<btRigidBody>(info));
-        bodies.back()->setActivationState(DISABLE_DEACTIVATION);
-        world.addRigidBody(bodies.back().get());
-        shapes.push_back(std::move(shape));
-        return bodies.back().get();
-    }
-
-    btDefaultCollisionConfiguration config;
-    btCollisionDispatcher dispatcher;
-    btDbvtBroadphase broadphase;
-    btSequentialImpulseConstraintSolver solver;
-    btDiscreteDynamicsWorld world;
-    std::vector<std::unique_ptr<btCollisionShape>> shapes;
-    std::vector<std::unique_ptr<btRigidBody>> bodies;
-};
 
 // A rigid body that gives another one an impulse at a world point at the end of each step. It
 // reads nothing of the other body, which another island may be moving at the same time.

@@ -3,6 +3,12 @@
  * released when it goes. The libraries are bound by D3D9Wrapper, which the caller initialises
  * first and shuts down after.
  *
+ * A suite of tests may share one device (D3D9SharedDevice, opened by SetUpTestSuite and
+ * closed by TearDownTestSuite, which also bind and free the libraries): restoreDefaults
+ * then puts back what a test changed (every device state as made, the back buffer and its
+ * depth buffer as targets, no textures, streams, indices or shaders), so that tests in any
+ * order meet the same device.
+ *
  * Rules of use: main thread only, under Wine (tools/wine/run); check isCreated.
  */
 
@@ -10,6 +16,10 @@
 
 #include "platform/Win32Bridge.h"
 #include "render/d3d9/D3D9Functions.h"
+#include "render/d3d9/D3D9Wrapper.h"
+
+// The entries of IDirect3DDevice9's method table, for hooks of its methods.
+inline constexpr int DEVICE9_METHODS = 119;
 
 class D3D9Device {
 public:
@@ -37,6 +47,8 @@ public:
                           D3DCREATE_HARDWARE_VERTEXPROCESSING, &parameters, &device);
     }
     ~D3D9Device() {
+        if (defaults)
+            defaults->Release();
         if (device)
             device->Release();
         if (d3d)
@@ -51,7 +63,58 @@ public:
 
     bool isCreated() const { return device != nullptr; }
 
+    void restoreDefaults() {
+        if (device == nullptr)
+            return;
+        if (defaults == nullptr) {
+            device->CreateStateBlock(D3DSBT_ALL, &defaults);
+            device->GetRenderTarget(0, &back_buffer);
+            device->GetDepthStencilSurface(&depth_buffer);
+            // The device keeps them; these are only names for them.
+            back_buffer->Release();
+            depth_buffer->Release();
+        }
+        if (defaults)
+            defaults->Apply();
+        device->SetRenderTarget(0, back_buffer);
+        for (DWORD target = 1; target < 4; target++)
+            device->SetRenderTarget(target, nullptr);
+        device->SetDepthStencilSurface(depth_buffer);
+        for (DWORD sampler = 0; sampler < 16; sampler++)
+            device->SetTexture(sampler, nullptr);
+        device->SetStreamSource(0, nullptr, 0, 0);
+        device->SetIndices(nullptr);
+        device->SetVertexShader(nullptr);
+        device->SetPixelShader(nullptr);
+        device->SetVertexDeclaration(nullptr);
+    }
+
     HWND window = nullptr;
     IDirect3D9 *d3d = nullptr;
     IDirect3DDevice9 *device = nullptr;
+
+private:
+    IDirect3DStateBlock9 *defaults = nullptr;
+    IDirect3DSurface9 *back_buffer = nullptr;
+    IDirect3DSurface9 *depth_buffer = nullptr;
+};
+
+// The device that the tests of one suite share; one suite at a time.
+class D3D9SharedDevice {
+public:
+    static void open(int width, int height) {
+        D3D9Wrapper::init();
+        get() = new D3D9Device(width, height);
+        get()->restoreDefaults();
+    }
+    static void close() {
+        delete get();
+        get() = nullptr;
+        D3D9Wrapper::shutdown();
+    }
+    // Null outside a suite that opened it.
+    static D3D9Device *&get() {
+        static D3D9Device *device = nullptr;
+        return device;
+    }
 };

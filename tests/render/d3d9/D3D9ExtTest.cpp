@@ -20,7 +20,6 @@
 
 namespace {
 
-constexpr int DEVICE9_METHODS = 119;
 
 // Profiles from the shader versions and the 2.0 capabilities' temporaries.
 struct ProfileRow {
@@ -55,22 +54,25 @@ TEST(D3D9Ext, TheCapabilitiesChooseTheProfiles) {
     }
 }
 
-// The fixture binds the libraries and adopts a device.
+// The fixture adopts the device that the suite shares.
 class D3D9ExtDevice : public testing::Test {
+public:
+    static void SetUpTestSuite() { D3D9SharedDevice::open(64, 64); }
+    static void TearDownTestSuite() { D3D9SharedDevice::close(); }
+
 protected:
     void SetUp() override {
-        ASSERT_EQ(D3D9Wrapper::init(), 1);
-        device = std::make_unique<D3D9Device>();
-        ASSERT_TRUE(device->isCreated());
+        device = D3D9SharedDevice::get();
+        ASSERT_TRUE(device && device->isCreated());
         ASSERT_EQ(D3D9Ext::init(device->d3d, device->device), 1);
     }
     void TearDown() override {
         D3D9Ext::shutdown();
-        device.reset();
-        D3D9Wrapper::shutdown();
+        if (device)
+            device->restoreDefaults();
     }
 
-    std::unique_ptr<D3D9Device> device;
+    D3D9Device *device = nullptr;
 };
 
 /* Calls of a device method counted through a hook of the device's method table.

@@ -5,6 +5,7 @@
 #include "render/d3d9/D3D9Functions.h"
 #include "render/d3d9/D3D9Wrapper.h"
 #include "tests/render/d3d9/D3D9Device.h"
+#include "tests/render/d3d9/D3D9Surface.h"
 #include "tests/support/OpenGLClear.h"
 
 #include <gtest/gtest.h>
@@ -15,35 +16,6 @@ namespace {
 
 constexpr int CLEAR9_SIZE = 64;
 constexpr float CLEAR9_COLOR[4] = {0.2f, 0.4f, 0.6f, 1.0f};
-
-// The back buffer's pixels (X8R8G8B8, read as B, G, R, X) as RGBA rows, alpha opaque.
-std::vector<unsigned char> readRenderTarget(IDirect3DDevice9 *device) {
-    IDirect3DSurface9 *target = nullptr;
-    IDirect3DSurface9 *copy = nullptr;
-    std::vector<unsigned char> pixels;
-    if (FAILED(device->GetRenderTarget(0, &target)))
-        return pixels;
-    D3DSURFACE_DESC desc = {};
-    target->GetDesc(&desc);
-    if (SUCCEEDED(device->CreateOffscreenPlainSurface(desc.Width, desc.Height, desc.Format,
-                                                      D3DPOOL_SYSTEMMEM, &copy, nullptr)) &&
-        SUCCEEDED(device->GetRenderTargetData(target, copy))) {
-        D3DLOCKED_RECT locked = {};
-        if (SUCCEEDED(copy->LockRect(&locked, nullptr, D3DLOCK_READONLY))) {
-            for (UINT y = 0; y < desc.Height; y++) {
-                const unsigned char *row =
-                    static_cast<const unsigned char *>(locked.pBits) + size_t(y) * locked.Pitch;
-                for (UINT x = 0; x < desc.Width; x++)
-                    pixels.insert(pixels.end(), {row[x * 4 + 2], row[x * 4 + 1], row[x * 4], 255});
-            }
-            copy->UnlockRect();
-        }
-    }
-    if (copy)
-        copy->Release();
-    target->Release();
-    return pixels;
-}
 
 TEST(D3D9Pixels, AClearEqualsOpenGLsInTheRenderTargetAndOnTheScreen) {
     ASSERT_EQ(D3D9Wrapper::init(), 1);
@@ -59,7 +31,7 @@ TEST(D3D9Pixels, AClearEqualsOpenGLsInTheRenderTargetAndOnTheScreen) {
         for (int frame = 0; frame < 50 && shown.empty(); frame++) {
             ASSERT_EQ(device.device->Clear(0, nullptr, D3DCLEAR_TARGET, color, 1.0f, 0), D3D_OK);
             if (frame == 0)
-                read_back = readRenderTarget(device.device);
+                read_back = D3D9Surface::readTarget(device.device);
             device.device->Present(nullptr, nullptr, nullptr, nullptr);
             std::vector<unsigned char> screen = readScreen(0, 0, CLEAR9_SIZE, CLEAR9_SIZE);
             if (screen == read_back)
