@@ -22,3 +22,6 @@ class Shader;
 
 std::vector<unsigned char> drawOpenGLQuad(int width, int height, const char *program,
                                           const std::function<void(Shader &)> &setup);
+
+// Four x, y, u, v vertices in attribute 0 drawn as a strip on the current context.
+void drawOpenGLStrip(const float vertices[16]);
