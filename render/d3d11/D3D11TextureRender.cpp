@@ -53,6 +53,7 @@ int D3D11TextureRender::create(int new_type, int new_width, int new_height, int 
     delete_all();
     describe_target(new_type, new_width, new_height, new_depth, new_layers, new_flags);
     create_textures();
+    destroyed = 0;
     return 1;
 }
 
@@ -85,9 +86,7 @@ void D3D11TextureRender::create_textures() {
 }
 
 void D3D11TextureRender::clear() {
-    delete_all();
-    describe_target(TEXTURE_RENDER_2D, 1, 1, 1, 1, 0);
-    create_textures();
+    create(TEXTURE_RENDER_2D, 1, 1, 1, 1, 0);
 }
 
 void D3D11TextureRender::destroy() {
@@ -98,6 +97,7 @@ void D3D11TextureRender::destroy() {
     target->release();
     delete_all();
     target = new D3D11RenderTarget(width, height, 0);
+    destroyed = 1;
 }
 
 void D3D11TextureRender::setColorTexture(int index, Texture *texture) {
@@ -139,6 +139,8 @@ void D3D11TextureRender::flush() {
 }
 
 void D3D11TextureRender::enable() {
+    if (destroyed)
+        create(type, width, height, depth, layers, flags);
     target->enable();
 }
 

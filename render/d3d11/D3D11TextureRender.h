@@ -9,7 +9,8 @@
  * - Colour slot 0 and the depth slot given a null texture go back to the target's own.
  * - flush (and resolve, whatever its index) resolves a multisampled target into its plain
  *   textures; call it between drawing and sampling.
- * - destroy releases every Direct3D object (the device is going); create again afterwards.
+ * - destroy releases every Direct3D object (the device is going) and keeps the description:
+ *   the next enable makes the target again, without the textures attached by the caller.
  * - Main thread only, with D3D11Ext holding the device.
  */
 
@@ -64,4 +65,5 @@ private:
     D3D11Texture *color_texture = nullptr;
     D3D11Texture *depth_texture = nullptr;
     D3D11RenderTarget *target = nullptr;
+    int destroyed = 0;
 };

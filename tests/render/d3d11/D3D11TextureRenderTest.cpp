@@ -204,16 +204,38 @@ TEST_F(RenderTextures, DisablePutsBackTheTargetsViewportAndMultisampleCount) {
         D3D11Ext::getViewport(viewport);
         EXPECT_EQ(std::vector<int>(viewport, viewport + 4), (std::vector<int>{3, 4, 17, 23}));
         EXPECT_EQ(D3D11Ext::getMultisample(), 0);
-
-        render.destroy();
-        EXPECT_EQ(render.getOwnColorTexture(), nullptr);
-        EXPECT_EQ(render.getMemoryUsage(), 0u);
-        ASSERT_EQ(render.create2D(16, 8, TR::COLOR_RGBA8 | TR::OWN_COLOR), 1);
-        EXPECT_NE(render.getOwnColorTexture()->getRenderTargetView(), nullptr);
     }
     device->context->OMSetRenderTargets(0, nullptr, nullptr);
     view->Release();
     texture->Release();
+}
+
+// The own texture cleared to a colour through the bound view, read back.
+Image clearedPicture(D3D11TextureRender &render, const float colour[4]) {
+    render.enable();
+    D3D11Ext::getContext()->ClearRenderTargetView(Bound().views[0], colour);
+    render.disable();
+    Image picture;
+    render.getOwnColorTexture()->getImage(picture);
+    return picture;
+}
+
+TEST_F(RenderTextures, ADestroyedRenderTextureIsMadeAgainAtItsNextEnable) {
+    D3D11TextureRender render;
+    const int flags = TR::COLOR_RGBA8 | TR::OWN_COLOR | TR::DEPTH_24 | TR::OWN_DEPTH;
+    ASSERT_EQ(render.create2D(16, 8, flags), 1);
+    const float colour[4] = {0.25f, 0.5f, 0.75f, 1};
+    Image before = clearedPicture(render, colour);
+    ASSERT_TRUE(before.isLoaded());
+    size_t memory = render.getMemoryUsage();
+
+    render.destroy();
+    EXPECT_EQ(render.getOwnColorTexture(), nullptr);
+    EXPECT_EQ(render.getMemoryUsage(), 0u);
+    EXPECT_EQ(render.getFlags(), flags);
+    EXPECT_TRUE(samePixels(clearedPicture(render, colour), before));
+    EXPECT_EQ(render.getMemoryUsage(), memory);
+    EXPECT_NE(render.getDepthTexture(), nullptr);
 }
 
 } // namespace d3d11_texture_test
