@@ -56,10 +56,13 @@ std::vector<unsigned char> drawOpenGLQuad(int width, int height, const char *pro
         gl.glFinish();
         shader.unbind();
     }
-    // OpenGL's rows start at the bottom.
-    std::vector<unsigned char> top_first(pixels.size());
+    return flipOpenGLRows(pixels.data(), width, height);
+}
+
+std::vector<unsigned char> flipOpenGLRows(const unsigned char *pixels, int width, int height) {
+    std::vector<unsigned char> flipped(size_t(width) * height * 4);
     const size_t row = size_t(width) * 4;
     for (int y = 0; y < height; y++)
-        memcpy(&top_first[size_t(y) * row], &pixels[size_t(height - 1 - y) * row], row);
-    return top_first;
+        memcpy(&flipped[size_t(y) * row], pixels + size_t(height - 1 - y) * row, row);
+    return flipped;
 }

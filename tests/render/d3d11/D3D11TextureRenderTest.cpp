@@ -6,6 +6,7 @@
 #include "render/d3d11/D3D11TextureRender.h"
 #include "render/d3d11/D3D11RenderTarget.h"
 #include "tests/render/d3d11/D3D11TextureFixture.h"
+#include "tests/render/d3d11/OpenGLTexturedQuad.h"
 
 namespace d3d11_texture_test {
 
@@ -208,6 +209,101 @@ TEST_F(RenderTextures, DisablePutsBackTheTargetsViewportAndMultisampleCount) {
     device->context->OMSetRenderTargets(0, nullptr, nullptr);
     view->Release();
     texture->Release();
+}
+
+// Draws a white triangle into the bound targets, with multisampled rasterising.
+void drawTriangle(const float triangle[6]) {
+    ID3D11Device *device = D3D11Ext::getDevice();
+    ID3D11DeviceContext *context = D3D11Ext::getContext();
+    const float vertices[12] = {triangle[0], triangle[1], 0, 1, triangle[2], triangle[3], 0, 1,
+                                triangle[4], triangle[5], 0, 1};
+    D3D11_BUFFER_DESC desc = {
+        sizeof(vertices), D3D11_USAGE_DEFAULT, D3D11_BIND_VERTEX_BUFFER, 0, 0, 0};
+    D3D11_SUBRESOURCE_DATA data = {vertices, 0, 0};
+    ID3D11Buffer *buffer = nullptr;
+    device->CreateBuffer(&desc, &data, &buffer);
+    D3D11_RASTERIZER_DESC rasterizer_desc = {};
+    rasterizer_desc.FillMode = D3D11_FILL_SOLID;
+    rasterizer_desc.CullMode = D3D11_CULL_NONE;
+    rasterizer_desc.DepthClipEnable = TRUE;
+    rasterizer_desc.MultisampleEnable = TRUE;
+    ID3D11RasterizerState *rasterizer = nullptr;
+    device->CreateRasterizerState(&rasterizer_desc, &rasterizer);
+    ID3D11InputLayout *layout = createPositionLayout();
+    D3D11Shader shader(WHITE_PROGRAM, nullptr);
+    shader.bind();
+    UINT stride = 16, offset = 0;
+    context->IASetVertexBuffers(0, 1, &buffer, &stride, &offset);
+    context->IASetInputLayout(layout);
+    context->IASetPrimitiveTopology(D3D11_PRIMITIVE_TOPOLOGY_TRIANGLELIST);
+    context->RSSetState(rasterizer);
+    context->Draw(3, 0);
+    context->RSSetState(nullptr);
+    for (IUnknown *object : std::initializer_list<IUnknown *>{layout, rasterizer, buffer}) {
+        if (object)
+            object->Release();
+    }
+}
+
+// Pixels partly covered: neither black nor white in red.
+size_t edgePixels(const std::vector<unsigned char> &pixels) {
+    size_t count = 0;
+    for (size_t i = 0; i < pixels.size(); i += 4)
+        count += pixels[i] != 0 && pixels[i] != 255;
+    return count;
+}
+
+// The white triangle through a 4-sample target resolved into a plain texture.
+std::vector<unsigned char> resolvedTriangle(const float triangle[6]) {
+    D3D11Texture plain(SIZE, SIZE, T::FORMAT_RGBA8, D3D11Texture::USAGE_RENDER);
+    D3D11TextureRender render;
+    if (!render.create2D(SIZE, SIZE, TR::COLOR_RGBA8 | TR::MULTISAMPLE_4) || !render.isCompleted())
+        return {};
+    render.setColorTexture(0, &plain);
+    render.enable();
+    const float clear[4] = {0, 0, 0, 0};
+    D3D11Ext::getContext()->ClearRenderTargetView(Bound().views[0], clear);
+    drawTriangle(triangle);
+    render.disable();
+    render.flush();
+    Image read;
+    if (!plain.getImage(read))
+        return {};
+    return std::vector<unsigned char>(read.getPixels(), read.getPixels() + read.getSize());
+}
+
+struct TriangleCase {
+    float triangle[6];
+    int edge_percent; // how far the counts of partly covered pixels may be apart
+};
+
+TEST_F(RenderTextures, AResolvedFourSampleTargetEqualsOpenGLs) {
+    // Wine's sample positions are not OpenGL's: they cover alike along the axes and at 45
+    // degrees (as a pattern mirrored in y would), while other edges differ in their partly
+    // covered pixels (465 against 455 for the second triangle).
+    const TriangleCase cases[] = {
+        {{-0.8f, -0.8f, -0.8f, 0.8f, 0.8f, -0.8f}, 1},
+        {{-0.8f, -0.9f, 0.1f, 0.85f, 0.9f, -0.3f}, 3},
+    };
+    for (const TriangleCase &row : cases) {
+        resolves() = 0;
+        std::vector<unsigned char> resolved = resolvedTriangle(row.triangle);
+        EXPECT_EQ(resolves(), 1);
+        std::vector<unsigned char> reference = drawOpenGLResolvedTriangle(SIZE, row.triangle);
+        ASSERT_EQ(reference.size(), size_t(SIZE) * SIZE * 4);
+        ASSERT_EQ(resolved.size(), reference.size());
+        long edges = long(edgePixels(reference));
+        EXPECT_GT(edges, 100);
+        EXPECT_LE(std::abs(long(edgePixels(resolved)) - edges), edges * row.edge_percent / 100);
+        size_t apart = 0;
+        for (size_t i = 0; i < resolved.size(); i += 4) {
+            bool edge = (resolved[i] != 0 && resolved[i] != 255) ||
+                        (reference[i] != 0 && reference[i] != 255);
+            for (size_t c = 0; c < 4 && !edge; c++)
+                apart += std::abs(resolved[i + c] - reference[i + c]) > 1;
+        }
+        EXPECT_EQ(apart, 0u);
+    }
 }
 
 // The own texture cleared to a colour through the bound view, read back.

@@ -30,15 +30,6 @@ void main() { s_frag_color = texture(s_texture_0, uv); }
 #endif
 )";
 
-// Rows of RGBA8 pixels the other way up.
-std::vector<unsigned char> flipRows(const unsigned char *pixels, int width, int height) {
-    std::vector<unsigned char> flipped(size_t(width) * height * 4);
-    const size_t row = size_t(width) * 4;
-    for (int y = 0; y < height; y++)
-        memcpy(&flipped[size_t(y) * row], pixels + size_t(height - 1 - y) * row, row);
-    return flipped;
-}
-
 // The scene of one image on the window's target; false when its texture was refused.
 bool drawImage(int size, const SampledImage &image) {
     GLTexture texture(*image.image, image.flags);
@@ -85,7 +76,7 @@ drawOpenGLTextures(int size, const std::vector<SampledImage> &images) {
             if (!drawImage(size, images[i]))
                 continue;
             gl.glReadPixels(0, 0, size, size, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
-            pictures[i] = flipRows(pixels.data(), size, size);
+            pictures[i] = flipOpenGLRows(pixels.data(), size, size);
         }
     });
     return pictures;
@@ -104,7 +95,7 @@ std::vector<unsigned char> copyOpenGLRegion(int size, const SampledImage &image,
                        size - rectangle[3] - height, rectangle[4], height);
         Image copy;
         if (texture.getImage(copy) && copy.getFormat() == Image::IMAGE_FORMAT_RGBA8)
-            result = flipRows(copy.getPixels(), texture_size, texture_size);
+            result = flipOpenGLRows(copy.getPixels(), texture_size, texture_size);
         texture.unbind(0);
     });
     return result;
