@@ -578,9 +578,11 @@ int D3D11Texture::setImage(const Image &source) {
         pixel_format = old_pixel_format;
         return 0;
     }
-    bool same = texture && new_type == type && image.getWidth() == width &&
-                image.getHeight() == height && new_depth == depth && new_layers == num_layers &&
-                pixel_format == old_pixel_format && prepare(image, convert) &&
+    // Immutable textures take no update: they are made anew.
+    bool same = texture && !(flags & USAGE_IMMUTABLE) && new_type == type &&
+                image.getWidth() == width && image.getHeight() == height && new_depth == depth &&
+                new_layers == num_layers && pixel_format == old_pixel_format &&
+                prepare(image, convert) &&
                 (type == TEXTURE_2D_ARRAY && image.getType() == Image::IMAGE_3D
                      ? num_mipmaps == 1
                      : image.getNumMipmaps() == num_mipmaps);
@@ -668,6 +670,12 @@ int D3D11Texture::getImage(Image &image) {
     }
     if (type != TEXTURE_2D) {
         Log::error("D3D11Texture::getImage(): bad texture type %s\n", getTypeName());
+        return 0;
+    }
+    // A resolve would have to come first: the copy into the staging texture takes one sample.
+    if (is_multisampled()) {
+        Log::error("D3D11Texture::getImage(): can't read multisampled %dx%d 2D texture\n", width,
+                   height);
         return 0;
     }
     if (!image.create2D(width, height, image_format, 1))

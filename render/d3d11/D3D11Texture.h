@@ -42,14 +42,13 @@ struct D3D11_SUBRESOURCE_DATA;
 
 class D3D11Texture : public Texture {
 public:
-    // The usage flags of this back end, above the Texture flags.
-    enum {
-        USAGE_IMMUTABLE = 0x4000000,
-        USAGE_DYNAMIC = 0x8000000,
-        USAGE_STAGING = 0x10000000,
-        USAGE_RENDER = 0x20000000,
-        USAGE_UNORDERED_ACCESS = 0x40000000,
-    };
+    // The usage flags of this back end, above the Texture flags (ints, so that they combine
+    // with those).
+    static constexpr int USAGE_IMMUTABLE = 0x4000000;
+    static constexpr int USAGE_DYNAMIC = 0x8000000;
+    static constexpr int USAGE_STAGING = 0x10000000;
+    static constexpr int USAGE_RENDER = 0x20000000;
+    static constexpr int USAGE_UNORDERED_ACCESS = 0x40000000;
 
     D3D11Texture();
     D3D11Texture(const Image &image, int flags);

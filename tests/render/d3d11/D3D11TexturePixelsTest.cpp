@@ -97,6 +97,7 @@ std::vector<unsigned char> region(const std::vector<unsigned char> &pixels, int 
 TEST_F(TexturePixels, Copy2DOfADrawnTargetEqualsOpenGLs) {
     constexpr int TEXTURE_SIZE = 64;
     const int rectangle[6] = {5, 9, 100, 30, 40, 24};
+    const int WHOLE_FACE[6] = {0, 0, 0, 0, TEXTURE_SIZE, TEXTURE_SIZE};
     Image image = makeImage(I::IMAGE_FORMAT_RGBA8);
     const SampledImage scene = {&image, T::FILTER_LINEAR};
     std::vector<unsigned char> copied;
@@ -104,7 +105,8 @@ TEST_F(TexturePixels, Copy2DOfADrawnTargetEqualsOpenGLs) {
         Sampler sampler;
         ASSERT_TRUE(sampler.isCreated());
         D3D11Texture source(image, scene.flags);
-        ASSERT_FALSE(sampler.draw(source).empty());
+        std::vector<unsigned char> scene_pixels = sampler.draw(source);
+        ASSERT_EQ(scene_pixels.size(), size_t(SIZE) * SIZE * 4);
         D3D11Texture texture(TEXTURE_SIZE, TEXTURE_SIZE, T::FORMAT_RGBA8, 0);
         texture.copy2D(rectangle[0], rectangle[1], rectangle[2], rectangle[3], rectangle[4],
                        rectangle[5]);
@@ -112,9 +114,29 @@ TEST_F(TexturePixels, Copy2DOfADrawnTargetEqualsOpenGLs) {
         ASSERT_EQ(texture.getImage(read), 1);
         copied.assign(read.getPixels(), read.getPixels() + read.getSize());
 
+        // Face 3 of a cube takes the same rectangle, and a negative size copies the whole face.
+        D3D11Texture cube;
+        ASSERT_EQ(cube.createCube(TEXTURE_SIZE, TEXTURE_SIZE, T::FORMAT_RGBA8, 0), 1);
+        cube.copyCube(3, rectangle[0], rectangle[1], rectangle[2], rectangle[3], rectangle[4],
+                      rectangle[5]);
+        EXPECT_EQ(
+            readSubresource(cube.getTexture(), 3, TEXTURE_SIZE, TEXTURE_SIZE, TEXTURE_SIZE * 4),
+            copied);
+        cube.copyCube(5, 0, 0, 0, 0, -1, -1);
+        std::vector<unsigned char> corner = region(scene_pixels, SIZE, WHOLE_FACE);
+        EXPECT_EQ(
+            readSubresource(cube.getTexture(), 5, TEXTURE_SIZE, TEXTURE_SIZE, TEXTURE_SIZE * 4),
+            corner);
+
         LogRecorder log;
         source.copyCube(0, 0, 0, 0, 0, -1, -1);
         EXPECT_TRUE(log.hasError("D3D11Texture::copyCube(): bad texture type 2D\n"));
+        cube.copyCube(6, 0, 0, 0, 0, -1, -1);
+        EXPECT_TRUE(log.hasError("D3D11Texture::copyCube(): bad face 6\n"));
+        texture.copy2D(0, 0, 0, 0, -1, -1);
+        ASSERT_EQ(texture.getImage(read), 1);
+        EXPECT_EQ(std::vector<unsigned char>(read.getPixels(), read.getPixels() + read.getSize()),
+                  corner);
     }
     std::vector<unsigned char> reference = copyOpenGLRegion(SIZE, scene, TEXTURE_SIZE, rectangle);
     ASSERT_EQ(reference.size(), copied.size());

@@ -225,6 +225,10 @@ TEST_F(Textures, RefusedEmptyTexturesSayWhy) {
     Image image;
     EXPECT_EQ(cube.getImage(image), 0);
     EXPECT_TRUE(log.hasError("D3D11Texture::getImage(): bad texture type Cube\n")) << log.errors;
+    D3D11Texture multisampled(8, 8, T::FORMAT_RGBA8, D3D11Texture::USAGE_RENDER | T::MULTISAMPLE_4);
+    ASSERT_NE(multisampled.getTexture(), nullptr);
+    EXPECT_EQ(multisampled.getImage(image), 0);
+    EXPECT_TRUE(log.hasError("D3D11Texture::getImage(): can't read multisampled 8x8 2D texture\n"));
 }
 
 TEST_F(Textures, TexturesOfEqualFlagsShareOneSamplerStateUntilDestroy) {
@@ -302,6 +306,12 @@ TEST_F(Textures, SetImageUpdatesInPlaceOrMakesTheTextureAnew) {
     ID3D11Resource *created = decompressed.getTexture();
     ASSERT_EQ(decompressed.setImage(makeImage(I::IMAGE_FORMAT_DXT1)), 1);
     EXPECT_EQ(decompressed.getTexture(), created);
+
+    // An immutable texture is made anew with the new pixels.
+    D3D11Texture immutable(first, D3D11Texture::USAGE_IMMUTABLE);
+    ASSERT_EQ(immutable.setImage(second), 1);
+    ASSERT_EQ(immutable.getImage(read), 1);
+    EXPECT_TRUE(samePixels(read, second));
 
     LogRecorder log;
     EXPECT_EQ(texture.setImage(Image()), 0);
