@@ -6,6 +6,7 @@
 
 #include "render/d3d11/D3D11SamplerCache.h"
 #include "render/d3d11/D3D11TextureImage.h"
+#include "tests/render/d3d11/D3D11SamplerCreations.h"
 #include "tests/render/d3d11/D3D11TextureFixture.h"
 
 #include <string>
@@ -233,13 +234,14 @@ TEST_F(Textures, RefusedEmptyTexturesSayWhy) {
 
 TEST_F(Textures, TexturesOfEqualFlagsShareOneSamplerStateUntilDestroy) {
     D3D11SamplerCache::clear();
+    d3d11_sampler_test::SamplerCreations created(device->device);
     const int flags = T::CLAMP_X | T::CLAMP_BORDER_Y | T::FILTER_LINEAR;
     Image image = makeImage(I::IMAGE_FORMAT_RGBA8);
     D3D11Texture first(image, flags), second(image, flags);
     EXPECT_EQ(first.getSamplerIndex(), 84);
     ASSERT_NE(first.getSamplerState(), nullptr);
     EXPECT_EQ(first.getSamplerState(), second.getSamplerState());
-    EXPECT_EQ(D3D11SamplerCache::getCount(), 1);
+    EXPECT_EQ(created.count(), 1);
     EXPECT_EQ(D3D11Texture::getNumTextures(), 2);
 
     second.destroy();
@@ -248,7 +250,7 @@ TEST_F(Textures, TexturesOfEqualFlagsShareOneSamplerStateUntilDestroy) {
     EXPECT_EQ(second.getWidth(), IMAGE_SIZE);
     EXPECT_EQ(second.getFlags(), flags);
     EXPECT_NE(first.getSamplerState(), nullptr);
-    EXPECT_EQ(D3D11SamplerCache::getCount(), 1);
+    EXPECT_EQ(created.count(), 2);
 
     D3D11Texture unset;
     EXPECT_EQ(unset.getSamplerIndex(), -1);
