@@ -2,9 +2,11 @@
 //
 // The element: "terrain" (the file name, required), "lod_distance", "flatness_threshold",
 // "visible_distance", "shadow_distance", "shadow_radius" and the terrain materials' "material"
-// child, then the object's surfaces and body. The state: the terrain name, the lod distance,
-// the flatness threshold, the three distances, the terrain materials' state, then the object's.
-// Restoring reloads the terrain file by name: edits since it was loaded are not part of it.
+// child, then the object's surfaces and body. The state: the terrain name, a byte 1 followed by
+// the height field when no file of that name holds it (a terrain made by a script), else 0;
+// the lod distance, the flatness threshold, the three distances, the terrain materials' state,
+// then the object's. Restoring reloads the terrain file by name when the state does not hold
+// the height field: edits since it was loaded are not part of it.
 
 #include "objects/ObjectTerrain.h"
 
@@ -62,6 +64,12 @@ int ObjectTerrain::saveWorld(Xml *xml) const {
 int ObjectTerrain::saveState(Stream &stream) const {
     StateWriter out(stream);
     out.text(terrain_name.get());
+    const int heights = holds_heights();
+    out.byte(heights);
+    if (out.ok && heights && !terrain->saveState(stream)) {
+        Log::error("ObjectTerrain::saveState(): can't save terrain\n");
+        return 0;
+    }
     out.f32(getLodDistance());
     out.i32(getFlatnessThreshold());
     out.f32(visible_distance);
@@ -79,9 +87,13 @@ int ObjectTerrain::saveState(Stream &stream) const {
 int ObjectTerrain::restoreState(Stream &stream) {
     StateReader in(stream);
     String name;
+    int heights = 0;
+    in.text(name);
+    in.byte(heights);
+    if (in.ok && heights && !restore_heights(stream))
+        return 0;
     float lod_distance = 0.0f, distances[3] = {};
     int flatness_threshold = 0;
-    in.text(name);
     in.f32(lod_distance);
     in.i32(flatness_threshold);
     for (float &distance : distances)
@@ -91,9 +103,12 @@ int ObjectTerrain::restoreState(Stream &stream) {
         return 0;
     }
     setTerrainName(name.get());
-    // A terrain that never had a file restores empty.
-    if (name.empty()) {
+    if (heights) {
+        heights_file.clear();
+    } else if (name.empty()) {
+        // A terrain that never had a height field restores empty.
         terrain->clear();
+        heights_file.clear();
         material->reset();
     } else {
         load_terrain();
@@ -108,4 +123,13 @@ int ObjectTerrain::restoreState(Stream &stream) {
         return 0;
     }
     return Object::restoreState(stream);
+}
+
+int ObjectTerrain::restore_heights(Stream &stream) {
+    if (!terrain->restoreState(stream)) {
+        Log::error("ObjectTerrain::restoreState(): can't restore terrain\n");
+        return 0;
+    }
+    material->reset();
+    return 1;
 }

@@ -339,10 +339,24 @@ TEST_F(ObjectTerrainTest, StateRoundTripReloadsTheTerrainByName) {
     object->setVisibleDistance(900.0f);
     object->setLodDistance(40.0f);
     std::string state = terrainObjectState(*object);
-    // A state whose terrain file is gone cannot place its materials.
-    object->setTerrainName("missing.terrain");
-    std::string orphan = terrainObjectState(*object);
     object.reset();
+    // A state whose terrain file is gone by the time of the restore cannot place its
+    // materials: the state names the file that holds the samples.
+    std::string orphan;
+    {
+        const std::string copy = tempPath("object_terrain_gone.terrain");
+        ObjectTerrain gone;
+        ASSERT_EQ(gone.load(file->c_str()), 1);
+        ASSERT_EQ(gone.save(copy.c_str()), 1);
+        gone.setTerrainName(copy.c_str());
+        addMaterials(gone);
+        orphan = terrainObjectState(gone);
+        EXPECT_LT(orphan.size(), state.size() + copy.size());
+        for (const auto &entry : std::filesystem::directory_iterator(testing::TempDir())) {
+            if (entry.path().string().rfind(copy, 0) == 0)
+                std::filesystem::remove(entry.path());
+        }
+    }
     ObjectTerrain restored;
     ASSERT_EQ(terrainObjectRestore(restored, state), 1) << log.errors;
     EXPECT_EQ(restored.isLoaded(), 1);
