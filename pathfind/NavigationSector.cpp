@@ -8,6 +8,7 @@
 #include "render/core/Visualizer.h"
 #include "render/resources/StateStream.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -50,8 +51,42 @@ struct NearestPoint {
     int found() const { return distance2 != INFINITY; }
 };
 
+// How far outside an obstacle a passage point moved off it stands, so that the local paths
+// that end and begin there do not start inside the obstacle.
+constexpr float PASSAGE_CLEARANCE = 1e-3f;
+
+/* A passage point the agent can stand on: q on the edge a..b (world space) itself when no
+ * obstacle covers it, else, of the last free points before the obstacles met coming along the
+ * edge from either end towards q, the one nearer to from. An obstacle that stands across the
+ * border of two sectors covers the nearest point of the edge, which no local path reaches.
+ * 0 when obstacles cover the edge from both ends up to q.
+ */
+int freePassagePoint(const PathRoute *route, const vec3 &a, const vec3 &b, const vec3 &from,
+                     vec3 &q) {
+    NearestPoint nearest{from, vec3(0.0f)};
+    int tried = 0;
+    for (const vec3 &end : {a, b}) {
+        if (length2(q - end) < 1e-12f)
+            continue;
+        tried = 1;
+        vec3 hit;
+        if (route->findObstacle(end, q, route->getExcludeObstacles(), &hit) == nullptr)
+            return 1;
+        vec3 back = end - hit;
+        float distance = length(back);
+        if (distance > 0.0f)
+            nearest.offer(hit + back * std::min(1.0f, PASSAGE_CLEARANCE / distance));
+    }
+    if (!tried)
+        return 1;
+    if (nearest.found())
+        q = nearest.point;
+    return nearest.found();
+}
+
 // The other sector's floor, shrunk by the radius, seen from the tester: the nearest point of
-// an edge whose two corners lie in the tester's shrunk box, no higher than the route may step.
+// an edge whose two corners lie in the tester's shrunk box, no higher than the route may step,
+// that no obstacle covers.
 int floorPassage(const NavigationSector *tester, const NavigationSector *other,
                  const PathRoute *route, const vec3 &from, vec3 &point) {
     float r = route->getRadius();
@@ -68,17 +103,22 @@ int floorPassage(const NavigationSector *tester, const NavigationSector *other,
         ok[i] = insideHalf(local[i], vec3(half.x - r, half.y - r, half.z)) &&
                 local[i].z + half.z <= route->getMaxHeight();
     }
-    NearestPoint nearest{point3(tester->getIWorldTransform() * from), vec3(0.0f)};
+    // Sector transforms have no scale: distances to from compare alike in world space.
+    const mat4 &world = tester->getWorldTransform();
+    const vec3 local_from = point3(tester->getIWorldTransform() * from);
+    NearestPoint nearest{from, vec3(0.0f)};
     for (int i = 0; i < 4; i++) {
         int j = (i + 1) % 4;
         if (!ok[i] || !ok[j])
             continue;
         vec3 q;
-        getClosestPointOnSegment(nearest.from, local[i], local[j], q);
-        nearest.offer(q);
+        getClosestPointOnSegment(local_from, local[i], local[j], q);
+        q = point3(world * q);
+        if (freePassagePoint(route, point3(world * local[i]), point3(world * local[j]), from, q))
+            nearest.offer(q);
     }
     if (nearest.found())
-        point = point3(tester->getWorldTransform() * nearest.point);
+        point = nearest.point;
     return nearest.found();
 }
 

@@ -8,9 +8,9 @@
 // holds it once the state is restored, and the picture after the restore is the one before the
 // save, which is the kept picture of the sample; the walker's route around its obstacle is as
 // long as networkx finds the shortest way over the visibility graph of the same obstacle
-// (sample_route.py). numpy hears the hum (sample_sound.py): its chord's lowest note the
-// strongest, loud enough, on the left while the walker starts on the left, and further right
-// at the end.
+// (tests/pathfind/scripts/box_detour.py). numpy hears the hum (sample_sound.py): its chord's
+// lowest note the strongest, loud enough, on the left while the walker starts on the left, and
+// further right at the end.
 
 #include "tests/host/HostFolder.h"
 #include "tests/host/OpenGLRuns.h"
