@@ -2,11 +2,13 @@
 //
 // The element: "terrain" (the file name, required), "lod_distance", "flatness_threshold",
 // "visible_distance", "shadow_distance", "shadow_radius" and the terrain materials' "material"
-// child, then the object's surfaces and body. The state: the terrain name, a byte 1 followed by
-// the height field when no file of that name holds it (a terrain made by a script), else 0;
-// the lod distance, the flatness threshold, the three distances, the terrain materials' state,
-// then the object's. Restoring reloads the terrain file by name when the state does not hold
-// the height field: edits since it was loaded are not part of it.
+// child, then the object's surfaces and body. The state: the terrain name, the lod distance,
+// the flatness threshold, the three distances, the terrain materials' state, then the object's.
+// Restoring reloads the terrain file by name: edits since it was loaded are not part of it.
+// A terrain that no file of its name holds (one a script made) carries its height field
+// instead: its flatness threshold t is written as -1 - t, which no threshold of a terrain read
+// by name can be, and the height field follows the three distances; so states of terrains that
+// files hold keep their layout.
 
 #include "objects/ObjectTerrain.h"
 
@@ -62,21 +64,20 @@ int ObjectTerrain::saveWorld(Xml *xml) const {
 }
 
 int ObjectTerrain::saveState(Stream &stream) const {
+    const int heights = holds_heights();
     StateWriter out(stream);
     out.text(terrain_name.get());
-    const int heights = holds_heights();
-    out.byte(heights);
-    if (out.ok && heights && !terrain->saveState(stream)) {
-        Log::error("ObjectTerrain::saveState(): can't save terrain\n");
-        return 0;
-    }
     out.f32(getLodDistance());
-    out.i32(getFlatnessThreshold());
+    out.i32(heights ? -1 - getFlatnessThreshold() : getFlatnessThreshold());
     out.f32(visible_distance);
     out.f32(shadow_distance);
     out.f32(shadow_radius);
     if (!out.ok)
         return 0;
+    if (heights && !terrain->saveState(stream)) {
+        Log::error("ObjectTerrain::saveState(): can't save terrain\n");
+        return 0;
+    }
     if (!material->saveState(stream)) {
         Log::error("ObjectTerrain::saveState(): can't save terrain material\n");
         return 0;
@@ -87,13 +88,9 @@ int ObjectTerrain::saveState(Stream &stream) const {
 int ObjectTerrain::restoreState(Stream &stream) {
     StateReader in(stream);
     String name;
-    int heights = 0;
-    in.text(name);
-    in.byte(heights);
-    if (in.ok && heights && !restore_heights(stream))
-        return 0;
     float lod_distance = 0.0f, distances[3] = {};
     int flatness_threshold = 0;
+    in.text(name);
     in.f32(lod_distance);
     in.i32(flatness_threshold);
     for (float &distance : distances)
@@ -102,9 +99,12 @@ int ObjectTerrain::restoreState(Stream &stream) {
         Log::error("ObjectTerrain::restoreState(): unexpected end of stream\n");
         return 0;
     }
+    const int heights = flatness_threshold < 0;
+    if (heights && !restore_heights(stream))
+        return 0;
     setTerrainName(name.get());
     if (heights) {
-        heights_file.clear();
+        flatness_threshold = -1 - flatness_threshold;
     } else if (name.empty()) {
         // A terrain that never had a height field restores empty.
         terrain->clear();
@@ -125,11 +125,13 @@ int ObjectTerrain::restoreState(Stream &stream) {
     return Object::restoreState(stream);
 }
 
+// The height field a state holds, which no file holds: a material grid of its size follows.
 int ObjectTerrain::restore_heights(Stream &stream) {
     if (!terrain->restoreState(stream)) {
         Log::error("ObjectTerrain::restoreState(): can't restore terrain\n");
         return 0;
     }
+    heights_file.clear();
     material->reset();
     return 1;
 }

@@ -379,6 +379,39 @@ TEST_F(ObjectTerrainTest, StateRoundTripReloadsTheTerrainByName) {
               std::string::npos);
 }
 
+// A terrain its file holds keeps the state's layout, its flatness threshold as it is after the
+// name and the lod distance; one that a script made writes the threshold t as -1 - t and its
+// height field after the distances, and comes back with its samples.
+TEST_F(ObjectTerrainTest, AMadeTerrainCarriesItsHeightFieldInTheState) {
+    ObjectTerrain from_file(file->c_str());
+    ObjectTerrain made;
+    ASSERT_EQ(made.create(257, 257, 0.5f, 10.0f), 1);
+    made.setHeight(7, 9, 4.0f);
+    made.setTerrainName(file->c_str());
+    for (ObjectTerrain *object : {&from_file, &made})
+        object->setFlatnessThreshold(3);
+    const struct {
+        ObjectTerrain *object;
+        int written;
+    } cases[] = {{&from_file, 3}, {&made, -4}};
+    for (const auto &c : cases) {
+        Buffer buffer;
+        ASSERT_EQ(c.object->saveState(buffer), 1);
+        buffer.seekSet(0);
+        EXPECT_STREQ(buffer.readString().get(), file->c_str());
+        EXPECT_EQ(buffer.readFloat(), c.object->getLodDistance());
+        EXPECT_EQ(buffer.readInt(), c.written);
+    }
+    const std::string state = terrainObjectState(made);
+    ASSERT_EQ(made.create(257, 257, 1.0f, 1.0f), 1);
+    ASSERT_EQ(terrainObjectRestore(made, state), 1) << log.errors;
+    EXPECT_EQ(made.getStep(), 0.5f);
+    EXPECT_EQ(made.getFlatnessThreshold(), 3);
+    EXPECT_NEAR(made.getHeight(7, 9), 4.0f, 10.0f / 32767.0f);
+    EXPECT_STREQ(made.getTerrainName(), file->c_str());
+    EXPECT_EQ(terrainObjectState(made), state);
+}
+
 /******************************************************************************\
 *
 * Per-pass surface lists
