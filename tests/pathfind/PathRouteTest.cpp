@@ -355,8 +355,9 @@ double boxDetour(float radius, const vec3 &centre, const vec3 &size, const vec3 
 
 // Two sectors side by side that overlap by a strip of 1, and a box on the way from one to the
 // other: in either sector, or across the strip, where it covers the nearest point of the
-// border the route would pass through. The route goes round it, no segment meets it, and it is
-// no more than a tenth longer than networkx's shortest way. A wall across the whole strip
+// border the route would pass through. The route goes round it, in the plane and in space, and
+// no segment meets it; in the plane it is no more than a tenth longer than networkx's shortest
+// way, in space no longer than that (it may fly over the box). A wall across the whole strip
 // leaves no way.
 TEST(PathRoute, ARouteGoesRoundAnObstacleAcrossTheBorderOfTwoSectors) {
     const struct {
@@ -368,28 +369,34 @@ TEST(PathRoute, ARouteGoesRoundAnObstacleAcrossTheBorderOfTwoSectors) {
         {"across the strip", vec3(0.0f, -6.5f, 0.5f), vec3(1.0f, 1.5f, 1.0f), true},
         {"across the strip, off its middle", vec3(0.3f, -6.2f, 0.5f), vec3(1.4f, 1.0f, 1.0f), true},
         {"in the second sector", vec3(2.0f, -6.5f, 0.5f), vec3(1.0f, 1.5f, 1.0f), true},
-        {"a wall across the strip", vec3(0.0f, -6.0f, 0.5f), vec3(1.0f, 6.0f, 1.0f), false},
+        {"a wall across the strip", vec3(0.0f, -6.0f, 0.5f), vec3(1.0f, 6.0f, 4.0f), false},
     };
     const float radius = 0.3f;
-    const vec3 start(-4.5f, -6.5f, 0.0f), goal(4.5f, -6.5f, 0.0f);
     for (const auto &c : cases) {
-        SCOPED_TRACE(c.name);
         NavigationScene scene;
         scene.addSector(vec3(-2.5f, -6.0f, 0.0f), vec3(6.0f, 5.0f, 2.0f));
         scene.addSector(vec3(2.5f, -6.0f, 0.0f), vec3(6.0f, 5.0f, 2.0f));
         scene.addBox(c.centre, c.size);
         scene.settle();
-        PathRoute route(radius);
-        route.create2D(start, goal, 0);
-        ASSERT_TRUE(route.isReady());
-        ASSERT_EQ(route.isReached() != 0, c.way);
-        if (!c.way)
-            continue;
-        vec3 point;
-        int num = -1;
-        EXPECT_EQ(route.getIntersection(point, num), nullptr) << "segment " << num;
-        const double shortest = boxDetour(radius, c.centre, c.size, start, goal);
-        EXPECT_GE(route.getDistance(), shortest - 1e-3);
-        EXPECT_LE(route.getDistance(), shortest * 1.1);
+        for (int space : {2, 3}) {
+            SCOPED_TRACE(std::string(c.name) + (space == 2 ? " 2D" : " 3D"));
+            const vec3 start(-4.5f, -6.5f, space == 2 ? 0.0f : 0.5f);
+            const vec3 goal(4.5f, -6.5f, start.z);
+            PathRoute route(radius);
+            if (space == 2)
+                route.create2D(start, goal, 0);
+            else
+                route.create3D(start, goal, 0);
+            ASSERT_TRUE(route.isReady());
+            ASSERT_EQ(route.isReached() != 0, c.way);
+            if (!c.way)
+                continue;
+            vec3 point;
+            int num = -1;
+            EXPECT_EQ(route.getIntersection(point, num), nullptr) << "segment " << num;
+            const double shortest = boxDetour(radius, c.centre, c.size, start, goal);
+            EXPECT_GE(route.getDistance(), (space == 2 ? shortest : length(goal - start)) - 1e-3);
+            EXPECT_LE(route.getDistance(), shortest * 1.1);
+        }
     }
 }
