@@ -62,7 +62,12 @@ int Terrain::restoreState(Stream &stream) {
         Log::error("Terrain::restoreState(): unexpected end of stream\n");
         return 0;
     }
-    if (!std::isfinite(scales[0]) || !std::isfinite(scales[1]) || !check_size(sizes[0], sizes[1]))
+    if (!std::isfinite(scales[0]) || !std::isfinite(scales[1])) {
+        Log::error("Terrain::restoreState(): bad terrain step %g or height %g\n", scales[0],
+                   scales[1]);
+        return 0;
+    }
+    if (!check_size(sizes[0], sizes[1]))
         return 0;
     const long long columns = (sizes[0] - 1) >> 8, rows = (sizes[1] - 1) >> 8;
     std::vector<SurfaceRecord> records;
