@@ -1,8 +1,8 @@
 // A terrain's height field inside a saved state, for a terrain that no file holds (made by
 // create, or loaded from another file than the one its owner names): the sizes, the step and
 // the height scale, per surface row by row its enabled byte, its flatness threshold and its
-// 66049 samples as the surface files store them, then the coarse heights. Restoring gives the
-// same samples, bit for bit, as the surfaces held when they were written.
+// 66049 samples as the surface files store them, then the coarse heights. Restoring decodes
+// the samples as a surface file's are decoded, so a state brings back what a saved file would.
 #include "render/resources/Terrain.h"
 
 #include "corelib/Log.h"
