@@ -9,6 +9,7 @@
 #include "render/resources/Terrain.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace {
 
@@ -50,14 +51,20 @@ ObjectTerrain::~ObjectTerrain() {
 }
 
 void ObjectTerrain::load_terrain() {
-    terrain->load(terrain_name.get());
+    heights_file = terrain->load(terrain_name.get()) ? terrain_name.get() : "";
     material->reset();
+}
+
+int ObjectTerrain::holds_heights() const {
+    return terrain->isLoaded() &&
+           (heights_file.empty() || strcmp(heights_file.get(), terrain_name.get()) != 0);
 }
 
 // The clone shares the height field; the terrain materials are its own copies.
 Node *ObjectTerrain::clone() const {
     ObjectTerrain *object = new ObjectTerrain();
     object->terrain_name = terrain_name;
+    object->heights_file = heights_file;
     object->terrain = terrain;
     object->material->copy(*material);
     object->setVisibleDistance(visible_distance);
@@ -230,6 +237,7 @@ int ObjectTerrain::getFlatnessThreshold() const {
 int ObjectTerrain::create(const Image &image, float step, float height) {
     if (!terrain->create(image, step, height))
         return 0;
+    heights_file.clear();
     material->reset();
     return 1;
 }
@@ -237,6 +245,7 @@ int ObjectTerrain::create(const Image &image, float step, float height) {
 int ObjectTerrain::create(int size_x, int size_y, float step, float height) {
     if (!terrain->create(size_x, size_y, step, height))
         return 0;
+    heights_file.clear();
     material->reset();
     return 1;
 }
@@ -244,12 +253,16 @@ int ObjectTerrain::create(int size_x, int size_y, float step, float height) {
 int ObjectTerrain::load(const char *name) {
     if (!terrain->load(name))
         return 0;
+    heights_file = name;
     material->reset();
     return 1;
 }
 
-int ObjectTerrain::save(const char *name) const {
-    return terrain->save(name);
+int ObjectTerrain::save(const char *name) {
+    if (!terrain->save(name))
+        return 0;
+    heights_file = name;
+    return 1;
 }
 
 int ObjectTerrain::getSizeX() const {
