@@ -9,13 +9,6 @@
 
 namespace {
 
-template <class Type>
-void releaseObject(Type *&object) {
-    if (object)
-        object->Release();
-    object = nullptr;
-}
-
 // Write is tested first: a value with both bits is a dynamic buffer.
 D3D11_USAGE usageOf(int access) {
     if (access & D3D11_CPU_ACCESS_WRITE)
@@ -84,10 +77,10 @@ D3D11Buffer::~D3D11Buffer() {
 void D3D11Buffer::release() {
     if (mapped)
         unmapData();
-    releaseObject(resource_view);
-    releaseObject(access_view);
-    releaseObject(staging);
-    releaseObject(buffer);
+    releaseCom(resource_view);
+    releaseCom(access_view);
+    releaseCom(staging);
+    releaseCom(buffer);
     size = 0;
 }
 

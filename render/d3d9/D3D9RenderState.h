@@ -37,14 +37,6 @@ struct IDirect3DQuery9;
 
 class D3D9RenderState : public RenderState {
 public:
-    enum {
-        BLEND_SRC1_COLOR = BLEND_ONE_MINUS_DEST_ALPHA + 1,
-        BLEND_ONE_MINUS_SRC1_COLOR,
-        BLEND_SRC1_ALPHA,
-        BLEND_ONE_MINUS_SRC1_ALPHA,
-        NUM_BLEND_FACTORS,
-    };
-
     explicit D3D9RenderState(D3D9Render *render);
     ~D3D9RenderState() override;
 
@@ -80,7 +72,6 @@ private:
     void set_state(int state, unsigned int value) const;
     void set_cull_mode() const;
     void disable_blending();
-    void override_filter(Texture *texture) const;
 
     D3D9Render *render;
     IDirect3DQuery9 *query = nullptr;
