@@ -210,6 +210,28 @@ public:
     void setShaderParameterArray(int location, const void *value, int bytes);
 
 protected:
+    /* Makes value the current shader, handing the binding over from the current one: unbind
+     * when none follows, bind when none was current, else unbindTo and bindFrom between the
+     * two. A shader that is not of the back end's class (the null factory's, which tests pair
+     * with a render) has nothing to bind: it counts as none.
+     */
+    template <class BackEndShader>
+    void hand_over_shader(Shader *value) {
+        if (value == shader)
+            return;
+        auto *old = dynamic_cast<BackEndShader *>(shader);
+        auto *next = dynamic_cast<BackEndShader *>(value);
+        if (next == nullptr) {
+            if (old)
+                old->unbind();
+        } else if (old == nullptr) {
+            next->bind();
+        } else {
+            old->unbindTo(next);
+            next->bindFrom(old);
+        }
+        shader = value;
+    }
     // A texture that asks for a mipmapped filter takes the render's (filter), one with
     // anisotropy the render's anisotropy: its flags are rewritten when they differ. A point or
     // linear filter is the texture's own.

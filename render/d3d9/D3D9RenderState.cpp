@@ -367,25 +367,11 @@ void D3D9RenderState::setPolygonOffset(float bias, float slope, Texture *depth) 
     polygon_offset_slope = slope;
 }
 
-/* Shaders of another back end (the null factory's, which tests pair with this render) have
- * nothing to bind: they count as none. Binding textures is the texture classes' business.
+/* Binding textures is the texture classes' business.
  */
 
 void D3D9RenderState::setShader(Shader *value) {
-    if (value == shader)
-        return;
-    auto *old = dynamic_cast<D3D9Shader *>(shader);
-    auto *next = dynamic_cast<D3D9Shader *>(value);
-    if (next == nullptr) {
-        if (old)
-            old->unbind();
-    } else if (old == nullptr) {
-        next->bind();
-    } else {
-        old->unbindTo(next);
-        next->bindFrom(old);
-    }
-    shader = value;
+    hand_over_shader<D3D9Shader>(value);
 }
 
 void D3D9RenderState::setTexture(int stage, int unit, Texture *texture) {

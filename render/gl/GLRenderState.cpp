@@ -338,20 +338,7 @@ void GLRenderState::disable_polygon_offset() {
  * render) have nothing to bind: they count as none.
  */
 void GLRenderState::setShader(Shader *value) {
-    if (value == shader)
-        return;
-    auto *old = dynamic_cast<GLShader *>(shader);
-    auto *next = dynamic_cast<GLShader *>(value);
-    if (next == nullptr) {
-        if (old)
-            old->unbind();
-    } else if (old == nullptr) {
-        next->bind();
-    } else {
-        old->unbindTo(next);
-        next->bindFrom(old);
-    }
-    shader = value;
+    hand_over_shader<GLShader>(value);
 }
 
 void GLRenderState::setTexture(int stage, int unit, Texture *texture) {
