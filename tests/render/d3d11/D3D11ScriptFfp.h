@@ -72,7 +72,6 @@ public:
     std::vector<unsigned char> read() {
         return readTexture(D3D11Ext::getDevice(), D3D11Ext::getContext(), color);
     }
-    ID3D11Texture2D *getDepth() const { return depth; }
 
     int isEnabled() const override { return enabled; }
     void enable(int) override { enabled = 1; }
