@@ -3,6 +3,7 @@
 #include "corelib/Log.h"
 #include "render/d3d11/D3D11Ext.h"
 #include "render/d3d11/D3D11Functions.h"
+#include "render/d3d11/D3D11Release.h"
 
 #include <cstdint>
 #include <cstring>
