@@ -3,6 +3,7 @@
 #include "corelib/Log.h"
 #include "render/d3d11/D3D11Ext.h"
 #include "render/d3d11/D3D11Functions.h"
+#include "render/d3d11/D3D11Release.h"
 
 namespace {
 
@@ -48,16 +49,16 @@ int D3D11AppWindow::release_device() {
     Context &c = *context;
     if (c.swap_chain)
         c.swap_chain->SetFullscreenState(FALSE, nullptr);
-    releaseCom(c.swap_chain);
-    releaseCom(c.context);
+    releaseObject(c.swap_chain);
+    releaseObject(c.context);
     ULONG references = c.device ? c.device->Release() : 0;
     c.device = nullptr;
     return int(references);
 }
 
 void D3D11AppWindow::release_factory() {
-    releaseCom(context->adapter);
-    releaseCom(context->factory);
+    releaseObject(context->adapter);
+    releaseObject(context->factory);
 }
 
 int D3D11AppWindow::fail_context() {
@@ -223,10 +224,10 @@ int D3D11AppWindow::release_buffers() {
     Context &c = *context;
     if (c.device && c.context)
         c.context->OMSetRenderTargets(0, nullptr, nullptr);
-    releaseCom(c.back_buffer);
-    releaseCom(c.depth_texture);
-    releaseCom(c.target_view);
-    releaseCom(c.depth_view);
+    releaseObject(c.back_buffer);
+    releaseObject(c.depth_texture);
+    releaseObject(c.target_view);
+    releaseObject(c.depth_view);
     return 1;
 }
 

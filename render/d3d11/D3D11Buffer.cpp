@@ -78,10 +78,10 @@ D3D11Buffer::~D3D11Buffer() {
 void D3D11Buffer::release() {
     if (mapped)
         unmapData();
-    releaseCom(resource_view);
-    releaseCom(access_view);
-    releaseCom(staging);
-    releaseCom(buffer);
+    releaseObject(resource_view);
+    releaseObject(access_view);
+    releaseObject(staging);
+    releaseObject(buffer);
     size = 0;
 }
 

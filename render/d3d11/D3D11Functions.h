@@ -33,11 +33,3 @@ struct D3D11Functions {
 };
 
 extern D3D11Functions d3d11;
-
-// Releases the reference to a COM object, when held, and forgets it.
-template <class Object>
-void releaseCom(Object *&object) {
-    if (object)
-        object->Release();
-    object = nullptr;
-}

@@ -12,6 +12,7 @@
 #include "render/d3d11/D3D11Query.h"
 #include "render/d3d11/D3D11RenderPasses.h"
 #include "render/d3d11/D3D11RenderState.h"
+#include "render/d3d11/D3D11Texture.h"
 #include "render/resources/Texture.h"
 #include "render/resources/TextureRender.h"
 
@@ -20,8 +21,7 @@
 namespace {
 
 constexpr int CLAMP = Texture::CLAMP_X | Texture::CLAMP_Y | Texture::CLAMP_Z;
-constexpr int RENDER = D3D11Render::TEXTURE_RENDER;
-constexpr int TEXTURE_DYNAMIC = D3D11Render::TEXTURE_DYNAMIC;
+constexpr int RENDER = D3D11Texture::USAGE_RENDER;
 constexpr int RENDER_POINT = RENDER | CLAMP | Texture::FILTER_POINT;
 constexpr int RENDER_LINEAR = RENDER | CLAMP | Texture::FILTER_LINEAR;
 constexpr int RENDER_COMPARE = RENDER_LINEAR | Texture::DEPTH_COMPARE;
@@ -254,7 +254,7 @@ int D3D11Render::getTextureFlags() const {
 }
 
 int D3D11Render::getTextureRenderFlags() const {
-    return Render::getTextureRenderFlags() | TEXTURE_RENDER;
+    return Render::getTextureRenderFlags() | D3D11Texture::USAGE_RENDER;
 }
 
 void D3D11Render::getShaderDefines(String &defines) const {
@@ -350,7 +350,7 @@ void D3D11Render::grabScreen(Image &image) {
  */
 
 Texture *D3D11Render::createOccluderTexture(const Image &image) {
-    return manager()->createTexture(image, TEXTURE_DYNAMIC | CLAMP | Texture::FILTER_POINT);
+    return manager()->createTexture(image, D3D11Texture::USAGE_DYNAMIC | CLAMP | Texture::FILTER_POINT);
 }
 
 Texture *D3D11Render::createAlphaFadeTexture(const Image &image) {

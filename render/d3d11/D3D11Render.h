@@ -45,12 +45,6 @@ public:
         TEXTURE_RENDERS = 8,
     };
 
-    // The texture flags of this back end: dynamic (CPU written) and render-target usage.
-    enum {
-        TEXTURE_DYNAMIC = 0x8000000,
-        TEXTURE_RENDER = 0x20000000,
-    };
-
     // The switches, in the order of their snapshot.
     enum {
         USE_INSTANCING = 0,

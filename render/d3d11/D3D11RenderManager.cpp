@@ -6,6 +6,9 @@
 #include "render/d3d11/D3D11Query.h"
 #include "render/d3d11/D3D11Render.h"
 #include "render/d3d11/D3D11Shader.h"
+#include "render/d3d11/D3D11Texture.h"
+#include "render/d3d11/D3D11TextureImage.h"
+#include "render/d3d11/D3D11TextureRender.h"
 #include "render/d3d11/D3D11Wrapper.h"
 
 D3D11RenderManager::~D3D11RenderManager() {
@@ -45,4 +48,16 @@ Shader *D3D11RenderManager::create_shader() {
 
 Query *D3D11RenderManager::create_query() {
     return new D3D11Query();
+}
+
+Texture *D3D11RenderManager::create_texture() {
+    return new D3D11Texture();
+}
+
+TextureImage *D3D11RenderManager::create_texture_image() {
+    return new D3D11TextureImage();
+}
+
+TextureRender *D3D11RenderManager::create_texture_render() {
+    return new D3D11TextureRender();
 }

@@ -6,6 +6,7 @@
 #include "render/core/RenderRenderer.h"
 #include "render/d3d11/D3D11Ext.h"
 #include "render/d3d11/D3D11Functions.h"
+#include "render/d3d11/D3D11Release.h"
 #include "render/d3d11/D3D11Render.h"
 #include "render/d3d11/D3D11RenderState.h"
 
@@ -45,14 +46,14 @@ void D3D11RenderPost::destroyResources() {
 }
 
 void D3D11RenderPost::release_stencil_states() {
-    releaseCom(single_state);
-    releaseCom(multiple_state);
+    releaseObject(single_state);
+    releaseObject(multiple_state);
 }
 
 void D3D11RenderPost::release_saved() {
     for (ID3D11RenderTargetView *&view : saved_targets)
-        releaseCom(view);
-    releaseCom(saved_depth);
+        releaseObject(view);
+    releaseObject(saved_depth);
 }
 
 void D3D11RenderPost::begin() {

@@ -4,8 +4,10 @@
 #include "math/Vec4.h"
 #include "render/d3d11/D3D11Ext.h"
 #include "render/d3d11/D3D11Functions.h"
+#include "render/d3d11/D3D11Release.h"
 #include "render/d3d11/D3D11Render.h"
 #include "render/d3d11/D3D11Shader.h"
+#include "render/d3d11/D3D11Texture.h"
 #include "render/resources/Texture.h"
 
 #include <cmath>
@@ -77,16 +79,16 @@ D3D11RenderState::~D3D11RenderState() {
 }
 
 void D3D11RenderState::release_states() {
-    releaseCom(finish_query);
+    releaseObject(finish_query);
     for (auto it = blend_states.begin(); it != blend_states.end(); ++it) {
         for (ID3D11BlendState *&state : it->data->states)
-            releaseCom(state);
+            releaseObject(state);
     }
     for (ID3D11DepthStencilState *&state : depth_states)
-        releaseCom(state);
+        releaseObject(state);
     for (auto &list : rasterizer_states) {
         for (BiasEntry &entry : list)
-            releaseCom(entry.state);
+            releaseObject(entry.state);
     }
 }
 
@@ -153,12 +155,12 @@ void D3D11RenderState::clear(int mask, const vec4 *color, float depth, int stenc
     for (ID3D11RenderTargetView *&target : targets) {
         if (target && (mask & BUFFER_COLOR))
             c->ClearRenderTargetView(target, rgba);
-        releaseCom(target);
+        releaseObject(target);
     }
     UINT flags = UINT(mask >> 4) & 3;
     if (depth_view && flags)
         c->ClearDepthStencilView(depth_view, flags, depth, UINT8(stencil));
-    releaseCom(depth_view);
+    releaseObject(depth_view);
 }
 
 void D3D11RenderState::flushShader() {
@@ -311,12 +313,28 @@ void D3D11RenderState::setShader(Shader *value) {
     hand_over_shader<D3D11Shader>(value);
 }
 
+// A texture of another back end (the null factory's) is recorded and binds nothing.
 void D3D11RenderState::setTexture(int stage, int unit, Texture *texture) {
+    using Bind = void (D3D11Texture::*)(int) const;
+    static const Bind binds[NUM_STAGES] = {
+        &D3D11Texture::bindVertex,   &D3D11Texture::bindControl,  &D3D11Texture::bindEvaluate,
+        &D3D11Texture::bindGeometry, &D3D11Texture::bindFragment, &D3D11Texture::bindCompute,
+    };
+    static const Bind unbinds[NUM_STAGES] = {
+        &D3D11Texture::unbindVertex,   &D3D11Texture::unbindControl,
+        &D3D11Texture::unbindEvaluate, &D3D11Texture::unbindGeometry,
+        &D3D11Texture::unbindFragment, &D3D11Texture::unbindCompute,
+    };
     if (stage < 0 || stage >= NUM_STAGES || unit < 0 || unit >= NUM_UNITS ||
         textures[stage][unit] == texture)
         return;
-    if (texture)
+    if (texture) {
         apply_default_filter(texture, texture_filter, texture_anisotropy);
+        if (auto *d3d11_texture = dynamic_cast<D3D11Texture *>(texture))
+            (d3d11_texture->*binds[stage])(unit);
+    } else if (auto *old = dynamic_cast<D3D11Texture *>(textures[stage][unit])) {
+        (old->*unbinds[stage])(unit);
+    }
     textures[stage][unit] = texture;
 }
 
@@ -418,7 +436,7 @@ D3D11RenderState::BiasEntry &D3D11RenderState::find_bias(int index) {
         if (list[i].bias == depth_bias && fabsf(list[i].slope - slope_bias) < STATE_EPSILON)
             return list[i];
     }
-    releaseCom(list[NUM_BIAS_ENTRIES - 1].state);
+    releaseObject(list[NUM_BIAS_ENTRIES - 1].state);
     memmove(list + 1, list, sizeof(BiasEntry) * (NUM_BIAS_ENTRIES - 1));
     list[0] = {depth_bias, slope_bias, nullptr};
     return list[0];

@@ -24,8 +24,9 @@
  * - a whole-viewport scissor switches the test off instead of binding a full rectangle;
  * - polygons are always filled: setPolygonMode does nothing.
  * A new shader takes over from the old one (unbindTo, then bindFrom; a shader of another back
- * end counts as none). A texture asking for a mipmapped filter takes the render's filter, one
- * with anisotropy the render's anisotropy (both read at begin).
+ * end counts as none). A texture binds itself to its stage's slot (an empty slot unbinds the one
+ * there); one asking for a mipmapped filter takes the render's filter first, one with anisotropy
+ * the render's anisotropy (both read at begin).
  *
  * Rules of use: made by D3D11Render, once; main thread only, with D3D11Ext holding the device.
  * Call flushShader before each draw. reset (device loss) releases every state object; the next

@@ -4,13 +4,17 @@
 // switches, and its frame textures (made through the null factory, which keeps them).
 
 #include "render/d3d11/D3D11Render.h"
+#include "image/Image.h"
+#include "math/Vec4.h"
 #include "render/d3d11/D3D11Functions.h"
 #include "render/d3d11/D3D11RenderManager.h"
 #include "render/d3d11/D3D11RenderState.h"
+#include "render/d3d11/D3D11Texture.h"
 #include "render/resources/Texture.h"
 #include "render/resources/TextureRender.h"
 #include "tests/render/d3d11/D3D11RenderFixture.h"
 #include "tests/support/MethodHook.h"
+#include "tests/support/OpenGLClear.h"
 #include "tests/support/WineProgram.h"
 
 #include <gtest/gtest.h>
@@ -99,7 +103,7 @@ TEST_F(D3D11RenderDevice, TheFeatureLevelDecidesTheLogAndTheDefines) {
         EXPECT_EQ(render.getAPI(), int(Render::API_DIRECT3D11));
         EXPECT_EQ(render.getTextureFlags() & (Texture::FORMAT_DXT | Texture::FORMAT_ATI),
                   Texture::FORMAT_DXT | Texture::FORMAT_ATI);
-        EXPECT_EQ(render.getTextureRenderFlags(), int(D3D11Render::TEXTURE_RENDER));
+        EXPECT_EQ(render.getTextureRenderFlags(), int(D3D11Texture::USAGE_RENDER));
         std::string compute_define = compute ? ",USE_COMPUTE_SHADER_10_0" : "";
         EXPECT_EQ(defines(), std::string(row.defines) + compute_define + row.defines_after);
     }
@@ -339,3 +343,61 @@ TEST_F(D3D11RenderDevice, FrameTexturesTakeTheWindowsSamples) {
 }
 
 } // namespace d3d11_render_test
+
+/* The screen grab on windows of their own, with the factory's textures: a multisampled back
+ * buffer is resolved before the copy (Direct3D refuses a region copy from it; Wine's runtime
+ * resolves such a copy itself, so the resolves are counted at the context).
+ */
+
+constexpr int GRAB_CONTEXT_METHODS = 115;
+using ResolveFunc = void(WINAPI *)(ID3D11DeviceContext *, ID3D11Resource *, UINT, ID3D11Resource *,
+                                   UINT, DXGI_FORMAT);
+ResolveFunc resolve_original;
+int resolves;
+
+void WINAPI countResolve(ID3D11DeviceContext *context, ID3D11Resource *destination,
+                         UINT destination_index, ID3D11Resource *source, UINT source_index,
+                         DXGI_FORMAT format) {
+    resolves++;
+    resolve_original(context, destination, destination_index, source, source_index, format);
+}
+
+class D3D11ScreenGrab : public NULLBackEndFixture {};
+
+TEST_F(D3D11ScreenGrab, TheGrabOfEveryBackBufferEqualsOpenGLsClear) {
+    constexpr int GRAB_SIZE = 64;
+    const float color[4] = {0.2f, 0.4f, 0.6f, 1.0f};
+    std::vector<unsigned char> rgba = readOpenGLClear(GRAB_SIZE, GRAB_SIZE, color);
+    ASSERT_EQ(rgba.size(), size_t(GRAB_SIZE) * GRAB_SIZE * 4);
+    std::vector<unsigned char> reference;
+    for (size_t i = 0; i < rgba.size(); i += 4)
+        reference.insert(reference.end(), rgba.begin() + long(i), rgba.begin() + long(i) + 3);
+    auto factory = std::make_unique<D3D11RenderManager>();
+    ASSERT_EQ(factory->init(), 1);
+    engine_globals.render_manager = factory.get();
+    for (int flags : {0, App::VIDEO_RENDERABLE | App::VIDEO_MULTISAMPLE_4}) {
+        SCOPED_TRACE(flags);
+        std::unique_ptr<App> app(factory->createAppWindow());
+        ASSERT_EQ(app->setVideoMode(GRAB_SIZE, GRAB_SIZE, flags, 0), 1);
+        Image image;
+        resolves = 0;
+        {
+            MethodHook hook(D3D11Ext::getContext(), &ID3D11DeviceContext::ResolveSubresource,
+                            reinterpret_cast<const void *>(&countResolve), GRAB_CONTEXT_METHODS);
+            resolve_original = hook.original<ResolveFunc>();
+            D3D11Render render;
+            engine_globals.render = &render;
+            const vec4 clear(color[0], color[1], color[2], color[3]);
+            render.getState()->clear(RenderState::BUFFER_COLOR, &clear, 1.0f, 0);
+            render.grabScreen(image);
+            engine_globals.render = nullptr;
+        }
+        EXPECT_EQ(resolves, flags ? 1 : 0);
+        EXPECT_EQ(image.getFormat(), int(Image::IMAGE_FORMAT_RGB8));
+        ASSERT_EQ(image.getWidth(), GRAB_SIZE);
+        const unsigned char *pixels = image.getPixels();
+        EXPECT_EQ(std::vector<unsigned char>(pixels, pixels + reference.size()), reference);
+    }
+    engine_globals.render_manager = &manager;
+    factory.reset();
+}

@@ -14,6 +14,7 @@
 #include "render/core/RenderState.h"
 #include "render/d3d11/D3D11Ext.h"
 #include "render/d3d11/D3D11Functions.h"
+#include "render/d3d11/D3D11Release.h"
 #include "tests/render/d3d11/D3D11Readback.h"
 
 #include <cstring>
@@ -37,8 +38,8 @@ public:
             device->CreateInputLayout(elements, 2, vertex->GetBufferPointer(),
                                       vertex->GetBufferSize(), &layout);
         }
-        releaseCom(vertex);
-        releaseCom(fragment);
+        releaseObject(vertex);
+        releaseObject(fragment);
         D3D11_BUFFER_DESC constants = {64, D3D11_USAGE_DEFAULT, D3D11_BIND_CONSTANT_BUFFER, 0, 0, 0};
         device->CreateBuffer(&constants, nullptr, &transform_buffer);
         D3D11_TEXTURE2D_DESC desc = {};
@@ -57,14 +58,14 @@ public:
             device->CreateDepthStencilView(depth, nullptr, &depth_view);
     }
     ~D3D11ScriptFfp() override {
-        releaseCom(depth_view);
-        releaseCom(color_view);
-        releaseCom(depth);
-        releaseCom(color);
-        releaseCom(transform_buffer);
-        releaseCom(layout);
-        releaseCom(pixel_shader);
-        releaseCom(vertex_shader);
+        releaseObject(depth_view);
+        releaseObject(color_view);
+        releaseObject(depth);
+        releaseObject(color);
+        releaseObject(transform_buffer);
+        releaseObject(layout);
+        releaseObject(pixel_shader);
+        releaseObject(vertex_shader);
     }
 
     bool isReady() const { return layout && color_view && depth_view && transform_buffer; }
@@ -106,8 +107,8 @@ public:
         context->PSSetShader(pixel_shader, nullptr, 0);
         state->flushShader();
         context->DrawIndexed(UINT(num_indices), 0, 0);
-        releaseCom(index_buffer);
-        releaseCom(vertex_buffer);
+        releaseObject(index_buffer);
+        releaseObject(vertex_buffer);
     }
 
 private:
@@ -132,7 +133,7 @@ float4 main(float4 position : SV_POSITION, float4 color : COLOR0) : SV_TARGET { 
             FAILED(d3d11.D3DCompile(text, strlen(text), "script", nullptr, nullptr, "main",
                                     profile, 0, 0, &code, &errors)))
             code = nullptr;
-        releaseCom(errors);
+        releaseObject(errors);
         return code;
     }
 
