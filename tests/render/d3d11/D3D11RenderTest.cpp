@@ -13,8 +13,10 @@
 #include "render/resources/Texture.h"
 #include "render/resources/TextureRender.h"
 #include "tests/render/d3d11/D3D11RenderFixture.h"
+#include "tests/render/d3d11/D3D11ScriptFfp.h"
 #include "tests/support/MethodHook.h"
 #include "tests/support/OpenGLClear.h"
+#include "tests/support/RenderStateScript.h"
 #include "tests/support/WineProgram.h"
 
 #include <gtest/gtest.h>
@@ -401,3 +403,47 @@ TEST_F(D3D11ScreenGrab, TheGrabOfEveryBackBufferEqualsOpenGLsClear) {
     engine_globals.render_manager = &manager;
     factory.reset();
 }
+
+namespace d3d11_render_test {
+
+/* The frame's pipeline statistics: the oldest pending query's primitives sent to the
+ * rasterizer, taken at the end of a later frame once the device has them. */
+
+HRESULT WINAPI answerNotYet(ID3D11DeviceContext *, ID3D11Asynchronous *, void *, UINT, UINT) {
+    return S_FALSE;
+}
+
+TEST_F(D3D11RenderDevice, TheTriangleCountComesFromTheOldestFrameWithData) {
+    D3D11Render &render = makeD3D11();
+    D3D11ScriptFfp ffp(render.getState(), 16);
+    ASSERT_TRUE(ffp.isReady());
+    auto frame = [&](int triangles) {
+        render.beginFrame();
+        ffp.bindTarget();
+        render.getState()->setViewport(0, 0, 16, 16);
+        ffp.setTransform(scriptTransform(16, 16));
+        const Ffp::Vertex vertices[3] = {{{0, 0, 0.5f}, {}, {255, 255, 255, 255}},
+                                         {{16, 0, 0.5f}, {}, {255, 255, 255, 255}},
+                                         {{0, 16, 0.5f}, {}, {255, 255, 255, 255}}};
+        const unsigned short indices[3] = {0, 1, 2};
+        for (int i = 0; i < triangles; i++)
+            ffp.renderTriangles(vertices, 3, indices, 3);
+        render.endFrame();
+    };
+    {
+        // While the device has no data, nothing is stored.
+        MethodHook hook(D3D11Ext::getContext(), &ID3D11DeviceContext::GetData,
+                        reinterpret_cast<const void *>(&answerNotYet), GRAB_CONTEXT_METHODS);
+        frame(3);
+        EXPECT_EQ(render.getPipelineTriangles(), 0);
+    }
+    render.getState()->finish();
+    frame(0);
+    EXPECT_EQ(render.getPipelineTriangles(), 3);
+    render.getState()->finish();
+    frame(0);
+    EXPECT_EQ(render.getPipelineTriangles(), 0);
+    D3D11Ext::getContext()->OMSetRenderTargets(0, nullptr, nullptr);
+}
+
+} // namespace d3d11_render_test
