@@ -44,6 +44,15 @@ void RenderState::end() {
     setScreenTextures(nullptr);
 }
 
+void RenderState::clearTextures() {
+    for (int stage = 0; stage < NUM_STAGES; stage++) {
+        for (int unit = 0; unit < NUM_UNITS; unit++) {
+            if (textures[stage][unit])
+                setTexture(stage, unit, nullptr);
+        }
+    }
+}
+
 void RenderState::apply_default_filter(Texture *texture, int filter, int anisotropy) {
     // The five anisotropy flags, the lowest (1x) without a name of its own.
     constexpr int anisotropy_mask = 0xF8000;

@@ -142,7 +142,8 @@ public:
 
     // The default state on the GPU, then reset.
     virtual void restore() = 0;
-    virtual void clearTextures() = 0;
+    // setTexture with none for every bound stage and unit.
+    virtual void clearTextures();
     // mask: bits 0 to 3 colour (a null colour is zero), bit 4 depth, bit 5 stencil.
     virtual void clear(int mask, const vec4 *color, float depth, int stencil) = 0;
     virtual void flushShader() = 0;

@@ -27,7 +27,7 @@ int D3D11RenderManager::init() {
     return 1;
 }
 
-int D3D11RenderManager::getSkinnedPath() const {
+int D3D11RenderManager::getSkinnedPath(const D3D11Render *render) {
     if (render == nullptr || !render->getTransforming())
         return SKINNED_SHADER;
     return render->useComputeShader11() ? SKINNED_COMPUTE : SKINNED_STREAM;

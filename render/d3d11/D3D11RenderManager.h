@@ -34,7 +34,9 @@ public:
     int init() override;
 
     // The path of the skinned meshes made now; SKINNED_SHADER before the render exists.
-    int getSkinnedPath() const;
+    int getSkinnedPath() const { return getSkinnedPath(render); }
+    // The path for a render (null: none yet).
+    static int getSkinnedPath(const D3D11Render *render);
 
 protected:
     App *create_app_window() override;

@@ -134,15 +134,6 @@ void D3D11RenderState::restore() {
     mark_all_dirty();
 }
 
-void D3D11RenderState::clearTextures() {
-    for (int stage = 0; stage < NUM_STAGES; stage++) {
-        for (int unit = 0; unit < NUM_UNITS; unit++) {
-            if (textures[stage][unit])
-                setTexture(stage, unit, nullptr);
-        }
-    }
-}
-
 void D3D11RenderState::clear(int mask, const vec4 *color, float depth, int stencil) {
     ID3D11DeviceContext *c = context();
     if (c == nullptr)

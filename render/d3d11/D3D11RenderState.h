@@ -64,7 +64,6 @@ public:
     // Binds Direct3D's default states.
     void end() override;
     void restore() override;
-    void clearTextures() override;
     // Clears the bound targets.
     void clear(int mask, const vec4 *color, float depth, int stencil) override;
     // flushStates, then the shader's pending parameters.

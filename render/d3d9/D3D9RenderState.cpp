@@ -130,15 +130,6 @@ void D3D9RenderState::restore() {
     reset();
 }
 
-void D3D9RenderState::clearTextures() {
-    for (int stage = 0; stage < NUM_STAGES; stage++) {
-        for (int unit = 0; unit < NUM_UNITS; unit++) {
-            if (textures[stage][unit])
-                setTexture(stage, unit, nullptr);
-        }
-    }
-}
-
 // The colour's components become bytes as the fixed-function colours do: truncated, clamped.
 void D3D9RenderState::clear(int mask, const vec4 *color, float depth, int stencil) {
     DWORD flags = 0;

@@ -45,7 +45,6 @@ public:
     // Reads the render's texture filter and anisotropy.
     void begin() override;
     void restore() override;
-    void clearTextures() override;
     void clear(int mask, const vec4 *color, float depth, int stencil) override;
     void flushShader() override;
     void finish() override;

@@ -116,12 +116,7 @@ void GLRenderState::restore() {
 }
 
 void GLRenderState::clearTextures() {
-    for (int stage = 0; stage < NUM_STAGES; stage++) {
-        for (int unit = 0; unit < NUM_UNITS; unit++) {
-            if (textures[stage][unit])
-                setTexture(stage, unit, nullptr);
-        }
-    }
+    RenderState::clearTextures();
     GLExt::bindTexture(0, GL_TEXTURE_2D, 0);
 }
 

@@ -237,20 +237,21 @@ const SkinnedRow SKINNED_ROWS[] = {
     {D3D_FEATURE_LEVEL_10_0, 1, 1, D3D11RenderManager::SKINNED_STREAM},
 };
 
+// A factory of the test's own would free the libraries when it goes: the path is asked for the
+// render directly.
 TEST_F(D3D11RenderDevice, TheSkinnedPathFollowsTheRender) {
-    D3D11RenderManager factory;
-    EXPECT_EQ(factory.getSkinnedPath(), int(D3D11RenderManager::SKINNED_SHADER));
+    EXPECT_EQ(D3D11RenderManager::getSkinnedPath(nullptr),
+              int(D3D11RenderManager::SKINNED_SHADER));
     for (const SkinnedRow &row : SKINNED_ROWS) {
         SCOPED_TRACE(std::to_string(row.level) + " " + std::to_string(row.transforming) +
                      std::to_string(row.compute_11));
+        // The render writes its switches back when it goes: it goes while the row's are set.
+        dropD3D11();
         ScopedVariable transforming("d3d11_render_use_transforming", row.transforming);
         ScopedVariable compute("d3d11_render_use_compute_shader_11", row.compute_11);
-        D3D11Ext::init(device(row.level).adapter, device(row.level).device,
-                       device(row.level).context);
-        std::unique_ptr<Render> render(factory.createRender());
-        EXPECT_EQ(factory.getSkinnedPath(), row.path);
-        render.reset();
-        D3D11Ext::shutdown();
+        D3D11Render &render = makeD3D11(row.level);
+        EXPECT_EQ(D3D11RenderManager::getSkinnedPath(&render), row.path);
+        dropD3D11();
     }
 }
 
