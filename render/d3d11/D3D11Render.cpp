@@ -477,7 +477,7 @@ TextureRender *D3D11Render::createTextureRenderPost(int width, int height) {
     return manager()->createTextureRender2D(width, height, 0);
 }
 
-// The low shader quality reads the six faces as a 2D array, compared by the sampler only from
+// The high shader quality reads the six faces as a 2D array, compared by the sampler only from
 // feature level 10.1 on.
 Texture *D3D11Render::createTextureShadowDepthOmni(int size) {
     if (getShaders() == 2) {

@@ -289,7 +289,49 @@ const FrameTextureRow FRAME_TEXTURE_ROWS[] = {
     {"procedural",
      [](D3D11Render &r) { return r.createTextureProcedural(8, 8, Texture::FORMAT_RG16F); },
      Texture::FORMAT_RG16F, 0x20001070},
+    {"deferred ambient", [](D3D11Render &r) { return r.createTextureDeferredAmbient(8, 8); },
+     Texture::FORMAT_RGBA8, 0x20000870},
+    {"occlusion sample", [](D3D11Render &r) { return r.createTextureOcclusionSample(8, 8); },
+     Texture::FORMAT_RGBA16F, 0x20000870},
+    {"occlusion ambient", [](D3D11Render &r) { return r.createTextureOcclusionAmbient(8, 8); },
+     Texture::FORMAT_RGBA16F, 0x20000870},
+    {"transparent", [](D3D11Render &r) { return r.createTextureTransparent(8, 8); },
+     Texture::FORMAT_RGBA8, 0x20001070},
+    {"DOF", [](D3D11Render &r) { return r.createTextureDOF(8, 8); }, Texture::FORMAT_RGBA8,
+     0x20001070},
+    {"HDR", [](D3D11Render &r) { return r.createTextureHDR(8, 8); }, Texture::FORMAT_RGBA16F,
+     0x20001070},
+    {"shadow depth omni", [](D3D11Render &r) { return r.createTextureShadowDepthOmni(8); },
+     Texture::FORMAT_D24, 0x21001070},
+    {"shadow colour omni", [](D3D11Render &r) { return r.createTextureShadowColorOmni(8); },
+     Texture::FORMAT_RGBA8, 0x20001070},
+    {"reflection 2D", [](D3D11Render &r) { return r.createTextureReflection2D(8); },
+     Texture::FORMAT_RGB10A2, 0x20001070},
 };
+
+// The textures made from images, by their flags.
+const FrameTextureRow IMAGE_TEXTURE_ROWS[] = {
+    {"occluder", nullptr, 0, 0x8000870}, {"alpha fade", nullptr, 1, 0x800},
+    {"environment", nullptr, 2, 0x1070}, {"light noise", nullptr, 3, 0x800},
+    {"light vcube", nullptr, 4, 0x1070}, {"color", nullptr, 5, 0x1070},
+};
+
+Texture *makeImageTexture(D3D11Render &render, int kind, const Image &image) {
+    switch (kind) {
+    case 0:
+        return render.createOccluderTexture(image);
+    case 1:
+        return render.createAlphaFadeTexture(image);
+    case 2:
+        return render.createEnvironmentTexture(image);
+    case 3:
+        return render.createLightNoiseTexture(image);
+    case 4:
+        return render.createLightVCubeTexture(image);
+    default:
+        return render.createColorTexture(image);
+    }
+}
 
 struct FrameTargetRow {
     const char *name;
@@ -309,6 +351,9 @@ const FrameTargetRow FRAME_TARGET_ROWS[] = {
     {"reflection 2D", [](D3D11Render &r) { return r.createTextureRenderReflection2D(8); }, 0x500},
     {"reflection cube", [](D3D11Render &r) { return r.createTextureRenderReflectionCube(8); },
      0x10500},
+    {"shadow depth omni",
+     [](D3D11Render &r) { return r.createTextureRenderShadowDepthOmni(8); }, 0},
+    {"procedural", [](D3D11Render &r) { return r.createTextureRenderProcedural(8, 8); }, 0},
 };
 
 TEST_F(D3D11RenderDevice, FrameTexturesHaveTheBackEndsFormatsAndFlags) {
@@ -324,6 +369,24 @@ TEST_F(D3D11RenderDevice, FrameTexturesHaveTheBackEndsFormatsAndFlags) {
         ASSERT_NE(target, nullptr) << row.name;
         EXPECT_EQ(target->getFlags(), row.flags) << row.name;
     }
+    Image image;
+    image.create2D(4, 4, Image::IMAGE_FORMAT_RGBA8);
+    for (const FrameTextureRow &row : IMAGE_TEXTURE_ROWS) {
+        std::unique_ptr<Texture> texture(makeImageTexture(render, row.format, image));
+        ASSERT_NE(texture, nullptr) << row.name;
+        EXPECT_EQ(texture->getFlags(), row.flags) << row.name;
+    }
+    // The high shader quality: the omni shadow's faces as a 2D array, compared at 10.1 on.
+    {
+        ScopedVariable high("render_shaders", 2);
+        render.restart();
+        std::unique_ptr<Texture> omni(render.createTextureShadowDepthOmni(8));
+        EXPECT_EQ(omni->getType(), int(Texture::TEXTURE_2D_ARRAY));
+        EXPECT_EQ(omni->getFlags(), 0x21001070);
+        std::unique_ptr<Texture> sample(render.createTextureOcclusionSample(8, 8));
+        EXPECT_EQ(sample->getFormat(), int(Texture::FORMAT_RG32F));
+    }
+    render.restart();
     EXPECT_EQ(render.isDeferredUnsupported(), 0);
     // A depth target of 32-bit floats when asked.
     ScopedVariable d32f("render_use_d32f", 1);
