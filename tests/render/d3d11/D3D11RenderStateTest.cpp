@@ -297,6 +297,43 @@ TEST_F(D3D11StatePixels, CullingWithWindingFlipsEqualsOpenGLs) {
     expectOpenGLs(cullingScript(), 0);
 }
 
+// With a factor of the second source the program's first output is added to the target times
+// its second output: alpha takes the second output's alpha as its destination factor.
+TEST_F(D3D11StatePixels, SecondSourceBlendingAddsTheFirstOutputToTheTargetTimesTheSecond) {
+    const char *two_outputs = R"(
+struct Outputs { float4 first : SV_TARGET0; float4 second : SV_TARGET1; };
+Outputs main(float4 position : SV_POSITION, float4 color : COLOR0) {
+    Outputs result;
+    result.first = color;
+    result.second = float4(0.25, 0.5, 0.75, 1.0);
+    return result;
+}
+)";
+    D3D11ScriptFfp ffp(state, STATE_SIZE, two_outputs);
+    ASSERT_TRUE(ffp.isReady());
+    ffp.bindTarget();
+    const RenderStateScript script = {
+        scriptQuad(0, 0, 64, 64, 0.5f, {200, 160, 120, 255}),
+        scriptCall(RenderStateStep::BLEND_FUNC, RenderState::BLEND_ONE,
+                   RenderState::BLEND_SRC1_COLOR),
+        scriptQuad(16, 16, 48, 48, 0.5f, {20, 40, 60, 0}),
+    };
+    runRenderStateScript(state, &ffp, STATE_SIZE, STATE_SIZE,
+                         scriptTransform(STATE_SIZE, STATE_SIZE), script);
+    state->end();
+    std::vector<unsigned char> pixels = ffp.read();
+    D3D11Ext::getContext()->OMSetRenderTargets(0, nullptr, nullptr);
+    ASSERT_EQ(pixels.size(), size_t(STATE_SIZE) * STATE_SIZE * 4);
+    auto at = [&](int x, int y) {
+        const unsigned char *p = &pixels[size_t(y * STATE_SIZE + x) * 4];
+        return std::vector<int>(p, p + 4);
+    };
+    const std::vector<int> blended = {20 + 50, 40 + 80, 60 + 90, 255};
+    for (int c = 0; c < 4; c++)
+        EXPECT_NEAR(at(32, 32)[c], blended[c], 1) << c;
+    EXPECT_EQ(at(4, 4), (std::vector<int>{200, 160, 120, 255}));
+}
+
 // The render object of a GPU identity other than Wine's adapter's: the depth offset's scales
 // follow it.
 class D3D11IdentityRender : public D3D11Render {

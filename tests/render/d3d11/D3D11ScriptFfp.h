@@ -1,7 +1,9 @@
 /* D3D11ScriptFfp: what the render-state scripts need of a fixed-function layer on Direct3D 11,
  * which has none yet: the colour-only program (mode 7) drawing indexed triangles of Ffp
  * vertices under the transform, each draw preceded by the render state's flush, into an RGBA8
- * target of the test's own with a D24S8 depth buffer; and that target read back.
+ * target of the test's own with a D24S8 depth buffer; and that target read back. A fragment
+ * program of the caller's (main taking the position and COLOR0) may stand for the colour-only
+ * one.
  *
  * Rules of use: main thread only, with D3D11Ext holding the device and Wine's compiler bound;
  * bindTarget before the script. Lines and the screen triangle are not drawn.
@@ -22,10 +24,11 @@
 
 class D3D11ScriptFfp : public Ffp {
 public:
-    D3D11ScriptFfp(RenderState *state, int size) : state(state), size(size) {
+    D3D11ScriptFfp(RenderState *state, int size, const char *fragment_program = FRAGMENT_PROGRAM)
+        : state(state), size(size) {
         ID3D11Device *device = D3D11Ext::getDevice();
         ID3DBlob *vertex = compile(VERTEX_PROGRAM, "vs_4_0");
-        ID3DBlob *fragment = compile(FRAGMENT_PROGRAM, "ps_4_0");
+        ID3DBlob *fragment = compile(fragment_program, "ps_4_0");
         if (vertex && fragment) {
             device->CreateVertexShader(vertex->GetBufferPointer(), vertex->GetBufferSize(),
                                        nullptr, &vertex_shader);
@@ -68,7 +71,9 @@ public:
         releaseObject(vertex_shader);
     }
 
-    bool isReady() const { return layout && color_view && depth_view && transform_buffer; }
+    bool isReady() const {
+        return layout && pixel_shader && color_view && depth_view && transform_buffer;
+    }
     void bindTarget() { D3D11Ext::getContext()->OMSetRenderTargets(1, &color_view, depth_view); }
     std::vector<unsigned char> read() {
         return readTexture(D3D11Ext::getDevice(), D3D11Ext::getContext(), color);
@@ -111,6 +116,10 @@ public:
         releaseObject(vertex_buffer);
     }
 
+    static constexpr const char *FRAGMENT_PROGRAM = R"(
+float4 main(float4 position : SV_POSITION, float4 color : COLOR0) : SV_TARGET { return color; }
+)";
+
 private:
     static constexpr const char *VERTEX_PROGRAM = R"(
 cbuffer parameters { float4x4 transform; };
@@ -122,10 +131,6 @@ Varyings main(float3 position : POSITION, float4 color : COLOR) {
     return result;
 }
 )";
-    static constexpr const char *FRAGMENT_PROGRAM = R"(
-float4 main(float4 position : SV_POSITION, float4 color : COLOR0) : SV_TARGET { return color; }
-)";
-
     static ID3DBlob *compile(const char *text, const char *profile) {
         ID3DBlob *code = nullptr;
         ID3DBlob *errors = nullptr;
