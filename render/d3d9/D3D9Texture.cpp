@@ -259,8 +259,7 @@ public:
     bool isLocked() const { return result == D3D_OK; }
     bool report() const { return !D3D9Ext::error(result); }
 
-    // The image's rows of pixels (or of 4 x 4 blocks) of one level of one layer, copied in or
-    // out.
+    // The image's rows of one level of one layer, copied in or out.
     void write(const Image &image, int layer, int image_level) {
         walk(image, image_level, [&](size_t offset, size_t row, size_t bytes) {
             memcpy(bits + row, image.getPixels(layer, image_level) + offset, bytes);
@@ -273,12 +272,15 @@ public:
     }
 
 private:
+    // A compressed level goes as one block: the vendor formats' pitch is not their rows'.
     template <class Copy>
     void walk(const Image &image, int image_level, Copy copy) const {
+        if (image.isCompressedFormat()) {
+            copy(0, 0, image.getMipmapSize(image_level));
+            return;
+        }
         size_t bytes = image.getRowSize(image_level);
         int rows = image.getHeight(image_level);
-        if (image.isCompressedFormat())
-            rows = (rows + 3) / 4;
         size_t offset = 0;
         for (int z = 0; z < image.getDepth(image_level); z++) {
             for (int y = 0; y < rows; y++, offset += bytes)

@@ -42,11 +42,9 @@ public:
     };
 
     // The flag bits from 0x2000000 up that this back end reads besides the USAGE_* ones.
-    enum {
-        ATI1_COMPRESSED = 0x2000000,
-        ATI2_COMPRESSED = 0x4000000,
-        USAGE_DMAP = 0x8000000,
-    };
+    static constexpr int ATI1_COMPRESSED = 0x2000000;
+    static constexpr int ATI2_COMPRESSED = 0x4000000;
+    static constexpr int USAGE_DMAP = 0x8000000;
 
     D3D9Texture() = default;
     D3D9Texture(const Image &image, int flags);

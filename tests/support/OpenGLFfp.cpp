@@ -6,9 +6,11 @@
 #include "render/gl/GLFunctions.h"
 #include "render/gl/GLQuery.h"
 #include "render/gl/GLRender.h"
+#include "render/gl/GLTexture.h"
 #include "render/gl/GLWrapper.h"
 
 #include <cstring>
+#include <memory>
 
 namespace {
 
@@ -55,6 +57,11 @@ bool drawScene(int width, int height, const OpenGLFfpScene &scene, Read read) {
     gl.glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
     gl.glClear(GL_COLOR_BUFFER_BIT);
     GLuint texture = scene.texels.empty() ? 0 : createPointTexture(scene);
+    std::unique_ptr<GLTexture> image_texture;
+    if (scene.image) {
+        image_texture = std::make_unique<GLTexture>(*scene.image, scene.image_flags);
+        image_texture->bind(0);
+    }
     read([&] {
         mat4 identity;
         identity.setIdentity();
