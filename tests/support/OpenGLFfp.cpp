@@ -1,5 +1,6 @@
 #include "tests/support/OpenGLFfp.h"
 
+#include "image/Image.h"
 #include "platform/EngineGlobals.h"
 #include "render/gl/GLAppWindow.h"
 #include "render/gl/GLExt.h"
@@ -7,6 +8,7 @@
 #include "render/gl/GLQuery.h"
 #include "render/gl/GLRender.h"
 #include "render/gl/GLTexture.h"
+#include "render/gl/GLTextureRender.h"
 #include "render/gl/GLWrapper.h"
 
 #include <cstring>
@@ -79,6 +81,28 @@ std::vector<unsigned char> drawOpenGLFfp(int width, int height, const OpenGLFfpS
     drawScene(width, height, scene, [&](auto render) {
         render();
         pixels = readTopDown(width, height);
+    });
+    return pixels;
+}
+
+std::vector<unsigned char> drawOpenGLTarget(int width, int height, int flags,
+                                            const OpenGLFfpScene &scene) {
+    std::vector<unsigned char> pixels;
+    drawScene(width, height, scene, [&](auto render) {
+        // OpenGL's own colour texture would be multisampled too: a plain one takes the result.
+        GLTextureRender target;
+        target.create2D(width, height, flags & ~TextureRender::OWN_COLOR);
+        GLTexture resolved(width, height, Texture::FORMAT_RGBA8, Texture::FILTER_POINT);
+        target.setColorTexture(0, &resolved);
+        target.enable();
+        gl.glClear(GL_COLOR_BUFFER_BIT);
+        render();
+        target.flush();
+        target.disable();
+        Image image;
+        if (!resolved.getImage(image) || !image.flipY())
+            return;
+        pixels.assign(image.getPixels(0), image.getPixels(0) + image.getSize());
     });
     return pixels;
 }

@@ -42,6 +42,11 @@ struct OpenGLFfpScene {
 
 std::vector<unsigned char> drawOpenGLFfp(int width, int height, const OpenGLFfpScene &scene);
 
+// The scene drawn into a 2D GLTextureRender of the render-texture flags, resolved by flush into
+// an RGBA8 texture attached as its colour texture, read back; empty on failure.
+std::vector<unsigned char> drawOpenGLTarget(int width, int height, int flags,
+                                            const OpenGLFfpScene &scene);
+
 // The samples that the scene's batches pass, counted by the OpenGL back end's query (GLQuery);
 // -1 on failure.
 int countOpenGLFfpSamples(int width, int height, const OpenGLFfpScene &scene);
