@@ -5,11 +5,13 @@
 // them).
 
 #include "render/d3d9/D3D9Render.h"
+#include "image/Image.h"
 #include "platform/Ffp.h"
 #include "platform/Win32Bridge.h"
 #include "render/d3d9/D3D9Ext.h"
 #include "render/d3d9/D3D9Functions.h"
 #include "render/d3d9/D3D9RenderState.h"
+#include "render/d3d9/D3D9Texture.h"
 #include "render/d3d9/D3D9Wrapper.h"
 #include "render/resources/Texture.h"
 #include "render/resources/TextureRender.h"
@@ -308,36 +310,85 @@ TEST_F(D3D9RenderDevice, AFrameHandsD3D9ExtTheWindowAndBracketsTheScene) {
 }
 
 constexpr int CLAMP9 = Texture::CLAMP_X | Texture::CLAMP_Y | Texture::CLAMP_Z;
+constexpr int POINT9 = CLAMP9 | Texture::FILTER_POINT;
+constexpr int LINEAR9 = CLAMP9 | Texture::FILTER_LINEAR;
+constexpr int DYNAMIC9 = Texture::USAGE_DYNAMIC;
+constexpr int RENDER9 = Texture::USAGE_RENDER;
 
-// Wine's device at the default qualities (HDR off, shader quality medium), no samples.
+const Image &frameImage() {
+    static const Image image = [] {
+        Image made;
+        made.create2D(4, 4, Image::IMAGE_FORMAT_RGBA8);
+        return made;
+    }();
+    return image;
+}
+
+// Wine's device at the default qualities (HDR off, shader quality medium, 10-bit targets on),
+// no samples: the creators in the order of their slots, 68 to 104.
 struct FrameTextureRow {
     const char *name;
     Texture *(*make)(D3D9Render &render);
+    int type;
     int format;
     int flags;
 };
 
 const FrameTextureRow FRAME_TEXTURE_ROWS[] = {
-    {"deferred", [](D3D9Render &r) { return r.createTextureDeferred(8, 8); }, Texture::FORMAT_RGBA8,
-     CLAMP9 | Texture::FILTER_POINT},
+    {"occluder", [](D3D9Render &r) { return r.createOccluderTexture(frameImage()); },
+     Texture::TEXTURE_2D, Texture::FORMAT_RGBA8, DYNAMIC9 | POINT9},
+    {"alpha fade", [](D3D9Render &r) { return r.createAlphaFadeTexture(frameImage()); },
+     Texture::TEXTURE_2D, Texture::FORMAT_RGBA8, Texture::FILTER_POINT},
+    {"environment", [](D3D9Render &r) { return r.createEnvironmentTexture(frameImage()); },
+     Texture::TEXTURE_2D, Texture::FORMAT_RGBA8, DYNAMIC9 | LINEAR9},
+    {"light noise", [](D3D9Render &r) { return r.createLightNoiseTexture(frameImage()); },
+     Texture::TEXTURE_2D, Texture::FORMAT_RGBA8, Texture::FILTER_POINT},
+    {"light cube", [](D3D9Render &r) { return r.createLightVCubeTexture(frameImage()); },
+     Texture::TEXTURE_2D, Texture::FORMAT_RGBA8, LINEAR9},
+    {"colour", [](D3D9Render &r) { return r.createColorTexture(frameImage()); },
+     Texture::TEXTURE_2D, Texture::FORMAT_RGBA8, DYNAMIC9 | LINEAR9},
+    {"deferred", [](D3D9Render &r) { return r.createTextureDeferred(8, 8); }, Texture::TEXTURE_2D,
+     Texture::FORMAT_RGBA8, RENDER9 | POINT9},
+    {"deferred ambient", [](D3D9Render &r) { return r.createTextureDeferredAmbient(8, 8); },
+     Texture::TEXTURE_2D, Texture::FORMAT_RGBA8, RENDER9 | POINT9},
+    {"deferred light", [](D3D9Render &r) { return r.createTextureDeferredLight(8, 8); },
+     Texture::TEXTURE_2D, Texture::FORMAT_RGBA8, RENDER9 | POINT9},
+    {"screen LDR", [](D3D9Render &r) { return r.createTextureScreenLDR(8, 8); },
+     Texture::TEXTURE_2D, Texture::FORMAT_RGB10A2, RENDER9 | LINEAR9},
     {"screen HDR", [](D3D9Render &r) { return r.createTextureScreenHDR(8, 8); },
-     Texture::FORMAT_RGBA16F, CLAMP9 | Texture::FILTER_LINEAR},
+     Texture::TEXTURE_2D, Texture::FORMAT_RGBA16F, RENDER9 | LINEAR9},
+    {"occlusion sample", [](D3D9Render &r) { return r.createTextureOcclusionSample(8, 8); },
+     Texture::TEXTURE_2D, Texture::FORMAT_RGBA16F, RENDER9 | POINT9},
+    {"occlusion ambient", [](D3D9Render &r) { return r.createTextureOcclusionAmbient(8, 8); },
+     Texture::TEXTURE_2D, Texture::FORMAT_RGBA16F, RENDER9 | POINT9},
     {"occlusion light", [](D3D9Render &r) { return r.createTextureOcclusionLight(8, 8); },
-     Texture::FORMAT_RGBA16F, CLAMP9 | Texture::FILTER_POINT},
+     Texture::TEXTURE_2D, Texture::FORMAT_RGBA16F, RENDER9 | POINT9},
+    {"transparent", [](D3D9Render &r) { return r.createTextureTransparent(8, 8); },
+     Texture::TEXTURE_2D, Texture::FORMAT_RGBA8, RENDER9 | LINEAR9},
     {"volumetric", [](D3D9Render &r) { return r.createTextureVolumetric(8, 8); },
-     Texture::FORMAT_RGBA8,
-     Texture::CLAMP_BORDER_X | Texture::CLAMP_BORDER_Y | Texture::CLAMP_BORDER_Z |
+     Texture::TEXTURE_2D, Texture::FORMAT_RGBA8,
+     RENDER9 | Texture::CLAMP_BORDER_X | Texture::CLAMP_BORDER_Y | Texture::CLAMP_BORDER_Z |
          Texture::BORDER_WHITE | Texture::FILTER_LINEAR},
-    {"glow", [](D3D9Render &r) { return r.createTextureGlow(8, 8); }, Texture::FORMAT_RGBA16F,
-     CLAMP9 | Texture::FILTER_LINEAR},
-    // The NVIDIA depth texture: D24, compared when sampled.
+    {"glow", [](D3D9Render &r) { return r.createTextureGlow(8, 8); }, Texture::TEXTURE_2D,
+     Texture::FORMAT_RGBA16F, RENDER9 | LINEAR9},
+    {"DOF", [](D3D9Render &r) { return r.createTextureDOF(8, 8); }, Texture::TEXTURE_2D,
+     Texture::FORMAT_RGBA8, RENDER9 | LINEAR9},
+    {"HDR", [](D3D9Render &r) { return r.createTextureHDR(8, 8); }, Texture::TEXTURE_2D,
+     Texture::FORMAT_RGBA16F, RENDER9 | LINEAR9},
+    // The NVIDIA depth texture (DF24 and DF16 are absent): D24, filtered linearly.
     {"shadow depth", [](D3D9Render &r) { return r.createTextureShadowDepthProj(8); },
-     Texture::FORMAT_D24, CLAMP9 | Texture::FILTER_LINEAR | Texture::DEPTH_COMPARE},
+     Texture::TEXTURE_2D, Texture::FORMAT_D24, RENDER9 | LINEAR9},
+    {"shadow colour omni", [](D3D9Render &r) { return r.createTextureShadowColorOmni(8); },
+     Texture::TEXTURE_CUBE, Texture::FORMAT_RGBA8, RENDER9 | LINEAR9},
     {"shadow colour", [](D3D9Render &r) { return r.createTextureShadowColorProj(8); },
-     Texture::FORMAT_RGBA8, CLAMP9 | Texture::FILTER_LINEAR},
+     Texture::TEXTURE_2D, Texture::FORMAT_RGBA8, RENDER9 | LINEAR9},
+    {"reflection", [](D3D9Render &r) { return r.createTextureReflection2D(8); },
+     Texture::TEXTURE_2D, Texture::FORMAT_RGB10A2, RENDER9 | LINEAR9},
+    {"reflection cube", [](D3D9Render &r) { return r.createTextureReflectionCube(8); },
+     Texture::TEXTURE_CUBE, Texture::FORMAT_RGB10A2, RENDER9 | LINEAR9},
     {"procedural",
      [](D3D9Render &r) { return r.createTextureProcedural(8, 8, Texture::FORMAT_RG16F); },
-     Texture::FORMAT_RG16F, CLAMP9 | Texture::FILTER_LINEAR},
+     Texture::TEXTURE_2D, Texture::FORMAT_RG16F, RENDER9 | LINEAR9},
 };
 
 struct FrameTargetRow {
@@ -348,11 +399,19 @@ struct FrameTargetRow {
 
 // The NULL format lets depth-only targets go without a colour buffer.
 const FrameTargetRow FRAME_TARGET_ROWS[] = {
+    {"deferred", [](D3D9Render &r) { return r.createTextureRenderDeferred(8, 8); }, 0x500},
     {"screen", [](D3D9Render &r) { return r.createTextureRenderScreen(8, 8); }, 0x500},
     {"post", [](D3D9Render &r) { return r.createTextureRenderPost(8, 8); }, 0},
-    {"shadow depth", [](D3D9Render &r) { return r.createTextureRenderShadowDepthProj(8); }, 0},
-    {"shadow colour", [](D3D9Render &r) { return r.createTextureRenderShadowColorOmni(8); }, 0x100},
-    {"reflection", [](D3D9Render &r) { return r.createTextureRenderReflectionCube(8); }, 0x500},
+    {"shadow depth", [](D3D9Render &r) { return r.createTextureRenderShadowDepthProj(8); },
+     0x80000},
+    {"shadow colour omni", [](D3D9Render &r) { return r.createTextureRenderShadowColorOmni(8); },
+     0x100},
+    {"shadow colour", [](D3D9Render &r) { return r.createTextureRenderShadowColorProj(8); },
+     0x100},
+    {"reflection", [](D3D9Render &r) { return r.createTextureRenderReflection2D(8); }, 0x500},
+    {"reflection cube", [](D3D9Render &r) { return r.createTextureRenderReflectionCube(8); },
+     0x500},
+    {"procedural", [](D3D9Render &r) { return r.createTextureRenderProcedural(8, 8); }, 0},
 };
 
 TEST_F(D3D9RenderDevice, FrameTexturesHaveTheDevicesFormats) {
@@ -360,6 +419,7 @@ TEST_F(D3D9RenderDevice, FrameTexturesHaveTheDevicesFormats) {
     for (const FrameTextureRow &row : FRAME_TEXTURE_ROWS) {
         std::unique_ptr<Texture> texture(row.make(render));
         ASSERT_NE(texture, nullptr) << row.name;
+        EXPECT_EQ(texture->getType(), row.type) << row.name;
         EXPECT_EQ(texture->getFormat(), row.format) << row.name;
         EXPECT_EQ(texture->getFlags(), row.flags) << row.name;
     }
@@ -370,15 +430,17 @@ TEST_F(D3D9RenderDevice, FrameTexturesHaveTheDevicesFormats) {
     }
     // Omni lights cast their shadows through colour cubes here.
     EXPECT_EQ(render.createTextureShadowDepthOmni(8), nullptr);
-    EXPECT_EQ(render.getTextureFlags() & (Texture::FORMAT_DXT | Texture::FORMAT_ATI),
-              Texture::FORMAT_DXT | Texture::FORMAT_ATI);
+    EXPECT_EQ(render.createTextureRenderShadowDepthOmni(8), nullptr);
+    EXPECT_EQ(render.getTextureFlags() & (Texture::FORMAT_DXT | D3D9Texture::ATI1_COMPRESSED |
+                                          D3D9Texture::ATI2_COMPRESSED | Texture::FORMAT_ATI),
+              Texture::FORMAT_DXT | D3D9Texture::ATI1_COMPRESSED | D3D9Texture::ATI2_COMPRESSED);
 }
 
 // Without the NULL format a depth-only target carries a small colour buffer.
 TEST_F(D3D9RenderDevice, WithoutTheNullFormatDepthTargetsCarryAColourBuffer) {
     refused_formats = {fourcc("NULL")};
     D3D9Render &render = makeD3D9();
-    std::unique_ptr<TextureRender> target(render.createTextureRenderShadowDepthOmni(8));
+    std::unique_ptr<TextureRender> target(render.createTextureRenderShadowDepthProj(8));
     ASSERT_NE(target, nullptr);
     EXPECT_EQ(target->getFlags(), int(TextureRender::COLOR_R5G6B5));
 }
