@@ -26,3 +26,20 @@ inline std::vector<unsigned char> drawD3D9FfpScene(IDirect3DDevice9 *device, Ffp
     device->EndScene();
     return D3D9Surface::readTarget(device);
 }
+
+// One white quad over a size x size target in mode 0, its texture coordinates from -0.5 to 1.5
+// so that each addressing mode shows.
+inline OpenGLFfpScene stretchedQuadScene(int size) {
+    OpenGLFfpScene scene;
+    OpenGLFfpBatch batch;
+    const float corners[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+    for (const auto &corner : corners) {
+        Ffp::Vertex v = {{corner[0] * float(size), corner[1] * float(size), 0.0f},
+                         {corner[0] * 2.0f - 0.5f, corner[1] * 2.0f - 0.5f, 0.0f, 1.0f},
+                         {255, 255, 255, 255}};
+        batch.vertices.push_back(v);
+    }
+    batch.indices = {0, 1, 2, 2, 3, 0};
+    scene.batches.push_back(batch);
+    return scene;
+}

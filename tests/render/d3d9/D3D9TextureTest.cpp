@@ -179,24 +179,9 @@ TEST_F(D3D9Textures, EveryImageFormatReadsBackAsItWasGiven) {
     }
 }
 
-/* The pictures: the 8 x 8 image over the 256 x 256 target, its texture coordinates from -0.5 to
- * 1.5 so that each addressing mode shows, through both back ends' fixed-function mode 0.
+/* The pictures: the 8 x 8 image over the 256 x 256 target, its addressing modes showing,
+ * through both back ends' fixed-function mode 0.
  */
-
-OpenGLFfpScene stretchedScene() {
-    OpenGLFfpScene scene;
-    OpenGLFfpBatch batch;
-    const float corners[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
-    for (const auto &corner : corners) {
-        Ffp::Vertex v = {{corner[0] * TARGET_SIZE, corner[1] * TARGET_SIZE, 0.0f},
-                         {corner[0] * 2.0f - 0.5f, corner[1] * 2.0f - 0.5f, 0.0f, 1.0f},
-                         {255, 255, 255, 255}};
-        batch.vertices.push_back(v);
-    }
-    batch.indices = {0, 1, 2, 2, 3, 0};
-    scene.batches.push_back(batch);
-    return scene;
-}
 
 int maskedDifference(const std::vector<unsigned char> &a, const std::vector<unsigned char> &b,
                      int channels) {
@@ -226,7 +211,7 @@ const struct {
 };
 
 TEST_F(D3D9Textures, EveryImageFormatSamplesAsOpenGLDoes) {
-    OpenGLFfpScene scene = stretchedScene();
+    OpenGLFfpScene scene = stretchedQuadScene(TARGET_SIZE);
     for (const FormatRow &row : FORMAT_ROWS) {
         Image image = randomImage(row.image_format, unsigned(row.image_format) + 100);
         for (const auto &sampling : SAMPLINGS) {
@@ -452,7 +437,7 @@ TEST_F(D3D9Textures, InPlaceUpdatesKeepOneStagingTexture) {
 }
 
 TEST_F(D3D9Textures, InPlaceUpdatesDrawTheNewImage) {
-    OpenGLFfpScene scene = stretchedScene();
+    OpenGLFfpScene scene = stretchedQuadScene(TARGET_SIZE);
     Image first = randomImage(Image::IMAGE_FORMAT_RGB8, 21);
     Image second = randomImage(Image::IMAGE_FORMAT_RGB8, 22);
     for (int usage : {0, int(Texture::USAGE_DYNAMIC), int(Texture::USAGE_MANAGED)}) {
@@ -501,7 +486,7 @@ TEST_F(D3D9Textures, AMissingFileGivesTheZeroTexture) {
  */
 
 TEST_F(D3D9Textures, Copy2DTakesTheRenderTargetsRectangle) {
-    OpenGLFfpScene scene = stretchedScene();
+    OpenGLFfpScene scene = stretchedQuadScene(TARGET_SIZE);
     D3D9Texture source(randomImage(Image::IMAGE_FORMAT_RGBA8, 41), Texture::FILTER_POINT);
     std::vector<unsigned char> drawn = draw(source, scene);
     D3D9Texture copy(64, 32, Texture::FORMAT_RGBA8, Texture::USAGE_RENDER);
