@@ -42,6 +42,14 @@ std::vector<unsigned char> readTopDown(int width, int height) {
     return flipped;
 }
 
+// An RGBA8 texture's level 0, its rows turned top first; empty on failure.
+std::vector<unsigned char> readTopDown(Texture &texture) {
+    Image image;
+    if (!texture.getImage(image) || !image.flipY())
+        return {};
+    return std::vector<unsigned char>(image.getPixels(0), image.getPixels(0) + image.getSize());
+}
+
 /* The scene drawn on a headless window of its own, cleared to zero; then read while the
  * context is still current. False when there is no context.
  */
@@ -99,10 +107,18 @@ std::vector<unsigned char> drawOpenGLTarget(int width, int height, int flags,
         render();
         target.flush();
         target.disable();
-        Image image;
-        if (!resolved.getImage(image) || !image.flipY())
-            return;
-        pixels.assign(image.getPixels(0), image.getPixels(0) + image.getSize());
+        pixels = readTopDown(resolved);
+    });
+    return pixels;
+}
+
+std::vector<unsigned char> copyOpenGLFfp(int width, int height, const OpenGLFfpScene &scene) {
+    std::vector<unsigned char> pixels;
+    drawScene(width, height, scene, [&](auto render) {
+        render();
+        GLTexture copy(width, height, Texture::FORMAT_RGBA8, Texture::FILTER_POINT);
+        copy.copy2D(0, 0, 0, 0, -1, -1);
+        pixels = readTopDown(copy);
     });
     return pixels;
 }

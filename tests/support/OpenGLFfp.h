@@ -47,6 +47,10 @@ std::vector<unsigned char> drawOpenGLFfp(int width, int height, const OpenGLFfpS
 std::vector<unsigned char> drawOpenGLTarget(int width, int height, int flags,
                                             const OpenGLFfpScene &scene);
 
+// The scene drawn on the window, copied whole into an RGBA8 GLTexture by its copy2D and read
+// back; empty on failure.
+std::vector<unsigned char> copyOpenGLFfp(int width, int height, const OpenGLFfpScene &scene);
+
 // The samples that the scene's batches pass, counted by the OpenGL back end's query (GLQuery);
 // -1 on failure.
 int countOpenGLFfpSamples(int width, int height, const OpenGLFfpScene &scene);

@@ -511,6 +511,29 @@ TEST_F(D3D9Textures, Copy2DTakesTheRenderTargetsRectangle) {
     EXPECT_FALSE(log.has("copyCube"));
 }
 
+// The back buffer has no alpha: the colour channels are compared.
+TEST_F(D3D9Textures, Copy2DOfTheBackBufferEqualsOpenGLs) {
+    OpenGLFfpScene scene = stretchedQuadScene(TARGET_SIZE);
+    Image image = randomImage(Image::IMAGE_FORMAT_RGBA8, 42);
+    D3D9Texture source(image, Texture::FILTER_POINT | Texture::CLAMP_BORDER_X);
+    IDirect3DDevice9 *d = device->device;
+    IDirect3DSurface9 *back = nullptr;
+    ASSERT_EQ(d->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &back), D3D_OK);
+    d->SetRenderTarget(0, back);
+    back->Release();
+    d->Clear(0, nullptr, D3DCLEAR_TARGET, 0, 1.0f, 0);
+    draw(source, scene);
+    D3D9Texture copy(TARGET_SIZE, TARGET_SIZE, Texture::FORMAT_RGBA8, Texture::USAGE_RENDER);
+    copy.copy2D(0, 0, 0, 0, -1, -1);
+    Image read;
+    ASSERT_EQ(copy.getImage(read), 1);
+    scene.image = &image;
+    scene.image_flags = source.getFlags();
+    std::vector<unsigned char> gl = copyOpenGLFfp(TARGET_SIZE, TARGET_SIZE, scene);
+    EXPECT_NE(gl, std::vector<unsigned char>(gl.size(), 0));
+    EXPECT_EQ(maskedDifference(imageBytes(read), gl, RGB), 0);
+}
+
 TEST_F(D3D9Textures, TextureImagesMakeDirect3DTextures) {
     D3D9TextureImage holder;
     holder.setImage(randomImage(Image::IMAGE_FORMAT_RGBA8, 51), Texture::FILTER_POINT);
