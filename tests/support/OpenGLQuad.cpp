@@ -1,12 +1,16 @@
 #include "tests/support/OpenGLQuad.h"
 
+#include "image/Image.h"
 #include "render/gl/GLAppWindow.h"
 #include "render/gl/GLExt.h"
 #include "render/gl/GLFunctions.h"
 #include "render/gl/GLShader.h"
+#include "render/gl/GLTexture.h"
+#include "render/gl/GLTextureRender.h"
 #include "render/gl/GLWrapper.h"
 
 #include <cstring>
+#include <memory>
 
 namespace {
 
@@ -27,39 +31,89 @@ void drawQuad() {
     gl.glDeleteVertexArrays(1, &array);
 }
 
-} // namespace
-
-std::vector<unsigned char> drawOpenGLQuad(int width, int height, const char *program,
-                                          const std::function<void(Shader &)> &setup) {
+// The program bound and set up over a cleared target, the quad drawn; read runs while the
+// context is current, with the target to read from bound. False when nothing could be drawn.
+template <class Bind, class Read>
+bool drawProgram(int width, int height, const char *program,
+                 const std::function<void(Shader &)> &setup, Bind bind, Read read) {
     if (!GLWrapper::isInitialized() && !GLWrapper::init())
-        return {};
+        return false;
     GLAppWindow window(AppWindow::FORM_HEADLESS);
     if (!window.setVideoMode(width, height, App::VIDEO_DEFAULT, 0))
-        return {};
-    std::vector<unsigned char> pixels(size_t(width) * height * 4);
-    {
-        GLShader shader(program, nullptr);
-        if (shader.getProgramID() == 0)
-            return {};
-        shader.bind();
-        setup(shader);
-        shader.flush();
-        GLExt::setViewport(0, 0, width, height);
-        // The window's context may start with the engine's states: none of them takes part.
-        gl.glDisable(GL_CULL_FACE);
-        gl.glDisable(GL_DEPTH_TEST);
-        gl.glDisable(GL_BLEND);
-        gl.glClearColor(0, 0, 0, 0);
-        gl.glClear(GL_COLOR_BUFFER_BIT);
-        drawQuad();
-        gl.glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
-        gl.glFinish();
-        shader.unbind();
-    }
-    // OpenGL's rows start at the bottom.
+        return false;
+    GLShader shader(program, nullptr);
+    if (shader.getProgramID() == 0)
+        return false;
+    auto target = bind();
+    shader.bind();
+    setup(shader);
+    shader.flush();
+    GLExt::setViewport(0, 0, width, height);
+    // The window's context may start with the engine's states: none of them takes part.
+    gl.glDisable(GL_CULL_FACE);
+    gl.glDisable(GL_DEPTH_TEST);
+    gl.glDisable(GL_BLEND);
+    gl.glClearColor(0, 0, 0, 0);
+    gl.glClear(GL_COLOR_BUFFER_BIT);
+    drawQuad();
+    read(target);
+    gl.glFinish();
+    shader.unbind();
+    return true;
+}
+
+// OpenGL's rows start at the bottom.
+std::vector<unsigned char> topFirst(const std::vector<unsigned char> &pixels, int width,
+                                    int height) {
     std::vector<unsigned char> top_first(pixels.size());
     const size_t row = size_t(width) * 4;
     for (int y = 0; y < height; y++)
         memcpy(&top_first[size_t(y) * row], &pixels[size_t(height - 1 - y) * row], row);
     return top_first;
+}
+
+} // namespace
+
+std::vector<unsigned char> drawOpenGLQuad(int width, int height, const char *program,
+                                          const std::function<void(Shader &)> &setup) {
+    std::vector<unsigned char> pixels(size_t(width) * height * 4);
+    bool drawn = drawProgram(
+        width, height, program, setup, [] { return 0; },
+        [&](int) {
+            gl.glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+        });
+    return drawn ? topFirst(pixels, width, height) : std::vector<unsigned char>();
+}
+
+std::vector<std::vector<unsigned char>> drawOpenGLQuadTargets(int width, int height, int count,
+                                                              const char *program) {
+    std::vector<std::vector<unsigned char>> targets;
+    std::vector<std::unique_ptr<GLTexture>> textures;
+    std::unique_ptr<GLTextureRender> render;
+    auto bind = [&] {
+        render = std::make_unique<GLTextureRender>();
+        render->create2D(width, height, 0);
+        for (int i = 0; i < count; i++) {
+            textures.push_back(std::make_unique<GLTexture>(width, height, Texture::FORMAT_RGBA8,
+                                                           Texture::FILTER_POINT));
+            render->setColorTexture(i, textures.back().get());
+        }
+        render->enable();
+        return 0;
+    };
+    // The targets go while the context is still current.
+    drawProgram(width, height, program, [](Shader &) {}, bind, [&](int) {
+        render->disable();
+        for (const auto &texture : textures) {
+            Image image;
+            if (!texture->getImage(image))
+                break;
+            std::vector<unsigned char> pixels(image.getPixels(0),
+                                              image.getPixels(0) + image.getSize());
+            targets.push_back(topFirst(pixels, width, height));
+        }
+        render.reset();
+        textures.clear();
+    });
+    return targets;
 }

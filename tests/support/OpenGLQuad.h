@@ -22,3 +22,8 @@ class Shader;
 
 std::vector<unsigned char> drawOpenGLQuad(int width, int height, const char *program,
                                           const std::function<void(Shader &)> &setup);
+
+// The program drawn over the quad into count RGBA8 GLTextures, the colour targets of a
+// GLTextureRender (its outputs s_frag_data_0 and on), each read back; empty on failure.
+std::vector<std::vector<unsigned char>> drawOpenGLQuadTargets(int width, int height, int count,
+                                                              const char *program);

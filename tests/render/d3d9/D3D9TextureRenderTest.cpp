@@ -8,6 +8,7 @@
 #include "render/d3d9/D3D9Ext.h"
 #include "render/d3d9/D3D9Functions.h"
 #include "render/d3d9/D3D9RenderTarget.h"
+#include "render/d3d9/D3D9Shader.h"
 #include "render/d3d9/D3D9Texture.h"
 #include "tests/render/d3d9/D3D9Device.h"
 #include "tests/render/d3d9/D3D9FfpScene.h"
@@ -16,6 +17,7 @@
 #include "tests/support/LogRecorder.h"
 #include "tests/support/MethodHook.h"
 #include "tests/support/OpenGLFfp.h"
+#include "tests/support/OpenGLQuad.h"
 
 #include <gtest/gtest.h>
 
@@ -305,6 +307,80 @@ TEST_F(D3D9TextureRenders, AMultisampledTargetResolvesAsOpenGLs) {
     EXPECT_GT(edges, 0);
     EXPECT_GT(inside, 0);
     RecordProperty("differing edge channels", differing_edges);
+}
+
+/* Four colour targets written at once by a program of four outputs, each a constant colour,
+ * over a quad that leaves the targets' edges alone; OpenGL's twin writes its four the same way.
+ */
+
+const char FOUR_OUTPUTS_VERTEX[] = "vs.3.0\ndcl_position v0\ndcl_position o0\nmov o0, v0\n";
+const char FOUR_OUTPUTS_PIXEL[] =
+    "ps.3.0\ndef c0, 1, 0.5, 0.25, 1\ndef c1, 0, 1, 0, 0.5\ndef c2, 0.75, 0, 1, 1\n"
+    "def c3, 0.2, 0.4, 0.6, 0.8\nmov oC0, c0\nmov oC1, c1\nmov oC2, c2\nmov oC3, c3\n";
+const char FOUR_OUTPUTS_GL[] = R"(
+#ifdef VERTEX
+##version 150
+in vec4 s_attribute_0;
+void main() { gl_Position = vec4(s_attribute_0.xy * vec2(0.5, 0.75), 0.0, 1.0); }
+#endif
+#ifdef FRAGMENT
+##version 150
+out vec4 s_frag_data_0;
+out vec4 s_frag_data_1;
+out vec4 s_frag_data_2;
+out vec4 s_frag_data_3;
+void main() {
+    s_frag_data_0 = vec4(1.0, 0.5, 0.25, 1.0);
+    s_frag_data_1 = vec4(0.0, 1.0, 0.0, 0.5);
+    s_frag_data_2 = vec4(0.75, 0.0, 1.0, 1.0);
+    s_frag_data_3 = vec4(0.2, 0.4, 0.6, 0.8);
+}
+#endif
+)";
+
+TEST_F(D3D9TextureRenders, FourTargetsEqualOpenGLsFour) {
+    IDirect3DDevice9 *d = device->device;
+    D3D9Shader shader(FOUR_OUTPUTS_VERTEX, FOUR_OUTPUTS_PIXEL, nullptr);
+    ASSERT_NE(shader.getFragmentShader(), nullptr);
+    std::vector<std::unique_ptr<D3D9Texture>> textures;
+    D3D9TextureRender render;
+    render.create2D(TARGET_EDGE, TARGET_EDGE, 0);
+    for (int i = 0; i < 4; i++) {
+        textures.push_back(std::make_unique<D3D9Texture>(
+            TARGET_EDGE, TARGET_EDGE, Texture::FORMAT_RGBA8, Texture::USAGE_RENDER));
+        d->ColorFill(surfaceOf(*textures.back()), nullptr, 0);
+        render.setColorTexture(i, textures.back().get());
+    }
+    // The strip of the OpenGL program's quad, moved by half a pixel: Direct3D 9 samples pixels
+    // at their corners.
+    const float half = 1.0f / TARGET_EDGE;
+    const float quad[8] = {-0.5f - half, 0.75f + half, 0.5f - half, 0.75f + half,
+                           -0.5f - half, -0.75f + half, 0.5f - half, -0.75f + half};
+    const D3DVERTEXELEMENT9 elements[] = {
+        {0, 0, D3DDECLTYPE_FLOAT2, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_POSITION, 0},
+        D3DDECL_END()};
+    IDirect3DVertexDeclaration9 *declaration = nullptr;
+    ASSERT_EQ(d->CreateVertexDeclaration(elements, &declaration), D3D_OK);
+    render.enable();
+    d->SetVertexDeclaration(declaration);
+    shader.bind();
+    d->BeginScene();
+    d->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, quad, 2 * sizeof(float));
+    d->EndScene();
+    shader.unbind();
+    render.disable();
+    d->SetVertexDeclaration(nullptr);
+    declaration->Release();
+    std::vector<std::vector<unsigned char>> gl =
+        drawOpenGLQuadTargets(TARGET_EDGE, TARGET_EDGE, 4, FOUR_OUTPUTS_GL);
+    ASSERT_EQ(gl.size(), 4u);
+    for (int i = 0; i < 4; i++) {
+        Image image;
+        ASSERT_EQ(textures[size_t(i)]->getImage(image), 1);
+        std::vector<unsigned char> d3d9(image.getPixels(0), image.getPixels(0) + image.getSize());
+        EXPECT_EQ(D3D9Surface::maxDifference(d3d9, gl[size_t(i)]), 0) << "target " << i;
+        EXPECT_NE(d3d9, std::vector<unsigned char>(d3d9.size(), 0)) << "target " << i;
+    }
 }
 
 TEST_F(D3D9TextureRenders, DestroyForgetsEverythingUntilMadeAgain) {
