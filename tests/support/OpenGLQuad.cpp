@@ -117,3 +117,37 @@ std::vector<std::vector<unsigned char>> drawOpenGLQuadTargets(int width, int hei
     });
     return targets;
 }
+
+std::vector<unsigned char> drawOpenGLShadowLookup(int width, int height, const char *depth_program,
+                                                  const char *lookup_program) {
+    std::vector<unsigned char> pixels(size_t(width) * height * 4);
+    std::unique_ptr<GLTexture> depth;
+    auto depth_pass = [&] {
+        depth = std::make_unique<GLTexture>(width, height, Texture::FORMAT_D24S8,
+                                            Texture::CLAMP_X | Texture::CLAMP_Y |
+                                                Texture::FILTER_POINT | Texture::DEPTH_COMPARE);
+        GLTextureRender render;
+        render.create2D(width, height, 0);
+        render.setDepthTexture(depth.get());
+        render.enable();
+        GLShader shader(depth_program, nullptr);
+        shader.bind();
+        GLExt::setViewport(0, 0, width, height);
+        gl.glDisable(GL_CULL_FACE);
+        gl.glEnable(GL_DEPTH_TEST);
+        gl.glDepthFunc(GL_LEQUAL);
+        gl.glDepthMask(GL_TRUE);
+        gl.glClearDepth(1.0);
+        gl.glClear(GL_DEPTH_BUFFER_BIT);
+        drawQuad();
+        shader.unbind();
+        render.disable();
+        depth->bind(0);
+        return 0;
+    };
+    bool drawn = drawProgram(width, height, lookup_program, [](Shader &) {}, depth_pass, [&](int) {
+        gl.glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+        depth.reset();
+    });
+    return drawn ? topFirst(pixels, width, height) : std::vector<unsigned char>();
+}

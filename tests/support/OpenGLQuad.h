@@ -27,3 +27,9 @@ std::vector<unsigned char> drawOpenGLQuad(int width, int height, const char *pro
 // GLTextureRender (its outputs s_frag_data_0 and on), each read back; empty on failure.
 std::vector<std::vector<unsigned char>> drawOpenGLQuadTargets(int width, int height, int count,
                                                               const char *program);
+
+// A depth-only pass of depth_program over the quad into a D24S8 GLTexture (depth test LEQUAL,
+// cleared to 1), then lookup_program over the quad with that texture bound on unit 0 for
+// comparison sampling (GL_LEQUAL), read back; empty on failure.
+std::vector<unsigned char> drawOpenGLShadowLookup(int width, int height, const char *depth_program,
+                                                  const char *lookup_program);

@@ -1,6 +1,7 @@
 /* The fixture of a suite whose tests draw into an RGBA8 render target of WIDTH x HEIGHT on the
- * suite's shared device (of the same size): the target is bound and cleared to zero, without
- * depth test or culling, and released after each test.
+ * suite's shared device (of the same size): the target is bound (with D3D9Ext's viewport, which
+ * render targets give back at disable) and cleared to zero, without depth test or culling, and
+ * released after each test.
  *
  * Rules of use: main thread only, under Wine; one suite at a time (D3D9SharedDevice).
  */
@@ -24,6 +25,7 @@ protected:
         ASSERT_NE(target, nullptr);
         IDirect3DDevice9 *d = device->device;
         d->SetRenderTarget(0, target);
+        D3D9Ext::setViewport(0, 0, WIDTH, HEIGHT);
         d->SetRenderState(D3DRS_ZENABLE, FALSE);
         d->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
         d->Clear(0, nullptr, D3DCLEAR_TARGET, 0, 1.0f, 0);

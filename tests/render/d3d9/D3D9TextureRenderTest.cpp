@@ -64,6 +64,14 @@ IDirect3DSurface9 *surfaceOf(const D3D9Texture &texture) {
 
 constexpr int OWN = TextureRender::OWN_COLOR | TextureRender::OWN_DEPTH;
 
+// The red channel of each pixel.
+std::vector<unsigned char> maskedRed(const std::vector<unsigned char> &pixels) {
+    std::vector<unsigned char> red;
+    for (size_t i = 0; i < pixels.size(); i += 4)
+        red.push_back(pixels[i]);
+    return red;
+}
+
 TEST_F(D3D9TextureRenders, FlagsMakeTexturesAndSurfaces) {
     const struct {
         const char *name;
@@ -381,6 +389,109 @@ TEST_F(D3D9TextureRenders, FourTargetsEqualOpenGLsFour) {
         EXPECT_EQ(D3D9Surface::maxDifference(d3d9, gl[size_t(i)]), 0) << "target " << i;
         EXPECT_NE(d3d9, std::vector<unsigned char>(d3d9.size(), 0)) << "target " << i;
     }
+}
+
+/* A depth-only pass through the NULL colour format into a D24S8 texture, its depth rising from
+ * 0.2 at the left to 0.8 at the right; then lookups comparing against a reference rising from
+ * the bottom the same way, lit where the reference is not beyond the stored depth. The
+ * reference lies half a pixel's step above the depths of the pixel centres, so that no lookup
+ * is a tie. OpenGL's twin draws the same two passes (its clip depth from -1, its texture rows
+ * from the bottom).
+ */
+
+const char DEPTH_VERTEX[] =
+    "vs.3.0\ndcl_position v0\ndcl_position o0\ndef c0, 0.3, 0.5, 0, 1\n"
+    "def c1, -0.015625, 0.015625, 0, 0\nadd o0.xy, v0.xy, c1.xy\nmad o0.z, v0.x, c0.x, c0.y\n"
+    "mov o0.w, c0.w\n";
+const char LOOKUP_VERTEX[] =
+    "vs.3.0\ndcl_position v0\ndcl_position o0\ndcl_texcoord0 o1\ndef c0, 0.5, -0.5, 0.3, 1\n"
+    "def c1, -0.015625, 0.015625, 0, 0.5046875\nadd o0.xy, v0.xy, c1.xy\nmov o0.z, c1.z\n"
+    "mov o0.w, c0.w\nmad o1.x, v0.x, c0.x, c0.x\nmad o1.y, v0.y, c0.y, c0.x\n"
+    "mad o1.z, v0.y, c0.z, c1.w\nmov o1.w, c0.w\n";
+const char WHITE_PIXEL[] = "ps.3.0\ndef c0, 1, 1, 1, 1\nmov oC0, c0\n";
+const char LOOKUP_PIXEL[] =
+    "ps.3.0\ndcl_texcoord0 v0\ndcl_2d s0\ntexldp r0, v0, s0\nmov oC0, r0\n";
+const char DEPTH_GL[] = R"(
+#ifdef VERTEX
+##version 150
+in vec4 s_attribute_0;
+void main() { gl_Position = vec4(s_attribute_0.xy, s_attribute_0.x * 0.6, 1.0); }
+#endif
+#ifdef FRAGMENT
+##version 150
+out vec4 s_frag_color;
+void main() { s_frag_color = vec4(1.0); }
+#endif
+)";
+const char LOOKUP_GL[] = R"(
+#ifdef VERTEX
+##version 150
+in vec4 s_attribute_0;
+out vec4 coord;
+void main() {
+    gl_Position = vec4(s_attribute_0.xy, 0.0, 1.0);
+    coord = vec4(s_attribute_0.xy * 0.5 + 0.5, s_attribute_0.y * 0.3 + 0.5046875, 1.0);
+}
+#endif
+#ifdef FRAGMENT
+##version 150
+uniform sampler2DShadow s_texture_0;
+in vec4 coord;
+out vec4 s_frag_color;
+void main() { s_frag_color = vec4(textureProj(s_texture_0, coord)); }
+#endif
+)";
+
+// A quad of x, y over the whole target.
+void drawWholeQuad(IDirect3DDevice9 *d, D3D9Shader &shader) {
+    const float quad[8] = {-1, 1, 1, 1, -1, -1, 1, -1};
+    const D3DVERTEXELEMENT9 elements[] = {
+        {0, 0, D3DDECLTYPE_FLOAT2, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_POSITION, 0},
+        D3DDECL_END()};
+    IDirect3DVertexDeclaration9 *declaration = nullptr;
+    if (FAILED(d->CreateVertexDeclaration(elements, &declaration)))
+        return;
+    d->SetVertexDeclaration(declaration);
+    shader.bind();
+    d->BeginScene();
+    d->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, quad, 2 * sizeof(float));
+    d->EndScene();
+    shader.unbind();
+    d->SetVertexDeclaration(nullptr);
+    declaration->Release();
+}
+
+TEST_F(D3D9TextureRenders, ADepthOnlyPassGivesOpenGLsShadowLookups) {
+    IDirect3DDevice9 *d = device->device;
+    D3D9Shader depth_shader(DEPTH_VERTEX, WHITE_PIXEL, nullptr);
+    D3D9Shader lookup_shader(LOOKUP_VERTEX, LOOKUP_PIXEL, nullptr);
+    ASSERT_NE(depth_shader.getVertexShader(), nullptr);
+    ASSERT_NE(lookup_shader.getFragmentShader(), nullptr);
+    D3D9TextureRender render;
+    render.create2D(TARGET_EDGE, TARGET_EDGE,
+                    TextureRender::COLOR_NULL | TextureRender::OWN_DEPTH | TextureRender::DEPTH_24 |
+                        TextureRender::DEPTH_STENCIL);
+    ASSERT_NE(render.getOwnDepthTexture(), nullptr);
+    EXPECT_EQ(render.getOwnDepthTexture()->getFormat(), Texture::FORMAT_D24S8);
+    render.enable();
+    d->SetRenderState(D3DRS_ZENABLE, TRUE);
+    d->SetRenderState(D3DRS_ZWRITEENABLE, TRUE);
+    d->SetRenderState(D3DRS_ZFUNC, D3DCMP_LESSEQUAL);
+    d->Clear(0, nullptr, D3DCLEAR_ZBUFFER, 0, 1.0f, 0);
+    drawWholeQuad(d, depth_shader);
+    render.disable();
+    d->SetRenderState(D3DRS_ZENABLE, FALSE);
+    render.getOwnDepthTexture()->bindFragment(0);
+    drawWholeQuad(d, lookup_shader);
+    D3D9Texture::unbindFragment(0);
+    std::vector<unsigned char> d3d9 = D3D9Surface::readTarget(d);
+    std::vector<unsigned char> gl =
+        drawOpenGLShadowLookup(TARGET_EDGE, TARGET_EDGE, DEPTH_GL, LOOKUP_GL);
+    ASSERT_EQ(gl.size(), d3d9.size());
+    EXPECT_EQ(maskedRed(d3d9), maskedRed(gl));
+    // Lit below the diagonal and at the right, dark at the top left.
+    EXPECT_EQ(gl[((TARGET_EDGE - 1) * TARGET_EDGE + TARGET_EDGE - 1) * 4], 255);
+    EXPECT_EQ(gl[0], 0);
 }
 
 TEST_F(D3D9TextureRenders, DestroyForgetsEverythingUntilMadeAgain) {
