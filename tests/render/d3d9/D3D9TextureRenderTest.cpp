@@ -317,6 +317,23 @@ TEST_F(D3D9TextureRenders, AMultisampledTargetResolvesAsOpenGLs) {
     RecordProperty("differing edge channels", differing_edges);
 }
 
+// A strip of four x, y positions drawn by the program.
+void drawStrip(IDirect3DDevice9 *d, D3D9Shader &shader, const float quad[8]) {
+    const D3DVERTEXELEMENT9 elements[] = {
+        {0, 0, D3DDECLTYPE_FLOAT2, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_POSITION, 0},
+        D3DDECL_END()};
+    IDirect3DVertexDeclaration9 *declaration = nullptr;
+    ASSERT_EQ(d->CreateVertexDeclaration(elements, &declaration), D3D_OK);
+    d->SetVertexDeclaration(declaration);
+    shader.bind();
+    d->BeginScene();
+    d->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, quad, 2 * sizeof(float));
+    d->EndScene();
+    shader.unbind();
+    d->SetVertexDeclaration(nullptr);
+    declaration->Release();
+}
+
 /* Four colour targets written at once by a program of four outputs, each a constant colour,
  * over a quad that leaves the targets' edges alone; OpenGL's twin writes its four the same way.
  */
@@ -364,21 +381,9 @@ TEST_F(D3D9TextureRenders, FourTargetsEqualOpenGLsFour) {
     const float half = 1.0f / TARGET_EDGE;
     const float quad[8] = {-0.5f - half, 0.75f + half, 0.5f - half, 0.75f + half,
                            -0.5f - half, -0.75f + half, 0.5f - half, -0.75f + half};
-    const D3DVERTEXELEMENT9 elements[] = {
-        {0, 0, D3DDECLTYPE_FLOAT2, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_POSITION, 0},
-        D3DDECL_END()};
-    IDirect3DVertexDeclaration9 *declaration = nullptr;
-    ASSERT_EQ(d->CreateVertexDeclaration(elements, &declaration), D3D_OK);
     render.enable();
-    d->SetVertexDeclaration(declaration);
-    shader.bind();
-    d->BeginScene();
-    d->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, quad, 2 * sizeof(float));
-    d->EndScene();
-    shader.unbind();
+    drawStrip(d, shader, quad);
     render.disable();
-    d->SetVertexDeclaration(nullptr);
-    declaration->Release();
     std::vector<std::vector<unsigned char>> gl =
         drawOpenGLQuadTargets(TARGET_EDGE, TARGET_EDGE, 4, FOUR_OUTPUTS_GL);
     ASSERT_EQ(gl.size(), 4u);
@@ -445,20 +450,7 @@ void main() { s_frag_color = vec4(textureProj(s_texture_0, coord)); }
 // A quad of x, y over the whole target.
 void drawWholeQuad(IDirect3DDevice9 *d, D3D9Shader &shader) {
     const float quad[8] = {-1, 1, 1, 1, -1, -1, 1, -1};
-    const D3DVERTEXELEMENT9 elements[] = {
-        {0, 0, D3DDECLTYPE_FLOAT2, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_POSITION, 0},
-        D3DDECL_END()};
-    IDirect3DVertexDeclaration9 *declaration = nullptr;
-    if (FAILED(d->CreateVertexDeclaration(elements, &declaration)))
-        return;
-    d->SetVertexDeclaration(declaration);
-    shader.bind();
-    d->BeginScene();
-    d->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, quad, 2 * sizeof(float));
-    d->EndScene();
-    shader.unbind();
-    d->SetVertexDeclaration(nullptr);
-    declaration->Release();
+    drawStrip(d, shader, quad);
 }
 
 TEST_F(D3D9TextureRenders, ADepthOnlyPassGivesOpenGLsShadowLookups) {
