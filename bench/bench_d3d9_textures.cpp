@@ -7,6 +7,7 @@
 //
 // Runs inside Wine: tools/wine/run build/release/bench/bench_d3d9_textures.so
 
+#include "bench/BenchD3D9.h"
 #include "image/Image.h"
 #include "render/d3d9/D3D9Ext.h"
 #include "render/d3d9/D3D9Functions.h"
@@ -45,16 +46,7 @@ struct Bench {
         D3D9Wrapper::shutdown();
     }
 
-    // Waits for the GPU, as a frame's end does.
-    void finish() const {
-        IDirect3DQuery9 *query = nullptr;
-        if (FAILED(device->device->CreateQuery(D3DQUERYTYPE_EVENT, &query)))
-            return;
-        query->Issue(D3DISSUE_END);
-        while (query->GetData(nullptr, 0, D3DGETDATA_FLUSH) == S_FALSE) {
-        }
-        query->Release();
-    }
+    void finish() const { finishBenchD3D9(device->device); }
 };
 
 // Made on first use, released before the program returns to the launcher (Win32 calls are
