@@ -465,6 +465,12 @@ TEST_F(D3D9Textures, SetImageRefusals) {
     EXPECT_EQ(texture.setImage(etc), 0);
     EXPECT_TRUE(log.hasError("D3D9Texture::update_format(): unknown image format ETC1\n"))
         << log.errors;
+    Image layers;
+    layers.create2DArray(IMAGE_SIZE, IMAGE_SIZE, 2, Image::IMAGE_FORMAT_RGBA8);
+    D3D9Texture array;
+    EXPECT_EQ(array.create(layers, 0), 0);
+    EXPECT_TRUE(log.hasError("D3D9Texture::create(): unknown image type 2D_Array\n"))
+        << log.errors;
     D3D9Texture cube_texture(cube, Texture::FILTER_POINT);
     Image read;
     EXPECT_EQ(cube_texture.getImage(read), 0);
