@@ -36,11 +36,12 @@ namespace {
 constexpr int D3D9_METHODS = 17;
 
 /* Scripted answers of the IDirect3D9 object: the adapter's description, and FOURCC or other
- * formats that it refuses.
+ * formats that it refuses or accepts whatever the device says.
  */
 
 const char *scripted_description = nullptr;
 std::vector<D3DFORMAT> refused_formats;
+std::vector<D3DFORMAT> accepted_formats;
 std::vector<D3DFORMAT> probed_formats;
 
 using GetAdapterIdentifierFunc = HRESULT(WINAPI *)(IDirect3D9 *, UINT, DWORD,
@@ -65,6 +66,9 @@ HRESULT WINAPI scriptDeviceFormat(IDirect3D9 *d3d, UINT adapter, D3DDEVTYPE type
     probed_formats.push_back(format);
     if (std::find(refused_formats.begin(), refused_formats.end(), format) != refused_formats.end())
         return D3DERR_NOTAVAILABLE;
+    if (std::find(accepted_formats.begin(), accepted_formats.end(), format) !=
+        accepted_formats.end())
+        return D3D_OK;
     return format_original(d3d, adapter, type, display, usage, resource, format);
 }
 
@@ -107,6 +111,7 @@ protected:
         scripted_vertex_shader = 0;
         scripted_missing_misc_caps = 0;
         refused_formats.clear();
+        accepted_formats.clear();
         probed_formats.clear();
     }
     void TearDown() override {
@@ -434,6 +439,33 @@ TEST_F(D3D9RenderDevice, FrameTexturesHaveTheDevicesFormats) {
     EXPECT_EQ(render.getTextureFlags() & (Texture::FORMAT_DXT | D3D9Texture::ATI1_COMPRESSED |
                                           D3D9Texture::ATI2_COMPRESSED | Texture::FORMAT_ATI),
               Texture::FORMAT_DXT | D3D9Texture::ATI1_COMPRESSED | D3D9Texture::ATI2_COMPRESSED);
+}
+
+// The shadow depth map by the depth textures found: ATI's DF24 fetches four samples while the
+// switch is on (its default), DF16 alone fetches one.
+TEST_F(D3D9RenderDevice, TheShadowDepthMapFollowsTheDepthTexturesFound) {
+    const struct {
+        const char *name;
+        std::vector<D3DFORMAT> refused;
+        std::vector<D3DFORMAT> accepted;
+        int format;
+        int flags;
+    } rows[] = {
+        {"NVIDIA", {}, {}, Texture::FORMAT_D24, RENDER9 | LINEAR9},
+        {"DF24", {D3DFMT_D24S8}, {fourcc("DF24"), fourcc("DF16")}, D3D9Texture::FORMAT_D24_ATI,
+         RENDER9 | POINT9 | Texture::USAGE_FETCH4},
+        {"DF16", {D3DFMT_D24S8}, {fourcc("DF16")}, D3D9Texture::FORMAT_D16_ATI,
+         RENDER9 | POINT9},
+    };
+    for (const auto &row : rows) {
+        refused_formats = row.refused;
+        accepted_formats = row.accepted;
+        D3D9Render &render = makeD3D9();
+        std::unique_ptr<Texture> texture(render.createTextureShadowDepthProj(8));
+        ASSERT_NE(texture, nullptr) << row.name;
+        EXPECT_EQ(texture->getFormat(), row.format) << row.name;
+        EXPECT_EQ(texture->getFlags(), row.flags) << row.name;
+    }
 }
 
 // Without the NULL format a depth-only target carries a small colour buffer.
