@@ -98,8 +98,8 @@ void BM_NewSystemTextureEachTime(benchmark::State &state) {
     for (auto _ : state) {
         for (int i = 0; i < UPDATES; i++) {
             IDirect3DTexture9 *staging = nullptr;
-            if (FAILED(device->CreateTexture(EDGE, EDGE, 1, 0, D3DFMT_A8R8G8B8,
-                                             D3DPOOL_SYSTEMMEM, &staging, nullptr)))
+            if (FAILED(device->CreateTexture(EDGE, EDGE, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_SYSTEMMEM,
+                                             &staging, nullptr)))
                 abort();
             D3DLOCKED_RECT locked = {};
             if (SUCCEEDED(staging->LockRect(0, &locked, nullptr, 0))) {

@@ -26,12 +26,12 @@ constexpr int CLAMP = Texture::CLAMP_X | Texture::CLAMP_Y | Texture::CLAMP_Z;
 constexpr int CLAMP_POINT = CLAMP | Texture::FILTER_POINT;
 constexpr int CLAMP_LINEAR = CLAMP | Texture::FILTER_LINEAR;
 // Images the engine rewrites while they are drawn.
-constexpr int DYNAMIC_POINT = Texture::USAGE_DYNAMIC | CLAMP_POINT;
-constexpr int DYNAMIC_LINEAR = Texture::USAGE_DYNAMIC | CLAMP_LINEAR;
+constexpr int DYNAMIC_POINT = D3D9Texture::USAGE_DYNAMIC | CLAMP_POINT;
+constexpr int DYNAMIC_LINEAR = D3D9Texture::USAGE_DYNAMIC | CLAMP_LINEAR;
 // The frame textures are drawn into.
-constexpr int RENDER_POINT = Texture::USAGE_RENDER | CLAMP_POINT;
-constexpr int RENDER_LINEAR = Texture::USAGE_RENDER | CLAMP_LINEAR;
-constexpr int RENDER_WHITE_BORDER = Texture::USAGE_RENDER | Texture::CLAMP_BORDER_X |
+constexpr int RENDER_POINT = D3D9Texture::USAGE_RENDER | CLAMP_POINT;
+constexpr int RENDER_LINEAR = D3D9Texture::USAGE_RENDER | CLAMP_LINEAR;
+constexpr int RENDER_WHITE_BORDER = D3D9Texture::USAGE_RENDER | Texture::CLAMP_BORDER_X |
                                     Texture::CLAMP_BORDER_Y | Texture::CLAMP_BORDER_Z |
                                     Texture::BORDER_WHITE | Texture::FILTER_LINEAR;
 constexpr int TARGET_D24S8 = TextureRender::DEPTH_24 | TextureRender::DEPTH_STENCIL;
@@ -536,7 +536,7 @@ Texture *D3D9Render::createTextureShadowDepthProj(int size) {
     if (getNVIDIAShadow())
         return manager()->createTexture2D(size, size, Texture::FORMAT_D24, RENDER_LINEAR);
     if (formats[FORMAT_DF24]) {
-        int fetch4 = getTextureFetch4() ? Texture::USAGE_FETCH4 : 0;
+        int fetch4 = getTextureFetch4() ? D3D9Texture::USAGE_FETCH4 : 0;
         return manager()->createTexture2D(size, size, D3D9Texture::FORMAT_D24_ATI,
                                           RENDER_POINT | fetch4);
     }
@@ -551,8 +551,8 @@ TextureRender *D3D9Render::createTextureRenderShadowDepthOmni(int) {
 
 // Depth alone: without the NULL format a small colour buffer must be bound beside it.
 TextureRender *D3D9Render::createTextureRenderShadowDepthProj(int size) {
-    int flags = formats[FORMAT_NULL_TEXTURE] ? TextureRender::COLOR_NULL
-                                             : TextureRender::COLOR_R5G6B5;
+    int flags =
+        formats[FORMAT_NULL_TEXTURE] ? TextureRender::COLOR_NULL : TextureRender::COLOR_R5G6B5;
     return manager()->createTextureRender2D(size, size, flags);
 }
 

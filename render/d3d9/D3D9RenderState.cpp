@@ -418,7 +418,6 @@ void D3D9RenderState::setTexture(int stage, int unit, Texture *texture) {
     textures[stage][unit] = texture;
 }
 
-
 // Only a mipmapped filter yields to the render's; a point or linear one is the texture's own.
 void D3D9RenderState::override_filter(Texture *texture) const {
     int flags = texture->getFlags();

@@ -84,8 +84,8 @@ void D3D9RenderTarget::create_color() {
         IDirect3DDevice9 *device = D3D9Ext::getDevice();
         if (device == nullptr ||
             D3D9Ext::error(device->CreateRenderTarget(
-                UINT(width), UINT(height), COLOR_SURFACES[bit].format,
-                D3DMULTISAMPLE_TYPE(samples), 0, FALSE, &color_surface, nullptr))) {
+                UINT(width), UINT(height), COLOR_SURFACES[bit].format, D3DMULTISAMPLE_TYPE(samples),
+                0, FALSE, &color_surface, nullptr))) {
             Log::error("D3D9RenderTarget::D3D9RenderTarget(): can't create %dx%d render target "
                        "surface\n",
                        width, height);
@@ -274,9 +274,8 @@ void D3D9RenderTarget::flush() {
         if (resolve.own == nullptr || resolve.texture == nullptr)
             continue;
         IDirect3DSurface9 *surface = drawnSurface(resolve.texture, layer, resolve.cube, "flush");
-        if (surface == nullptr ||
-            D3D9Ext::error(
-                device->StretchRect(resolve.own, nullptr, surface, nullptr, D3DTEXF_NONE)))
+        if (surface == nullptr || D3D9Ext::error(device->StretchRect(resolve.own, nullptr, surface,
+                                                                     nullptr, D3DTEXF_NONE)))
             Log::error("D3D9RenderTarget::flush(): can't stretch %s %s texture\n",
                        resolve.texture->getTypeName(), resolve.what);
         releaseSurface(surface);

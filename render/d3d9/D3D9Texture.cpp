@@ -29,11 +29,11 @@ const D3DRESOURCETYPE RESOURCE_TYPES[] = {D3DRTYPE_TEXTURE, D3DRTYPE_VOLUMETEXTU
 // Empty textures: the D3DFORMAT of each texture format, 0 where there is none.
 D3DFORMAT emptyFormat(int format) {
     static const D3DFORMAT FORMATS[] = {
-        D3DFMT_L8,           D3DFMT_X8R8G8B8,      D3DFMT_X8R8G8B8,      D3DFMT_A8R8G8B8,
-        D3DFMT_L16,          D3DFMT_G16R16,        D3DFMT_A16B16G16R16,  D3DFMT_A16B16G16R16,
-        D3DFMT_R16F,         D3DFMT_G16R16F,       D3DFMT_A16B16G16R16F, D3DFMT_A16B16G16R16F,
-        D3DFMT_R32F,         D3DFMT_G32R32F,       D3DFMT_A32B32G32R32F, D3DFMT_A32B32G32R32F,
-        D3DFMT_R5G6B5,       D3DFMT_A4R4G4B4,      D3DFMT_A1R5G5B5,      D3DFMT_A2B10G10R10,
+        D3DFMT_L8,     D3DFMT_X8R8G8B8, D3DFMT_X8R8G8B8,      D3DFMT_A8R8G8B8,
+        D3DFMT_L16,    D3DFMT_G16R16,   D3DFMT_A16B16G16R16,  D3DFMT_A16B16G16R16,
+        D3DFMT_R16F,   D3DFMT_G16R16F,  D3DFMT_A16B16G16R16F, D3DFMT_A16B16G16R16F,
+        D3DFMT_R32F,   D3DFMT_G32R32F,  D3DFMT_A32B32G32R32F, D3DFMT_A32B32G32R32F,
+        D3DFMT_R5G6B5, D3DFMT_A4R4G4B4, D3DFMT_A1R5G5B5,      D3DFMT_A2B10G10R10,
     };
     if (format >= 0 && format < int(sizeof(FORMATS) / sizeof(FORMATS[0])))
         return FORMATS[format];
@@ -78,13 +78,11 @@ const ImageFormat IMAGE_FORMATS[] = {
     {Texture::FORMAT_RGBA16, D3DFMT_A16B16G16R16, NONE, NONE, NONE, false},
     {Texture::FORMAT_R16F, D3DFMT_R16F, NONE, NONE, NONE, false},
     {Texture::FORMAT_RG16F, D3DFMT_G16R16F, NONE, NONE, NONE, false},
-    {Texture::FORMAT_RGB16F, D3DFMT_A16B16G16R16F, Image::IMAGE_FORMAT_RGBA16F, NONE, NONE,
-     false},
+    {Texture::FORMAT_RGB16F, D3DFMT_A16B16G16R16F, Image::IMAGE_FORMAT_RGBA16F, NONE, NONE, false},
     {Texture::FORMAT_RGBA16F, D3DFMT_A16B16G16R16F, NONE, NONE, NONE, false},
     {Texture::FORMAT_R32F, D3DFMT_R32F, NONE, NONE, NONE, false},
     {Texture::FORMAT_RG32F, D3DFMT_G32R32F, NONE, NONE, NONE, false},
-    {Texture::FORMAT_RGB32F, D3DFMT_A32B32G32R32F, Image::IMAGE_FORMAT_RGBA32F, NONE, NONE,
-     false},
+    {Texture::FORMAT_RGB32F, D3DFMT_A32B32G32R32F, Image::IMAGE_FORMAT_RGBA32F, NONE, NONE, false},
     {Texture::FORMAT_RGBA32F, D3DFMT_A32B32G32R32F, NONE, NONE, NONE, false},
     {Texture::FORMAT_R5G6B5, D3DFMT_R5G6B5, NONE, NONE, NONE, false},
     {Texture::FORMAT_RGBA4, D3DFMT_A4R4G4B4, NONE, NONE, NONE, false},
@@ -336,8 +334,8 @@ HRESULT makeTexture(int type, int width, int height, int depth, int levels, DWOR
         made = cube;
     } else {
         IDirect3DTexture9 *plain = nullptr;
-        result = device->CreateTexture(UINT(width), UINT(height), UINT(levels), usage, format,
-                                       pool, &plain, nullptr);
+        result = device->CreateTexture(UINT(width), UINT(height), UINT(levels), usage, format, pool,
+                                       &plain, nullptr);
         made = plain;
     }
     return result;
@@ -550,16 +548,15 @@ unsigned int D3D9Texture::usage() const {
 
 /* Messages name the texture as "RGBA8 16x16 2D" or "RGBA8 16x16x4 3D".
  */
-void D3D9Texture::log_failure(const char *function, const char *action,
-                              const char *what) const {
+void D3D9Texture::log_failure(const char *function, const char *action, const char *what) const {
     char size[64];
     if (type == TEXTURE_3D)
         snprintf(size, sizeof(size), "%dx%dx%d", width, height, depth);
     else
         snprintf(size, sizeof(size), "%dx%d", width, height);
     const char *word = type >= TEXTURE_2D && type <= TEXTURE_CUBE ? TYPE_WORDS[type] : "";
-    Log::error("D3D9Texture::%s(): %s %s %s %s %s\n", function, action, getFormatName(), size,
-               word, what);
+    Log::error("D3D9Texture::%s(): %s %s %s %s %s\n", function, action, getFormatName(), size, word,
+               what);
 }
 
 /* Textures from images.
@@ -584,8 +581,7 @@ int D3D9Texture::create(const Image &image, int new_flags) {
     num_mipmaps = image.getNumMipmaps();
 
     Image source(image);
-    if (source.isCompressedFormat() && !staysCompressed(source, new_flags) &&
-        !source.decompress())
+    if (source.isCompressedFormat() && !staysCompressed(source, new_flags) && !source.decompress())
         return 0;
     setFlags(new_flags);
     if (!update_format(source))
@@ -616,8 +612,7 @@ int D3D9Texture::choose_levels(Image &image, unsigned int &made_usage) const {
         DWORD mipmap_cap = type == TEXTURE_2D     ? D3DPTEXTURECAPS_MIPMAP
                            : type == TEXTURE_CUBE ? D3DPTEXTURECAPS_MIPCUBEMAP
                                                   : 0;
-        if (caps && (caps->TextureCaps & mipmap_cap) &&
-            (caps->Caps2 & D3DCAPS2_CANAUTOGENMIPMAP)) {
+        if (caps && (caps->TextureCaps & mipmap_cap) && (caps->Caps2 & D3DCAPS2_CANAUTOGENMIPMAP)) {
             made_usage |= D3DUSAGE_AUTOGENMIPMAP;
             return 0;
         }
@@ -710,15 +705,15 @@ int D3D9Texture::create_empty(const char *function, int new_type, int new_width,
     const D3DDISPLAYMODE *mode = D3D9Ext::getDisplayMode();
     unsigned int made_usage = usage();
     if (d3d == nullptr || caps == nullptr || mode == nullptr ||
-        D3D9Ext::error(d3d->CheckDeviceFormat(caps->AdapterOrdinal, caps->DeviceType,
-                                              mode->Format, made_usage, RESOURCE_TYPES[type],
+        D3D9Ext::error(d3d->CheckDeviceFormat(caps->AdapterOrdinal, caps->DeviceType, mode->Format,
+                                              made_usage, RESOURCE_TYPES[type],
                                               D3DFORMAT(d3d_format)))) {
         Log::error("D3D9Texture::%s(): can't create %s %s texture\n", function, getFormatName(),
                    TYPE_WORDS[type]);
         return 0;
     }
-    if (D3D9Ext::error(makeTexture(type, width, height, depth, 1, made_usage,
-                                   D3DFORMAT(d3d_format), D3DPOOL_DEFAULT, texture))) {
+    if (D3D9Ext::error(makeTexture(type, width, height, depth, 1, made_usage, D3DFORMAT(d3d_format),
+                                   D3DPOOL_DEFAULT, texture))) {
         log_failure(function, "can't create", "texture");
         return 0;
     }
@@ -838,8 +833,8 @@ IDirect3DSurface9 *D3D9Texture::getSurface2D() const {
     IDirect3DSurface9 *surface = nullptr;
     if (texture == nullptr ||
         D3D9Ext::error(static_cast<IDirect3DTexture9 *>(texture)->GetSurfaceLevel(0, &surface))) {
-        Log::error("D3D9Texture::getSurface2D(): can't get %s %dx%d 2D surface\n",
-                   getFormatName(), width, height);
+        Log::error("D3D9Texture::getSurface2D(): can't get %s %dx%d 2D surface\n", getFormatName(),
+                   width, height);
         return nullptr;
     }
     return surface;
@@ -870,8 +865,8 @@ void D3D9Texture::copy2D(int dst_x, int dst_y, int src_x, int src_y, int copy_wi
     copy_rect("copy2D", getSurface2D(), dst_x, dst_y, src_x, src_y, copy_width, copy_height);
 }
 
-void D3D9Texture::copyCube(int face, int dst_x, int dst_y, int src_x, int src_y,
-                           int copy_width, int copy_height) {
+void D3D9Texture::copyCube(int face, int dst_x, int dst_y, int src_x, int src_y, int copy_width,
+                           int copy_height) {
     if (type != TEXTURE_CUBE) {
         Log::error("D3D9Texture::copyCube(): bad texture type %s\n", getTypeName());
         return;
@@ -881,9 +876,8 @@ void D3D9Texture::copyCube(int face, int dst_x, int dst_y, int src_x, int src_y,
 }
 
 // From render target 0, or the back buffer when there is none.
-void D3D9Texture::copy_rect(const char *function, IDirect3DSurface9 *surface, int dst_x,
-                            int dst_y, int src_x, int src_y, int copy_width,
-                            int copy_height) const {
+void D3D9Texture::copy_rect(const char *function, IDirect3DSurface9 *surface, int dst_x, int dst_y,
+                            int src_x, int src_y, int copy_width, int copy_height) const {
     IDirect3DDevice9 *device = D3D9Ext::getDevice();
     IDirect3DSurface9 *source = nullptr;
     if (device && FAILED(device->GetRenderTarget(0, &source)))

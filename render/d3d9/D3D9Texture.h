@@ -41,10 +41,16 @@ public:
         FORMAT_D24_ATI,
     };
 
-    // The flag bits from 0x2000000 up that this back end reads besides the USAGE_* ones.
+    // The flag bits of this back end, above the Texture flags (from 0x2000000 up each back end
+    // gives the bits its own meaning): ATI blocks kept compressed, the pool and usage, and the
+    // vendor's four-sample fetch of depth textures.
     static constexpr int ATI1_COMPRESSED = 0x2000000;
     static constexpr int ATI2_COMPRESSED = 0x4000000;
     static constexpr int USAGE_DMAP = 0x8000000;
+    static constexpr int USAGE_MANAGED = 0x10000000;
+    static constexpr int USAGE_DYNAMIC = 0x20000000;
+    static constexpr int USAGE_RENDER = 0x40000000;
+    static constexpr int USAGE_FETCH4 = int(0x80000000u);
 
     D3D9Texture() = default;
     D3D9Texture(const Image &image, int flags);
@@ -108,8 +114,8 @@ private:
         unsigned int srgb = 0;
     };
 
-    int create_empty(const char *function, int type, int width, int height, int depth,
-                     int format, int flags);
+    int create_empty(const char *function, int type, int width, int height, int depth, int format,
+                     int flags);
     // The format and D3DFORMAT of an empty texture and of an image; 0 after the error.
     int update_format(int format);
     int update_format(const Image &image);

@@ -16,10 +16,8 @@ const struct {
     {TextureRender::COLOR_RGBA8, Texture::FORMAT_RGBA8, D3D9RenderTarget::COLOR_A8R8G8B8},
     {TextureRender::COLOR_RGB10A2, Texture::FORMAT_RGB10A2, D3D9RenderTarget::COLOR_A2B10G10R10},
     {TextureRender::COLOR_RGBA16, Texture::FORMAT_RGBA16, D3D9RenderTarget::COLOR_A16B16G16R16},
-    {TextureRender::COLOR_RGBA16F, Texture::FORMAT_RGBA16F,
-     D3D9RenderTarget::COLOR_A16B16G16R16F},
-    {TextureRender::COLOR_RGBA32F, Texture::FORMAT_RGBA32F,
-     D3D9RenderTarget::COLOR_A32B32G32R32F},
+    {TextureRender::COLOR_RGBA16F, Texture::FORMAT_RGBA16F, D3D9RenderTarget::COLOR_A16B16G16R16F},
+    {TextureRender::COLOR_RGBA32F, Texture::FORMAT_RGBA32F, D3D9RenderTarget::COLOR_A32B32G32R32F},
     {TextureRender::COLOR_NULL, -1, D3D9RenderTarget::COLOR_NULL},
 };
 
@@ -77,7 +75,7 @@ int D3D9TextureRender::create(int new_type, int new_width, int new_height, int n
                               int new_layers, int new_flags) {
     clear();
     describe_target(new_type, new_width, new_height, new_depth, new_layers, new_flags);
-    int texture_flags = Texture::USAGE_RENDER | own_texture_flags();
+    int texture_flags = D3D9Texture::USAGE_RENDER | own_texture_flags();
     create_color(texture_flags);
     create_depth(texture_flags);
     delete target;

@@ -105,15 +105,8 @@ public:
         MULTISAMPLE_16 = 0x800000,
         // Sampling compares with the depth it holds (shadow maps).
         DEPTH_COMPARE = 0x1000000,
-        // The bits from 0x2000000 up are each back end's own. OpenGL: a 3D or cube image
-        // becomes a 2D-array texture.
+        // A 3D or cube image becomes a 2D-array texture.
         USAGE_ARRAY = 0x2000000,
-        // Direct3D 9: the pool, usage and sampling of the texture.
-        USAGE_MANAGED = 0x10000000,
-        USAGE_DYNAMIC = 0x20000000,
-        USAGE_RENDER = 0x40000000,
-        // Depth textures fetch four samples at once (the vendor's switch).
-        USAGE_FETCH4 = int(0x80000000u),
     };
 
     Texture();

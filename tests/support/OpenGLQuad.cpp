@@ -102,19 +102,21 @@ std::vector<std::vector<unsigned char>> drawOpenGLQuadTargets(int width, int hei
         return 0;
     };
     // The targets go while the context is still current.
-    drawProgram(width, height, program, [](Shader &) {}, bind, [&](int) {
-        render->disable();
-        for (const auto &texture : textures) {
-            Image image;
-            if (!texture->getImage(image))
-                break;
-            std::vector<unsigned char> pixels(image.getPixels(0),
-                                              image.getPixels(0) + image.getSize());
-            targets.push_back(topFirst(pixels, width, height));
-        }
-        render.reset();
-        textures.clear();
-    });
+    drawProgram(
+        width, height, program, [](Shader &) {}, bind,
+        [&](int) {
+            render->disable();
+            for (const auto &texture : textures) {
+                Image image;
+                if (!texture->getImage(image))
+                    break;
+                std::vector<unsigned char> pixels(image.getPixels(0),
+                                                  image.getPixels(0) + image.getSize());
+                targets.push_back(topFirst(pixels, width, height));
+            }
+            render.reset();
+            textures.clear();
+        });
     return targets;
 }
 
@@ -145,9 +147,11 @@ std::vector<unsigned char> drawOpenGLShadowLookup(int width, int height, const c
         depth->bind(0);
         return 0;
     };
-    bool drawn = drawProgram(width, height, lookup_program, [](Shader &) {}, depth_pass, [&](int) {
-        gl.glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
-        depth.reset();
-    });
+    bool drawn = drawProgram(
+        width, height, lookup_program, [](Shader &) {}, depth_pass,
+        [&](int) {
+            gl.glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+            depth.reset();
+        });
     return drawn ? topFirst(pixels, width, height) : std::vector<unsigned char>();
 }

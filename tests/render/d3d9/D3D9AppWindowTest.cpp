@@ -248,8 +248,7 @@ std::vector<unsigned char> drawTexture(const D3D9Texture &texture) {
     d->SetRenderState(D3DRS_ZENABLE, FALSE);
     d->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
     texture.bindFragment(0);
-    std::vector<unsigned char> pixels = drawD3D9FfpScene(d, Ffp::get(), WINDOW9_SIZE,
-                                                         WINDOW9_SIZE,
+    std::vector<unsigned char> pixels = drawD3D9FfpScene(d, Ffp::get(), WINDOW9_SIZE, WINDOW9_SIZE,
                                                          stretchedQuadScene(WINDOW9_SIZE));
     D3D9Texture::unbindFragment(0);
     d->SetRenderTarget(0, back);
@@ -278,7 +277,7 @@ TEST_F(D3D9Window, TexturesAreMadeAgainAfterAReset) {
     constexpr int render_flags = TextureRender::OWN_COLOR | TextureRender::COLOR_RGBA8 |
                                  TextureRender::DEPTH_24 | TextureRender::DEPTH_STENCIL;
     D3D9Texture plain(image, Texture::FILTER_POINT);
-    D3D9Texture managed(image, Texture::FILTER_POINT | Texture::USAGE_MANAGED);
+    D3D9Texture managed(image, Texture::FILTER_POINT | D3D9Texture::USAGE_MANAGED);
     D3D9TextureRender render;
     render.create2D(16, 16, render_flags);
     std::vector<unsigned char> drawn = drawTexture(plain);

@@ -317,8 +317,8 @@ TEST_F(D3D9RenderDevice, AFrameHandsD3D9ExtTheWindowAndBracketsTheScene) {
 constexpr int CLAMP9 = Texture::CLAMP_X | Texture::CLAMP_Y | Texture::CLAMP_Z;
 constexpr int POINT9 = CLAMP9 | Texture::FILTER_POINT;
 constexpr int LINEAR9 = CLAMP9 | Texture::FILTER_LINEAR;
-constexpr int DYNAMIC9 = Texture::USAGE_DYNAMIC;
-constexpr int RENDER9 = Texture::USAGE_RENDER;
+constexpr int DYNAMIC9 = D3D9Texture::USAGE_DYNAMIC;
+constexpr int RENDER9 = D3D9Texture::USAGE_RENDER;
 
 const Image &frameImage() {
     static const Image image = [] {
@@ -411,8 +411,7 @@ const FrameTargetRow FRAME_TARGET_ROWS[] = {
      0x80000},
     {"shadow colour omni", [](D3D9Render &r) { return r.createTextureRenderShadowColorOmni(8); },
      0x100},
-    {"shadow colour", [](D3D9Render &r) { return r.createTextureRenderShadowColorProj(8); },
-     0x100},
+    {"shadow colour", [](D3D9Render &r) { return r.createTextureRenderShadowColorProj(8); }, 0x100},
     {"reflection", [](D3D9Render &r) { return r.createTextureRenderReflection2D(8); }, 0x500},
     {"reflection cube", [](D3D9Render &r) { return r.createTextureRenderReflectionCube(8); },
      0x500},
@@ -452,10 +451,12 @@ TEST_F(D3D9RenderDevice, TheShadowDepthMapFollowsTheDepthTexturesFound) {
         int flags;
     } rows[] = {
         {"NVIDIA", {}, {}, Texture::FORMAT_D24, RENDER9 | LINEAR9},
-        {"DF24", {D3DFMT_D24S8}, {fourcc("DF24"), fourcc("DF16")}, D3D9Texture::FORMAT_D24_ATI,
-         RENDER9 | POINT9 | Texture::USAGE_FETCH4},
-        {"DF16", {D3DFMT_D24S8}, {fourcc("DF16")}, D3D9Texture::FORMAT_D16_ATI,
-         RENDER9 | POINT9},
+        {"DF24",
+         {D3DFMT_D24S8},
+         {fourcc("DF24"), fourcc("DF16")},
+         D3D9Texture::FORMAT_D24_ATI,
+         RENDER9 | POINT9 | D3D9Texture::USAGE_FETCH4},
+        {"DF16", {D3DFMT_D24S8}, {fourcc("DF16")}, D3D9Texture::FORMAT_D16_ATI, RENDER9 | POINT9},
     };
     for (const auto &row : rows) {
         refused_formats = row.refused;

@@ -76,8 +76,8 @@ TEST_F(D3D9TextureRenders, FlagsMakeTexturesAndSurfaces) {
     const struct {
         const char *name;
         int flags;
-        int color_format;   // -1: no own colour texture
-        int depth_format;   // -1: no own depth texture
+        int color_format; // -1: no own colour texture
+        int depth_format; // -1: no own depth texture
         D3DFORMAT color_surface;
         D3DFORMAT depth_surface;
         size_t memory;
@@ -86,18 +86,20 @@ TEST_F(D3D9TextureRenders, FlagsMakeTexturesAndSurfaces) {
          TextureRender::OWN_COLOR | TextureRender::COLOR_RGBA8 | TextureRender::DEPTH_24 |
              TextureRender::DEPTH_STENCIL,
          Texture::FORMAT_RGBA8, -1, D3DFMT_UNKNOWN, D3DFMT_D24S8, TARGET_EDGE * TARGET_EDGE * 8},
-        {"surfaces only, R5G6B5 wins", TextureRender::COLOR_R5G6B5 | TextureRender::COLOR_RGBA16F |
-                                           TextureRender::DEPTH_16,
-         -1, -1, D3DFMT_R5G6B5, D3DFMT_D16, TARGET_EDGE * TARGET_EDGE * 4},
-        {"both textures", OWN | TextureRender::COLOR_RGBA16F | TextureRender::DEPTH_24, Texture::FORMAT_RGBA16F,
-         Texture::FORMAT_D24, D3DFMT_UNKNOWN, D3DFMT_UNKNOWN, TARGET_EDGE * TARGET_EDGE * 12},
-        {"packed depth texture", OWN | TextureRender::COLOR_RGB10A2 | TextureRender::DEPTH_24 |
-                                     TextureRender::DEPTH_STENCIL,
+        {"surfaces only, R5G6B5 wins",
+         TextureRender::COLOR_R5G6B5 | TextureRender::COLOR_RGBA16F | TextureRender::DEPTH_16, -1,
+         -1, D3DFMT_R5G6B5, D3DFMT_D16, TARGET_EDGE * TARGET_EDGE * 4},
+        {"both textures", OWN | TextureRender::COLOR_RGBA16F | TextureRender::DEPTH_24,
+         Texture::FORMAT_RGBA16F, Texture::FORMAT_D24, D3DFMT_UNKNOWN, D3DFMT_UNKNOWN,
+         TARGET_EDGE * TARGET_EDGE * 12},
+        {"packed depth texture",
+         OWN | TextureRender::COLOR_RGB10A2 | TextureRender::DEPTH_24 |
+             TextureRender::DEPTH_STENCIL,
          Texture::FORMAT_RGB10A2, Texture::FORMAT_D24S8, D3DFMT_UNKNOWN, D3DFMT_UNKNOWN,
          TARGET_EDGE * TARGET_EDGE * 8},
-        {"NULL colour, never a texture", TextureRender::OWN_COLOR | TextureRender::COLOR_NULL |
-                                             TextureRender::DEPTH_24,
-         -1, -1, D3DFMT_UNKNOWN, D3DFMT_D24S8, TARGET_EDGE * TARGET_EDGE * 4},
+        {"NULL colour, never a texture",
+         TextureRender::OWN_COLOR | TextureRender::COLOR_NULL | TextureRender::DEPTH_24, -1, -1,
+         D3DFMT_UNKNOWN, D3DFMT_D24S8, TARGET_EDGE * TARGET_EDGE * 4},
         {"NULL colour surface", TextureRender::COLOR_NULL | TextureRender::DEPTH_24, -1, -1,
          D3DFORMAT(MAKEFOURCC('N', 'U', 'L', 'L')), D3DFMT_D24S8, TARGET_EDGE * TARGET_EDGE * 4},
         {"nothing", 0, -1, -1, D3DFMT_UNKNOWN, D3DFMT_UNKNOWN, 0},
@@ -117,7 +119,7 @@ TEST_F(D3D9TextureRenders, FlagsMakeTexturesAndSurfaces) {
         EXPECT_EQ(describe(target->getDepthSurface()).Format, row.depth_surface) << row.name;
         EXPECT_EQ(render.getMemoryUsage(), row.memory) << row.name;
         if (color) {
-            EXPECT_EQ(color->getFlags(), Texture::USAGE_RENDER | Texture::CLAMP_X |
+            EXPECT_EQ(color->getFlags(), D3D9Texture::USAGE_RENDER | Texture::CLAMP_X |
                                              Texture::CLAMP_Y | Texture::CLAMP_Z |
                                              Texture::FILTER_POINT)
                 << row.name;
@@ -133,7 +135,7 @@ TEST_F(D3D9TextureRenders, OwnTexturesRepeatAndFilterAsAsked) {
     ASSERT_NE(render.getOwnColorTexture(), nullptr);
     EXPECT_EQ(render.getOwnColorTexture()->getType(), Texture::TEXTURE_CUBE);
     EXPECT_EQ(render.getOwnColorTexture()->getFlags(),
-              Texture::USAGE_RENDER | Texture::FILTER_LINEAR);
+              D3D9Texture::USAGE_RENDER | Texture::FILTER_LINEAR);
     EXPECT_EQ(render.getNumLayers(), 6);
     EXPECT_EQ(render.create2DArray(16, 16, 2, TextureRender::COLOR_RGBA8), 0);
 }
@@ -141,7 +143,8 @@ TEST_F(D3D9TextureRenders, OwnTexturesRepeatAndFilterAsAsked) {
 TEST_F(D3D9TextureRenders, RefusalsAreLogged) {
     LogRecorder log;
     D3D9TextureRender stencil;
-    stencil.create2D(TARGET_EDGE, TARGET_EDGE, TextureRender::DEPTH_16 | TextureRender::DEPTH_STENCIL);
+    stencil.create2D(TARGET_EDGE, TARGET_EDGE,
+                     TextureRender::DEPTH_16 | TextureRender::DEPTH_STENCIL);
     EXPECT_EQ(stencil.isCompleted(), 0);
     EXPECT_TRUE(log.hasError("D3D9RenderTarget::D3D9RenderTarget(): can't use 8 bit stencil with "
                              "16 bits depth\n"))
@@ -159,7 +162,7 @@ TEST_F(D3D9TextureRenders, RefusalsAreLogged) {
     EXPECT_EQ(cube.getRenderTarget()->getDepthSurface(), nullptr);
 
     log.clear();
-    D3D9Texture depth(TARGET_EDGE, TARGET_EDGE, Texture::FORMAT_D24, Texture::USAGE_RENDER);
+    D3D9Texture depth(TARGET_EDGE, TARGET_EDGE, Texture::FORMAT_D24, D3D9Texture::USAGE_RENDER);
     cube.setColorTexture(1, &depth);
     EXPECT_TRUE(log.hasError("D3D9FrameBuffer::setColorTexture(): unknown texture format D24\n"));
     EXPECT_EQ(cube.getColorTexture(1), nullptr);
@@ -171,7 +174,7 @@ TEST_F(D3D9TextureRenders, RefusalsAreLogged) {
 TEST_F(D3D9TextureRenders, EnableBindsTheAttachmentsAndDisableGivesBack) {
     D3D9TextureRender render;
     render.create2D(32, 16, OWN | TextureRender::COLOR_RGBA8 | TextureRender::DEPTH_24);
-    D3D9Texture second(32, 16, Texture::FORMAT_RGBA16F, Texture::USAGE_RENDER);
+    D3D9Texture second(32, 16, Texture::FORMAT_RGBA16F, D3D9Texture::USAGE_RENDER);
     render.setColorTexture(1, &second);
     IDirect3DSurface9 *screen = boundTarget(0);
     IDirect3DSurface9 *screen_depth = boundDepth();
@@ -320,8 +323,7 @@ TEST_F(D3D9TextureRenders, AMultisampledTargetResolvesAsOpenGLs) {
 // A strip of four x, y positions drawn by the program.
 void drawStrip(IDirect3DDevice9 *d, D3D9Shader &shader, const float quad[8]) {
     const D3DVERTEXELEMENT9 elements[] = {
-        {0, 0, D3DDECLTYPE_FLOAT2, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_POSITION, 0},
-        D3DDECL_END()};
+        {0, 0, D3DDECLTYPE_FLOAT2, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_POSITION, 0}, D3DDECL_END()};
     IDirect3DVertexDeclaration9 *declaration = nullptr;
     ASSERT_EQ(d->CreateVertexDeclaration(elements, &declaration), D3D_OK);
     d->SetVertexDeclaration(declaration);
@@ -372,14 +374,14 @@ TEST_F(D3D9TextureRenders, FourTargetsEqualOpenGLsFour) {
     render.create2D(TARGET_EDGE, TARGET_EDGE, 0);
     for (int i = 0; i < 4; i++) {
         textures.push_back(std::make_unique<D3D9Texture>(
-            TARGET_EDGE, TARGET_EDGE, Texture::FORMAT_RGBA8, Texture::USAGE_RENDER));
+            TARGET_EDGE, TARGET_EDGE, Texture::FORMAT_RGBA8, D3D9Texture::USAGE_RENDER));
         d->ColorFill(surfaceOf(*textures.back()), nullptr, 0);
         render.setColorTexture(i, textures.back().get());
     }
     // The strip of the OpenGL program's quad, moved by half a pixel: Direct3D 9 samples pixels
     // at their corners.
     const float half = 1.0f / TARGET_EDGE;
-    const float quad[8] = {-0.5f - half, 0.75f + half, 0.5f - half, 0.75f + half,
+    const float quad[8] = {-0.5f - half, 0.75f + half,  0.5f - half, 0.75f + half,
                            -0.5f - half, -0.75f + half, 0.5f - half, -0.75f + half};
     render.enable();
     drawStrip(d, shader, quad);
@@ -414,8 +416,7 @@ const char LOOKUP_VERTEX[] =
     "mov o0.w, c0.w\nmad o1.x, v0.x, c0.x, c0.x\nmad o1.y, v0.y, c0.y, c0.x\n"
     "mad o1.z, v0.y, c0.z, c1.w\nmov o1.w, c0.w\n";
 const char WHITE_PIXEL[] = "ps.3.0\ndef c0, 1, 1, 1, 1\nmov oC0, c0\n";
-const char LOOKUP_PIXEL[] =
-    "ps.3.0\ndcl_texcoord0 v0\ndcl_2d s0\ntexldp r0, v0, s0\nmov oC0, r0\n";
+const char LOOKUP_PIXEL[] = "ps.3.0\ndcl_texcoord0 v0\ndcl_2d s0\ntexldp r0, v0, s0\nmov oC0, r0\n";
 const char DEPTH_GL[] = R"(
 #ifdef VERTEX
 ##version 150
@@ -488,7 +489,8 @@ TEST_F(D3D9TextureRenders, ADepthOnlyPassGivesOpenGLsShadowLookups) {
 
 TEST_F(D3D9TextureRenders, DestroyForgetsEverythingUntilMadeAgain) {
     D3D9TextureRender render;
-    render.create2D(TARGET_EDGE, TARGET_EDGE, OWN | TextureRender::COLOR_RGBA8 | TextureRender::DEPTH_24);
+    render.create2D(TARGET_EDGE, TARGET_EDGE,
+                    OWN | TextureRender::COLOR_RGBA8 | TextureRender::DEPTH_24);
     render.destroy();
     EXPECT_EQ(render.getColorTexture(0), nullptr);
     EXPECT_EQ(render.getOwnColorTexture(), nullptr);

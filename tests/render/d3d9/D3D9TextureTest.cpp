@@ -65,9 +65,8 @@ Image randomImage(int format, unsigned seed) {
         image.create2D(IMAGE_SIZE, IMAGE_SIZE, Image::IMAGE_FORMAT_RGBA32F);
         for (int y = 0; y < IMAGE_SIZE; y++) {
             for (int x = 0; x < IMAGE_SIZE; x++)
-                image.set2D(x, y,
-                            Image::Pixel(value(random), value(random), value(random),
-                                         value(random)));
+                image.set2D(
+                    x, y, Image::Pixel(value(random), value(random), value(random), value(random)));
         }
         image.convertToFormat(format);
     } else if (format >= Image::IMAGE_FORMAT_DXT1) {
@@ -106,32 +105,31 @@ struct FormatRow {
 constexpr int DXT = Texture::FORMAT_DXT;
 
 const FormatRow FORMAT_ROWS[] = {
-    {"R8", Image::IMAGE_FORMAT_R8, Texture::FORMAT_R8, D3DFMT_L8, Image::IMAGE_FORMAT_R8, R,
-     0, 0},
-    {"RG8", Image::IMAGE_FORMAT_RG8, Texture::FORMAT_RG8, D3DFMT_X8R8G8B8,
-     Image::IMAGE_FORMAT_RG8, RG, 0, 0},
+    {"R8", Image::IMAGE_FORMAT_R8, Texture::FORMAT_R8, D3DFMT_L8, Image::IMAGE_FORMAT_R8, R, 0, 0},
+    {"RG8", Image::IMAGE_FORMAT_RG8, Texture::FORMAT_RG8, D3DFMT_X8R8G8B8, Image::IMAGE_FORMAT_RG8,
+     RG, 0, 0},
     {"RGB8", Image::IMAGE_FORMAT_RGB8, Texture::FORMAT_RGB8, D3DFMT_X8R8G8B8,
      Image::IMAGE_FORMAT_RGB8, RGB, 0, 0},
     {"RGBA8", Image::IMAGE_FORMAT_RGBA8, Texture::FORMAT_RGBA8, D3DFMT_A8R8G8B8,
      Image::IMAGE_FORMAT_RGBA8, RGBA, 0, 0},
-    {"R16", Image::IMAGE_FORMAT_R16, Texture::FORMAT_R16, D3DFMT_L16, Image::IMAGE_FORMAT_R16,
-     R, 0, 0},
+    {"R16", Image::IMAGE_FORMAT_R16, Texture::FORMAT_R16, D3DFMT_L16, Image::IMAGE_FORMAT_R16, R, 0,
+     0},
     {"RG16", Image::IMAGE_FORMAT_RG16, Texture::FORMAT_RG16, D3DFMT_G16R16,
      Image::IMAGE_FORMAT_RG16, RG, 0, 0},
     {"RGB16", Image::IMAGE_FORMAT_RGB16, Texture::FORMAT_RGB16, D3DFMT_A16B16G16R16,
      Image::IMAGE_FORMAT_RGBA16, RGB, 0, 0},
     {"RGBA16", Image::IMAGE_FORMAT_RGBA16, Texture::FORMAT_RGBA16, D3DFMT_A16B16G16R16,
      Image::IMAGE_FORMAT_RGBA16, RGBA, 0, 0},
-    {"R16F", Image::IMAGE_FORMAT_R16F, Texture::FORMAT_R16F, D3DFMT_R16F,
-     Image::IMAGE_FORMAT_R16F, R, 0, 0},
+    {"R16F", Image::IMAGE_FORMAT_R16F, Texture::FORMAT_R16F, D3DFMT_R16F, Image::IMAGE_FORMAT_R16F,
+     R, 0, 0},
     {"RG16F", Image::IMAGE_FORMAT_RG16F, Texture::FORMAT_RG16F, D3DFMT_G16R16F,
      Image::IMAGE_FORMAT_RG16F, RG, 0, 0},
     {"RGB16F", Image::IMAGE_FORMAT_RGB16F, Texture::FORMAT_RGB16F, D3DFMT_A16B16G16R16F,
      Image::IMAGE_FORMAT_RGBA16F, RGB, 0, 0},
     {"RGBA16F", Image::IMAGE_FORMAT_RGBA16F, Texture::FORMAT_RGBA16F, D3DFMT_A16B16G16R16F,
      Image::IMAGE_FORMAT_RGBA16F, RGBA, 0, 0},
-    {"R32F", Image::IMAGE_FORMAT_R32F, Texture::FORMAT_R32F, D3DFMT_R32F,
-     Image::IMAGE_FORMAT_R32F, R, 0, 0},
+    {"R32F", Image::IMAGE_FORMAT_R32F, Texture::FORMAT_R32F, D3DFMT_R32F, Image::IMAGE_FORMAT_R32F,
+     R, 0, 0},
     {"RG32F", Image::IMAGE_FORMAT_RG32F, Texture::FORMAT_RG32F, D3DFMT_G32R32F,
      Image::IMAGE_FORMAT_RG32F, RG, 0, 0},
     {"RGB32F", Image::IMAGE_FORMAT_RGB32F, Texture::FORMAT_RGB32F, D3DFMT_A32B32G32R32F,
@@ -146,12 +144,12 @@ const FormatRow FORMAT_ROWS[] = {
      Image::IMAGE_FORMAT_RGB5A1, RGBA, 0, 0},
     {"RGB10A2", Image::IMAGE_FORMAT_RGB10A2, Texture::FORMAT_RGB10A2, D3DFMT_A2B10G10R10,
      Image::IMAGE_FORMAT_RGB10A2, RGBA, 0, 0},
-    {"DXT1", Image::IMAGE_FORMAT_DXT1, Texture::FORMAT_DXT1, D3DFMT_DXT1,
-     Image::IMAGE_FORMAT_DXT1, RGB, DXT, DXT},
-    {"DXT3", Image::IMAGE_FORMAT_DXT3, Texture::FORMAT_DXT3, D3DFMT_DXT3,
-     Image::IMAGE_FORMAT_DXT3, RGBA, DXT, DXT},
-    {"DXT5", Image::IMAGE_FORMAT_DXT5, Texture::FORMAT_DXT5, D3DFMT_DXT5,
-     Image::IMAGE_FORMAT_DXT5, RGBA, DXT, DXT},
+    {"DXT1", Image::IMAGE_FORMAT_DXT1, Texture::FORMAT_DXT1, D3DFMT_DXT1, Image::IMAGE_FORMAT_DXT1,
+     RGB, DXT, DXT},
+    {"DXT3", Image::IMAGE_FORMAT_DXT3, Texture::FORMAT_DXT3, D3DFMT_DXT3, Image::IMAGE_FORMAT_DXT3,
+     RGBA, DXT, DXT},
+    {"DXT5", Image::IMAGE_FORMAT_DXT5, Texture::FORMAT_DXT5, D3DFMT_DXT5, Image::IMAGE_FORMAT_DXT5,
+     RGBA, DXT, DXT},
     {"ATI1", Image::IMAGE_FORMAT_ATI1, Texture::FORMAT_ATI1, vendorFormat("ATI1"),
      Image::IMAGE_FORMAT_ATI1, R, D3D9Texture::ATI1_COMPRESSED, Texture::FORMAT_ATI},
     {"ATI2", Image::IMAGE_FORMAT_ATI2, Texture::FORMAT_ATI2, vendorFormat("ATI2"),
@@ -166,7 +164,8 @@ TEST_F(D3D9Textures, EveryImageFormatReadsBackAsItWasGiven) {
     for (const FormatRow &row : FORMAT_ROWS) {
         Image image = randomImage(row.image_format, unsigned(row.image_format));
         ASSERT_EQ(image.getFormat(), row.image_format) << row.name;
-        D3D9Texture texture(image, Texture::USAGE_MANAGED | Texture::FILTER_POINT | row.d3d9_flags);
+        D3D9Texture texture(image,
+                            D3D9Texture::USAGE_MANAGED | Texture::FILTER_POINT | row.d3d9_flags);
         EXPECT_EQ(texture.getFormat(), row.texture_format) << row.name;
         EXPECT_EQ(texture.getD3DFormat(), unsigned(row.d3d_format)) << row.name;
         Image read;
@@ -224,8 +223,8 @@ TEST_F(D3D9Textures, EveryImageFormatSamplesAsOpenGLDoes) {
             ASSERT_EQ(gl.size(), size_t(TARGET_SIZE * TARGET_SIZE * 4));
             // Sampling OpenGL's GL_RGB5 storage next to a border rounds red and blue
             // differently, by one step.
-            bool rounded = row.image_format == Image::IMAGE_FORMAT_R5G6B5 &&
-                           (sampling.flags & BORDER) != 0;
+            bool rounded =
+                row.image_format == Image::IMAGE_FORMAT_R5G6B5 && (sampling.flags & BORDER) != 0;
             EXPECT_LE(maskedDifference(d3d9, gl, row.channels), rounded ? 1 : 0)
                 << row.name << ", " << sampling.name;
         }
@@ -283,7 +282,7 @@ TEST_F(D3D9Textures, EmptyTexturesRefuseFormatsTheyCannotHave) {
         {Texture::FORMAT_RGBA8, Texture::FORMAT_SIGNED,
          "D3D9Texture::update_format(): can't create signed texture\n"},
         // Wine's device has no DF24.
-        {D3D9Texture::FORMAT_D24_ATI, Texture::USAGE_RENDER,
+        {D3D9Texture::FORMAT_D24_ATI, D3D9Texture::USAGE_RENDER,
          "D3D9Texture::create2D(): can't create D24_ATI 2D texture\n"},
     };
     for (const auto &row : rows) {
@@ -296,17 +295,17 @@ TEST_F(D3D9Textures, EmptyTexturesRefuseFormatsTheyCannotHave) {
 }
 
 TEST_F(D3D9Textures, EmptyTexturesOfEachType) {
-    D3D9Texture plain(16, 8, Texture::FORMAT_RGBA16F, Texture::USAGE_RENDER);
+    D3D9Texture plain(16, 8, Texture::FORMAT_RGBA16F, D3D9Texture::USAGE_RENDER);
     EXPECT_EQ(plain.getD3DFormat(), unsigned(D3DFMT_A16B16G16R16F));
     EXPECT_EQ(plain.getMemoryUsage(), size_t(16 * 8 * 8));
     D3D9Texture volume;
     EXPECT_EQ(volume.create3D(8, 8, 4, Texture::FORMAT_R8, 0), 1);
     EXPECT_EQ(volume.getD3DTexture()->GetType(), D3DRTYPE_VOLUMETEXTURE);
     D3D9Texture cube;
-    EXPECT_EQ(cube.createCube(8, 8, Texture::FORMAT_RGBA8, Texture::USAGE_RENDER), 1);
+    EXPECT_EQ(cube.createCube(8, 8, Texture::FORMAT_RGBA8, D3D9Texture::USAGE_RENDER), 1);
     EXPECT_EQ(cube.getNumLayers(), 6);
     EXPECT_EQ(cube.getMemoryUsage(), size_t(8 * 8 * 4 * 6));
-    D3D9Texture depth(8, 8, Texture::FORMAT_D24S8, Texture::USAGE_RENDER);
+    D3D9Texture depth(8, 8, Texture::FORMAT_D24S8, D3D9Texture::USAGE_RENDER);
     EXPECT_NE(depth.getD3DTexture(), nullptr);
     EXPECT_EQ(depth.isDepthFormat(), 1);
     D3D9Texture none;
@@ -316,7 +315,7 @@ TEST_F(D3D9Textures, EmptyTexturesOfEachType) {
 TEST_F(D3D9Textures, TheVendorDepthFormatsCountAsDepthAndTakeMoreMemory) {
     D3D9Texture texture;
     LogRecorder log;
-    texture.create2D(4, 4, D3D9Texture::FORMAT_D16_ATI, Texture::USAGE_RENDER);
+    texture.create2D(4, 4, D3D9Texture::FORMAT_D16_ATI, D3D9Texture::USAGE_RENDER);
     EXPECT_STREQ(texture.getFormatName(), "D16_ATI");
     EXPECT_EQ(texture.isDepthFormat(), 1);
     EXPECT_EQ(texture.isRawFormat(), 1);
@@ -324,7 +323,7 @@ TEST_F(D3D9Textures, TheVendorDepthFormatsCountAsDepthAndTakeMoreMemory) {
     EXPECT_STREQ(texture.getPixelFormatName(), "D3DFMT_DF16_ATI");
     texture.update_memory();
     EXPECT_EQ(texture.getMemoryUsage(), size_t(4 * 4 * 2));
-    texture.create2D(4, 4, D3D9Texture::FORMAT_D24_ATI, Texture::USAGE_RENDER);
+    texture.create2D(4, 4, D3D9Texture::FORMAT_D24_ATI, D3D9Texture::USAGE_RENDER);
     EXPECT_STREQ(texture.getFormatName(), "D24_ATI");
     texture.update_memory();
     EXPECT_EQ(texture.getMemoryUsage(), size_t(4 * 4 * 4));
@@ -351,21 +350,26 @@ TEST_F(D3D9Textures, FlagsBecomeSamplerStates) {
           {D3DSAMP_ADDRESSV, D3DTADDRESS_BORDER},
           {D3DSAMP_ADDRESSW, D3DTADDRESS_WRAP},
           {D3DSAMP_BORDERCOLOR, 0}}},
-        {"white border", Texture::CLAMP_BORDER_Z | Texture::BORDER_WHITE,
+        {"white border",
+         Texture::CLAMP_BORDER_Z | Texture::BORDER_WHITE,
          {{D3DSAMP_ADDRESSW, D3DTADDRESS_BORDER}, {D3DSAMP_BORDERCOLOR, 0xffffffff}}},
-        {"point ignores anisotropy", Texture::FILTER_POINT | Texture::ANISOTROPY_8,
+        {"point ignores anisotropy",
+         Texture::FILTER_POINT | Texture::ANISOTROPY_8,
          {{D3DSAMP_MIPFILTER, D3DTEXF_NONE},
           {D3DSAMP_MINFILTER, D3DTEXF_POINT},
           {D3DSAMP_MAGFILTER, D3DTEXF_POINT},
           {D3DSAMP_MAXANISOTROPY, 1}}},
-        {"bilinear", Texture::FILTER_BILINEAR,
+        {"bilinear",
+         Texture::FILTER_BILINEAR,
          {{D3DSAMP_MIPFILTER, D3DTEXF_POINT}, {D3DSAMP_MINFILTER, D3DTEXF_LINEAR}}},
-        {"trilinear, anisotropic", Texture::FILTER_TRILINEAR | Texture::ANISOTROPY_4,
+        {"trilinear, anisotropic",
+         Texture::FILTER_TRILINEAR | Texture::ANISOTROPY_4,
          {{D3DSAMP_MIPFILTER, D3DTEXF_LINEAR},
           {D3DSAMP_MINFILTER, D3DTEXF_ANISOTROPIC},
           {D3DSAMP_MAGFILTER, D3DTEXF_LINEAR},
           {D3DSAMP_MAXANISOTROPY, 4}}},
-        {"sRGB and fetch 4", Texture::FORMAT_SRGB | Texture::USAGE_FETCH4,
+        {"sRGB and fetch 4",
+         Texture::FORMAT_SRGB | D3D9Texture::USAGE_FETCH4,
          {{D3DSAMP_SRGBTEXTURE, 1}, {D3DSAMP_MIPMAPLODBIAS, MAKEFOURCC('G', 'E', 'T', '4')}}},
     };
     for (const auto &row : rows) {
@@ -400,8 +404,8 @@ TEST_F(D3D9Textures, VertexTexturesBindOnTheVertexSamplers) {
 /* New contents in place: the staging texture is made once and kept.
  */
 
-using CreateTextureFunc = HRESULT(WINAPI *)(IDirect3DDevice9 *, UINT, UINT, UINT, DWORD,
-                                            D3DFORMAT, D3DPOOL, IDirect3DTexture9 **, HANDLE *);
+using CreateTextureFunc = HRESULT(WINAPI *)(IDirect3DDevice9 *, UINT, UINT, UINT, DWORD, D3DFORMAT,
+                                            D3DPOOL, IDirect3DTexture9 **, HANDLE *);
 MethodHook *create_texture_hook = nullptr;
 int system_textures = 0;
 
@@ -440,7 +444,7 @@ TEST_F(D3D9Textures, InPlaceUpdatesDrawTheNewImage) {
     OpenGLFfpScene scene = stretchedQuadScene(TARGET_SIZE);
     Image first = randomImage(Image::IMAGE_FORMAT_RGB8, 21);
     Image second = randomImage(Image::IMAGE_FORMAT_RGB8, 22);
-    for (int usage : {0, int(Texture::USAGE_DYNAMIC), int(Texture::USAGE_MANAGED)}) {
+    for (int usage : {0, int(D3D9Texture::USAGE_DYNAMIC), int(D3D9Texture::USAGE_MANAGED)}) {
         D3D9Texture texture(first, Texture::FILTER_POINT | usage);
         ASSERT_EQ(texture.setImage(second), 1) << usage;
         D3D9Texture fresh(second, Texture::FILTER_POINT);
@@ -469,8 +473,7 @@ TEST_F(D3D9Textures, SetImageRefusals) {
     layers.create2DArray(IMAGE_SIZE, IMAGE_SIZE, 2, Image::IMAGE_FORMAT_RGBA8);
     D3D9Texture array;
     EXPECT_EQ(array.create(layers, 0), 0);
-    EXPECT_TRUE(log.hasError("D3D9Texture::create(): unknown image type 2D_Array\n"))
-        << log.errors;
+    EXPECT_TRUE(log.hasError("D3D9Texture::create(): unknown image type 2D_Array\n")) << log.errors;
     D3D9Texture cube_texture(cube, Texture::FILTER_POINT);
     Image read;
     EXPECT_EQ(cube_texture.getImage(read), 0);
@@ -480,7 +483,7 @@ TEST_F(D3D9Textures, SetImageRefusals) {
 // A file that does not load gives the 2 x 2 placeholder of zeros.
 TEST_F(D3D9Textures, AMissingFileGivesTheZeroTexture) {
     LogRecorder log;
-    D3D9Texture texture("no such file.png", Texture::USAGE_MANAGED | Texture::FILTER_POINT);
+    D3D9Texture texture("no such file.png", D3D9Texture::USAGE_MANAGED | Texture::FILTER_POINT);
     ASSERT_NE(texture.getD3DTexture(), nullptr);
     EXPECT_EQ(texture.getWidth(), 2);
     Image read;
@@ -495,7 +498,7 @@ TEST_F(D3D9Textures, Copy2DTakesTheRenderTargetsRectangle) {
     OpenGLFfpScene scene = stretchedQuadScene(TARGET_SIZE);
     D3D9Texture source(randomImage(Image::IMAGE_FORMAT_RGBA8, 41), Texture::FILTER_POINT);
     std::vector<unsigned char> drawn = draw(source, scene);
-    D3D9Texture copy(64, 32, Texture::FORMAT_RGBA8, Texture::USAGE_RENDER);
+    D3D9Texture copy(64, 32, Texture::FORMAT_RGBA8, D3D9Texture::USAGE_RENDER);
     copy.copy2D(8, 4, 100, 50, 32, 16);
     Image read;
     ASSERT_EQ(copy.getImage(read), 1);
@@ -510,7 +513,7 @@ TEST_F(D3D9Textures, Copy2DTakesTheRenderTargetsRectangle) {
     }
     LogRecorder log;
     D3D9Texture cube;
-    cube.createCube(8, 8, Texture::FORMAT_RGBA8, Texture::USAGE_RENDER);
+    cube.createCube(8, 8, Texture::FORMAT_RGBA8, D3D9Texture::USAGE_RENDER);
     cube.copy2D(0, 0, 0, 0, -1, -1);
     EXPECT_TRUE(log.hasError("D3D9Texture::copy2D(): bad texture type Cube\n"));
     cube.copyCube(2, 0, 0, 0, 0, -1, -1);
@@ -529,7 +532,7 @@ TEST_F(D3D9Textures, Copy2DOfTheBackBufferEqualsOpenGLs) {
     back->Release();
     d->Clear(0, nullptr, D3DCLEAR_TARGET, 0, 1.0f, 0);
     draw(source, scene);
-    D3D9Texture copy(TARGET_SIZE, TARGET_SIZE, Texture::FORMAT_RGBA8, Texture::USAGE_RENDER);
+    D3D9Texture copy(TARGET_SIZE, TARGET_SIZE, Texture::FORMAT_RGBA8, D3D9Texture::USAGE_RENDER);
     copy.copy2D(0, 0, 0, 0, -1, -1);
     Image read;
     ASSERT_EQ(copy.getImage(read), 1);
