@@ -8,6 +8,7 @@
 //
 // Runs inside Wine: tools/wine/run build/release/bench/bench_d3d9_ffp.so
 
+#include "bench/BenchD3D9.h"
 #include "platform/Win32Bridge.h"
 #include "render/d3d9/D3D9Ext.h"
 #include "render/d3d9/D3D9Ffp.h"
@@ -93,16 +94,7 @@ struct Scene {
         device->EndScene();
         finish();
     }
-    // Waits for the GPU, as a frame's end does.
-    void finish() const {
-        IDirect3DQuery9 *query = nullptr;
-        if (FAILED(device->CreateQuery(D3DQUERYTYPE_EVENT, &query)))
-            return;
-        query->Issue(D3DISSUE_END);
-        while (query->GetData(nullptr, 0, D3DGETDATA_FLUSH) == S_FALSE) {
-        }
-        query->Release();
-    }
+    void finish() const { finishBenchD3D9(device); }
 };
 
 // Made on first use, released before the program returns to the launcher (Win32 calls are

@@ -14,6 +14,7 @@
 #include "render/d3d9/D3D9Ext.h"
 #include "render/d3d9/D3D9Functions.h"
 #include "render/d3d9/D3D9RenderState.h"
+#include "render/d3d9/D3D9Texture.h"
 #include "render/resources/Texture.h"
 #include "render/resources/TextureRender.h"
 
@@ -24,9 +25,15 @@ namespace {
 constexpr int CLAMP = Texture::CLAMP_X | Texture::CLAMP_Y | Texture::CLAMP_Z;
 constexpr int CLAMP_POINT = CLAMP | Texture::FILTER_POINT;
 constexpr int CLAMP_LINEAR = CLAMP | Texture::FILTER_LINEAR;
-constexpr int WHITE_BORDER_LINEAR = Texture::CLAMP_BORDER_X | Texture::CLAMP_BORDER_Y |
-                                    Texture::CLAMP_BORDER_Z | Texture::BORDER_WHITE |
-                                    Texture::FILTER_LINEAR;
+// Images the engine rewrites while they are drawn.
+constexpr int DYNAMIC_POINT = D3D9Texture::USAGE_DYNAMIC | CLAMP_POINT;
+constexpr int DYNAMIC_LINEAR = D3D9Texture::USAGE_DYNAMIC | CLAMP_LINEAR;
+// The frame textures are drawn into.
+constexpr int RENDER_POINT = D3D9Texture::USAGE_RENDER | CLAMP_POINT;
+constexpr int RENDER_LINEAR = D3D9Texture::USAGE_RENDER | CLAMP_LINEAR;
+constexpr int RENDER_WHITE_BORDER = D3D9Texture::USAGE_RENDER | Texture::CLAMP_BORDER_X |
+                                    Texture::CLAMP_BORDER_Y | Texture::CLAMP_BORDER_Z |
+                                    Texture::BORDER_WHITE | Texture::FILTER_LINEAR;
 constexpr int TARGET_D24S8 = TextureRender::DEPTH_24 | TextureRender::DEPTH_STENCIL;
 
 // The vendors' switches travel through render states; INST turns ATI's instancing on.
@@ -318,8 +325,10 @@ int D3D9Render::getTextureFlags() const {
     int flags = Render::getTextureFlags();
     if (formats[FORMAT_DXT])
         flags |= Texture::FORMAT_DXT;
-    if (formats[FORMAT_ATI1] || formats[FORMAT_ATI2])
-        flags |= Texture::FORMAT_ATI;
+    if (formats[FORMAT_ATI1])
+        flags |= D3D9Texture::ATI1_COMPRESSED;
+    if (formats[FORMAT_ATI2])
+        flags |= D3D9Texture::ATI2_COMPRESSED;
     return flags;
 }
 
@@ -374,7 +383,7 @@ void D3D9Render::grabScreen(Image &image) {
     App *app = App::get();
     Texture *texture = app && manager()
                            ? manager()->createTexture2D(app->getWidth(), app->getHeight(),
-                                                        Texture::FORMAT_RGBA8, CLAMP_POINT)
+                                                        Texture::FORMAT_RGBA8, RENDER_POINT)
                            : nullptr;
     image.clear();
     if (texture == nullptr)
@@ -389,7 +398,7 @@ void D3D9Render::grabScreen(Image &image) {
  */
 
 Texture *D3D9Render::createOccluderTexture(const Image &image) {
-    return manager()->createTexture(image, CLAMP_POINT);
+    return manager()->createTexture(image, DYNAMIC_POINT);
 }
 
 Texture *D3D9Render::createAlphaFadeTexture(const Image &image) {
@@ -397,7 +406,7 @@ Texture *D3D9Render::createAlphaFadeTexture(const Image &image) {
 }
 
 Texture *D3D9Render::createEnvironmentTexture(const Image &image) {
-    return manager()->createTexture(image, CLAMP_LINEAR);
+    return manager()->createTexture(image, DYNAMIC_LINEAR);
 }
 
 Texture *D3D9Render::createLightNoiseTexture(const Image &image) {
@@ -409,7 +418,7 @@ Texture *D3D9Render::createLightVCubeTexture(const Image &image) {
 }
 
 Texture *D3D9Render::createColorTexture(const Image &image) {
-    return manager()->createTexture(image, CLAMP_LINEAR);
+    return manager()->createTexture(image, DYNAMIC_LINEAR);
 }
 
 /* Frame textures.
@@ -437,15 +446,15 @@ int D3D9Render::reflection_format() const {
 }
 
 Texture *D3D9Render::createTextureDeferred(int width, int height) {
-    return manager()->createTexture2D(width, height, Texture::FORMAT_RGBA8, CLAMP_POINT);
+    return manager()->createTexture2D(width, height, Texture::FORMAT_RGBA8, RENDER_POINT);
 }
 
 Texture *D3D9Render::createTextureDeferredAmbient(int width, int height) {
-    return manager()->createTexture2D(width, height, Texture::FORMAT_RGBA8, CLAMP_POINT);
+    return manager()->createTexture2D(width, height, Texture::FORMAT_RGBA8, RENDER_POINT);
 }
 
 Texture *D3D9Render::createTextureDeferredLight(int width, int height) {
-    return manager()->createTexture2D(width, height, hdr_format(), CLAMP_POINT);
+    return manager()->createTexture2D(width, height, hdr_format(), RENDER_POINT);
 }
 
 TextureRender *D3D9Render::createTextureRenderDeferred(int width, int height) {
@@ -467,45 +476,45 @@ TextureRender *D3D9Render::createTextureRenderScreen(int width, int height) {
 
 Texture *D3D9Render::createTextureScreenLDR(int width, int height) {
     int format = use_rgb10a2() ? Texture::FORMAT_RGB10A2 : Texture::FORMAT_RGBA8;
-    return manager()->createTexture2D(width, height, format, CLAMP_LINEAR);
+    return manager()->createTexture2D(width, height, format, RENDER_LINEAR);
 }
 
 Texture *D3D9Render::createTextureScreenHDR(int width, int height) {
-    return manager()->createTexture2D(width, height, Texture::FORMAT_RGBA16F, CLAMP_LINEAR);
+    return manager()->createTexture2D(width, height, Texture::FORMAT_RGBA16F, RENDER_LINEAR);
 }
 
 Texture *D3D9Render::createTextureOcclusionSample(int width, int height) {
     int format = getShaders() == 2 ? Texture::FORMAT_RGBA32F : Texture::FORMAT_RGBA16F;
-    return manager()->createTexture2D(width, height, format, CLAMP_POINT);
+    return manager()->createTexture2D(width, height, format, RENDER_POINT);
 }
 
 Texture *D3D9Render::createTextureOcclusionAmbient(int width, int height) {
     int format = getShaders() == 2 ? Texture::FORMAT_RG32F : Texture::FORMAT_RGBA16F;
-    return manager()->createTexture2D(width, height, format, CLAMP_POINT);
+    return manager()->createTexture2D(width, height, format, RENDER_POINT);
 }
 
 Texture *D3D9Render::createTextureOcclusionLight(int width, int height) {
-    return manager()->createTexture2D(width, height, Texture::FORMAT_RGBA16F, CLAMP_POINT);
+    return manager()->createTexture2D(width, height, Texture::FORMAT_RGBA16F, RENDER_POINT);
 }
 
 Texture *D3D9Render::createTextureTransparent(int width, int height) {
-    return manager()->createTexture2D(width, height, hdr_format(), CLAMP_LINEAR);
+    return manager()->createTexture2D(width, height, hdr_format(), RENDER_LINEAR);
 }
 
 Texture *D3D9Render::createTextureVolumetric(int width, int height) {
-    return manager()->createTexture2D(width, height, Texture::FORMAT_RGBA8, WHITE_BORDER_LINEAR);
+    return manager()->createTexture2D(width, height, Texture::FORMAT_RGBA8, RENDER_WHITE_BORDER);
 }
 
 Texture *D3D9Render::createTextureGlow(int width, int height) {
-    return manager()->createTexture2D(width, height, Texture::FORMAT_RGBA16F, CLAMP_LINEAR);
+    return manager()->createTexture2D(width, height, Texture::FORMAT_RGBA16F, RENDER_LINEAR);
 }
 
 Texture *D3D9Render::createTextureDOF(int width, int height) {
-    return manager()->createTexture2D(width, height, hdr_format(), CLAMP_LINEAR);
+    return manager()->createTexture2D(width, height, hdr_format(), RENDER_LINEAR);
 }
 
 Texture *D3D9Render::createTextureHDR(int width, int height) {
-    return manager()->createTexture2D(width, height, Texture::FORMAT_RGBA16F, CLAMP_LINEAR);
+    return manager()->createTexture2D(width, height, Texture::FORMAT_RGBA16F, RENDER_LINEAR);
 }
 
 TextureRender *D3D9Render::createTextureRenderPost(int width, int height) {
@@ -517,29 +526,38 @@ Texture *D3D9Render::createTextureShadowDepthOmni(int) {
     return nullptr;
 }
 
+// NVIDIA's depth texture filters linearly; the ATI formats are fetched point by point, DF24 four
+// samples at once where the switch allows.
 Texture *D3D9Render::createTextureShadowDepthProj(int size) {
-    if (!getNVIDIAShadow())
-        return nullptr;
-    return manager()->createTexture2D(size, size, Texture::FORMAT_D24,
-                                      CLAMP_LINEAR | Texture::DEPTH_COMPARE);
+    if (getNVIDIAShadow())
+        return manager()->createTexture2D(size, size, Texture::FORMAT_D24, RENDER_LINEAR);
+    if (formats[FORMAT_DF24]) {
+        int fetch4 = getTextureFetch4() ? D3D9Texture::USAGE_FETCH4 : 0;
+        return manager()->createTexture2D(size, size, D3D9Texture::FORMAT_D24_ATI,
+                                          RENDER_POINT | fetch4);
+    }
+    if (formats[FORMAT_ATI_SHADOW])
+        return manager()->createTexture2D(size, size, D3D9Texture::FORMAT_D16_ATI, RENDER_POINT);
+    return nullptr;
+}
+
+TextureRender *D3D9Render::createTextureRenderShadowDepthOmni(int) {
+    return nullptr;
 }
 
 // Depth alone: without the NULL format a small colour buffer must be bound beside it.
-TextureRender *D3D9Render::createTextureRenderShadowDepthOmni(int size) {
-    int flags = formats[FORMAT_NULL_TEXTURE] ? 0 : TextureRender::COLOR_R5G6B5;
+TextureRender *D3D9Render::createTextureRenderShadowDepthProj(int size) {
+    int flags =
+        formats[FORMAT_NULL_TEXTURE] ? TextureRender::COLOR_NULL : TextureRender::COLOR_R5G6B5;
     return manager()->createTextureRender2D(size, size, flags);
 }
 
-TextureRender *D3D9Render::createTextureRenderShadowDepthProj(int size) {
-    return createTextureRenderShadowDepthOmni(size);
-}
-
 Texture *D3D9Render::createTextureShadowColorOmni(int size) {
-    return manager()->createTextureCube(size, size, shadow_color_format(), CLAMP_LINEAR);
+    return manager()->createTextureCube(size, size, shadow_color_format(), RENDER_LINEAR);
 }
 
 Texture *D3D9Render::createTextureShadowColorProj(int size) {
-    return manager()->createTexture2D(size, size, shadow_color_format(), CLAMP_LINEAR);
+    return manager()->createTexture2D(size, size, shadow_color_format(), RENDER_LINEAR);
 }
 
 TextureRender *D3D9Render::createTextureRenderShadowColorOmni(int size) {
@@ -551,11 +569,11 @@ TextureRender *D3D9Render::createTextureRenderShadowColorProj(int size) {
 }
 
 Texture *D3D9Render::createTextureReflection2D(int size) {
-    return manager()->createTexture2D(size, size, reflection_format(), CLAMP_LINEAR);
+    return manager()->createTexture2D(size, size, reflection_format(), RENDER_LINEAR);
 }
 
 Texture *D3D9Render::createTextureReflectionCube(int size) {
-    return manager()->createTextureCube(size, size, reflection_format(), CLAMP_LINEAR);
+    return manager()->createTextureCube(size, size, reflection_format(), RENDER_LINEAR);
 }
 
 TextureRender *D3D9Render::createTextureRenderReflection2D(int size) {
@@ -567,7 +585,7 @@ TextureRender *D3D9Render::createTextureRenderReflectionCube(int size) {
 }
 
 Texture *D3D9Render::createTextureProcedural(int width, int height, int format) {
-    return manager()->createTexture2D(width, height, format, CLAMP_LINEAR);
+    return manager()->createTexture2D(width, height, format, RENDER_LINEAR);
 }
 
 TextureRender *D3D9Render::createTextureRenderProcedural(int width, int height) {

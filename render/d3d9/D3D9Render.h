@@ -18,8 +18,10 @@
  * its sampler cache (anything may have drawn between frames), then BeginScene; each ends with
  * EndScene.
  *
- * Frame textures are made through the render manager; the shadow depth map is a D24 texture
- * only with the NVIDIA depth texture (the engine has no texture format for ATI's), else none.
+ * Frame textures are made through the render manager as render targets (images the engine
+ * rewrites as dynamic textures); the shadow depth map is NVIDIA's D24 texture, else ATI's DF24
+ * (fetching four samples where the switch allows) or DF16, else none. The ATI block formats
+ * stay compressed under this back end's own texture bits.
  *
  * Rules of use: made by the Direct3D 9 render manager once the window's device exists (D3D9Ext
  * initialised); main thread only. Capabilities are not probed again after a device reset.

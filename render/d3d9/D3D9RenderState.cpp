@@ -7,8 +7,8 @@
 #include "render/d3d9/D3D9Functions.h"
 #include "render/d3d9/D3D9Render.h"
 #include "render/d3d9/D3D9Shader.h"
+#include "render/d3d9/D3D9Texture.h"
 #include "render/resources/Shader.h"
-#include "render/resources/Texture.h"
 
 #include <cmath>
 #include <cstring>
@@ -75,6 +75,21 @@ float fraction(float value) {
 
 IDirect3DDevice9 *device() {
     return D3D9Ext::getDevice();
+}
+
+// Direct3D 9 has the vertex stage (0) and the fragment stage (4) only; the others are cached.
+void bindTexture(int stage, int unit, const D3D9Texture *texture) {
+    if (stage == 0) {
+        if (texture)
+            texture->bindVertex(unit);
+        else
+            D3D9Texture::unbindVertex(unit);
+    } else if (stage == 4) {
+        if (texture)
+            texture->bindFragment(unit);
+        else
+            D3D9Texture::unbindFragment(unit);
+    }
 }
 
 } // namespace
@@ -358,7 +373,8 @@ void D3D9RenderState::setPolygonOffset(float bias, float slope, Texture *depth) 
     polygon_offset_slope = slope;
 }
 
-/* Binding textures is the texture classes' business.
+/* Shaders and textures of another back end (the null factory's, which tests pair with this
+ * render) have nothing to bind: they count as none.
  */
 
 void D3D9RenderState::setShader(Shader *value) {
@@ -371,5 +387,6 @@ void D3D9RenderState::setTexture(int stage, int unit, Texture *texture) {
         return;
     if (texture)
         apply_default_filter(texture, texture_filter, texture_anisotropy);
+    bindTexture(stage, unit, dynamic_cast<D3D9Texture *>(texture));
     textures[stage][unit] = texture;
 }

@@ -19,9 +19,10 @@
  * - a whole-viewport scissor turns the test off instead of setting a full rectangle;
  * - finish waits on an event query, made at its first use and released by reset.
  * A new shader takes over from the old one (unbindTo, then bindFrom; a shader of another back
- * end counts as none). Textures are kept in the cache; a texture asking for bilinear or trilinear
- * filtering takes the render's filter, and one with anisotropy the render's anisotropy (both
- * read at begin).
+ * end counts as none). Textures of the vertex and fragment stages are bound by the texture
+ * classes (another back end's counts as none; the other stages are only cached); a texture
+ * asking for bilinear or trilinear filtering takes the render's filter, and one with anisotropy
+ * the render's anisotropy (both read at begin).
  *
  * Rules of use: made by D3D9Render, once; main thread only, with D3D9Ext holding the device.
  * Indices outside the tables are ignored. The cache describes the device only while nothing

@@ -50,6 +50,8 @@ public:
         OWN_DEPTH = 0x10000,
         NO_CLAMP = 0x20000,
         LINEAR = 0x40000,
+        // A colour buffer without storage, for depth-only drawing (Direct3D 9).
+        COLOR_NULL = 0x80000,
     };
 
     TextureRender() = default;

@@ -1,14 +1,18 @@
 #include "tests/support/OpenGLFfp.h"
 
+#include "image/Image.h"
 #include "platform/EngineGlobals.h"
 #include "render/gl/GLAppWindow.h"
 #include "render/gl/GLExt.h"
 #include "render/gl/GLFunctions.h"
 #include "render/gl/GLQuery.h"
 #include "render/gl/GLRender.h"
+#include "render/gl/GLTexture.h"
+#include "render/gl/GLTextureRender.h"
 #include "render/gl/GLWrapper.h"
 
 #include <cstring>
+#include <memory>
 
 namespace {
 
@@ -38,6 +42,14 @@ std::vector<unsigned char> readTopDown(int width, int height) {
     return flipped;
 }
 
+// An RGBA8 texture's level 0, its rows turned top first; empty on failure.
+std::vector<unsigned char> readTopDown(Texture &texture) {
+    Image image;
+    if (!texture.getImage(image) || !image.flipY())
+        return {};
+    return std::vector<unsigned char>(image.getPixels(0), image.getPixels(0) + image.getSize());
+}
+
 /* The scene drawn on a headless window of its own, cleared to zero; then read while the
  * context is still current. False when there is no context.
  */
@@ -55,6 +67,11 @@ bool drawScene(int width, int height, const OpenGLFfpScene &scene, Read read) {
     gl.glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
     gl.glClear(GL_COLOR_BUFFER_BIT);
     GLuint texture = scene.texels.empty() ? 0 : createPointTexture(scene);
+    std::unique_ptr<GLTexture> image_texture;
+    if (scene.image) {
+        image_texture = std::make_unique<GLTexture>(*scene.image, scene.image_flags);
+        image_texture->bind(0);
+    }
     read([&] {
         mat4 identity;
         identity.setIdentity();
@@ -72,6 +89,36 @@ std::vector<unsigned char> drawOpenGLFfp(int width, int height, const OpenGLFfpS
     drawScene(width, height, scene, [&](auto render) {
         render();
         pixels = readTopDown(width, height);
+    });
+    return pixels;
+}
+
+std::vector<unsigned char> drawOpenGLTarget(int width, int height, int flags,
+                                            const OpenGLFfpScene &scene) {
+    std::vector<unsigned char> pixels;
+    drawScene(width, height, scene, [&](auto render) {
+        // OpenGL's own colour texture would be multisampled too: a plain one takes the result.
+        GLTextureRender target;
+        target.create2D(width, height, flags & ~TextureRender::OWN_COLOR);
+        GLTexture resolved(width, height, Texture::FORMAT_RGBA8, Texture::FILTER_POINT);
+        target.setColorTexture(0, &resolved);
+        target.enable();
+        gl.glClear(GL_COLOR_BUFFER_BIT);
+        render();
+        target.flush();
+        target.disable();
+        pixels = readTopDown(resolved);
+    });
+    return pixels;
+}
+
+std::vector<unsigned char> copyOpenGLFfp(int width, int height, const OpenGLFfpScene &scene) {
+    std::vector<unsigned char> pixels;
+    drawScene(width, height, scene, [&](auto render) {
+        render();
+        GLTexture copy(width, height, Texture::FORMAT_RGBA8, Texture::FILTER_POINT);
+        copy.copy2D(0, 0, 0, 0, -1, -1);
+        pixels = readTopDown(copy);
     });
     return pixels;
 }

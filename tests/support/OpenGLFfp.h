@@ -5,7 +5,8 @@
  *
  * The scene is cleared to transparent black, then each batch is drawn as triangles with the
  * mode's program and the ortho transform of the size (pixel coordinates, y downwards); the
- * texture, when given, is bound on unit 0 with point sampling and clamped edges. With screen
+ * texture, when given, is bound on unit 0 with point sampling and clamped edges, or, for an
+ * image, as the GLTexture of the image and flags samples it. With screen
  * set, one renderScreen with the identity transform follows the batches.
  *
  * Rules of use: main thread only, while no other App exists. The pixels are RGBA rows, top row
@@ -19,6 +20,8 @@
 
 #include <vector>
 
+class Image;
+
 struct OpenGLFfpBatch {
     std::vector<Ffp::Vertex> vertices;
     std::vector<unsigned short> indices;
@@ -30,11 +33,23 @@ struct OpenGLFfpScene {
     std::vector<unsigned char> texels;
     int texture_width = 0;
     int texture_height = 0;
+    // Instead of the texels: a GLTexture made from the image with the texture flags.
+    const Image *image = nullptr;
+    int image_flags = 0;
     std::vector<OpenGLFfpBatch> batches;
     bool screen = false;
 };
 
 std::vector<unsigned char> drawOpenGLFfp(int width, int height, const OpenGLFfpScene &scene);
+
+// The scene drawn into a 2D GLTextureRender of the render-texture flags, resolved by flush into
+// an RGBA8 texture attached as its colour texture, read back; empty on failure.
+std::vector<unsigned char> drawOpenGLTarget(int width, int height, int flags,
+                                            const OpenGLFfpScene &scene);
+
+// The scene drawn on the window, copied whole into an RGBA8 GLTexture by its copy2D and read
+// back; empty on failure.
+std::vector<unsigned char> copyOpenGLFfp(int width, int height, const OpenGLFfpScene &scene);
 
 // The samples that the scene's batches pass, counted by the OpenGL back end's query (GLQuery);
 // -1 on failure.

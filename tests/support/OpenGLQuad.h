@@ -28,3 +28,14 @@ void drawOpenGLStrip(const float vertices[16]);
 
 // RGBA8 rows of a width x height picture the other way up: OpenGL's rows start at the bottom.
 std::vector<unsigned char> flipOpenGLRows(const unsigned char *pixels, int width, int height);
+
+// The program drawn over the quad into count RGBA8 GLTextures, the colour targets of a
+// GLTextureRender (its outputs s_frag_data_0 and on), each read back; empty on failure.
+std::vector<std::vector<unsigned char>> drawOpenGLQuadTargets(int width, int height, int count,
+                                                              const char *program);
+
+// A depth-only pass of depth_program over the quad into a D24S8 GLTexture (depth test LEQUAL,
+// cleared to 1), then lookup_program over the quad with that texture bound on unit 0 for
+// comparison sampling (GL_LEQUAL), read back; empty on failure.
+std::vector<unsigned char> drawOpenGLShadowLookup(int width, int height, const char *depth_program,
+                                                  const char *lookup_program);

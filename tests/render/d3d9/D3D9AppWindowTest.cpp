@@ -1,16 +1,21 @@
 // The Direct3D 9 window on the harness's X server: the present parameters that the App flags
 // give, read back from the real device; the first frame's clear against OpenGL's; the real
-// reset cycle with a stray default-pool texture; and the lost device, failures and internal
-// driver errors scripted by hooks of the real device's method table.
+// reset cycle with a stray default-pool texture and with the engine's textures; and the lost
+// device, failures and internal driver errors scripted by hooks of the real device's method
+// table.
 
 #include "render/d3d9/D3D9AppWindow.h"
+#include "image/Image.h"
 #include "platform/Ffp.h"
 #include "platform/Win32Bridge.h"
 #include "render/d3d9/D3D9Ext.h"
 #include "render/d3d9/D3D9Ffp.h"
 #include "render/d3d9/D3D9Functions.h"
+#include "render/d3d9/D3D9Texture.h"
+#include "render/d3d9/D3D9TextureRender.h"
 #include "render/d3d9/D3D9Wrapper.h"
 #include "tests/render/d3d9/D3D9Device.h"
+#include "tests/render/d3d9/D3D9FfpScene.h"
 #include "tests/render/d3d9/D3D9Surface.h"
 #include "tests/support/LogRecorder.h"
 #include "tests/support/MethodHook.h"
@@ -213,6 +218,88 @@ TEST_F(D3D9Window, AResetWaitsForEveryDefaultPoolResource) {
     window->restoreVideoMode();
     D3D9Ext::setFfpCreator(saved);
     EXPECT_EQ(drawn, readOpenGLClear(WINDOW9_SIZE, WINDOW9_SIZE, color));
+}
+
+/* The reset cycle with textures: the destroy callback releases the default-pool texture and the
+ * render texture, so the reset succeeds; their owners make them again and they draw what they
+ * drew, while the managed texture lives through the reset.
+ */
+
+D3D9Texture *lost_texture = nullptr;
+D3D9TextureRender *lost_render = nullptr;
+
+void destroyLostTextures() {
+    lost_texture->destroy();
+    lost_render->destroy();
+}
+
+// The texture over a target of the window's size; the back buffer is bound again after.
+std::vector<unsigned char> drawTexture(const D3D9Texture &texture) {
+    IDirect3DDevice9 *d = D3D9Ext::getDevice();
+    IDirect3DSurface9 *back = nullptr;
+    d->GetRenderTarget(0, &back);
+    IDirect3DSurface9 *target = D3D9Surface::createTarget(d, WINDOW9_SIZE, WINDOW9_SIZE);
+    d->SetRenderTarget(0, target);
+    d->SetRenderState(D3DRS_ZENABLE, FALSE);
+    d->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+    texture.bindFragment(0);
+    std::vector<unsigned char> pixels = drawD3D9FfpScene(d, Ffp::get(), WINDOW9_SIZE, WINDOW9_SIZE,
+                                                         stretchedQuadScene(WINDOW9_SIZE));
+    D3D9Texture::unbindFragment(0);
+    d->SetRenderTarget(0, back);
+    back->Release();
+    target->Release();
+    return pixels;
+}
+
+// The render texture's own colour texture after a clear to the colour.
+std::vector<unsigned char> clearRenderTexture(D3D9TextureRender &render, D3DCOLOR color) {
+    render.enable();
+    D3D9Ext::getDevice()->Clear(0, nullptr, D3DCLEAR_TARGET, color, 1.0f, 0);
+    render.disable();
+    Image image;
+    if (!render.getColorTexture(0) || !render.getColorTexture(0)->getImage(image))
+        return {};
+    return std::vector<unsigned char>(image.getPixels(0), image.getPixels(0) + image.getSize());
+}
+
+TEST_F(D3D9Window, TexturesAreMadeAgainAfterAReset) {
+    ASSERT_EQ(open(0), 1);
+    Image image;
+    image.create2D(4, 4, Image::IMAGE_FORMAT_RGBA8);
+    for (int i = 0; i < 64; i++)
+        image.getPixels(0)[i] = (unsigned char)(i * 37);
+    constexpr int render_flags = TextureRender::OWN_COLOR | TextureRender::COLOR_RGBA8 |
+                                 TextureRender::DEPTH_24 | TextureRender::DEPTH_STENCIL;
+    D3D9Texture plain(image, Texture::FILTER_POINT);
+    D3D9Texture managed(image, Texture::FILTER_POINT | D3D9Texture::USAGE_MANAGED);
+    D3D9TextureRender render;
+    render.create2D(16, 16, render_flags);
+    std::vector<unsigned char> drawn = drawTexture(plain);
+    std::vector<unsigned char> cleared = clearRenderTexture(render, 0xff336699);
+    ASSERT_FALSE(cleared.empty());
+    EXPECT_EQ(drawTexture(managed), drawn);
+
+    D3DPRESENT_PARAMETERS parameters = presentParameters();
+    ASSERT_EQ(device()->Reset(&parameters), D3DERR_INVALIDCALL);
+    lost_texture = &plain;
+    lost_render = &render;
+    App::setDestroyFunc(destroyLostTextures);
+    {
+        LogRecorder log;
+        window->runRender();
+        EXPECT_TRUE(log.reports.empty()) << log.errors;
+    }
+    EXPECT_EQ(device()->TestCooperativeLevel(), D3D_OK);
+    EXPECT_EQ(plain.getD3DTexture(), nullptr);
+    EXPECT_EQ(render.getColorTexture(0), nullptr);
+    EXPECT_NE(managed.getD3DTexture(), nullptr);
+    EXPECT_EQ(drawTexture(managed), drawn);
+
+    plain.create(image, plain.getFlags());
+    render.create2D(16, 16, render_flags);
+    EXPECT_EQ(drawTexture(plain), drawn);
+    EXPECT_EQ(clearRenderTexture(render, 0xff336699), cleared);
 }
 
 /* Scripted results: Wine's windowed devices are never lost, so one method of the real device

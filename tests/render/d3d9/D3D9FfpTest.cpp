@@ -8,7 +8,9 @@
 #include "render/d3d9/D3D9Functions.h"
 #include "render/d3d9/D3D9Wrapper.h"
 #include "tests/render/d3d9/D3D9Device.h"
+#include "tests/render/d3d9/D3D9FfpScene.h"
 #include "tests/render/d3d9/D3D9Surface.h"
+#include "tests/render/d3d9/D3D9TargetTest.h"
 #include "tests/support/LogRecorder.h"
 #include "tests/support/MethodHook.h"
 #include "tests/support/OpenGLFfp.h"
@@ -30,36 +32,21 @@ constexpr int FFP_HEIGHT = 48;
 constexpr int FFP_CELL = 8;
 constexpr int FFP_TEXELS = 4;
 
-// A device drawing into an RGBA8 target of the test's size, without depth test or culling, its
-// fixed-function layer made by D3D9Ext::init. The suite shares the device.
-class D3D9FfpDevice : public testing::Test {
-public:
-    static void SetUpTestSuite() { D3D9SharedDevice::open(FFP_WIDTH, FFP_HEIGHT); }
-    static void TearDownTestSuite() { D3D9SharedDevice::close(); }
-
+// A device drawing into an RGBA8 target of the test's size, its fixed-function layer made by
+// D3D9Ext::init. The suite shares the device.
+class D3D9FfpDevice : public D3D9TargetTest<FFP_WIDTH, FFP_HEIGHT> {
 protected:
     void SetUp() override {
-        device = D3D9SharedDevice::get();
-        ASSERT_TRUE(device && device->isCreated());
-        ASSERT_EQ(D3D9Ext::init(device->d3d, device->device), 1);
+        D3D9TargetTest::SetUp();
+        if (HasFatalFailure())
+            return;
         ffp = dynamic_cast<D3D9Ffp *>(Ffp::get());
         ASSERT_NE(ffp, nullptr);
-        target = D3D9Surface::createTarget(device->device, FFP_WIDTH, FFP_HEIGHT);
-        ASSERT_NE(target, nullptr);
-        IDirect3DDevice9 *d = device->device;
-        d->SetRenderTarget(0, target);
-        d->SetRenderState(D3DRS_ZENABLE, FALSE);
-        d->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
-        d->Clear(0, nullptr, D3DCLEAR_TARGET, 0, 1.0f, 0);
     }
     void TearDown() override {
         if (texture)
             texture->Release();
-        if (target)
-            target->Release();
-        D3D9Ext::shutdown();
-        if (device)
-            device->restoreDefaults();
+        D3D9TargetTest::TearDown();
     }
 
     // Binds the scene's texture on sampler 0, point-sampled with clamped edges.
@@ -80,22 +67,10 @@ protected:
     std::vector<unsigned char> draw(const OpenGLFfpScene &scene) {
         if (!scene.texels.empty())
             bindTexture(scene);
-        IDirect3DDevice9 *d = device->device;
-        d->BeginScene();
-        // Direct3D 9 samples pixels at their corners: shifted by half a pixel, the screen
-        // triangle's texture coordinates meet the pixels where OpenGL's do.
-        mat4 half_pixel;
-        half_pixel.setIdentity();
-        half_pixel.mat[12] = -1.0f / FFP_WIDTH;
-        half_pixel.mat[13] = 1.0f / FFP_HEIGHT;
-        renderFfpScene(ffp, FFP_WIDTH, FFP_HEIGHT, scene, half_pixel);
-        d->EndScene();
-        return D3D9Surface::readTarget(d);
+        return drawD3D9FfpScene(device->device, ffp, FFP_WIDTH, FFP_HEIGHT, scene);
     }
 
-    D3D9Device *device = nullptr;
     D3D9Ffp *ffp = nullptr;
-    IDirect3DSurface9 *target = nullptr;
     IDirect3DTexture9 *texture = nullptr;
 };
 

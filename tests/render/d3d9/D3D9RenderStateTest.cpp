@@ -7,6 +7,7 @@
 #include "render/d3d9/D3D9Ffp.h"
 #include "render/d3d9/D3D9Functions.h"
 #include "render/d3d9/D3D9Shader.h"
+#include "render/d3d9/D3D9Texture.h"
 #include "render/resources/Texture.h"
 #include "tests/render/d3d9/D3D9RenderFixture.h"
 #include "tests/render/d3d9/D3D9Surface.h"
@@ -230,6 +231,37 @@ TEST_F(D3D9State, ATextureWithoutAMipmappedFilterKeepsItsOwn) {
     state->clearTextures();
     EXPECT_EQ(state->getTexture(4, 0), nullptr);
     state->end();
+}
+
+// The fragment stage binds on the unit's sampler with the texture's sampler states, the vertex
+// stage on the vertex samplers; the other stages and another back end's textures bind nothing.
+TEST_F(D3D9State, TexturesAreBoundOnTheDevice) {
+    IDirect3DDevice9 *d = device->device;
+    auto bound = [d](DWORD sampler) {
+        IDirect3DBaseTexture9 *texture = nullptr;
+        d->GetTexture(sampler, &texture);
+        if (texture)
+            texture->Release();
+        return texture;
+    };
+    D3D9Texture fragment(4, 4, Texture::FORMAT_RGBA8, Texture::FILTER_POINT | Texture::CLAMP_X);
+    D3D9Texture vertex(4, 4, Texture::FORMAT_R32F, Texture::FILTER_POINT);
+    std::unique_ptr<Texture> foreign(
+        manager.createTexture2D(4, 4, Texture::FORMAT_RGBA8, Texture::FILTER_POINT));
+    state->setTexture(4, 2, &fragment);
+    state->setTexture(0, 1, &vertex);
+    state->setTexture(1, 3, &fragment);
+    EXPECT_EQ(bound(2), fragment.getD3DTexture());
+    DWORD address = 0;
+    d->GetSamplerState(2, D3DSAMP_ADDRESSU, &address);
+    EXPECT_EQ(address, DWORD(D3DTADDRESS_CLAMP));
+    EXPECT_EQ(bound(D3DVERTEXTEXTURESAMPLER1), vertex.getD3DTexture());
+    EXPECT_EQ(bound(3), nullptr);
+    EXPECT_EQ(state->getTexture(1, 3), &fragment);
+    state->setTexture(4, 2, foreign.get());
+    EXPECT_EQ(bound(2), nullptr);
+    state->clearTextures();
+    EXPECT_EQ(bound(D3DVERTEXTEXTURESAMPLER1), nullptr);
 }
 
 // A vertex-only shader after one with both stages leaves no pixel shader; the null back end's

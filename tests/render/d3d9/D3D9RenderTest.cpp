@@ -5,11 +5,13 @@
 // them).
 
 #include "render/d3d9/D3D9Render.h"
+#include "image/Image.h"
 #include "platform/Ffp.h"
 #include "platform/Win32Bridge.h"
 #include "render/d3d9/D3D9Ext.h"
 #include "render/d3d9/D3D9Functions.h"
 #include "render/d3d9/D3D9RenderState.h"
+#include "render/d3d9/D3D9Texture.h"
 #include "render/d3d9/D3D9Wrapper.h"
 #include "render/resources/Texture.h"
 #include "render/resources/TextureRender.h"
@@ -34,11 +36,12 @@ namespace {
 constexpr int D3D9_METHODS = 17;
 
 /* Scripted answers of the IDirect3D9 object: the adapter's description, and FOURCC or other
- * formats that it refuses.
+ * formats that it refuses or accepts whatever the device says.
  */
 
 const char *scripted_description = nullptr;
 std::vector<D3DFORMAT> refused_formats;
+std::vector<D3DFORMAT> accepted_formats;
 std::vector<D3DFORMAT> probed_formats;
 
 using GetAdapterIdentifierFunc = HRESULT(WINAPI *)(IDirect3D9 *, UINT, DWORD,
@@ -63,6 +66,9 @@ HRESULT WINAPI scriptDeviceFormat(IDirect3D9 *d3d, UINT adapter, D3DDEVTYPE type
     probed_formats.push_back(format);
     if (std::find(refused_formats.begin(), refused_formats.end(), format) != refused_formats.end())
         return D3DERR_NOTAVAILABLE;
+    if (std::find(accepted_formats.begin(), accepted_formats.end(), format) !=
+        accepted_formats.end())
+        return D3D_OK;
     return format_original(d3d, adapter, type, display, usage, resource, format);
 }
 
@@ -105,6 +111,7 @@ protected:
         scripted_vertex_shader = 0;
         scripted_missing_misc_caps = 0;
         refused_formats.clear();
+        accepted_formats.clear();
         probed_formats.clear();
     }
     void TearDown() override {
@@ -308,36 +315,85 @@ TEST_F(D3D9RenderDevice, AFrameHandsD3D9ExtTheWindowAndBracketsTheScene) {
 }
 
 constexpr int CLAMP9 = Texture::CLAMP_X | Texture::CLAMP_Y | Texture::CLAMP_Z;
+constexpr int POINT9 = CLAMP9 | Texture::FILTER_POINT;
+constexpr int LINEAR9 = CLAMP9 | Texture::FILTER_LINEAR;
+constexpr int DYNAMIC9 = D3D9Texture::USAGE_DYNAMIC;
+constexpr int RENDER9 = D3D9Texture::USAGE_RENDER;
 
-// Wine's device at the default qualities (HDR off, shader quality medium), no samples.
+const Image &frameImage() {
+    static const Image image = [] {
+        Image made;
+        made.create2D(4, 4, Image::IMAGE_FORMAT_RGBA8);
+        return made;
+    }();
+    return image;
+}
+
+// Wine's device at the default qualities (HDR off, shader quality medium, 10-bit targets on),
+// no samples: the creators in the order of their slots, 68 to 104.
 struct FrameTextureRow {
     const char *name;
     Texture *(*make)(D3D9Render &render);
+    int type;
     int format;
     int flags;
 };
 
 const FrameTextureRow FRAME_TEXTURE_ROWS[] = {
-    {"deferred", [](D3D9Render &r) { return r.createTextureDeferred(8, 8); }, Texture::FORMAT_RGBA8,
-     CLAMP9 | Texture::FILTER_POINT},
+    {"occluder", [](D3D9Render &r) { return r.createOccluderTexture(frameImage()); },
+     Texture::TEXTURE_2D, Texture::FORMAT_RGBA8, DYNAMIC9 | POINT9},
+    {"alpha fade", [](D3D9Render &r) { return r.createAlphaFadeTexture(frameImage()); },
+     Texture::TEXTURE_2D, Texture::FORMAT_RGBA8, Texture::FILTER_POINT},
+    {"environment", [](D3D9Render &r) { return r.createEnvironmentTexture(frameImage()); },
+     Texture::TEXTURE_2D, Texture::FORMAT_RGBA8, DYNAMIC9 | LINEAR9},
+    {"light noise", [](D3D9Render &r) { return r.createLightNoiseTexture(frameImage()); },
+     Texture::TEXTURE_2D, Texture::FORMAT_RGBA8, Texture::FILTER_POINT},
+    {"light cube", [](D3D9Render &r) { return r.createLightVCubeTexture(frameImage()); },
+     Texture::TEXTURE_2D, Texture::FORMAT_RGBA8, LINEAR9},
+    {"colour", [](D3D9Render &r) { return r.createColorTexture(frameImage()); },
+     Texture::TEXTURE_2D, Texture::FORMAT_RGBA8, DYNAMIC9 | LINEAR9},
+    {"deferred", [](D3D9Render &r) { return r.createTextureDeferred(8, 8); }, Texture::TEXTURE_2D,
+     Texture::FORMAT_RGBA8, RENDER9 | POINT9},
+    {"deferred ambient", [](D3D9Render &r) { return r.createTextureDeferredAmbient(8, 8); },
+     Texture::TEXTURE_2D, Texture::FORMAT_RGBA8, RENDER9 | POINT9},
+    {"deferred light", [](D3D9Render &r) { return r.createTextureDeferredLight(8, 8); },
+     Texture::TEXTURE_2D, Texture::FORMAT_RGBA8, RENDER9 | POINT9},
+    {"screen LDR", [](D3D9Render &r) { return r.createTextureScreenLDR(8, 8); },
+     Texture::TEXTURE_2D, Texture::FORMAT_RGB10A2, RENDER9 | LINEAR9},
     {"screen HDR", [](D3D9Render &r) { return r.createTextureScreenHDR(8, 8); },
-     Texture::FORMAT_RGBA16F, CLAMP9 | Texture::FILTER_LINEAR},
+     Texture::TEXTURE_2D, Texture::FORMAT_RGBA16F, RENDER9 | LINEAR9},
+    {"occlusion sample", [](D3D9Render &r) { return r.createTextureOcclusionSample(8, 8); },
+     Texture::TEXTURE_2D, Texture::FORMAT_RGBA16F, RENDER9 | POINT9},
+    {"occlusion ambient", [](D3D9Render &r) { return r.createTextureOcclusionAmbient(8, 8); },
+     Texture::TEXTURE_2D, Texture::FORMAT_RGBA16F, RENDER9 | POINT9},
     {"occlusion light", [](D3D9Render &r) { return r.createTextureOcclusionLight(8, 8); },
-     Texture::FORMAT_RGBA16F, CLAMP9 | Texture::FILTER_POINT},
+     Texture::TEXTURE_2D, Texture::FORMAT_RGBA16F, RENDER9 | POINT9},
+    {"transparent", [](D3D9Render &r) { return r.createTextureTransparent(8, 8); },
+     Texture::TEXTURE_2D, Texture::FORMAT_RGBA8, RENDER9 | LINEAR9},
     {"volumetric", [](D3D9Render &r) { return r.createTextureVolumetric(8, 8); },
-     Texture::FORMAT_RGBA8,
-     Texture::CLAMP_BORDER_X | Texture::CLAMP_BORDER_Y | Texture::CLAMP_BORDER_Z |
+     Texture::TEXTURE_2D, Texture::FORMAT_RGBA8,
+     RENDER9 | Texture::CLAMP_BORDER_X | Texture::CLAMP_BORDER_Y | Texture::CLAMP_BORDER_Z |
          Texture::BORDER_WHITE | Texture::FILTER_LINEAR},
-    {"glow", [](D3D9Render &r) { return r.createTextureGlow(8, 8); }, Texture::FORMAT_RGBA16F,
-     CLAMP9 | Texture::FILTER_LINEAR},
-    // The NVIDIA depth texture: D24, compared when sampled.
+    {"glow", [](D3D9Render &r) { return r.createTextureGlow(8, 8); }, Texture::TEXTURE_2D,
+     Texture::FORMAT_RGBA16F, RENDER9 | LINEAR9},
+    {"DOF", [](D3D9Render &r) { return r.createTextureDOF(8, 8); }, Texture::TEXTURE_2D,
+     Texture::FORMAT_RGBA8, RENDER9 | LINEAR9},
+    {"HDR", [](D3D9Render &r) { return r.createTextureHDR(8, 8); }, Texture::TEXTURE_2D,
+     Texture::FORMAT_RGBA16F, RENDER9 | LINEAR9},
+    // The NVIDIA depth texture (DF24 and DF16 are absent): D24, filtered linearly.
     {"shadow depth", [](D3D9Render &r) { return r.createTextureShadowDepthProj(8); },
-     Texture::FORMAT_D24, CLAMP9 | Texture::FILTER_LINEAR | Texture::DEPTH_COMPARE},
+     Texture::TEXTURE_2D, Texture::FORMAT_D24, RENDER9 | LINEAR9},
+    {"shadow colour omni", [](D3D9Render &r) { return r.createTextureShadowColorOmni(8); },
+     Texture::TEXTURE_CUBE, Texture::FORMAT_RGBA8, RENDER9 | LINEAR9},
     {"shadow colour", [](D3D9Render &r) { return r.createTextureShadowColorProj(8); },
-     Texture::FORMAT_RGBA8, CLAMP9 | Texture::FILTER_LINEAR},
+     Texture::TEXTURE_2D, Texture::FORMAT_RGBA8, RENDER9 | LINEAR9},
+    {"reflection", [](D3D9Render &r) { return r.createTextureReflection2D(8); },
+     Texture::TEXTURE_2D, Texture::FORMAT_RGB10A2, RENDER9 | LINEAR9},
+    {"reflection cube", [](D3D9Render &r) { return r.createTextureReflectionCube(8); },
+     Texture::TEXTURE_CUBE, Texture::FORMAT_RGB10A2, RENDER9 | LINEAR9},
     {"procedural",
      [](D3D9Render &r) { return r.createTextureProcedural(8, 8, Texture::FORMAT_RG16F); },
-     Texture::FORMAT_RG16F, CLAMP9 | Texture::FILTER_LINEAR},
+     Texture::TEXTURE_2D, Texture::FORMAT_RG16F, RENDER9 | LINEAR9},
 };
 
 struct FrameTargetRow {
@@ -348,11 +404,18 @@ struct FrameTargetRow {
 
 // The NULL format lets depth-only targets go without a colour buffer.
 const FrameTargetRow FRAME_TARGET_ROWS[] = {
+    {"deferred", [](D3D9Render &r) { return r.createTextureRenderDeferred(8, 8); }, 0x500},
     {"screen", [](D3D9Render &r) { return r.createTextureRenderScreen(8, 8); }, 0x500},
     {"post", [](D3D9Render &r) { return r.createTextureRenderPost(8, 8); }, 0},
-    {"shadow depth", [](D3D9Render &r) { return r.createTextureRenderShadowDepthProj(8); }, 0},
-    {"shadow colour", [](D3D9Render &r) { return r.createTextureRenderShadowColorOmni(8); }, 0x100},
-    {"reflection", [](D3D9Render &r) { return r.createTextureRenderReflectionCube(8); }, 0x500},
+    {"shadow depth", [](D3D9Render &r) { return r.createTextureRenderShadowDepthProj(8); },
+     0x80000},
+    {"shadow colour omni", [](D3D9Render &r) { return r.createTextureRenderShadowColorOmni(8); },
+     0x100},
+    {"shadow colour", [](D3D9Render &r) { return r.createTextureRenderShadowColorProj(8); }, 0x100},
+    {"reflection", [](D3D9Render &r) { return r.createTextureRenderReflection2D(8); }, 0x500},
+    {"reflection cube", [](D3D9Render &r) { return r.createTextureRenderReflectionCube(8); },
+     0x500},
+    {"procedural", [](D3D9Render &r) { return r.createTextureRenderProcedural(8, 8); }, 0},
 };
 
 TEST_F(D3D9RenderDevice, FrameTexturesHaveTheDevicesFormats) {
@@ -360,6 +423,7 @@ TEST_F(D3D9RenderDevice, FrameTexturesHaveTheDevicesFormats) {
     for (const FrameTextureRow &row : FRAME_TEXTURE_ROWS) {
         std::unique_ptr<Texture> texture(row.make(render));
         ASSERT_NE(texture, nullptr) << row.name;
+        EXPECT_EQ(texture->getType(), row.type) << row.name;
         EXPECT_EQ(texture->getFormat(), row.format) << row.name;
         EXPECT_EQ(texture->getFlags(), row.flags) << row.name;
     }
@@ -370,15 +434,46 @@ TEST_F(D3D9RenderDevice, FrameTexturesHaveTheDevicesFormats) {
     }
     // Omni lights cast their shadows through colour cubes here.
     EXPECT_EQ(render.createTextureShadowDepthOmni(8), nullptr);
-    EXPECT_EQ(render.getTextureFlags() & (Texture::FORMAT_DXT | Texture::FORMAT_ATI),
-              Texture::FORMAT_DXT | Texture::FORMAT_ATI);
+    EXPECT_EQ(render.createTextureRenderShadowDepthOmni(8), nullptr);
+    EXPECT_EQ(render.getTextureFlags() & (Texture::FORMAT_DXT | D3D9Texture::ATI1_COMPRESSED |
+                                          D3D9Texture::ATI2_COMPRESSED | Texture::FORMAT_ATI),
+              Texture::FORMAT_DXT | D3D9Texture::ATI1_COMPRESSED | D3D9Texture::ATI2_COMPRESSED);
+}
+
+// The shadow depth map by the depth textures found: ATI's DF24 fetches four samples while the
+// switch is on (its default), DF16 alone fetches one.
+TEST_F(D3D9RenderDevice, TheShadowDepthMapFollowsTheDepthTexturesFound) {
+    const struct {
+        const char *name;
+        std::vector<D3DFORMAT> refused;
+        std::vector<D3DFORMAT> accepted;
+        int format;
+        int flags;
+    } rows[] = {
+        {"NVIDIA", {}, {}, Texture::FORMAT_D24, RENDER9 | LINEAR9},
+        {"DF24",
+         {D3DFMT_D24S8},
+         {fourcc("DF24"), fourcc("DF16")},
+         D3D9Texture::FORMAT_D24_ATI,
+         RENDER9 | POINT9 | D3D9Texture::USAGE_FETCH4},
+        {"DF16", {D3DFMT_D24S8}, {fourcc("DF16")}, D3D9Texture::FORMAT_D16_ATI, RENDER9 | POINT9},
+    };
+    for (const auto &row : rows) {
+        refused_formats = row.refused;
+        accepted_formats = row.accepted;
+        D3D9Render &render = makeD3D9();
+        std::unique_ptr<Texture> texture(render.createTextureShadowDepthProj(8));
+        ASSERT_NE(texture, nullptr) << row.name;
+        EXPECT_EQ(texture->getFormat(), row.format) << row.name;
+        EXPECT_EQ(texture->getFlags(), row.flags) << row.name;
+    }
 }
 
 // Without the NULL format a depth-only target carries a small colour buffer.
 TEST_F(D3D9RenderDevice, WithoutTheNullFormatDepthTargetsCarryAColourBuffer) {
     refused_formats = {fourcc("NULL")};
     D3D9Render &render = makeD3D9();
-    std::unique_ptr<TextureRender> target(render.createTextureRenderShadowDepthOmni(8));
+    std::unique_ptr<TextureRender> target(render.createTextureRenderShadowDepthProj(8));
     ASSERT_NE(target, nullptr);
     EXPECT_EQ(target->getFlags(), int(TextureRender::COLOR_R5G6B5));
 }
