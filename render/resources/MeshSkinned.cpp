@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -71,29 +72,79 @@ void free_arrays(MeshSkinnedSurface &s) {
     s.bone_boxes.destroy();
 }
 
-template <class Write>
+// The packed bone values (twice the surface position) of the mesh bones, looked up in a table
+// made once a pack rather than searched for every weight. Bones outside a small table's reach
+// (only hand-made records hold them) are searched for as before.
+class BoneSlots {
+public:
+    explicit BoneSlots(const MeshSkinnedSurface &s) : surface(s) {
+        int top = -1;
+        for (int bone : s.bones) {
+            if (bone < 0 || bone >= MAX_TABLE)
+                return;
+            top = std::max(top, bone);
+        }
+        values.assign(size_t(top + 1), 0.0f);
+        // From the back, so that the first position of a repeated bone is the one kept.
+        for (int i = s.bones.size() - 1; i >= 0; i--)
+            values[size_t(s.bones[i])] = float(i * 2);
+        table = true;
+    }
+    float operator()(int bone) const {
+        if (!table)
+            return float(MeshSkinned::findSurfaceBone(surface, bone) * 2);
+        return bone >= 0 && bone < int(values.size()) ? values[size_t(bone)] : 0.0f;
+    }
+
+private:
+    static constexpr int MAX_TABLE = 1 << 16;
+    const MeshSkinnedSurface &surface;
+    std::vector<float> values;
+    bool table = false;
+};
+
+// The values a vertex packs after its position's x and y, in their packed order.
+constexpr int PACKED_VALUES = 20;
+
+void gather_values(const MeshSkinnedVertex &v, const BoneSlots &slots,
+                   float (&values)[PACKED_VALUES]) {
+    MeshSkinnedWeight weights[4];
+    std::copy(v.weights, v.weights + 4, weights);
+    // A vertex without weights follows bone 0 rather than vanishing on the GPU.
+    if (v.num_weights == 0)
+        weights[0] = {0, 1.0f};
+    for (int i = 0; i < 4; i++) {
+        values[i] = slots(weights[i].bone);
+        values[4 + i] = weights[i].weight;
+    }
+    const float rest[] = {v.texcoord.x, v.texcoord.y, v.texcoord.z, v.texcoord.w,
+                          v.normal.x,   v.normal.y,   v.normal.z,   v.position.z,
+                          v.tangent.x,  v.tangent.y,  v.tangent.z,  v.tangent.w};
+    std::copy(std::begin(rest), std::end(rest), values + 8);
+}
+
+// Vertices are gathered in blocks and each block's values converted at once: convert turns
+// floats into the packed Values.
+constexpr int PACK_BLOCK = 64;
+
+template <class Value, class Convert>
 void pack_vertices(const MeshSkinnedSurface &s, void *vertex_out, int *indices_out, int base,
-                   Write write) {
+                   Convert convert) {
     if (vertex_out) {
+        BoneSlots slots(s);
         unsigned char *out = static_cast<unsigned char *>(vertex_out);
-        for (int i = 0; i < s.num_vertex; i++) {
-            const MeshSkinnedVertex &v = s.vertex[i];
-            std::memcpy(out, &v.position.x, sizeof(float));
-            std::memcpy(out + 4, &v.position.y, sizeof(float));
-            out += 8;
-            MeshSkinnedWeight weights[4];
-            std::copy(v.weights, v.weights + 4, weights);
-            // A vertex without weights follows bone 0 rather than vanishing on the GPU.
-            if (v.num_weights == 0)
-                weights[0] = {0, 1.0f};
-            for (const MeshSkinnedWeight &w : weights)
-                write(out, float(MeshSkinned::findSurfaceBone(s, w.bone) * 2));
-            for (const MeshSkinnedWeight &w : weights)
-                write(out, w.weight);
-            for (float value : {v.texcoord.x, v.texcoord.y, v.texcoord.z, v.texcoord.w,
-                                v.normal.x, v.normal.y, v.normal.z, v.position.z, v.tangent.x,
-                                v.tangent.y, v.tangent.z, v.tangent.w})
-                write(out, value);
+        float values[PACK_BLOCK][PACKED_VALUES];
+        Value packed[PACK_BLOCK][PACKED_VALUES];
+        for (int first = 0; first < s.num_vertex; first += PACK_BLOCK) {
+            int count = std::min(PACK_BLOCK, s.num_vertex - first);
+            for (int i = 0; i < count; i++)
+                gather_values(s.vertex[first + i], slots, values[i]);
+            convert(values[0], packed[0], count * PACKED_VALUES);
+            for (int i = 0; i < count; i++) {
+                std::memcpy(out, &s.vertex[first + i].position.x, 2 * sizeof(float));
+                std::memcpy(out + 2 * sizeof(float), packed[i], sizeof(packed[i]));
+                out += 2 * sizeof(float) + sizeof(packed[i]);
+            }
         }
     }
     if (indices_out) {
@@ -449,19 +500,15 @@ void MeshSkinned::addMeshSurface(int dest, const MeshSkinned *mesh, int surface)
 // position.x and .y stay floats.
 void MeshSkinned::pack_half_vertices(const MeshSkinnedSurface &s, void *vertex_out,
                                      int *indices_out, int base) const {
-    pack_vertices(s, vertex_out, indices_out, base, [](unsigned char *&out, float value) {
-        uint16_t half = float_to_half(value);
-        std::memcpy(out, &half, sizeof(half));
-        out += sizeof(half);
-    });
+    pack_vertices<uint16_t>(s, vertex_out, indices_out, base, floats_to_halves);
 }
 
 void MeshSkinned::pack_float_vertices(const MeshSkinnedSurface &s, void *vertex_out,
                                       int *indices_out, int base) const {
-    pack_vertices(s, vertex_out, indices_out, base, [](unsigned char *&out, float value) {
-        std::memcpy(out, &value, sizeof(value));
-        out += sizeof(value);
-    });
+    pack_vertices<float>(s, vertex_out, indices_out, base,
+                         [](const float *in, float *out, int count) {
+                             std::copy(in, in + count, out);
+                         });
 }
 
 int MeshSkinned::render(int surface, int instance) {
