@@ -7,7 +7,7 @@
 namespace {
 
 __attribute__((target("f16c"))) void floats_to_halves_f16c(const float *in, uint16_t *out,
-                                                            int count) {
+                                                           int count) {
     int i = 0;
     for (; i + 4 <= count; i += 4) {
         __m128i h = _mm_cvtps_ph(_mm_loadu_ps(in + i), _MM_FROUND_TO_ZERO);
@@ -24,15 +24,19 @@ void floats_to_halves_generic(const float *in, uint16_t *out, int count) {
 
 using Narrow = void (*)(const float *, uint16_t *, int);
 
-// Chosen on first use, so that callers from static initialisers find it ready.
-Narrow choose_narrow() {
-    __builtin_cpu_init();
-    return __builtin_cpu_supports("f16c") ? floats_to_halves_f16c : floats_to_halves_generic;
-}
-
 } // namespace
 
+// Asked on first use, so that callers from static initialisers find the answer ready.
+bool hasHardwareHalves() {
+    static const bool has = [] {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports("f16c") != 0;
+    }();
+    return has;
+}
+
 void floats_to_halves(const float *in, uint16_t *out, int count) {
-    static const Narrow narrow = choose_narrow();
+    static const Narrow narrow =
+        hasHardwareHalves() ? floats_to_halves_f16c : floats_to_halves_generic;
     narrow(in, out, count);
 }

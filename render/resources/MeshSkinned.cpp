@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <immintrin.h>
 #include <memory>
 #include <vector>
 
@@ -128,29 +129,62 @@ void gather_values(const MeshSkinnedVertex &v, const BoneSlots &slots,
 constexpr int PACK_BLOCK = 64;
 
 template <class Value, class Convert>
-void pack_vertices(const MeshSkinnedSurface &s, void *vertex_out, int *indices_out, int base,
-                   Convert convert) {
-    if (vertex_out) {
-        BoneSlots slots(s);
-        unsigned char *out = static_cast<unsigned char *>(vertex_out);
-        float values[PACK_BLOCK][PACKED_VALUES];
-        Value packed[PACK_BLOCK][PACKED_VALUES];
-        for (int first = 0; first < s.num_vertex; first += PACK_BLOCK) {
-            int count = std::min(PACK_BLOCK, s.num_vertex - first);
-            for (int i = 0; i < count; i++)
-                gather_values(s.vertex[first + i], slots, values[i]);
-            convert(values[0], packed[0], count * PACKED_VALUES);
-            for (int i = 0; i < count; i++) {
-                std::memcpy(out, &s.vertex[first + i].position.x, 2 * sizeof(float));
-                std::memcpy(out + 2 * sizeof(float), packed[i], sizeof(packed[i]));
-                out += 2 * sizeof(float) + sizeof(packed[i]);
-            }
+void pack_values(const MeshSkinnedSurface &s, unsigned char *out, Convert convert) {
+    BoneSlots slots(s);
+    float values[PACK_BLOCK][PACKED_VALUES];
+    Value packed[PACK_BLOCK][PACKED_VALUES];
+    for (int first = 0; first < s.num_vertex; first += PACK_BLOCK) {
+        int count = std::min(PACK_BLOCK, s.num_vertex - first);
+        for (int i = 0; i < count; i++)
+            gather_values(s.vertex[first + i], slots, values[i]);
+        convert(values[0], packed[0], count * PACKED_VALUES);
+        for (int i = 0; i < count; i++) {
+            std::memcpy(out, &s.vertex[first + i].position.x, 2 * sizeof(float));
+            std::memcpy(out + 2 * sizeof(float), packed[i], sizeof(packed[i]));
+            out += 2 * sizeof(float) + sizeof(packed[i]);
         }
     }
-    if (indices_out) {
-        for (int i = 0; i < s.num_indices; i++)
-            indices_out[i] = base + s.indices[i];
+}
+
+// The half layout straight from each vertex's fields, four values an F16C conversion, in the
+// order gather_values gives them; the same bytes as the gathering packer.
+__attribute__((target("f16c"))) void pack_halves_f16c(const MeshSkinnedSurface &s,
+                                                       unsigned char *out) {
+    BoneSlots slots(s);
+    for (int i = 0; i < s.num_vertex; i++, out += MeshSkinned::HALF_VERTEX_SIZE) {
+        const MeshSkinnedVertex &v = s.vertex[i];
+        const __m128 position = _mm_load_ps(&v.position.x);
+        const __m128 normal = _mm_load_ps(&v.normal.x);
+        const __m128 pairs01 = _mm_loadu_ps(reinterpret_cast<const float *>(&v.weights[0]));
+        const __m128 pairs23 = _mm_loadu_ps(reinterpret_cast<const float *>(&v.weights[2]));
+        __m128 weights = _mm_shuffle_ps(pairs01, pairs23, _MM_SHUFFLE(3, 1, 3, 1));
+        int bone0 = v.weights[0].bone;
+        // A vertex without weights follows bone 0 rather than vanishing on the GPU.
+        if (v.num_weights == 0) {
+            bone0 = 0;
+            weights = _mm_move_ss(weights, _mm_set_ss(1.0f));
+        }
+        const __m128 bones = _mm_setr_ps(slots(bone0), slots(v.weights[1].bone),
+                                         slots(v.weights[2].bone), slots(v.weights[3].bone));
+        // normal x, y, z and position z
+        const __m128 zs = _mm_shuffle_ps(normal, position, _MM_SHUFFLE(2, 2, 2, 2));
+        const __m128 normal_z = _mm_shuffle_ps(normal, zs, _MM_SHUFFLE(2, 0, 1, 0));
+        const int round = _MM_FROUND_TO_ZERO;
+        __m128i first = _mm_unpacklo_epi64(_mm_cvtps_ph(bones, round),
+                                           _mm_cvtps_ph(weights, round));
+        __m128i second = _mm_unpacklo_epi64(_mm_cvtps_ph(_mm_load_ps(&v.texcoord.x), round),
+                                            _mm_cvtps_ph(normal_z, round));
+        _mm_storel_pi(reinterpret_cast<__m64 *>(out), position);
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(out + 8), first);
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(out + 24), second);
+        _mm_storel_epi64(reinterpret_cast<__m128i *>(out + 40),
+                         _mm_cvtps_ph(_mm_load_ps(&v.tangent.x), round));
     }
+}
+
+void pack_indices(const MeshSkinnedSurface &s, int *indices_out, int base) {
+    for (int i = 0; i < s.num_indices; i++)
+        indices_out[i] = base + s.indices[i];
 }
 
 }  // namespace
@@ -500,15 +534,24 @@ void MeshSkinned::addMeshSurface(int dest, const MeshSkinned *mesh, int surface)
 // position.x and .y stay floats.
 void MeshSkinned::pack_half_vertices(const MeshSkinnedSurface &s, void *vertex_out,
                                      int *indices_out, int base) const {
-    pack_vertices<uint16_t>(s, vertex_out, indices_out, base, floats_to_halves);
+    auto *out = static_cast<unsigned char *>(vertex_out);
+    if (out != nullptr && hasHardwareHalves())
+        pack_halves_f16c(s, out);
+    else if (out != nullptr)
+        pack_values<uint16_t>(s, out, floats_to_halves);
+    if (indices_out != nullptr)
+        pack_indices(s, indices_out, base);
 }
 
 void MeshSkinned::pack_float_vertices(const MeshSkinnedSurface &s, void *vertex_out,
                                       int *indices_out, int base) const {
-    pack_vertices<float>(s, vertex_out, indices_out, base,
-                         [](const float *in, float *out, int count) {
-                             std::copy(in, in + count, out);
-                         });
+    if (vertex_out != nullptr)
+        pack_values<float>(s, static_cast<unsigned char *>(vertex_out),
+                           [](const float *in, float *out, int count) {
+                               std::copy(in, in + count, out);
+                           });
+    if (indices_out != nullptr)
+        pack_indices(s, indices_out, base);
 }
 
 int MeshSkinned::render(int surface, int instance) {
