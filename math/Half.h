@@ -16,6 +16,10 @@
  *   keeps the float's top mantissa bits.
  * - Floats below the smallest half denormal (2^-24) give a zero of their sign.
  * - A float -> half -> float round trip is exact for every float that a half can hold.
+ * - floats_to_halves narrows a whole array to the same patterns, with the processor's own
+ *   conversion where it has one; hasHardwareHalves tells whether it has (F16C): kernels of
+ *   their own may then use its conversion truncating toward zero, which gives the same
+ *   patterns.
  */
 #pragma once
 
@@ -58,3 +62,6 @@ constexpr uint16_t float_to_half(float f) {
         h = 0;
     return uint16_t(sign | h);
 }
+
+bool hasHardwareHalves();
+void floats_to_halves(const float *in, uint16_t *out, int count);

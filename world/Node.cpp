@@ -327,6 +327,13 @@ namespace {
 // The bounds of a node that holds no others.
 const BoundBox node_point_bounds(vec3(-1e-6f), vec3(1e-6f));
 
+// Its sphere, made once rather than for every refresh of every leaf; made on first use, so that
+// it is ready whatever the order of static initialisation.
+const BoundSphere &nodePointSphere() {
+    static const BoundSphere sphere(node_point_bounds);
+    return sphere;
+}
+
 } // namespace
 
 // The storage is the node's own during its refresh, else per thread: node updates run on the
@@ -355,6 +362,8 @@ const BoundBox &Node::getBoundBox() const {
 }
 
 const BoundSphere &Node::getBoundSphere() const {
+    if (childs.size() == 0)
+        return nodePointSphere();
     if (refreshing) {
         pass_sphere.set(getBoundBox());
         return pass_sphere;

@@ -7,7 +7,9 @@
 
 #include <algorithm>
 #include <cstring>
+#include <immintrin.h>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -71,35 +73,118 @@ void free_arrays(MeshSkinnedSurface &s) {
     s.bone_boxes.destroy();
 }
 
-template <class Write>
-void pack_vertices(const MeshSkinnedSurface &s, void *vertex_out, int *indices_out, int base,
-                   Write write) {
-    if (vertex_out) {
-        unsigned char *out = static_cast<unsigned char *>(vertex_out);
-        for (int i = 0; i < s.num_vertex; i++) {
-            const MeshSkinnedVertex &v = s.vertex[i];
-            std::memcpy(out, &v.position.x, sizeof(float));
-            std::memcpy(out + 4, &v.position.y, sizeof(float));
-            out += 8;
-            MeshSkinnedWeight weights[4];
-            std::copy(v.weights, v.weights + 4, weights);
-            // A vertex without weights follows bone 0 rather than vanishing on the GPU.
-            if (v.num_weights == 0)
-                weights[0] = {0, 1.0f};
-            for (const MeshSkinnedWeight &w : weights)
-                write(out, float(MeshSkinned::findSurfaceBone(s, w.bone) * 2));
-            for (const MeshSkinnedWeight &w : weights)
-                write(out, w.weight);
-            for (float value : {v.texcoord.x, v.texcoord.y, v.texcoord.z, v.texcoord.w,
-                                v.normal.x, v.normal.y, v.normal.z, v.position.z, v.tangent.x,
-                                v.tangent.y, v.tangent.z, v.tangent.w})
-                write(out, value);
+// The packed bone values (twice the surface position) of the mesh bones, looked up in a table
+// made once a pack rather than searched for every weight. Bones outside a small table's reach
+// (only hand-made records hold them) are searched for as before.
+class BoneSlots {
+public:
+    explicit BoneSlots(const MeshSkinnedSurface &s) : surface(s) {
+        int top = -1;
+        for (int bone : s.bones) {
+            if (bone < 0 || bone >= MAX_TABLE)
+                return;
+            top = std::max(top, bone);
+        }
+        values.assign(size_t(top + 1), 0.0f);
+        // From the back, so that the first position of a repeated bone is the one kept.
+        for (int i = s.bones.size() - 1; i >= 0; i--)
+            values[size_t(s.bones[i])] = float(i * 2);
+        table = true;
+    }
+    float operator()(int bone) const {
+        if (!table)
+            return float(MeshSkinned::findSurfaceBone(surface, bone) * 2);
+        return bone >= 0 && bone < int(values.size()) ? values[size_t(bone)] : 0.0f;
+    }
+
+private:
+    static constexpr int MAX_TABLE = 1 << 16;
+    const MeshSkinnedSurface &surface;
+    std::vector<float> values;
+    bool table = false;
+};
+
+// The values a vertex packs after its position's x and y, in their packed order.
+constexpr int PACKED_VALUES = 20;
+
+void gather_values(const MeshSkinnedVertex &v, const BoneSlots &slots,
+                   float (&values)[PACKED_VALUES]) {
+    MeshSkinnedWeight weights[4];
+    std::copy(v.weights, v.weights + 4, weights);
+    // A vertex without weights follows bone 0 rather than vanishing on the GPU.
+    if (v.num_weights == 0)
+        weights[0] = {0, 1.0f};
+    for (int i = 0; i < 4; i++) {
+        values[i] = slots(weights[i].bone);
+        values[4 + i] = weights[i].weight;
+    }
+    const float rest[] = {v.texcoord.x, v.texcoord.y, v.texcoord.z, v.texcoord.w,
+                          v.normal.x,   v.normal.y,   v.normal.z,   v.position.z,
+                          v.tangent.x,  v.tangent.y,  v.tangent.z,  v.tangent.w};
+    std::copy(std::begin(rest), std::end(rest), values + 8);
+}
+
+// Vertices are gathered in blocks and each block's values converted at once: convert turns
+// floats into the packed Values.
+constexpr int PACK_BLOCK = 64;
+
+template <class Value, class Convert>
+void pack_values(const MeshSkinnedSurface &s, unsigned char *out, Convert convert) {
+    BoneSlots slots(s);
+    float values[PACK_BLOCK][PACKED_VALUES];
+    Value packed[PACK_BLOCK][PACKED_VALUES];
+    for (int first = 0; first < s.num_vertex; first += PACK_BLOCK) {
+        int count = std::min(PACK_BLOCK, s.num_vertex - first);
+        for (int i = 0; i < count; i++)
+            gather_values(s.vertex[first + i], slots, values[i]);
+        convert(values[0], packed[0], count * PACKED_VALUES);
+        for (int i = 0; i < count; i++) {
+            std::memcpy(out, &s.vertex[first + i].position.x, 2 * sizeof(float));
+            std::memcpy(out + 2 * sizeof(float), packed[i], sizeof(packed[i]));
+            out += 2 * sizeof(float) + sizeof(packed[i]);
         }
     }
-    if (indices_out) {
-        for (int i = 0; i < s.num_indices; i++)
-            indices_out[i] = base + s.indices[i];
+}
+
+// The half layout straight from each vertex's fields, four values an F16C conversion, in the
+// order gather_values gives them; the same bytes as the gathering packer.
+__attribute__((target("f16c"))) void pack_halves_f16c(const MeshSkinnedSurface &s,
+                                                       unsigned char *out) {
+    BoneSlots slots(s);
+    for (int i = 0; i < s.num_vertex; i++, out += MeshSkinned::HALF_VERTEX_SIZE) {
+        const MeshSkinnedVertex &v = s.vertex[i];
+        const __m128 position = _mm_load_ps(&v.position.x);
+        const __m128 normal = _mm_load_ps(&v.normal.x);
+        const __m128 pairs01 = _mm_loadu_ps(reinterpret_cast<const float *>(&v.weights[0]));
+        const __m128 pairs23 = _mm_loadu_ps(reinterpret_cast<const float *>(&v.weights[2]));
+        __m128 weights = _mm_shuffle_ps(pairs01, pairs23, _MM_SHUFFLE(3, 1, 3, 1));
+        int bone0 = v.weights[0].bone;
+        // A vertex without weights follows bone 0 rather than vanishing on the GPU.
+        if (v.num_weights == 0) {
+            bone0 = 0;
+            weights = _mm_move_ss(weights, _mm_set_ss(1.0f));
+        }
+        const __m128 bones = _mm_setr_ps(slots(bone0), slots(v.weights[1].bone),
+                                         slots(v.weights[2].bone), slots(v.weights[3].bone));
+        // normal x, y, z and position z
+        const __m128 zs = _mm_shuffle_ps(normal, position, _MM_SHUFFLE(2, 2, 2, 2));
+        const __m128 normal_z = _mm_shuffle_ps(normal, zs, _MM_SHUFFLE(2, 0, 1, 0));
+        const int round = _MM_FROUND_TO_ZERO;
+        __m128i first = _mm_unpacklo_epi64(_mm_cvtps_ph(bones, round),
+                                           _mm_cvtps_ph(weights, round));
+        __m128i second = _mm_unpacklo_epi64(_mm_cvtps_ph(_mm_load_ps(&v.texcoord.x), round),
+                                            _mm_cvtps_ph(normal_z, round));
+        _mm_storel_pi(reinterpret_cast<__m64 *>(out), position);
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(out + 8), first);
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(out + 24), second);
+        _mm_storel_epi64(reinterpret_cast<__m128i *>(out + 40),
+                         _mm_cvtps_ph(_mm_load_ps(&v.tangent.x), round));
     }
+}
+
+void pack_indices(const MeshSkinnedSurface &s, int *indices_out, int base) {
+    for (int i = 0; i < s.num_indices; i++)
+        indices_out[i] = base + s.indices[i];
 }
 
 }  // namespace
@@ -449,19 +534,24 @@ void MeshSkinned::addMeshSurface(int dest, const MeshSkinned *mesh, int surface)
 // position.x and .y stay floats.
 void MeshSkinned::pack_half_vertices(const MeshSkinnedSurface &s, void *vertex_out,
                                      int *indices_out, int base) const {
-    pack_vertices(s, vertex_out, indices_out, base, [](unsigned char *&out, float value) {
-        uint16_t half = float_to_half(value);
-        std::memcpy(out, &half, sizeof(half));
-        out += sizeof(half);
-    });
+    auto *out = static_cast<unsigned char *>(vertex_out);
+    if (out != nullptr && hasHardwareHalves())
+        pack_halves_f16c(s, out);
+    else if (out != nullptr)
+        pack_values<uint16_t>(s, out, floats_to_halves);
+    if (indices_out != nullptr)
+        pack_indices(s, indices_out, base);
 }
 
 void MeshSkinned::pack_float_vertices(const MeshSkinnedSurface &s, void *vertex_out,
                                       int *indices_out, int base) const {
-    pack_vertices(s, vertex_out, indices_out, base, [](unsigned char *&out, float value) {
-        std::memcpy(out, &value, sizeof(value));
-        out += sizeof(value);
-    });
+    if (vertex_out != nullptr)
+        pack_values<float>(s, static_cast<unsigned char *>(vertex_out),
+                           [](const float *in, float *out, int count) {
+                               std::copy(in, in + count, out);
+                           });
+    if (indices_out != nullptr)
+        pack_indices(s, indices_out, base);
 }
 
 int MeshSkinned::render(int surface, int instance) {

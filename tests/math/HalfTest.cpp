@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstdint>
 #include <random>
+#include <vector>
 
 namespace {
 
@@ -42,6 +43,27 @@ TEST(Half, NarrowsAsF16cTruncatingOnEveryExponent) {
                 ASSERT_EQ(float_to_half(f), f16cTruncate(f)) << "float 0x" << std::hex << bits;
             }
         }
+    }
+}
+
+// The bulk conversion over floats of every exponent and sign, the extremes and NaNs among them,
+// in runs whose lengths leave every remainder of four; each value as the single conversion
+// gives it.
+TEST(Half, BulkNarrowsAsOneAtATime) {
+    std::mt19937 random(31);
+    std::vector<float> in;
+    for (uint32_t sign = 0; sign < 2; sign++) {
+        for (uint32_t exponent = 0; exponent < 256; exponent++) {
+            for (uint32_t mantissa : {0u, 1u, 0x1fffu, 0x2000u, 0x7fffffu, uint32_t(random() & 0x7fffffu)})
+                in.push_back(std::bit_cast<float>(sign << 31 | exponent << 23 | mantissa));
+        }
+    }
+    for (int count : {0, 1, 3, 4, 7, 20, int(in.size())}) {
+        std::vector<uint16_t> out(size_t(count) + 1, 0xabcd);
+        floats_to_halves(in.data(), out.data(), count);
+        for (int i = 0; i < count; i++)
+            ASSERT_EQ(out[size_t(i)], float_to_half(in[size_t(i)])) << count << " values, " << i;
+        EXPECT_EQ(out.back(), 0xabcd) << count << " values";
     }
 }
 

@@ -3,6 +3,7 @@
 // F16C.
 #include "render/resources/MeshSkinned.h"
 
+#include "math/Half.h"
 #include "math/Mat4.h"
 #include "math/Transform.h"
 #include "tests/render/resources/MeshTestUtil.h"
@@ -425,6 +426,66 @@ std::vector<float> layoutValues(const MeshSkinnedSurface &s, const MeshSkinnedVe
                     v.tangent.w})
         ret.push_back(f);
     return ret;
+}
+
+// Surfaces of many vertices (blocks of them, and a remainder), every weight count, values a
+// half cannot hold, and a bone list both within a lookup table's reach and beyond it: each
+// packed value as layoutValues gives it, narrowed one at a time by float_to_half.
+TEST(MeshSkinned, PacksManyVerticesAsLayoutValues) {
+    for (int far_bone : {0, 70000}) {
+        MeshSkinned mesh;
+        addChain(mesh, 6);
+        std::vector<MeshSkinnedVertex> vertices;
+        for (int i = 0; i < 150; i++) {
+            std::vector<MeshSkinnedWeight> weights;
+            for (int k = 0; k < i % 5; k++)
+                weights.push_back({(i + 2 * k) % 6, 0.1f * float(k + 1)});
+            vec3 n = normalize(vec3(0.3f, -0.2f, 0.9f + 0.01f * float(i)));
+            vertices.push_back(skinnedVertex(vec3(float(i), -0.37f * float(i), 0.5f), n,
+                                             1e-3f * float(i), 3e3f * float(i), weights));
+        }
+        std::vector<int> indices(vertices.size());
+        for (size_t i = 0; i < indices.size(); i++)
+            indices[i] = int(i);
+        mesh.addSurface("s", vertices.data(), int(vertices.size()), indices.data(),
+                        int(indices.size()));
+        MeshSkinnedSurface &s = mesh.getSurface(0);
+        s.vertex[7].tangent.w = NAN;
+        s.vertex[8].position.z = -INFINITY;
+        s.vertex[9].normal.y = 1e-30f;
+        if (far_bone != 0) {
+            s.bones.append(far_bone);
+            s.vertex[10].weights[1].bone = far_bone;
+        }
+
+        std::vector<unsigned char> halves(size_t(s.num_vertex) * MeshSkinned::HALF_VERTEX_SIZE);
+        std::vector<unsigned char> floats(size_t(s.num_vertex) * MeshSkinned::FLOAT_VERTEX_SIZE);
+        std::vector<int> out_indices(size_t(s.num_indices));
+        mesh.pack_half_vertices(s, halves.data(), out_indices.data(), 7);
+        EXPECT_EQ(out_indices.back(), 7 + s.indices[s.num_indices - 1]);
+        mesh.pack_float_vertices(s, floats.data(), nullptr, 0);
+        for (int i = 0; i < s.num_vertex; i++) {
+            std::vector<float> values = layoutValues(s, s.vertex[i]);
+            const unsigned char *half = &halves[size_t(i) * MeshSkinned::HALF_VERTEX_SIZE];
+            const unsigned char *single = &floats[size_t(i) * MeshSkinned::FLOAT_VERTEX_SIZE];
+            for (int k = 0; k < 22; k++) {
+                uint32_t packed_float = 0;
+                std::memcpy(&packed_float, single + 4 * k, 4);
+                ASSERT_EQ(packed_float, bitsOf(values[size_t(k)]))
+                    << far_bone << " " << i << " " << k;
+                uint32_t packed_half = 0, expected = bitsOf(values[size_t(k)]);
+                if (k < 2) {
+                    std::memcpy(&packed_half, half + 4 * k, 4);
+                } else {
+                    std::memcpy(&packed_half, half + 8 + 2 * (k - 2), 2);
+                    expected = float_to_half(values[size_t(k)]);
+                }
+                ASSERT_EQ(packed_half, expected) << far_bone << " " << i << " " << k;
+            }
+        }
+        if (far_bone != 0)
+            EXPECT_EQ(layoutValues(s, s.vertex[10])[3], float(2 * (s.bones.size() - 1)));
+    }
 }
 
 TEST(MeshSkinned, PacksLayoutsReadByPythonStruct) {
