@@ -47,24 +47,160 @@ inline void farthestPair(const Colour colours[16], const ImageFormat::Weights &w
 /* The 225 candidate pairs around e0 and e1 with per-channel steps s0 and s1, in the order
  * a 0..4, b 0..2, c 0..4, d 0..2: red moves by (a - b - 1, a + b - 3) steps, green by
  * (a - c, a + c - 4), blue by (a - d - 1, a + d - 3). Each channel is clamped to 0..max.
+ *
+ * A channel's pair of offsets depends on a and one inner counter only (b, c or d): its
+ * coordinate, a * 3 + inner for red and blue, a * 5 + inner for green.
  */
+constexpr int LATTICE_INNER[3] = {3, 5, 3};
+
+inline int latticeOffset(int channel, int coordinate, int endpoint) {
+    int a = coordinate / LATTICE_INNER[channel], inner = coordinate % LATTICE_INNER[channel];
+    int shift = channel == 1 ? 0 : 1;
+    return endpoint == 0 ? a - inner - shift : a + inner - 4 + shift;
+}
+
+// Calls visit(r, g, b) with the three channel coordinates of each candidate, in lattice order.
 template <class Visit>
-void forLattice(const Colour &e0, const Colour &s0, const Colour &e1, const Colour &s1, int max,
-                Visit visit) {
-    auto at = [max](int value, int offset, int step) {
-        return std::clamp(value + offset * step, 0, max);
-    };
+void forLatticeCoordinates(Visit visit) {
     for (int a = 0; a <= 4; a++)
         for (int b = 0; b <= 2; b++)
             for (int c = 0; c <= 4; c++)
-                for (int d = 0; d <= 2; d++) {
-                    Colour p0 = {at(e0[0], a - b - 1, s0[0]), at(e0[1], a - c, s0[1]),
-                                 at(e0[2], a - d - 1, s0[2])};
-                    Colour p1 = {at(e1[0], a + b - 3, s1[0]), at(e1[1], a + c - 4, s1[1]),
-                                 at(e1[2], a + d - 3, s1[2])};
-                    visit(p0, p1);
-                }
+                for (int d = 0; d <= 2; d++)
+                    visit(a * 3 + b, a * 5 + c, a * 3 + d);
 }
+
+template <class Visit>
+void forLattice(const Colour &e0, const Colour &s0, const Colour &e1, const Colour &s1, int max,
+                Visit visit) {
+    auto at = [max](const Colour &e, const Colour &s, int channel, int coordinate, int endpoint) {
+        return std::clamp(e[channel] + latticeOffset(channel, coordinate, endpoint) * s[channel],
+                          0, max);
+    };
+    forLatticeCoordinates([&](int r, int g, int b) {
+        Colour p0 = {at(e0, s0, 0, r, 0), at(e0, s0, 1, g, 0), at(e0, s0, 2, b, 0)};
+        Colour p1 = {at(e1, s1, 0, r, 1), at(e1, s1, 1, g, 1), at(e1, s1, 2, b, 1)};
+        visit(p0, p1);
+    });
+}
+
+/* The lattice search of an encoder whose error is, per pixel, the smallest over four candidate
+ * colours of a weighted squared distance, each candidate colour channel a function of that
+ * channel's two quantised endpoints alone. Each channel meets only a few distinct quantised
+ * pairs along the lattice (at most 15 or 25), so the weighted squared difference of every pixel
+ * to every candidate value is tabled once per distinct pair; a candidate's error is then three
+ * table rows added, and a sum of per-channel minima bounds it from below. Sixteen slots of
+ * pixels, the first eight and the last eight summed apart (the two halves of an ETC block; a
+ * DXT block adds them).
+ *
+ * Rules of use: build once per block with quantise(channel, v0, v1, q0, q1) giving the two
+ * quantised values of clamped raw channel values and values(channel, q0, q1, out[2][4]) the
+ * candidate channel values of the first and the second eight slots.
+ */
+class LatticeTables {
+public:
+    static constexpr int MAX_PAIRS = 25;
+
+    struct Pair {
+        int first, second;
+    };
+
+    template <class Quantise, class Values>
+    LatticeTables(const int pixels[3][16], const int weights[3], const Colour &e0, const Colour &s0,
+                  const Colour &e1, const Colour &s1, int max, Quantise quantise, Values values) {
+        for (int channel = 0; channel < 3; channel++)
+            for (int coordinate = 0; coordinate < 5 * LATTICE_INNER[channel]; coordinate++) {
+                int v0 = std::clamp(e0[channel] + latticeOffset(channel, coordinate, 0) *
+                                                       s0[channel], 0, max);
+                int v1 = std::clamp(e1[channel] + latticeOffset(channel, coordinate, 1) *
+                                                       s1[channel], 0, max);
+                Pair pair;
+                quantise(channel, v0, v1, pair.first, pair.second);
+                index[channel][coordinate] = find(channel, pair);
+                if (index[channel][coordinate] == counts[channel]) {
+                    int entries[2][4];
+                    values(channel, pair.first, pair.second, entries);
+                    fill(channel, counts[channel]++, pair, pixels[channel], weights[channel],
+                         entries);
+                }
+            }
+    }
+
+    // The distinct pair of a channel at a lattice coordinate, and the pair itself.
+    int pairAt(int channel, int coordinate) const { return index[channel][coordinate]; }
+    const Pair &pair(int channel, int which) const { return pairs[channel][which]; }
+    int pairCount(int channel) const { return counts[channel]; }
+
+    // Lower bounds of the two slot sums of the candidate made of pairs r, g and b.
+    int bound(int r, int g, int b, int half) const {
+        return bounds[0][r][half] + bounds[1][g][half] + bounds[2][b][half];
+    }
+
+    // The two slot sums of the candidate made of pairs r, g and b.
+    void score(int r, int g, int b, int sums[2]) const {
+        const int(&tr)[4][16] = tables[0][r], (&tg)[4][16] = tables[1][g],
+                 (&tb)[4][16] = tables[2][b];
+        int best[16];
+        for (int i = 0; i < 16; i++)
+            best[i] = tr[0][i] + tg[0][i] + tb[0][i];
+        for (int k = 1; k < 4; k++)
+            for (int i = 0; i < 16; i++)
+                best[i] = std::min(best[i], tr[k][i] + tg[k][i] + tb[k][i]);
+        sums[0] = sums[1] = 0;
+        for (int i = 0; i < 8; i++) {
+            sums[0] += best[i];
+            sums[1] += best[i + 8];
+        }
+    }
+
+private:
+    int find(int channel, const Pair &pair) const {
+        int which = 0;
+        while (which < counts[channel] && (pairs[channel][which].first != pair.first ||
+                                           pairs[channel][which].second != pair.second))
+            which++;
+        return which;
+    }
+
+    void fill(int channel, int which, const Pair &pair, const int pixels[16], int weight,
+              const int entries[2][4]) {
+        pairs[channel][which] = pair;
+        int(&table)[4][16] = tables[channel][which];
+        for (int k = 0; k < 4; k++)
+            for (int i = 0; i < 16; i++) {
+                int d = pixels[i] - entries[i / 8][k];
+                table[k][i] = weight * d * d;
+            }
+        for (int half = 0; half < 2; half++) {
+            int sum = 0;
+            for (int i = 8 * half; i < 8 * half + 8; i++)
+                sum += std::min(std::min(table[0][i], table[1][i]),
+                                std::min(table[2][i], table[3][i]));
+            bounds[channel][which][half] = sum;
+        }
+    }
+
+    int counts[3] = {0, 0, 0};
+    int index[3][MAX_PAIRS];
+    Pair pairs[3][MAX_PAIRS];
+    int bounds[3][MAX_PAIRS][2];
+    int tables[3][MAX_PAIRS][4][16];
+};
+
+// Which of the 15 x 25 x 15 channel pair combinations a search has scored already.
+class LatticeSeen {
+public:
+    // Marks the combination; false when it was marked before.
+    bool mark(int r, int g, int b) {
+        int bit = (r * LatticeTables::MAX_PAIRS + g) * 15 + b;
+        uint64_t mask = uint64_t(1) << (bit & 63);
+        bool fresh = !(words[bit >> 6] & mask);
+        words[bit >> 6] |= mask;
+        return fresh;
+    }
+
+private:
+    uint64_t words[(15 * LatticeTables::MAX_PAIRS * 15 + 63) / 64] = {};
+};
 
 inline uint64_t readLittle(const unsigned char *bytes, int count) {
     uint64_t value = 0;

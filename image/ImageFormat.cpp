@@ -294,9 +294,42 @@ int colourError(const Colour colours[16], const std::array<Colour, 4> &palette,
     return sum;
 }
 
-int dxtError(const Colour colours[16], int c0, int c1, const ImageFormat::Weights &weights,
-             int limit) {
-    return colourError(colours, dxtPalette(c0, c1), weights, limit);
+/* The lattice tables of a DXT block: channels quantised to 5, 6 and 5 bits from 10-bit values,
+ * each pixel (in both halves of the slots) scored against the four palette values of the pair.
+ */
+LatticeTables dxtTables(const Colour colours[16], const ImageFormat::Weights &weights,
+                        const Colour &e0, const Colour &e1, const Colour &step) {
+    int pixels[3][16];
+    for (int i = 0; i < 16; i++)
+        for (int c = 0; c < 3; c++)
+            pixels[c][i] = colours[i][c];
+    const int channel_weights[3] = {weights.red, weights.green, weights.blue};
+    auto bits = [](int channel) { return channel == 1 ? 6 : 5; };
+    auto quantise = [&](int channel, int v0, int v1, int &q0, int &q1) {
+        float factor = channel == 1 ? ImageFormat::TO_6_BITS : ImageFormat::TO_5_BITS;
+        q0 = ImageFormat::to_bits(v0 / 4, factor);
+        q1 = ImageFormat::to_bits(v1 / 4, factor);
+    };
+    auto values = [&](int channel, int q0, int q1, int out[2][4]) {
+        int p0 = ImageFormat::from_bits(q0, bits(channel)) * 4;
+        int p1 = ImageFormat::from_bits(q1, bits(channel)) * 4;
+        for (int half = 0; half < 2; half++) {
+            out[half][0] = p0;
+            out[half][1] = p1;
+            out[half][2] = (2 * p0 + p1) / 3;
+            out[half][3] = (p0 + 2 * p1) / 3;
+        }
+    };
+    return LatticeTables(pixels, channel_weights, e0, step, e1, step, 1023, quantise, values);
+}
+
+// The R5G6B5 colour of one endpoint of the chosen channel pairs.
+int dxtColour(const LatticeTables &tables, const int chosen[3], int endpoint) {
+    auto value = [&](int channel) {
+        const LatticeTables::Pair &pair = tables.pair(channel, chosen[channel]);
+        return endpoint == 0 ? pair.first : pair.second;
+    };
+    return value(0) << 11 | value(1) << 5 | value(2);
 }
 
 // The gathered RGB bytes in 10-bit units, and their farthest pair.
@@ -343,22 +376,31 @@ void ImageFormat::encode_dxt(unsigned char *block, const unsigned char *src, int
         return;
     }
 
-    // 225 candidate pairs on a lattice around the endpoints, in a fixed order.
-    int best = dxtError(colours, best0, best1, weights, INT_MAX);
+    // 225 candidate pairs on a lattice around the endpoints, in a fixed order. A candidate
+    // already scored, or whose lower bound reaches the best error, cannot replace the best.
     Colour step;
     for (int c = 0; c < 3; c++)
         step[c] = std::max(std::abs(e1[c] - e0[c]) >> 4, 1);
-    forLattice(e0, step, e1, step, 1023, [&](const Colour &p0, const Colour &p1) {
-        int q0 = quantise(p0), q1 = quantise(p1);
-        if (q0 == best0 && q1 == best1)
+    LatticeTables tables = dxtTables(colours, weights, e0, e1, step);
+    int centre[3] = {tables.pairAt(0, 7), tables.pairAt(1, 12), tables.pairAt(2, 7)};
+    int sums[2];
+    tables.score(centre[0], centre[1], centre[2], sums);
+    int best = sums[0] + sums[1];
+    int chosen[3] = {centre[0], centre[1], centre[2]};
+    LatticeSeen seen;
+    seen.mark(centre[0], centre[1], centre[2]);
+    forLatticeCoordinates([&](int rc, int gc, int bc) {
+        int r = tables.pairAt(0, rc), g = tables.pairAt(1, gc), b = tables.pairAt(2, bc);
+        if (!seen.mark(r, g, b) || tables.bound(r, g, b, 0) + tables.bound(r, g, b, 1) >= best)
             return;
-        int score = dxtError(colours, q0, q1, weights, best);
-        if (score < best) {
-            best = score;
-            best0 = q0;
-            best1 = q1;
+        tables.score(r, g, b, sums);
+        if (sums[0] + sums[1] < best) {
+            best = sums[0] + sums[1];
+            chosen[0] = r, chosen[1] = g, chosen[2] = b;
         }
     });
+    best0 = dxtColour(tables, chosen, 0);
+    best1 = dxtColour(tables, chosen, 1);
 
     // c0 >= c1 keeps every block in the four-colour mode (or a single colour).
     if (best0 < best1)
