@@ -165,16 +165,22 @@ private:
               const int entries[2][4]) {
         pairs[channel][which] = pair;
         int(&table)[4][16] = tables[channel][which];
-        for (int k = 0; k < 4; k++)
-            for (int i = 0; i < 16; i++) {
-                int d = pixels[i] - entries[i / 8][k];
-                table[k][i] = weight * d * d;
-            }
         for (int half = 0; half < 2; half++) {
+            const int *values = pixels + 8 * half;
+            int nearest[8];
+            for (int i = 0; i < 8; i++)
+                nearest[i] = INT32_MAX;
+            for (int k = 0; k < 4; k++) {
+                int *row = table[k] + 8 * half, entry = entries[half][k];
+                for (int i = 0; i < 8; i++) {
+                    int d = values[i] - entry;
+                    row[i] = weight * d * d;
+                    nearest[i] = std::min(nearest[i], row[i]);
+                }
+            }
             int sum = 0;
-            for (int i = 8 * half; i < 8 * half + 8; i++)
-                sum += std::min(std::min(table[0][i], table[1][i]),
-                                std::min(table[2][i], table[3][i]));
+            for (int i = 0; i < 8; i++)
+                sum += nearest[i];
             bounds[channel][which][half] = sum;
         }
     }
