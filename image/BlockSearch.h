@@ -14,6 +14,8 @@
 
 #include "image/ImageFormat.h"
 
+#include <emmintrin.h>
+
 #include <algorithm>
 #include <array>
 #include <cstdint>
@@ -81,6 +83,12 @@ void forLattice(const Colour &e0, const Colour &s0, const Colour &e1, const Colo
         Colour p1 = {at(e1, s1, 0, r, 1), at(e1, s1, 1, g, 1), at(e1, s1, 2, b, 1)};
         visit(p0, p1);
     });
+}
+
+// The lane-wise minimum of signed 32-bit lanes (SSE2 has none).
+inline __m128i minimum(__m128i a, __m128i b) {
+    __m128i greater = _mm_cmpgt_epi32(a, b);
+    return _mm_or_si128(_mm_and_si128(greater, b), _mm_andnot_si128(greater, a));
 }
 
 /* The lattice search of an encoder whose error is, per pixel, the smallest over four candidate
@@ -161,27 +169,35 @@ private:
         return which;
     }
 
+    /* The weighted squared differences in 16-bit lanes: each difference d (at most 1023) sits
+     * twice in a 32-bit lane, times the two halves of the weight (each at most 32), so one
+     * _mm_madd_epi16 gives weight * d * d exactly.
+     */
     void fill(int channel, int which, const Pair &pair, const int pixels[16], int weight,
               const int entries[2][4]) {
         pairs[channel][which] = pair;
         int(&table)[4][16] = tables[channel][which];
+        __m128i halves = _mm_set1_epi32(weight / 2 | (weight - weight / 2) << 16);
         for (int half = 0; half < 2; half++) {
             const int *values = pixels + 8 * half;
-            int nearest[8];
-            for (int i = 0; i < 8; i++)
-                nearest[i] = INT32_MAX;
+            __m128i lanes = _mm_packs_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i *>(values)),
+                                            _mm_loadu_si128(reinterpret_cast<const __m128i *>(values + 4)));
+            __m128i nearest[2] = {_mm_set1_epi32(INT32_MAX), _mm_set1_epi32(INT32_MAX)};
             for (int k = 0; k < 4; k++) {
-                int *row = table[k] + 8 * half, entry = entries[half][k];
-                for (int i = 0; i < 8; i++) {
-                    int d = values[i] - entry;
-                    row[i] = weight * d * d;
-                    nearest[i] = std::min(nearest[i], row[i]);
+                __m128i d = _mm_sub_epi16(lanes, _mm_set1_epi16(static_cast<int16_t>(entries[half][k])));
+                __m128i low = _mm_unpacklo_epi16(d, d), high = _mm_unpackhi_epi16(d, d);
+                __m128i squares[2] = {_mm_madd_epi16(low, _mm_mullo_epi16(low, halves)),
+                                      _mm_madd_epi16(high, _mm_mullo_epi16(high, halves))};
+                for (int j = 0; j < 2; j++) {
+                    _mm_storeu_si128(reinterpret_cast<__m128i *>(table[k] + 8 * half + 4 * j),
+                                     squares[j]);
+                    nearest[j] = minimum(nearest[j], squares[j]);
                 }
             }
-            int sum = 0;
-            for (int i = 0; i < 8; i++)
-                sum += nearest[i];
-            bounds[channel][which][half] = sum;
+            __m128i sum = _mm_add_epi32(nearest[0], nearest[1]);
+            sum = _mm_add_epi32(sum, _mm_shuffle_epi32(sum, _MM_SHUFFLE(1, 0, 3, 2)));
+            sum = _mm_add_epi32(sum, _mm_shuffle_epi32(sum, _MM_SHUFFLE(2, 3, 0, 1)));
+            bounds[channel][which][half] = _mm_cvtsi128_si32(sum);
         }
     }
 

@@ -244,7 +244,7 @@ struct HalfLanes {
         for (int k = 1; k < 4; k++) {
             distances(palette[k], next);
             for (int j = 0; j < 2; j++)
-                best[j] = minimum(best[j], next[j]);
+                best[j] = BlockSearch::minimum(best[j], next[j]);
         }
         __m128i sum = _mm_add_epi32(best[0], best[1]);
         sum = _mm_add_epi32(sum, _mm_shuffle_epi32(sum, _MM_SHUFFLE(1, 0, 3, 2)));
@@ -252,10 +252,6 @@ struct HalfLanes {
         return _mm_cvtsi128_si32(sum);
     }
 
-    static __m128i minimum(__m128i a, __m128i b) {
-        __m128i greater = _mm_cmpgt_epi32(a, b);
-        return _mm_or_si128(_mm_and_si128(greater, b), _mm_andnot_si128(greater, a));
-    }
 };
 
 // The pixels of a whole block, as the decoder gives them.
