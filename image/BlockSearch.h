@@ -29,21 +29,49 @@ inline int distance(const Colour &a, const Colour &b, const ImageFormat::Weights
     return weights.red * dr * dr + weights.green * dg * dg + weights.blue * db * db;
 }
 
-// The pair at the largest weighted distance, in index order; while every pair so far is at
-// distance 0 each later pair replaces it.
+/* The pair at the largest weighted distance, in index order; while every pair so far is at
+ * distance 0 each later pair replaces it. The colours are 8-bit, so each colour's differences
+ * to all sixteen, times weights up to 128, fit 16-bit lanes.
+ */
 inline void farthestPair(const Colour colours[16], const ImageFormat::Weights &weights, Colour &e0,
                          Colour &e1) {
-    int best = 0;
-    e0 = e1 = colours[0];
+    alignas(16) int16_t lanes[3][16];
     for (int i = 0; i < 16; i++)
-        for (int j = i + 1; j < 16; j++) {
-            int d = distance(colours[i], colours[j], weights);
-            if (d > best || best == 0) {
-                best = d;
-                e0 = colours[i];
-                e1 = colours[j];
+        for (int c = 0; c < 3; c++)
+            lanes[c][i] = static_cast<int16_t>(colours[i][c]);
+    const __m128i w[3] = {_mm_set1_epi16(static_cast<int16_t>(weights.red)),
+                          _mm_set1_epi16(static_cast<int16_t>(weights.green)),
+                          _mm_set1_epi16(static_cast<int16_t>(weights.blue))};
+    const __m128i zero = _mm_setzero_si128();
+    int best = 0, first = 0, second = 0;
+    for (int i = 0; i < 15; i++) {
+        alignas(16) int distances[16];
+        for (int half = 0; half < 2; half++) {
+            __m128i d[3], wd[3];
+            for (int c = 0; c < 3; c++) {
+                d[c] = _mm_sub_epi16(
+                    _mm_load_si128(reinterpret_cast<const __m128i *>(lanes[c] + 8 * half)),
+                    _mm_set1_epi16(lanes[c][i]));
+                wd[c] = _mm_mullo_epi16(d[c], w[c]);
             }
+            __m128i low = _mm_add_epi32(
+                _mm_madd_epi16(_mm_unpacklo_epi16(d[0], d[1]), _mm_unpacklo_epi16(wd[0], wd[1])),
+                _mm_madd_epi16(_mm_unpacklo_epi16(d[2], zero), _mm_unpacklo_epi16(wd[2], zero)));
+            __m128i high = _mm_add_epi32(
+                _mm_madd_epi16(_mm_unpackhi_epi16(d[0], d[1]), _mm_unpackhi_epi16(wd[0], wd[1])),
+                _mm_madd_epi16(_mm_unpackhi_epi16(d[2], zero), _mm_unpackhi_epi16(wd[2], zero)));
+            _mm_store_si128(reinterpret_cast<__m128i *>(distances + 8 * half), low);
+            _mm_store_si128(reinterpret_cast<__m128i *>(distances + 8 * half + 4), high);
         }
+        for (int j = i + 1; j < 16; j++)
+            if (distances[j] > best || best == 0) {
+                best = distances[j];
+                first = i;
+                second = j;
+            }
+    }
+    e0 = colours[first];
+    e1 = colours[second];
 }
 
 /* The 225 candidate pairs around e0 and e1 with per-channel steps s0 and s1, in the order
@@ -158,6 +186,27 @@ public:
             sums[0] += best[i];
             sums[1] += best[i + 8];
         }
+    }
+
+    /* The nearest of the four candidate values for each slot, as 2-bit indices (slot i at bit
+     * 2i): order[k] is the table row of index k, and equal distances take the lower index.
+     * Distances below 2^29 (those of 10-bit colours with weights up to 100) leave room for it.
+     */
+    uint32_t nearest(int r, int g, int b, const int order[4]) const {
+        const int(&tr)[4][16] = tables[0][r], (&tg)[4][16] = tables[1][g],
+                 (&tb)[4][16] = tables[2][b];
+        int keys[16];
+        for (int i = 0; i < 16; i++)
+            keys[i] = INT32_MAX;
+        for (int k = 0; k < 4; k++) {
+            int row = order[k];
+            for (int i = 0; i < 16; i++)
+                keys[i] = std::min(keys[i], (tr[row][i] + tg[row][i] + tb[row][i]) << 2 | k);
+        }
+        uint32_t indices = 0;
+        for (int i = 0; i < 16; i++)
+            indices |= uint32_t(keys[i] & 3) << (2 * i);
+        return indices;
     }
 
 private:

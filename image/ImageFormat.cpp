@@ -223,16 +223,6 @@ Colour expand(int colour, int green_bits = 6) {
             ImageFormat::from_bits(colour & 31, 5) * 4};
 }
 
-// The four-colour palette of a pair, in 10-bit units.
-std::array<Colour, 4> dxtPalette(int c0, int c1) {
-    std::array<Colour, 4> palette = {expand(c0), expand(c1)};
-    for (int c = 0; c < 3; c++) {
-        palette[2][c] = (2 * palette[0][c] + palette[1][c]) / 3;
-        palette[3][c] = (palette[0][c] + 2 * palette[1][c]) / 3;
-    }
-    return palette;
-}
-
 int nearestColour(const Colour &colour, const std::array<Colour, 4> &palette,
                   const ImageFormat::Weights &weights, int &error) {
     int index = 0;
@@ -332,12 +322,20 @@ int dxtColour(const LatticeTables &tables, const int chosen[3], int endpoint) {
     return value(0) << 11 | value(1) << 5 | value(2);
 }
 
-// The gathered RGB bytes in 10-bit units, and their farthest pair.
+// The gathered RGB bytes in 10-bit units, and their farthest pair (the same pair as in 8 bits,
+// every distance scaled by 16).
 void tenBitColours(const unsigned char bytes[16 * 3], const ImageFormat::Weights &weights,
                    Colour colours[16], Colour &e0, Colour &e1) {
-    for (int i = 0; i < 16; i++)
-        colours[i] = {bytes[3 * i] * 4, bytes[3 * i + 1] * 4, bytes[3 * i + 2] * 4};
-    farthestPair(colours, weights, e0, e1);
+    Colour eight[16];
+    for (int i = 0; i < 16; i++) {
+        eight[i] = {bytes[3 * i], bytes[3 * i + 1], bytes[3 * i + 2]};
+        colours[i] = {eight[i][0] * 4, eight[i][1] * 4, eight[i][2] * 4};
+    }
+    farthestPair(eight, weights, e0, e1);
+    for (int c = 0; c < 3; c++) {
+        e0[c] *= 4;
+        e1[c] *= 4;
+    }
 }
 
 unsigned char pickIndex(const unsigned char *map, uint64_t bits, int shift) {
@@ -402,16 +400,14 @@ void ImageFormat::encode_dxt(unsigned char *block, const unsigned char *src, int
     best0 = dxtColour(tables, chosen, 0);
     best1 = dxtColour(tables, chosen, 1);
 
-    // c0 >= c1 keeps every block in the four-colour mode (or a single colour).
-    if (best0 < best1)
+    // c0 >= c1 keeps every block in the four-colour mode (or a single colour); exchanging the
+    // colours exchanges the palette's pairs of entries.
+    static constexpr int KEPT[4] = {0, 1, 2, 3}, EXCHANGED[4] = {1, 0, 3, 2};
+    bool exchange = best0 < best1;
+    if (exchange)
         std::swap(best0, best1);
-    std::array<Colour, 4> palette = dxtPalette(best0, best1);
-    uint32_t indices = 0;
-    for (int i = 0; i < 16; i++) {
-        int error;
-        indices |= uint32_t(nearestColour(colours[i], palette, weights, error)) << (2 * i);
-    }
-    writeColourBlock(block, best0, best1, indices);
+    writeColourBlock(block, best0, best1,
+                     tables.nearest(chosen[0], chosen[1], chosen[2], exchange ? EXCHANGED : KEPT));
 }
 
 void ImageFormat::decode_dxt(unsigned char *dst, const unsigned char *block, int width, int height,
