@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstring>
 
 namespace BlockSearch {
 
@@ -210,12 +211,14 @@ public:
     }
 
 private:
+    // The pair's index, or the channel's count for a new pair. Neighbouring coordinates mostly
+    // share a pair, so the search starts from the newest.
     int find(int channel, const Pair &pair) const {
-        int which = 0;
-        while (which < counts[channel] && (pairs[channel][which].first != pair.first ||
-                                           pairs[channel][which].second != pair.second))
-            which++;
-        return which;
+        for (int which = counts[channel] - 1; which >= 0; which--)
+            if (pairs[channel][which].first == pair.first &&
+                pairs[channel][which].second == pair.second)
+                return which;
+        return counts[channel];
     }
 
     /* The weighted squared differences in 16-bit lanes: each difference d (at most 1023) sits
@@ -257,20 +260,25 @@ private:
     int tables[3][MAX_PAIRS][4][16];
 };
 
-// Which of the 15 x 25 x 15 channel pair combinations a search has scored already.
+// Which combinations of the tables' channel pairs a search has scored already.
 class LatticeSeen {
 public:
+    explicit LatticeSeen(const LatticeTables &tables)
+        : green(tables.pairCount(1)), blue(tables.pairCount(2)) {
+        memset(flags, 0, size_t(tables.pairCount(0) * green * blue));
+    }
+
     // Marks the combination; false when it was marked before.
     bool mark(int r, int g, int b) {
-        int bit = (r * LatticeTables::MAX_PAIRS + g) * 15 + b;
-        uint64_t mask = uint64_t(1) << (bit & 63);
-        bool fresh = !(words[bit >> 6] & mask);
-        words[bit >> 6] |= mask;
+        unsigned char &flag = flags[(r * green + g) * blue + b];
+        bool fresh = !flag;
+        flag = 1;
         return fresh;
     }
 
 private:
-    uint64_t words[(15 * LatticeTables::MAX_PAIRS * 15 + 63) / 64] = {};
+    int green, blue;
+    unsigned char flags[15 * LatticeTables::MAX_PAIRS * 15];
 };
 
 inline uint64_t readLittle(const unsigned char *bytes, int count) {

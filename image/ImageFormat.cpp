@@ -385,7 +385,7 @@ void ImageFormat::encode_dxt(unsigned char *block, const unsigned char *src, int
     tables.score(centre[0], centre[1], centre[2], sums);
     int best = sums[0] + sums[1];
     int chosen[3] = {centre[0], centre[1], centre[2]};
-    LatticeSeen seen;
+    LatticeSeen seen(tables);
     seen.mark(centre[0], centre[1], centre[2]);
     forLatticeCoordinates([&](int rc, int gc, int bc) {
         int r = tables.pairAt(0, rc), g = tables.pairAt(1, gc), b = tables.pairAt(2, bc);

@@ -500,7 +500,7 @@ void ImageFormat::EtcSearch::refine(Pairing &pairing, const Colour averages[2]) 
         return colour;
     };
 
-    BlockSearch::LatticeSeen seen;
+    BlockSearch::LatticeSeen seen(tables);
     seen.mark(tables.pairAt(0, 7), tables.pairAt(1, 12), tables.pairAt(2, 7));
     BlockSearch::forLatticeCoordinates([&](int rc, int gc, int bc) {
         const int chosen[3] = {tables.pairAt(0, rc), tables.pairAt(1, gc), tables.pairAt(2, bc)};
