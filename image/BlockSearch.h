@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 
@@ -25,13 +26,31 @@ namespace BlockSearch {
 
 using Colour = std::array<int, 3>;
 
+// The lane-wise minimum of signed 32-bit lanes (SSE2 has none).
+inline __m128i minimum(__m128i a, __m128i b) {
+    __m128i greater = _mm_cmpgt_epi32(a, b);
+    return _mm_or_si128(_mm_and_si128(greater, b), _mm_andnot_si128(greater, a));
+}
+
+inline __m128i maximum(__m128i a, __m128i b) {
+    __m128i greater = _mm_cmpgt_epi32(a, b);
+    return _mm_or_si128(_mm_and_si128(greater, a), _mm_andnot_si128(greater, b));
+}
+
+inline int horizontalSum(__m128i lanes) {
+    lanes = _mm_add_epi32(lanes, _mm_shuffle_epi32(lanes, _MM_SHUFFLE(1, 0, 3, 2)));
+    lanes = _mm_add_epi32(lanes, _mm_shuffle_epi32(lanes, _MM_SHUFFLE(2, 3, 0, 1)));
+    return _mm_cvtsi128_si32(lanes);
+}
+
 inline int distance(const Colour &a, const Colour &b, const ImageFormat::Weights &weights) {
     int dr = a[0] - b[0], dg = a[1] - b[1], db = a[2] - b[2];
     return weights.red * dr * dr + weights.green * dg * dg + weights.blue * db * db;
 }
 
 /* The pair at the largest weighted distance, in index order; while every pair so far is at
- * distance 0 each later pair replaces it. The colours are 8-bit, so each colour's differences
+ * distance 0 each later pair replaces it. That is the first pair at the largest distance, or
+ * the last pair when every distance is 0. The colours are 8-bit, so each colour's differences
  * to all sixteen, times weights up to 128, fit 16-bit lanes.
  */
 inline void farthestPair(const Colour colours[16], const ImageFormat::Weights &weights, Colour &e0,
@@ -44,9 +63,9 @@ inline void farthestPair(const Colour colours[16], const ImageFormat::Weights &w
                           _mm_set1_epi16(static_cast<int16_t>(weights.green)),
                           _mm_set1_epi16(static_cast<int16_t>(weights.blue))};
     const __m128i zero = _mm_setzero_si128();
-    int best = 0, first = 0, second = 0;
-    for (int i = 0; i < 15; i++) {
-        alignas(16) int distances[16];
+    // Row i holds the distances from colour i to colours i + 1 to 15, and -1 elsewhere.
+    __m128i rows[15][4], largest = _mm_set1_epi32(-1);
+    for (int i = 0; i < 15; i++)
         for (int half = 0; half < 2; half++) {
             __m128i d[3], wd[3];
             for (int c = 0; c < 3; c++) {
@@ -61,16 +80,31 @@ inline void farthestPair(const Colour colours[16], const ImageFormat::Weights &w
             __m128i high = _mm_add_epi32(
                 _mm_madd_epi16(_mm_unpackhi_epi16(d[0], d[1]), _mm_unpackhi_epi16(wd[0], wd[1])),
                 _mm_madd_epi16(_mm_unpackhi_epi16(d[2], zero), _mm_unpackhi_epi16(wd[2], zero)));
-            _mm_store_si128(reinterpret_cast<__m128i *>(distances + 8 * half), low);
-            _mm_store_si128(reinterpret_cast<__m128i *>(distances + 8 * half + 4), high);
-        }
-        for (int j = i + 1; j < 16; j++)
-            if (distances[j] > best || best == 0) {
-                best = distances[j];
-                first = i;
-                second = j;
+            for (int q = 0; q < 2; q++) {
+                int first = 8 * half + 4 * q;
+                __m128i later = _mm_cmpgt_epi32(_mm_setr_epi32(first, first + 1, first + 2, first + 3),
+                                                _mm_set1_epi32(i));
+                __m128i row = _mm_or_si128(_mm_and_si128(later, q ? high : low),
+                                           _mm_andnot_si128(later, _mm_set1_epi32(-1)));
+                rows[i][2 * half + q] = row;
+                largest = maximum(largest, row);
             }
-    }
+        }
+    largest = maximum(largest, _mm_shuffle_epi32(largest, _MM_SHUFFLE(1, 0, 3, 2)));
+    largest = maximum(largest, _mm_shuffle_epi32(largest, _MM_SHUFFLE(2, 3, 0, 1)));
+    int first = 14, second = 15;
+    if (_mm_cvtsi128_si32(largest) > 0)
+        for (int i = 0; i < 15; i++) {
+            int hits = 0;
+            for (int q = 0; q < 4; q++)
+                hits |= _mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(rows[i][q], largest)))
+                        << (4 * q);
+            if (hits) {
+                first = i;
+                second = std::countr_zero(unsigned(hits));
+                break;
+            }
+        }
     e0 = colours[first];
     e1 = colours[second];
 }
@@ -112,12 +146,6 @@ void forLattice(const Colour &e0, const Colour &s0, const Colour &e1, const Colo
         Colour p1 = {at(e1, s1, 0, r, 1), at(e1, s1, 1, g, 1), at(e1, s1, 2, b, 1)};
         visit(p0, p1);
     });
-}
-
-// The lane-wise minimum of signed 32-bit lanes (SSE2 has none).
-inline __m128i minimum(__m128i a, __m128i b) {
-    __m128i greater = _mm_cmpgt_epi32(a, b);
-    return _mm_or_si128(_mm_and_si128(greater, b), _mm_andnot_si128(greater, a));
 }
 
 /* The lattice search of an encoder whose error is, per pixel, the smallest over four candidate
@@ -176,16 +204,53 @@ public:
     void score(int r, int g, int b, int sums[2]) const {
         const int(&tr)[4][16] = tables[0][r], (&tg)[4][16] = tables[1][g],
                  (&tb)[4][16] = tables[2][b];
-        int best[16];
-        for (int i = 0; i < 16; i++)
-            best[i] = tr[0][i] + tg[0][i] + tb[0][i];
-        for (int k = 1; k < 4; k++)
-            for (int i = 0; i < 16; i++)
-                best[i] = std::min(best[i], tr[k][i] + tg[k][i] + tb[k][i]);
-        sums[0] = sums[1] = 0;
-        for (int i = 0; i < 8; i++) {
-            sums[0] += best[i];
-            sums[1] += best[i + 8];
+        auto at = [](const int *row, int j) {
+            return _mm_loadu_si128(reinterpret_cast<const __m128i *>(row + 4 * j));
+        };
+        __m128i best[4];
+        for (int j = 0; j < 4; j++) {
+            best[j] = _mm_add_epi32(_mm_add_epi32(at(tr[0], j), at(tg[0], j)), at(tb[0], j));
+            for (int k = 1; k < 4; k++)
+                best[j] = minimum(best[j], _mm_add_epi32(_mm_add_epi32(at(tr[k], j), at(tg[k], j)),
+                                                         at(tb[k], j)));
+        }
+        sums[0] = horizontalSum(_mm_add_epi32(best[0], best[1]));
+        sums[1] = horizontalSum(_mm_add_epi32(best[2], best[3]));
+    }
+
+    // The lattice centre: both endpoints where the search starts.
+    int centre(int channel) const { return index[channel][channel == 1 ? 12 : 7]; }
+
+    /* Calls visit(r, g, b) for each combination of channel pairs in the order the lattice first
+     * meets it, once each and leaving out the centre's. For one a, the candidates are every
+     * red pair of its b, green pair of its c and blue pair of its d, so only the distinct pairs
+     * of each are walked; combinations met under an earlier a are flagged.
+     */
+    template <class Visit>
+    void forEachFresh(Visit visit) const {
+        const int green = counts[1], blue = counts[2];
+        unsigned char seen[15 * MAX_PAIRS * 15]; // red and blue meet at most 15 pairs
+        memset(seen, 0, size_t(counts[0] * green * blue));
+        seen[(centre(0) * green + centre(1)) * blue + centre(2)] = 1;
+        for (int a = 0; a <= 4; a++) {
+            int distinct[3][5], found[3] = {0, 0, 0};
+            for (int channel = 0; channel < 3; channel++)
+                for (int inner = 0; inner < LATTICE_INNER[channel]; inner++) {
+                    int pair = index[channel][a * LATTICE_INNER[channel] + inner];
+                    if (std::find(distinct[channel], distinct[channel] + found[channel], pair) ==
+                        distinct[channel] + found[channel])
+                        distinct[channel][found[channel]++] = pair;
+                }
+            for (int i = 0; i < found[0]; i++)
+                for (int j = 0; j < found[1]; j++)
+                    for (int k = 0; k < found[2]; k++) {
+                        int r = distinct[0][i], g = distinct[1][j], b = distinct[2][k];
+                        unsigned char &flag = seen[(r * green + g) * blue + b];
+                        if (!flag) {
+                            flag = 1;
+                            visit(r, g, b);
+                        }
+                    }
         }
     }
 
@@ -246,10 +311,7 @@ private:
                     nearest[j] = minimum(nearest[j], squares[j]);
                 }
             }
-            __m128i sum = _mm_add_epi32(nearest[0], nearest[1]);
-            sum = _mm_add_epi32(sum, _mm_shuffle_epi32(sum, _MM_SHUFFLE(1, 0, 3, 2)));
-            sum = _mm_add_epi32(sum, _mm_shuffle_epi32(sum, _MM_SHUFFLE(2, 3, 0, 1)));
-            bounds[channel][which][half] = _mm_cvtsi128_si32(sum);
+            bounds[channel][which][half] = horizontalSum(_mm_add_epi32(nearest[0], nearest[1]));
         }
     }
 
@@ -258,27 +320,6 @@ private:
     Pair pairs[3][MAX_PAIRS];
     int bounds[3][MAX_PAIRS][2];
     int tables[3][MAX_PAIRS][4][16];
-};
-
-// Which combinations of the tables' channel pairs a search has scored already.
-class LatticeSeen {
-public:
-    explicit LatticeSeen(const LatticeTables &tables)
-        : green(tables.pairCount(1)), blue(tables.pairCount(2)) {
-        memset(flags, 0, size_t(tables.pairCount(0) * green * blue));
-    }
-
-    // Marks the combination; false when it was marked before.
-    bool mark(int r, int g, int b) {
-        unsigned char &flag = flags[(r * green + g) * blue + b];
-        bool fresh = !flag;
-        flag = 1;
-        return fresh;
-    }
-
-private:
-    int green, blue;
-    unsigned char flags[15 * LatticeTables::MAX_PAIRS * 15];
 };
 
 inline uint64_t readLittle(const unsigned char *bytes, int count) {

@@ -380,16 +380,12 @@ void ImageFormat::encode_dxt(unsigned char *block, const unsigned char *src, int
     for (int c = 0; c < 3; c++)
         step[c] = std::max(std::abs(e1[c] - e0[c]) >> 4, 1);
     LatticeTables tables = dxtTables(colours, weights, e0, e1, step);
-    int centre[3] = {tables.pairAt(0, 7), tables.pairAt(1, 12), tables.pairAt(2, 7)};
+    int chosen[3] = {tables.centre(0), tables.centre(1), tables.centre(2)};
     int sums[2];
-    tables.score(centre[0], centre[1], centre[2], sums);
+    tables.score(chosen[0], chosen[1], chosen[2], sums);
     int best = sums[0] + sums[1];
-    int chosen[3] = {centre[0], centre[1], centre[2]};
-    LatticeSeen seen(tables);
-    seen.mark(centre[0], centre[1], centre[2]);
-    forLatticeCoordinates([&](int rc, int gc, int bc) {
-        int r = tables.pairAt(0, rc), g = tables.pairAt(1, gc), b = tables.pairAt(2, bc);
-        if (!seen.mark(r, g, b) || tables.bound(r, g, b, 0) + tables.bound(r, g, b, 1) >= best)
+    tables.forEachFresh([&](int r, int g, int b) {
+        if (tables.bound(r, g, b, 0) + tables.bound(r, g, b, 1) >= best)
             return;
         tables.score(r, g, b, sums);
         if (sums[0] + sums[1] < best) {

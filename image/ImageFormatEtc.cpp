@@ -246,10 +246,7 @@ struct HalfLanes {
             for (int j = 0; j < 2; j++)
                 best[j] = BlockSearch::minimum(best[j], next[j]);
         }
-        __m128i sum = _mm_add_epi32(best[0], best[1]);
-        sum = _mm_add_epi32(sum, _mm_shuffle_epi32(sum, _MM_SHUFFLE(1, 0, 3, 2)));
-        sum = _mm_add_epi32(sum, _mm_shuffle_epi32(sum, _MM_SHUFFLE(2, 3, 0, 1)));
-        return _mm_cvtsi128_si32(sum);
+        return BlockSearch::horizontalSum(_mm_add_epi32(best[0], best[1]));
     }
 
 };
@@ -500,16 +497,11 @@ void ImageFormat::EtcSearch::refine(Pairing &pairing, const Colour averages[2]) 
         return colour;
     };
 
-    BlockSearch::LatticeSeen seen(tables);
-    seen.mark(tables.pairAt(0, 7), tables.pairAt(1, 12), tables.pairAt(2, 7));
-    BlockSearch::forLatticeCoordinates([&](int rc, int gc, int bc) {
-        const int chosen[3] = {tables.pairAt(0, rc), tables.pairAt(1, gc), tables.pairAt(2, bc)};
-        int bounds[2] = {tables.bound(chosen[0], chosen[1], chosen[2], 0),
-                         tables.bound(chosen[0], chosen[1], chosen[2], 1)};
-        bool hopeless = differential
-                            ? bounds[0] + bounds[1] >= pairing.errors[0] + pairing.errors[1]
-                            : bounds[0] >= pairing.errors[0] && bounds[1] >= pairing.errors[1];
-        if (!seen.mark(chosen[0], chosen[1], chosen[2]) || hopeless)
+    tables.forEachFresh([&](int r, int g, int b) {
+        const int chosen[3] = {r, g, b};
+        int bounds[2] = {tables.bound(r, g, b, 0), tables.bound(r, g, b, 1)};
+        if (differential ? bounds[0] + bounds[1] >= pairing.errors[0] + pairing.errors[1]
+                         : bounds[0] >= pairing.errors[0] && bounds[1] >= pairing.errors[1])
             return;
         int errors[2];
         tables.score(chosen[0], chosen[1], chosen[2], errors);
