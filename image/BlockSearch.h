@@ -114,38 +114,33 @@ inline void farthestPair(const Colour colours[16], const ImageFormat::Weights &w
  * (a - c, a + c - 4), blue by (a - d - 1, a + d - 3). Each channel is clamped to 0..max.
  *
  * A channel's pair of offsets depends on a and one inner counter only (b, c or d): its
- * coordinate, a * 3 + inner for red and blue, a * 5 + inner for green.
+ * coordinate is a * 3 + inner for red and blue, a * 5 + inner for green.
  */
 constexpr int LATTICE_INNER[3] = {3, 5, 3};
 
-inline int latticeOffset(int channel, int coordinate, int endpoint) {
-    int a = coordinate / LATTICE_INNER[channel], inner = coordinate % LATTICE_INNER[channel];
+inline int latticeOffset(int channel, int a, int inner, int endpoint) {
     int shift = channel == 1 ? 0 : 1;
     return endpoint == 0 ? a - inner - shift : a + inner - 4 + shift;
-}
-
-// Calls visit(r, g, b) with the three channel coordinates of each candidate, in lattice order.
-template <class Visit>
-void forLatticeCoordinates(Visit visit) {
-    for (int a = 0; a <= 4; a++)
-        for (int b = 0; b <= 2; b++)
-            for (int c = 0; c <= 4; c++)
-                for (int d = 0; d <= 2; d++)
-                    visit(a * 3 + b, a * 5 + c, a * 3 + d);
 }
 
 template <class Visit>
 void forLattice(const Colour &e0, const Colour &s0, const Colour &e1, const Colour &s1, int max,
                 Visit visit) {
-    auto at = [max](const Colour &e, const Colour &s, int channel, int coordinate, int endpoint) {
-        return std::clamp(e[channel] + latticeOffset(channel, coordinate, endpoint) * s[channel],
-                          0, max);
+    auto at = [max](const Colour &e, const Colour &s, int channel, int a, int inner,
+                    int endpoint) {
+        return std::clamp(e[channel] + latticeOffset(channel, a, inner, endpoint) * s[channel], 0,
+                          max);
     };
-    forLatticeCoordinates([&](int r, int g, int b) {
-        Colour p0 = {at(e0, s0, 0, r, 0), at(e0, s0, 1, g, 0), at(e0, s0, 2, b, 0)};
-        Colour p1 = {at(e1, s1, 0, r, 1), at(e1, s1, 1, g, 1), at(e1, s1, 2, b, 1)};
-        visit(p0, p1);
-    });
+    for (int a = 0; a <= 4; a++)
+        for (int b = 0; b <= 2; b++)
+            for (int c = 0; c <= 4; c++)
+                for (int d = 0; d <= 2; d++) {
+                    Colour p0 = {at(e0, s0, 0, a, b, 0), at(e0, s0, 1, a, c, 0),
+                                 at(e0, s0, 2, a, d, 0)};
+                    Colour p1 = {at(e1, s1, 0, a, b, 1), at(e1, s1, 1, a, c, 1),
+                                 at(e1, s1, 2, a, d, 1)};
+                    visit(p0, p1);
+                }
 }
 
 /* The lattice search of an encoder whose error is, per pixel, the smallest over four candidate
@@ -173,21 +168,23 @@ public:
     LatticeTables(const int pixels[3][16], const int weights[3], const Colour &e0, const Colour &s0,
                   const Colour &e1, const Colour &s1, int max, Quantise quantise, Values values) {
         for (int channel = 0; channel < 3; channel++)
-            for (int coordinate = 0; coordinate < 5 * LATTICE_INNER[channel]; coordinate++) {
-                int v0 = std::clamp(e0[channel] + latticeOffset(channel, coordinate, 0) *
-                                                       s0[channel], 0, max);
-                int v1 = std::clamp(e1[channel] + latticeOffset(channel, coordinate, 1) *
-                                                       s1[channel], 0, max);
-                Pair pair;
-                quantise(channel, v0, v1, pair.first, pair.second);
-                index[channel][coordinate] = find(channel, pair);
-                if (index[channel][coordinate] == counts[channel]) {
-                    int entries[2][4];
-                    values(channel, pair.first, pair.second, entries);
-                    fill(channel, counts[channel]++, pair, pixels[channel], weights[channel],
-                         entries);
+            for (int a = 0, coordinate = 0; a <= 4; a++)
+                for (int inner = 0; inner < LATTICE_INNER[channel]; inner++, coordinate++) {
+                    int v0 = std::clamp(
+                        e0[channel] + latticeOffset(channel, a, inner, 0) * s0[channel], 0, max);
+                    int v1 = std::clamp(
+                        e1[channel] + latticeOffset(channel, a, inner, 1) * s1[channel], 0, max);
+                    Pair pair;
+                    quantise(channel, v0, v1, pair.first, pair.second);
+                    int &at = index[channel][coordinate];
+                    at = find(channel, pair);
+                    if (at == counts[channel]) {
+                        int entries[2][4];
+                        values(channel, pair.first, pair.second, entries);
+                        fill(channel, counts[channel]++, pair, pixels[channel], weights[channel],
+                             entries);
+                    }
                 }
-            }
     }
 
     // The distinct pair of a channel at a lattice coordinate, and the pair itself.
@@ -279,12 +276,14 @@ private:
     // The pair's index, or the channel's count for a new pair. Neighbouring coordinates mostly
     // share a pair, so the search starts from the newest.
     int find(int channel, const Pair &pair) const {
+        int key = keyOf(pair);
         for (int which = counts[channel] - 1; which >= 0; which--)
-            if (pairs[channel][which].first == pair.first &&
-                pairs[channel][which].second == pair.second)
+            if (keys[channel][which] == key)
                 return which;
         return counts[channel];
     }
+
+    static int keyOf(const Pair &pair) { return pair.first << 16 | pair.second; }
 
     /* The weighted squared differences in 16-bit lanes: each difference d (at most 1023) sits
      * twice in a 32-bit lane, times the two halves of the weight (each at most 32), so one
@@ -293,6 +292,7 @@ private:
     void fill(int channel, int which, const Pair &pair, const int pixels[16], int weight,
               const int entries[2][4]) {
         pairs[channel][which] = pair;
+        keys[channel][which] = keyOf(pair);
         int(&table)[4][16] = tables[channel][which];
         __m128i halves = _mm_set1_epi32(weight / 2 | (weight - weight / 2) << 16);
         for (int half = 0; half < 2; half++) {
@@ -318,6 +318,7 @@ private:
     int counts[3] = {0, 0, 0};
     int index[3][MAX_PAIRS];
     Pair pairs[3][MAX_PAIRS];
+    int keys[3][MAX_PAIRS];
     int bounds[3][MAX_PAIRS][2];
     int tables[3][MAX_PAIRS][4][16];
 };

@@ -294,15 +294,16 @@ LatticeTables dxtTables(const Colour colours[16], const ImageFormat::Weights &we
         for (int c = 0; c < 3; c++)
             pixels[c][i] = colours[i][c];
     const int channel_weights[3] = {weights.red, weights.green, weights.blue};
-    auto bits = [](int channel) { return channel == 1 ? 6 : 5; };
     auto quantise = [&](int channel, int v0, int v1, int &q0, int &q1) {
         float factor = channel == 1 ? ImageFormat::TO_6_BITS : ImageFormat::TO_5_BITS;
         q0 = ImageFormat::to_bits(v0 / 4, factor);
         q1 = ImageFormat::to_bits(v1 / 4, factor);
     };
     auto values = [&](int channel, int q0, int q1, int out[2][4]) {
-        int p0 = ImageFormat::from_bits(q0, bits(channel)) * 4;
-        int p1 = ImageFormat::from_bits(q1, bits(channel)) * 4;
+        auto expand = [channel](int q) {
+            return (channel == 1 ? ImageFormat::from_bits(q, 6) : ImageFormat::from_bits(q, 5)) * 4;
+        };
+        int p0 = expand(q0), p1 = expand(q1);
         for (int half = 0; half < 2; half++) {
             out[half][0] = p0;
             out[half][1] = p1;

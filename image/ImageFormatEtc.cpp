@@ -62,9 +62,15 @@ Colour clamped(const Colour &colour, int offset) {
 
 using Palette = std::array<Colour, 4>;
 
+// Written out channel by channel: the encoder builds 32 of these per half.
 Palette tablePalette(const Colour &base, int table) {
     int a = ETC_MODIFIERS[table][0], b = ETC_MODIFIERS[table][1];
-    return {clamped(base, a), clamped(base, b), clamped(base, -a), clamped(base, -b)};
+    const int modifiers[4] = {a, b, -a, -b};
+    Palette palette;
+    for (int k = 0; k < 4; k++)
+        for (int c = 0; c < 3; c++)
+            palette[size_t(k)][size_t(c)] = std::clamp(base[size_t(c)] + modifiers[k], 0, 255);
+    return palette;
 }
 
 Palette tPalette(const Colour &a, const Colour &b, int distance) {
