@@ -3,11 +3,14 @@
  *
  * Colours are three ints (R, G, B) in the unit the encoder works in (8 bits for ETC, 10 bits for
  * DXT and ATC, 5 bits for PVRTC texels). The farthest pair starts the DXT, ATC and ETC2 searches;
- * the 225-candidate lattice walks around two endpoints in the fixed order every encoder uses.
+ * the 225-candidate lattice walks around two endpoints in the fixed order every encoder uses,
+ * and LatticeTables runs the same search for the DXT and ETC1 encoders from per-channel tables.
+ * The kernels are SSE2, which every x86-64 processor has.
  *
  * Rules of use:
  * - Include only from the codec sources of image/; nothing here is part of the interface.
  * - The lattice calls its visitor with candidates already clamped to 0..max.
+ * - farthestPair takes 8-bit colours; weights are at most 64 per channel.
  */
 
 #pragma once

@@ -42,7 +42,8 @@
 
 class ImageFormat {
 public:
-    // How much a difference in each colour channel counts in the colour encoder's errors.
+    // How much a difference in each colour channel counts in the colour encoder's errors; the
+    // encoders' vector kernels take weights up to 64 per channel.
     struct Weights {
         int red;
         int green;
