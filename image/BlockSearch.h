@@ -68,8 +68,10 @@ inline void farthestPair(const Colour colours[16], const ImageFormat::Weights &w
     const __m128i zero = _mm_setzero_si128();
     // Row i holds the distances from colour i to colours i + 1 to 15, and -1 elsewhere.
     __m128i rows[15][4], largest = _mm_set1_epi32(-1);
+    for (int i = 8; i < 15; i++)
+        rows[i][0] = rows[i][1] = largest;
     for (int i = 0; i < 15; i++)
-        for (int half = 0; half < 2; half++) {
+        for (int half = i < 8 ? 0 : 1; half < 2; half++) {
             __m128i d[3], wd[3];
             for (int c = 0; c < 3; c++) {
                 d[c] = _mm_sub_epi16(

@@ -294,10 +294,21 @@ LatticeTables dxtTables(const Colour colours[16], const ImageFormat::Weights &we
         for (int c = 0; c < 3; c++)
             pixels[c][i] = colours[i][c];
     const int channel_weights[3] = {weights.red, weights.green, weights.blue};
+    // The 8-bit values rounded to 5 and to 6 bits, looked up.
+    static constexpr auto ROUNDED = [] {
+        std::array<std::array<unsigned char, 256>, 2> rounded = {};
+        for (int v = 0; v < 256; v++) {
+            rounded[0][size_t(v)] =
+                static_cast<unsigned char>(ImageFormat::to_bits(v, ImageFormat::TO_5_BITS));
+            rounded[1][size_t(v)] =
+                static_cast<unsigned char>(ImageFormat::to_bits(v, ImageFormat::TO_6_BITS));
+        }
+        return rounded;
+    }();
     auto quantise = [&](int channel, int v0, int v1, int &q0, int &q1) {
-        float factor = channel == 1 ? ImageFormat::TO_6_BITS : ImageFormat::TO_5_BITS;
-        q0 = ImageFormat::to_bits(v0 / 4, factor);
-        q1 = ImageFormat::to_bits(v1 / 4, factor);
+        const auto &rounded = ROUNDED[channel == 1];
+        q0 = rounded[size_t(v0 / 4)];
+        q1 = rounded[size_t(v1 / 4)];
     };
     auto values = [&](int channel, int q0, int q1, int out[2][4]) {
         auto expand = [channel](int q) {
