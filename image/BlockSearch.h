@@ -226,7 +226,9 @@ public:
     /* Calls visit(r, g, b) for each combination of channel pairs in the order the lattice first
      * meets it, once each and leaving out the centre's. For one a, the candidates are every
      * red pair of its b, green pair of its c and blue pair of its d, so only the distinct pairs
-     * of each are walked; combinations met under an earlier a are flagged.
+     * of each are walked; combinations met before are flagged. Rounding is monotonic, so along
+     * one a the endpoints move apart and a pair repeats only next to itself; the flags catch
+     * any other repeat.
      */
     template <class Visit>
     void forEachFresh(Visit visit) const {
@@ -239,8 +241,7 @@ public:
             for (int channel = 0; channel < 3; channel++)
                 for (int inner = 0; inner < LATTICE_INNER[channel]; inner++) {
                     int pair = index[channel][a * LATTICE_INNER[channel] + inner];
-                    if (std::find(distinct[channel], distinct[channel] + found[channel], pair) ==
-                        distinct[channel] + found[channel])
+                    if (found[channel] == 0 || distinct[channel][found[channel] - 1] != pair)
                         distinct[channel][found[channel]++] = pair;
                 }
             for (int i = 0; i < found[0]; i++)
