@@ -46,6 +46,32 @@ inline int horizontalSum(__m128i lanes) {
     return _mm_cvtsi128_si32(lanes);
 }
 
+/* The weighted squared distances of eight 8-bit colours, one 16-bit lane each per channel, to
+ * one colour (given per channel, broadcast), four per result register. 8-bit differences times
+ * weights up to 128 stay within 16 bits, and _mm_madd_epi16 sums the products exactly.
+ */
+inline void laneDistances(const __m128i channels[3], const __m128i weights[3],
+                          const __m128i colour[3], __m128i out[2]) {
+    __m128i d[3], wd[3];
+    for (int c = 0; c < 3; c++) {
+        d[c] = _mm_sub_epi16(channels[c], colour[c]);
+        wd[c] = _mm_mullo_epi16(d[c], weights[c]);
+    }
+    const __m128i zero = _mm_setzero_si128();
+    out[0] = _mm_add_epi32(
+        _mm_madd_epi16(_mm_unpacklo_epi16(d[0], d[1]), _mm_unpacklo_epi16(wd[0], wd[1])),
+        _mm_madd_epi16(_mm_unpacklo_epi16(d[2], zero), _mm_unpacklo_epi16(wd[2], zero)));
+    out[1] = _mm_add_epi32(
+        _mm_madd_epi16(_mm_unpackhi_epi16(d[0], d[1]), _mm_unpackhi_epi16(wd[0], wd[1])),
+        _mm_madd_epi16(_mm_unpackhi_epi16(d[2], zero), _mm_unpackhi_epi16(wd[2], zero)));
+}
+
+inline void laneWeights(const ImageFormat::Weights &weights, __m128i out[3]) {
+    out[0] = _mm_set1_epi16(static_cast<int16_t>(weights.red));
+    out[1] = _mm_set1_epi16(static_cast<int16_t>(weights.green));
+    out[2] = _mm_set1_epi16(static_cast<int16_t>(weights.blue));
+}
+
 inline int distance(const Colour &a, const Colour &b, const ImageFormat::Weights &weights) {
     int dr = a[0] - b[0], dg = a[1] - b[1], db = a[2] - b[2];
     return weights.red * dr * dr + weights.green * dg * dg + weights.blue * db * db;
@@ -53,8 +79,7 @@ inline int distance(const Colour &a, const Colour &b, const ImageFormat::Weights
 
 /* The pair at the largest weighted distance, in index order; while every pair so far is at
  * distance 0 each later pair replaces it. That is the first pair at the largest distance, or
- * the last pair when every distance is 0. The colours are 8-bit, so each colour's differences
- * to all sixteen, times weights up to 128, fit 16-bit lanes.
+ * the last pair when every distance is 0. The colours are 8-bit, for laneDistances.
  */
 inline void farthestPair(const Colour colours[16], const ImageFormat::Weights &weights, Colour &e0,
                          Colour &e1) {
@@ -62,34 +87,26 @@ inline void farthestPair(const Colour colours[16], const ImageFormat::Weights &w
     for (int i = 0; i < 16; i++)
         for (int c = 0; c < 3; c++)
             lanes[c][i] = static_cast<int16_t>(colours[i][c]);
-    const __m128i w[3] = {_mm_set1_epi16(static_cast<int16_t>(weights.red)),
-                          _mm_set1_epi16(static_cast<int16_t>(weights.green)),
-                          _mm_set1_epi16(static_cast<int16_t>(weights.blue))};
-    const __m128i zero = _mm_setzero_si128();
+    __m128i w[3], halves[2][3];
+    laneWeights(weights, w);
+    for (int half = 0; half < 2; half++)
+        for (int c = 0; c < 3; c++)
+            halves[half][c] = _mm_load_si128(reinterpret_cast<const __m128i *>(lanes[c] + 8 * half));
     // Row i holds the distances from colour i to colours i + 1 to 15, and -1 elsewhere.
     __m128i rows[15][4], largest = _mm_set1_epi32(-1);
     for (int i = 8; i < 15; i++)
         rows[i][0] = rows[i][1] = largest;
     for (int i = 0; i < 15; i++)
         for (int half = i < 8 ? 0 : 1; half < 2; half++) {
-            __m128i d[3], wd[3];
-            for (int c = 0; c < 3; c++) {
-                d[c] = _mm_sub_epi16(
-                    _mm_load_si128(reinterpret_cast<const __m128i *>(lanes[c] + 8 * half)),
-                    _mm_set1_epi16(lanes[c][i]));
-                wd[c] = _mm_mullo_epi16(d[c], w[c]);
-            }
-            __m128i low = _mm_add_epi32(
-                _mm_madd_epi16(_mm_unpacklo_epi16(d[0], d[1]), _mm_unpacklo_epi16(wd[0], wd[1])),
-                _mm_madd_epi16(_mm_unpacklo_epi16(d[2], zero), _mm_unpacklo_epi16(wd[2], zero)));
-            __m128i high = _mm_add_epi32(
-                _mm_madd_epi16(_mm_unpackhi_epi16(d[0], d[1]), _mm_unpackhi_epi16(wd[0], wd[1])),
-                _mm_madd_epi16(_mm_unpackhi_epi16(d[2], zero), _mm_unpackhi_epi16(wd[2], zero)));
+            const __m128i colour[3] = {_mm_set1_epi16(lanes[0][i]), _mm_set1_epi16(lanes[1][i]),
+                                       _mm_set1_epi16(lanes[2][i])};
+            __m128i distances[2];
+            laneDistances(halves[half], w, colour, distances);
             for (int q = 0; q < 2; q++) {
                 int first = 8 * half + 4 * q;
                 __m128i later = _mm_cmpgt_epi32(_mm_setr_epi32(first, first + 1, first + 2, first + 3),
                                                 _mm_set1_epi32(i));
-                __m128i row = _mm_or_si128(_mm_and_si128(later, q ? high : low),
+                __m128i row = _mm_or_si128(_mm_and_si128(later, distances[q]),
                                            _mm_andnot_si128(later, _mm_set1_epi32(-1)));
                 rows[i][2 * half + q] = row;
                 largest = maximum(largest, row);

@@ -204,10 +204,7 @@ int etcPaletteError(const Colour pixels[16], EtcHalf half, const Palette &palett
     return sum;
 }
 
-/* The eight pixels of a half in 16-bit lanes, one register per channel, and the channel
- * weights beside them. 8-bit differences times weights up to 128 stay within 16 bits, and
- * pairs of such products summed by _mm_madd_epi16 give exact 32-bit distances.
- */
+// The eight pixels of a half in 16-bit lanes, one register per channel, for laneDistances.
 struct HalfLanes {
     __m128i channels[3];
     __m128i weights[3];
@@ -220,27 +217,16 @@ struct HalfLanes {
                     lanes[c][n] = static_cast<int16_t>(pixels[i][c]);
                 n++;
             }
-        const int channel_weights[3] = {w.red, w.green, w.blue};
-        for (int c = 0; c < 3; c++) {
+        for (int c = 0; c < 3; c++)
             channels[c] = _mm_load_si128(reinterpret_cast<const __m128i *>(lanes[c]));
-            weights[c] = _mm_set1_epi16(static_cast<int16_t>(channel_weights[c]));
-        }
+        BlockSearch::laneWeights(w, weights);
     }
 
-    // The weighted squared distances of the eight pixels to colour, four per register.
     void distances(const Colour &colour, __m128i out[2]) const {
-        __m128i d[3], wd[3];
-        for (int c = 0; c < 3; c++) {
-            d[c] = _mm_sub_epi16(channels[c], _mm_set1_epi16(static_cast<int16_t>(colour[c])));
-            wd[c] = _mm_mullo_epi16(d[c], weights[c]);
-        }
-        __m128i zero = _mm_setzero_si128();
-        out[0] = _mm_add_epi32(
-            _mm_madd_epi16(_mm_unpacklo_epi16(d[0], d[1]), _mm_unpacklo_epi16(wd[0], wd[1])),
-            _mm_madd_epi16(_mm_unpacklo_epi16(d[2], zero), _mm_unpacklo_epi16(wd[2], zero)));
-        out[1] = _mm_add_epi32(
-            _mm_madd_epi16(_mm_unpackhi_epi16(d[0], d[1]), _mm_unpackhi_epi16(wd[0], wd[1])),
-            _mm_madd_epi16(_mm_unpackhi_epi16(d[2], zero), _mm_unpackhi_epi16(wd[2], zero)));
+        const __m128i broadcast[3] = {_mm_set1_epi16(static_cast<int16_t>(colour[0])),
+                                      _mm_set1_epi16(static_cast<int16_t>(colour[1])),
+                                      _mm_set1_epi16(static_cast<int16_t>(colour[2]))};
+        BlockSearch::laneDistances(channels, weights, broadcast, out);
     }
 
     // The half's error against a palette: per pixel the nearest colour's distance, summed.
