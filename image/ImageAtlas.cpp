@@ -11,7 +11,7 @@
 // The tree of one attempt: rectangles in atlas pixels, held in one array and linked by index.
 // A node has two children or none; a leaf may hold one entry. Each node keeps the largest
 // width, height and area among the empty leaves below it, so that the first-fit walk passes
-// over subtrees where no leaf can fit.
+// over subtrees where no leaf can fit; a leaf narrower or lower than every entry counts as full.
 struct ImageAtlas::Packing {
     struct Node {
         int x0, y0, x1, y1;
@@ -21,7 +21,8 @@ struct ImageAtlas::Packing {
         int64_t free_area = 0;
         Entry *entry = nullptr;
 
-        void setFree(bool empty) {
+        void setFree(bool empty, int narrowest, int lowest) {
+            empty = empty && x1 - x0 >= narrowest && y1 - y0 >= lowest;
             free_width = empty ? x1 - x0 : 0;
             free_height = empty ? y1 - y0 : 0;
             free_area = int64_t(free_width) * free_height;
@@ -34,10 +35,15 @@ struct ImageAtlas::Packing {
     };
     std::vector<Node> nodes;
     std::vector<int> pending;
+    int narrowest, lowest; // the smallest width and the smallest height of the entries
 
-    explicit Packing(int side) {
+    Packing(int side, Entry **entries, int count) : narrowest(side + 1), lowest(side + 1) {
+        for (int i = 0; i < count; i++) {
+            narrowest = std::min(narrowest, entries[i]->width);
+            lowest = std::min(lowest, entries[i]->height);
+        }
         nodes.push_back({0, 0, side, side});
-        nodes[0].setFree(true);
+        nodes[0].setFree(true, narrowest, lowest);
     }
 
     // First fit, left before right. The walk keeps its own stack: the tree grows deep when
@@ -71,7 +77,7 @@ struct ImageAtlas::Packing {
                 return false;
             if (width == entry->width && height == entry->height) {
                 nodes[size_t(index)].entry = entry;
-                nodes[size_t(index)].setFree(false);
+                nodes[size_t(index)].setFree(false, narrowest, lowest);
                 refreshAncestors(index);
                 return true;
             }
@@ -84,8 +90,8 @@ struct ImageAtlas::Packing {
             } else {
                 left.y1 = right.y0 = node.y0 + entry->height;
             }
-            left.setFree(true);
-            right.setFree(true);
+            left.setFree(true, narrowest, lowest);
+            right.setFree(true, narrowest, lowest);
             int first = int(nodes.size());
             nodes[size_t(index)].left = first;
             nodes.push_back(left);
@@ -169,7 +175,7 @@ std::unique_ptr<Image> ImageAtlas::create(int size) {
 }
 
 std::unique_ptr<Image> ImageAtlas::tryPacking(Entry **entries, int count, int start, int side) {
-    Packing packing(side);
+    Packing packing(side, entries, count);
     for (int i = start; i < count; i++)
         if (!packing.insert(entries[i]))
             return nullptr;
