@@ -91,7 +91,8 @@ inline void farthestPair(const Colour colours[16], const ImageFormat::Weights &w
     laneWeights(weights, w);
     for (int half = 0; half < 2; half++)
         for (int c = 0; c < 3; c++)
-            halves[half][c] = _mm_load_si128(reinterpret_cast<const __m128i *>(lanes[c] + 8 * half));
+            halves[half][c] =
+                _mm_load_si128(reinterpret_cast<const __m128i *>(lanes[c] + 8 * half));
     // Row i holds the distances from colour i to colours i + 1 to 15, and -1 elsewhere.
     __m128i rows[15][4], largest = _mm_set1_epi32(-1);
     for (int i = 8; i < 15; i++)
@@ -104,8 +105,8 @@ inline void farthestPair(const Colour colours[16], const ImageFormat::Weights &w
             laneDistances(halves[half], w, colour, distances);
             for (int q = 0; q < 2; q++) {
                 int first = 8 * half + 4 * q;
-                __m128i later = _mm_cmpgt_epi32(_mm_setr_epi32(first, first + 1, first + 2, first + 3),
-                                                _mm_set1_epi32(i));
+                __m128i later = _mm_cmpgt_epi32(
+                    _mm_setr_epi32(first, first + 1, first + 2, first + 3), _mm_set1_epi32(i));
                 __m128i row = _mm_or_si128(_mm_and_si128(later, distances[q]),
                                            _mm_andnot_si128(later, _mm_set1_epi32(-1)));
                 rows[i][2 * half + q] = row;
@@ -148,8 +149,7 @@ inline int latticeOffset(int channel, int a, int inner, int endpoint) {
 template <class Visit>
 void forLattice(const Colour &e0, const Colour &s0, const Colour &e1, const Colour &s1, int max,
                 Visit visit) {
-    auto at = [max](const Colour &e, const Colour &s, int channel, int a, int inner,
-                    int endpoint) {
+    auto at = [max](const Colour &e, const Colour &s, int channel, int a, int inner, int endpoint) {
         return std::clamp(e[channel] + latticeOffset(channel, a, inner, endpoint) * s[channel], 0,
                           max);
     };
@@ -222,7 +222,7 @@ public:
     // The two slot sums of the candidate made of pairs r, g and b.
     void score(int r, int g, int b, int sums[2]) const {
         const int(&tr)[4][16] = tables[0][r], (&tg)[4][16] = tables[1][g],
-                 (&tb)[4][16] = tables[2][b];
+              (&tb)[4][16] = tables[2][b];
         auto at = [](const int *row, int j) {
             return _mm_loadu_si128(reinterpret_cast<const __m128i *>(row + 4 * j));
         };
@@ -280,7 +280,7 @@ public:
      */
     uint32_t nearest(int r, int g, int b, const int order[4]) const {
         const int(&tr)[4][16] = tables[0][r], (&tg)[4][16] = tables[1][g],
-                 (&tb)[4][16] = tables[2][b];
+              (&tb)[4][16] = tables[2][b];
         int keys[16];
         for (int i = 0; i < 16; i++)
             keys[i] = INT32_MAX;
@@ -320,11 +320,13 @@ private:
         __m128i halves = _mm_set1_epi32(weight / 2 | (weight - weight / 2) << 16);
         for (int half = 0; half < 2; half++) {
             const int *values = pixels + 8 * half;
-            __m128i lanes = _mm_packs_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i *>(values)),
-                                            _mm_loadu_si128(reinterpret_cast<const __m128i *>(values + 4)));
+            __m128i lanes =
+                _mm_packs_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i *>(values)),
+                                _mm_loadu_si128(reinterpret_cast<const __m128i *>(values + 4)));
             __m128i nearest[2] = {_mm_set1_epi32(INT32_MAX), _mm_set1_epi32(INT32_MAX)};
             for (int k = 0; k < 4; k++) {
-                __m128i d = _mm_sub_epi16(lanes, _mm_set1_epi16(static_cast<int16_t>(entries[half][k])));
+                __m128i d =
+                    _mm_sub_epi16(lanes, _mm_set1_epi16(static_cast<int16_t>(entries[half][k])));
                 __m128i low = _mm_unpacklo_epi16(d, d), high = _mm_unpackhi_epi16(d, d);
                 __m128i squares[2] = {_mm_madd_epi16(low, _mm_mullo_epi16(low, halves)),
                                       _mm_madd_epi16(high, _mm_mullo_epi16(high, halves))};

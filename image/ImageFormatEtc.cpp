@@ -240,7 +240,6 @@ struct HalfLanes {
         }
         return BlockSearch::horizontalSum(_mm_add_epi32(best[0], best[1]));
     }
-
 };
 
 // The pixels of a whole block, as the decoder gives them.
