@@ -4,35 +4,66 @@
 #include "corelib/Log.h"
 #include "math/QuickSort.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
 // The tree of one attempt: rectangles in atlas pixels, held in one array and linked by index.
-// A node has two children or none; a leaf may hold one entry.
+// A node has two children or none; a leaf may hold one entry. Each node keeps the largest
+// width, height and area among the empty leaves below it, so that the first-fit walk passes
+// over subtrees where no leaf can fit; a leaf narrower or lower than every entry counts as full.
 struct ImageAtlas::Packing {
     struct Node {
         int x0, y0, x1, y1;
+        int parent = -1;
         int left = -1; // the right child follows the left one
+        int free_width = 0, free_height = 0;
+        int64_t free_area = 0;
         Entry *entry = nullptr;
+
+        void setFree(bool empty, int narrowest, int lowest) {
+            empty = empty && x1 - x0 >= narrowest && y1 - y0 >= lowest;
+            free_width = empty ? x1 - x0 : 0;
+            free_height = empty ? y1 - y0 : 0;
+            free_area = int64_t(free_width) * free_height;
+        }
+
+        bool mayHold(const Entry *entry) const {
+            return free_width >= entry->width && free_height >= entry->height &&
+                   free_area >= int64_t(entry->width) * entry->height;
+        }
     };
     std::vector<Node> nodes;
+    std::vector<int> pending;
+    int narrowest, lowest; // the smallest width and the smallest height of the entries
 
-    explicit Packing(int side) { nodes.push_back({0, 0, side, side}); }
+    Packing(int side, Entry **entries, int count) : narrowest(side + 1), lowest(side + 1) {
+        for (int i = 0; i < count; i++) {
+            narrowest = std::min(narrowest, entries[i]->width);
+            lowest = std::min(lowest, entries[i]->height);
+        }
+        nodes.push_back({0, 0, side, side});
+        nodes[0].setFree(true, narrowest, lowest);
+    }
 
     // First fit, left before right. The walk keeps its own stack: the tree grows deep when
     // many cells line up.
     bool insert(Entry *entry) {
-        std::vector<int> pending = {0};
+        pending.assign(1, 0);
         while (!pending.empty()) {
             int index = pending.back();
             pending.pop_back();
-            if (nodes[size_t(index)].left >= 0) {
-                pending.push_back(nodes[size_t(index)].left + 1);
-                pending.push_back(nodes[size_t(index)].left);
-                continue;
+            // Down the left children, the right ones waiting on the stack.
+            while (nodes[size_t(index)].mayHold(entry)) {
+                int left = nodes[size_t(index)].left;
+                if (left < 0) {
+                    if (place(index, entry))
+                        return true;
+                    break;
+                }
+                pending.push_back(left + 1);
+                index = left;
             }
-            if (place(index, entry))
-                return true;
         }
         return false;
     }
@@ -46,21 +77,36 @@ struct ImageAtlas::Packing {
                 return false;
             if (width == entry->width && height == entry->height) {
                 nodes[size_t(index)].entry = entry;
+                nodes[size_t(index)].setFree(false, narrowest, lowest);
+                refreshAncestors(index);
                 return true;
             }
             // Split across the larger spare: a vertical cut keeps the entry's width on the
             // left, a horizontal one its height on top.
-            Node left = node, right = node;
+            Node left = {node.x0, node.y0, node.x1, node.y1, index};
+            Node right = left;
             if (height - entry->height < width - entry->width) {
                 left.x1 = right.x0 = node.x0 + entry->width;
             } else {
                 left.y1 = right.y0 = node.y0 + entry->height;
             }
+            left.setFree(true, narrowest, lowest);
+            right.setFree(true, narrowest, lowest);
             int first = int(nodes.size());
             nodes[size_t(index)].left = first;
             nodes.push_back(left);
             nodes.push_back(right);
             index = first;
+        }
+    }
+
+    void refreshAncestors(int index) {
+        for (int at = nodes[size_t(index)].parent; at >= 0; at = nodes[size_t(at)].parent) {
+            Node &node = nodes[size_t(at)];
+            const Node &left = nodes[size_t(node.left)], &right = nodes[size_t(node.left) + 1];
+            node.free_width = std::max(left.free_width, right.free_width);
+            node.free_height = std::max(left.free_height, right.free_height);
+            node.free_area = std::max(left.free_area, right.free_area);
         }
     }
 };
@@ -129,7 +175,7 @@ std::unique_ptr<Image> ImageAtlas::create(int size) {
 }
 
 std::unique_ptr<Image> ImageAtlas::tryPacking(Entry **entries, int count, int start, int side) {
-    Packing packing(side);
+    Packing packing(side, entries, count);
     for (int i = start; i < count; i++)
         if (!packing.insert(entries[i]))
             return nullptr;

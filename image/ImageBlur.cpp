@@ -20,6 +20,32 @@ namespace {
 template <class T>
 using BlurSum = std::conditional_t<std::is_floating_point_v<T>, double, uint64_t>;
 
+/* The mean of a window of integer samples, truncated, without a division per sample: for a
+ * window w and sums s with s * w < 2^48 (16-bit samples and windows up to 65535),
+ * s * ceil(2^48 / w) / 2^48 truncates to s / w exactly, the product staying within 64 bits.
+ * Float sums and larger windows divide.
+ */
+template <class T>
+class WindowMean {
+public:
+    explicit WindowMean(BlurSum<T> window) : window(window) {
+        if constexpr (!std::is_floating_point_v<T>)
+            if (window <= 65535)
+                reciprocal = ((uint64_t(1) << 48) + window - 1) / window;
+    }
+
+    T operator()(BlurSum<T> sum) const {
+        if constexpr (!std::is_floating_point_v<T>)
+            if (reciprocal)
+                return T(sum * reciprocal >> 48);
+        return T(sum / window);
+    }
+
+private:
+    BlurSum<T> window;
+    uint64_t reciprocal = 0;
+};
+
 // Box filters lanes parallel lines of count samples each: sample k of lane l lies at
 // k * step + l * sizeof(T) bytes. Each sample becomes the mean of the 2 * radius + 1 samples
 // centred on it, the first and last samples repeating beyond the ends; integer means are
@@ -28,7 +54,7 @@ template <class T>
 void boxLines(const unsigned char *src, unsigned char *dst, size_t lanes, int count, size_t step,
               int radius, std::vector<BlurSum<T>> &sums) {
     const int64_t r = radius, last = count - 1;
-    const auto window = BlurSum<T>(2 * r + 1);
+    const WindowMean<T> mean(BlurSum<T>(2 * r + 1));
     auto line = [&](int64_t k) { return src + size_t(std::clamp<int64_t>(k, 0, last)) * step; };
     auto add = [&](const unsigned char *at, BlurSum<T> times) {
         for (size_t l = 0; l < lanes; l++)
@@ -43,7 +69,7 @@ void boxLines(const unsigned char *src, unsigned char *dst, size_t lanes, int co
     for (int64_t k = 0; k <= last; k++) {
         unsigned char *out = dst + size_t(k) * step;
         for (size_t l = 0; l < lanes; l++)
-            put<T>(out + l * sizeof(T), T(sums[l] / window));
+            put<T>(out + l * sizeof(T), mean(sums[l]));
         const unsigned char *in = line(k + r + 1), *leaving = line(k - r);
         for (size_t l = 0; l < lanes; l++)
             sums[l] += BlurSum<T>(fetch<T>(in + l * sizeof(T))) -

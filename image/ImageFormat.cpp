@@ -223,16 +223,6 @@ Colour expand(int colour, int green_bits = 6) {
             ImageFormat::from_bits(colour & 31, 5) * 4};
 }
 
-// The four-colour palette of a pair, in 10-bit units.
-std::array<Colour, 4> dxtPalette(int c0, int c1) {
-    std::array<Colour, 4> palette = {expand(c0), expand(c1)};
-    for (int c = 0; c < 3; c++) {
-        palette[2][c] = (2 * palette[0][c] + palette[1][c]) / 3;
-        palette[3][c] = (palette[0][c] + 2 * palette[1][c]) / 3;
-    }
-    return palette;
-}
-
 int nearestColour(const Colour &colour, const std::array<Colour, 4> &palette,
                   const ImageFormat::Weights &weights, int &error) {
     int index = 0;
@@ -294,17 +284,70 @@ int colourError(const Colour colours[16], const std::array<Colour, 4> &palette,
     return sum;
 }
 
-int dxtError(const Colour colours[16], int c0, int c1, const ImageFormat::Weights &weights,
-             int limit) {
-    return colourError(colours, dxtPalette(c0, c1), weights, limit);
+/* The lattice tables of a DXT block: channels quantised to 5, 6 and 5 bits from 10-bit values,
+ * each pixel (in both halves of the slots) scored against the four palette values of the pair.
+ */
+LatticeTables dxtTables(const Colour colours[16], const ImageFormat::Weights &weights,
+                        const Colour &e0, const Colour &e1, const Colour &step) {
+    int pixels[3][16];
+    for (int i = 0; i < 16; i++)
+        for (int c = 0; c < 3; c++)
+            pixels[c][i] = colours[i][c];
+    const int channel_weights[3] = {weights.red, weights.green, weights.blue};
+    // The 8-bit values rounded to 5 and to 6 bits, looked up.
+    static constexpr auto ROUNDED = [] {
+        std::array<std::array<unsigned char, 256>, 2> rounded = {};
+        for (int v = 0; v < 256; v++) {
+            rounded[0][size_t(v)] =
+                static_cast<unsigned char>(ImageFormat::to_bits(v, ImageFormat::TO_5_BITS));
+            rounded[1][size_t(v)] =
+                static_cast<unsigned char>(ImageFormat::to_bits(v, ImageFormat::TO_6_BITS));
+        }
+        return rounded;
+    }();
+    auto quantise = [&](int channel, int v0, int v1, int &q0, int &q1) {
+        const auto &rounded = ROUNDED[channel == 1];
+        q0 = rounded[size_t(v0 / 4)];
+        q1 = rounded[size_t(v1 / 4)];
+    };
+    auto values = [&](int channel, int q0, int q1, int out[2][4]) {
+        auto expand = [channel](int q) {
+            return (channel == 1 ? ImageFormat::from_bits(q, 6) : ImageFormat::from_bits(q, 5)) * 4;
+        };
+        int p0 = expand(q0), p1 = expand(q1);
+        for (int half = 0; half < 2; half++) {
+            out[half][0] = p0;
+            out[half][1] = p1;
+            out[half][2] = (2 * p0 + p1) / 3;
+            out[half][3] = (p0 + 2 * p1) / 3;
+        }
+    };
+    return LatticeTables(pixels, channel_weights, e0, step, e1, step, 1023, quantise, values);
 }
 
-// The gathered RGB bytes in 10-bit units, and their farthest pair.
+// The R5G6B5 colour of one endpoint of the chosen channel pairs.
+int dxtColour(const LatticeTables &tables, const int chosen[3], int endpoint) {
+    auto value = [&](int channel) {
+        const LatticeTables::Pair &pair = tables.pair(channel, chosen[channel]);
+        return endpoint == 0 ? pair.first : pair.second;
+    };
+    return value(0) << 11 | value(1) << 5 | value(2);
+}
+
+// The gathered RGB bytes in 10-bit units, and their farthest pair (the same pair as in 8 bits,
+// every distance scaled by 16).
 void tenBitColours(const unsigned char bytes[16 * 3], const ImageFormat::Weights &weights,
                    Colour colours[16], Colour &e0, Colour &e1) {
-    for (int i = 0; i < 16; i++)
-        colours[i] = {bytes[3 * i] * 4, bytes[3 * i + 1] * 4, bytes[3 * i + 2] * 4};
-    farthestPair(colours, weights, e0, e1);
+    Colour eight[16];
+    for (int i = 0; i < 16; i++) {
+        eight[i] = {bytes[3 * i], bytes[3 * i + 1], bytes[3 * i + 2]};
+        colours[i] = {eight[i][0] * 4, eight[i][1] * 4, eight[i][2] * 4};
+    }
+    farthestPair(eight, weights, e0, e1);
+    for (int c = 0; c < 3; c++) {
+        e0[c] *= 4;
+        e1[c] *= 4;
+    }
 }
 
 unsigned char pickIndex(const unsigned char *map, uint64_t bits, int shift) {
@@ -343,33 +386,36 @@ void ImageFormat::encode_dxt(unsigned char *block, const unsigned char *src, int
         return;
     }
 
-    // 225 candidate pairs on a lattice around the endpoints, in a fixed order.
-    int best = dxtError(colours, best0, best1, weights, INT_MAX);
+    // 225 candidate pairs on a lattice around the endpoints, in a fixed order. A candidate
+    // already scored, or whose lower bound reaches the best error, cannot replace the best.
     Colour step;
     for (int c = 0; c < 3; c++)
         step[c] = std::max(std::abs(e1[c] - e0[c]) >> 4, 1);
-    forLattice(e0, step, e1, step, 1023, [&](const Colour &p0, const Colour &p1) {
-        int q0 = quantise(p0), q1 = quantise(p1);
-        if (q0 == best0 && q1 == best1)
+    LatticeTables tables = dxtTables(colours, weights, e0, e1, step);
+    int chosen[3] = {tables.centre(0), tables.centre(1), tables.centre(2)};
+    int sums[2];
+    tables.score(chosen[0], chosen[1], chosen[2], sums);
+    int best = sums[0] + sums[1];
+    tables.forEachFresh([&](int r, int g, int b) {
+        if (tables.bound(r, g, b, 0) + tables.bound(r, g, b, 1) >= best)
             return;
-        int score = dxtError(colours, q0, q1, weights, best);
-        if (score < best) {
-            best = score;
-            best0 = q0;
-            best1 = q1;
+        tables.score(r, g, b, sums);
+        if (sums[0] + sums[1] < best) {
+            best = sums[0] + sums[1];
+            chosen[0] = r, chosen[1] = g, chosen[2] = b;
         }
     });
+    best0 = dxtColour(tables, chosen, 0);
+    best1 = dxtColour(tables, chosen, 1);
 
-    // c0 >= c1 keeps every block in the four-colour mode (or a single colour).
-    if (best0 < best1)
+    // c0 >= c1 keeps every block in the four-colour mode (or a single colour); exchanging the
+    // colours exchanges the palette's pairs of entries.
+    static constexpr int KEPT[4] = {0, 1, 2, 3}, EXCHANGED[4] = {1, 0, 3, 2};
+    bool exchange = best0 < best1;
+    if (exchange)
         std::swap(best0, best1);
-    std::array<Colour, 4> palette = dxtPalette(best0, best1);
-    uint32_t indices = 0;
-    for (int i = 0; i < 16; i++) {
-        int error;
-        indices |= uint32_t(nearestColour(colours[i], palette, weights, error)) << (2 * i);
-    }
-    writeColourBlock(block, best0, best1, indices);
+    writeColourBlock(block, best0, best1,
+                     tables.nearest(chosen[0], chosen[1], chosen[2], exchange ? EXCHANGED : KEPT));
 }
 
 void ImageFormat::decode_dxt(unsigned char *dst, const unsigned char *block, int width, int height,

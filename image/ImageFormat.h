@@ -42,7 +42,8 @@
 
 class ImageFormat {
 public:
-    // How much a difference in each colour channel counts in the colour encoder's errors.
+    // How much a difference in each colour channel counts in the colour encoder's errors; the
+    // encoders' vector kernels take weights up to 64 per channel.
     struct Weights {
         int red;
         int green;
@@ -123,8 +124,10 @@ public:
     static constexpr float TO_6_BITS = 0.24705882f;
     static constexpr float TO_7_BITS = 0.49803922f;
 
-    static int to_bits(int value, float factor) { return int(float(value) * factor + 0.5f); }
-    static int from_bits(int value, int bits) { return value * 255 / ((1 << bits) - 1); }
+    static constexpr int to_bits(int value, float factor) {
+        return int(float(value) * factor + 0.5f);
+    }
+    static constexpr int from_bits(int value, int bits) { return value * 255 / ((1 << bits) - 1); }
 
 private:
     struct EtcSearch;

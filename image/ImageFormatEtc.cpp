@@ -5,6 +5,8 @@
 
 #include "image/BlockSearch.h"
 
+#include <emmintrin.h>
+
 #include <algorithm>
 #include <climits>
 #include <cstdint>
@@ -60,9 +62,15 @@ Colour clamped(const Colour &colour, int offset) {
 
 using Palette = std::array<Colour, 4>;
 
+// Written out channel by channel: the encoder builds 32 of these per half.
 Palette tablePalette(const Colour &base, int table) {
     int a = ETC_MODIFIERS[table][0], b = ETC_MODIFIERS[table][1];
-    return {clamped(base, a), clamped(base, b), clamped(base, -a), clamped(base, -b)};
+    const int modifiers[4] = {a, b, -a, -b};
+    Palette palette;
+    for (int k = 0; k < 4; k++)
+        for (int c = 0; c < 3; c++)
+            palette[size_t(k)][size_t(c)] = std::clamp(base[size_t(c)] + modifiers[k], 0, 255);
+    return palette;
 }
 
 Palette tPalette(const Colour &a, const Colour &b, int distance) {
@@ -195,6 +203,44 @@ int etcPaletteError(const Colour pixels[16], EtcHalf half, const Palette &palett
         }
     return sum;
 }
+
+// The eight pixels of a half in 16-bit lanes, one register per channel, for laneDistances.
+struct HalfLanes {
+    __m128i channels[3];
+    __m128i weights[3];
+
+    HalfLanes(const Colour pixels[16], EtcHalf half, const ImageFormat::Weights &w) {
+        alignas(16) int16_t lanes[3][8];
+        for (int i = 0, n = 0; i < 16; i++)
+            if (inHalf(half, i)) {
+                for (int c = 0; c < 3; c++)
+                    lanes[c][n] = static_cast<int16_t>(pixels[i][c]);
+                n++;
+            }
+        for (int c = 0; c < 3; c++)
+            channels[c] = _mm_load_si128(reinterpret_cast<const __m128i *>(lanes[c]));
+        BlockSearch::laneWeights(w, weights);
+    }
+
+    void distances(const Colour &colour, __m128i out[2]) const {
+        const __m128i broadcast[3] = {_mm_set1_epi16(static_cast<int16_t>(colour[0])),
+                                      _mm_set1_epi16(static_cast<int16_t>(colour[1])),
+                                      _mm_set1_epi16(static_cast<int16_t>(colour[2]))};
+        BlockSearch::laneDistances(channels, weights, broadcast, out);
+    }
+
+    // The half's error against a palette: per pixel the nearest colour's distance, summed.
+    int error(const Palette &palette) const {
+        __m128i best[2], next[2];
+        distances(palette[0], best);
+        for (int k = 1; k < 4; k++) {
+            distances(palette[k], next);
+            for (int j = 0; j < 2; j++)
+                best[j] = BlockSearch::minimum(best[j], next[j]);
+        }
+        return BlockSearch::horizontalSum(_mm_add_epi32(best[0], best[1]));
+    }
+};
 
 // The pixels of a whole block, as the decoder gives them.
 using Pixels = std::array<Colour, 16>;
@@ -342,9 +388,10 @@ struct ImageFormat::EtcSearch {
 
     // The best table for a half and colour (the first of equal errors) and its error.
     int bestTable(EtcHalf half, const Colour &colour, int &table) const {
+        HalfLanes lanes(pixels, half, weights);
         int best = INT_MAX;
         for (int t = 0; t < 8; t++) {
-            int error = etcPaletteError(pixels, half, tablePalette(colour, t), weights);
+            int error = lanes.error(tablePalette(colour, t));
             if (error < best) {
                 best = error;
                 table = t;
@@ -395,36 +442,74 @@ void ImageFormat::EtcSearch::encodeEtc1() {
     keep(write(best), best.errors[0] + best.errors[1]);
 }
 
-// Moves the pairing's colours over the lattice around the two averages, its tables fixed.
+/* Moves the pairing's colours over the lattice around the two averages, its tables fixed. A
+ * candidate already scored, or whose lower bounds cannot beat the errors it would replace,
+ * changes nothing and is skipped.
+ */
 void ImageFormat::EtcSearch::refine(Pairing &pairing, const Colour averages[2]) const {
     Colour steps[2];
     for (int k = 0; k < 2; k++)
         for (int c = 0; c < 3; c++)
             steps[k][c] = std::max(averages[k][c] >> 5, 1);
-    auto halfError = [&](const Pairing &p, int k) {
-        return etcPaletteError(pixels, p.halves[k], tablePalette(p.colour(k), p.tables[k]),
-                               weights);
-    };
-    BlockSearch::forLattice(
-        averages[0], steps[0], averages[1], steps[1], 255, [&](const Colour &p0, const Colour &p1) {
-            Colour candidates[2] = {p0, p1};
-            Pairing candidate = pairing;
-            quantise(candidates, pairing.differential, candidate.quantised);
-            int errors[2] = {halfError(candidate, 0), halfError(candidate, 1)};
-            if (pairing.differential) {
-                if (errors[0] + errors[1] < pairing.errors[0] + pairing.errors[1]) {
-                    pairing = candidate;
-                    pairing.errors[0] = errors[0];
-                    pairing.errors[1] = errors[1];
-                }
-                return;
+    int slots[3][16];
+    for (int k = 0, n = 0; k < 2; k++)
+        for (int i = 0; i < 16; i++)
+            if (inHalf(pairing.halves[k], i)) {
+                for (int c = 0; c < 3; c++)
+                    slots[c][n] = pixels[i][c];
+                n++;
             }
-            for (int k = 0; k < 2; k++)
-                if (errors[k] < pairing.errors[k]) {
-                    pairing.quantised[k] = candidate.quantised[k];
+    const int channel_weights[3] = {weights.red, weights.green, weights.blue};
+    const bool differential = pairing.differential;
+    auto quantise = [differential](int, int v0, int v1, int &q0, int &q1) {
+        q0 = to_bits(v0, differential ? TO_5_BITS : TO_4_BITS);
+        q1 = to_bits(v1, differential ? TO_5_BITS : TO_4_BITS);
+        if (differential)
+            q1 = std::clamp(q1, q0 - 4, q0 + 3);
+    };
+    auto values = [&pairing, differential](int, int q0, int q1, int out[2][4]) {
+        const int quantised[2] = {q0, q1};
+        for (int k = 0; k < 2; k++) {
+            int colour = differential ? expand5(quantised[k]) : expand4(quantised[k]);
+            int a = ETC_MODIFIERS[pairing.tables[k]][0], b = ETC_MODIFIERS[pairing.tables[k]][1];
+            const int modifiers[4] = {a, b, -a, -b};
+            for (int m = 0; m < 4; m++)
+                out[k][m] = std::clamp(colour + modifiers[m], 0, 255);
+        }
+    };
+    BlockSearch::LatticeTables tables(slots, channel_weights, averages[0], steps[0], averages[1],
+                                      steps[1], 255, quantise, values);
+    auto colourOf = [&tables](const int chosen[3], int k) {
+        Colour colour;
+        for (int c = 0; c < 3; c++) {
+            const BlockSearch::LatticeTables::Pair &pair = tables.pair(c, chosen[c]);
+            colour[c] = k == 0 ? pair.first : pair.second;
+        }
+        return colour;
+    };
+
+    tables.forEachFresh([&](int r, int g, int b) {
+        const int chosen[3] = {r, g, b};
+        int bounds[2] = {tables.bound(r, g, b, 0), tables.bound(r, g, b, 1)};
+        if (differential ? bounds[0] + bounds[1] >= pairing.errors[0] + pairing.errors[1]
+                         : bounds[0] >= pairing.errors[0] && bounds[1] >= pairing.errors[1])
+            return;
+        int errors[2];
+        tables.score(chosen[0], chosen[1], chosen[2], errors);
+        if (differential) {
+            if (errors[0] + errors[1] < pairing.errors[0] + pairing.errors[1])
+                for (int k = 0; k < 2; k++) {
+                    pairing.quantised[k] = colourOf(chosen, k);
                     pairing.errors[k] = errors[k];
                 }
-        });
+            return;
+        }
+        for (int k = 0; k < 2; k++)
+            if (errors[k] < pairing.errors[k]) {
+                pairing.quantised[k] = colourOf(chosen, k);
+                pairing.errors[k] = errors[k];
+            }
+    });
 }
 
 uint64_t ImageFormat::EtcSearch::write(const Pairing &pairing) const {

@@ -207,12 +207,39 @@ T widen(Src v) {
         return T(v * 257);
 }
 
+/* The common case of halve: a 2D box reduction of integer samples, both axes longer than one
+ * pixel. The same sums as reduce's, on typed rows, so that the compiler vectorises the loop.
+ */
+template <class T, class Src, int Channels>
+void halveBox2D(const ResampleLevel &src, unsigned char *dst) {
+    const int w = src.width / 2, h = src.height / 2;
+    const size_t pitch = size_t(src.width) * Channels * sizeof(Src);
+    const size_t count = size_t(w) * Channels;
+    std::vector<Src> rows(2 * size_t(src.width) * Channels);
+    std::vector<T> out(count);
+    for (int y = 0; y < h; y++) {
+        memcpy(rows.data(), src.pixels + 2 * size_t(y) * pitch, 2 * pitch);
+        const Src *top = rows.data(), *bottom = top + size_t(src.width) * Channels;
+        for (size_t x = 0; x < size_t(w); x++)
+            for (int c = 0; c < Channels; c++) {
+                size_t left = 2 * x * Channels + size_t(c), right = left + Channels;
+                uint32_t sum = uint32_t(widen<T>(top[left])) + widen<T>(top[right]) +
+                               widen<T>(bottom[left]) + widen<T>(bottom[right]);
+                out[x * Channels + size_t(c)] = T(sum >> 2);
+            }
+        memcpy(dst + size_t(y) * count * sizeof(T), out.data(), count * sizeof(T));
+    }
+}
+
 // Level l + 1 from level l: pixel (x, y, z) from the samples at 2x + {0, dx}, 2y + {0, dy}
 // and 2z + {0, dz}, each d 1 when the source has more than one pixel along its axis. A last
 // odd column, row or slice is left out. The source holds Src channels, the result T ones.
 template <class T, int Samples, class Src, Reduce How, int Channels>
 void halve(const ResampleLevel &src, unsigned char *dst, float gamma) {
     constexpr int channels = Channels;
+    if constexpr (Samples == 4 && How == Reduce::BOX && !std::is_floating_point_v<T>)
+        if (src.width > 1 && src.height > 1)
+            return halveBox2D<T, Src, Channels>(src, dst);
     const int w = std::max(src.width / 2, 1), h = std::max(src.height / 2, 1);
     const int d = Samples == 8 ? std::max(src.depth / 2, 1) : 1;
     const size_t pixel = size_t(channels) * sizeof(Src), pitch = size_t(src.width) * pixel;

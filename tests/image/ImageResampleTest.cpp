@@ -318,6 +318,9 @@ TEST(ImageBlur, MatchesScipyUniformFilter) {
         {Image::IMAGE_FORMAT_RG16, 7, 6, 2, 0.0},     {Image::IMAGE_FORMAT_RGB8, 5, 4, 9, 0.0},
         {Image::IMAGE_FORMAT_R32F, 12, 10, 2, 1e-5},  {Image::IMAGE_FORMAT_RGBA32F, 6, 9, 4, 1e-5},
         {Image::IMAGE_FORMAT_R16, 1, 6, 1, 0.0},
+        // Windows past the 16-bit range, and wide ones over 8-bit and 16-bit sums.
+        {Image::IMAGE_FORMAT_R16, 5, 4, 40000, 0.0},  {Image::IMAGE_FORMAT_RG16, 8, 5, 300, 0.0},
+        {Image::IMAGE_FORMAT_R8, 6, 7, 5000, 0.0},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(testing::Message() << "format " << c.format << " radius " << c.radius);
