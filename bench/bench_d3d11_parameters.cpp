@@ -7,14 +7,13 @@
 //
 // It runs inside Wine: tools/wine/run build/release/bench/bench_d3d11_parameters.so.
 
+#include "bench/BenchD3D11.h"
 #include "render/d3d11/D3D11Ext.h"
 #include "render/d3d11/D3D11Shader.h"
-#include "render/d3d11/D3D11Wrapper.h"
 #include "tests/render/d3d11/D3D11Device.h"
 
 #include <benchmark/benchmark.h>
 
-#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -96,11 +95,8 @@ BENCHMARK(BM_D3D11Shader)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_UpdateEverySet)->Unit(benchmark::kMillisecond);
 
 int setUp() {
-    if (!D3D11Wrapper::init())
-        return 0;
-    bench.device = std::make_unique<D3D11Device>();
-    if (!bench.device->isCreated() ||
-        !D3D11Ext::init(bench.device->adapter, bench.device->device, bench.device->context))
+    bench.device = openBenchD3D11();
+    if (!bench.device)
         return 0;
     bench.shader = std::make_unique<D3D11Shader>();
     bench.shader->loadFragment(programText().c_str(), nullptr);
@@ -118,20 +114,11 @@ void tearDown() {
     if (bench.buffer)
         bench.buffer->Release();
     bench.shader.reset();
-    D3D11Ext::shutdown();
-    bench.device.reset();
-    D3D11Wrapper::shutdown();
+    closeBenchD3D11(bench.device);
 }
 
 } // namespace
 
 extern "C" __attribute__((visibility("default"))) int velorin_program_main(int argc, char **argv) {
-    benchmark::Initialize(&argc, argv);
-    int ready = setUp();
-    if (ready)
-        benchmark::RunSpecifiedBenchmarks();
-    else
-        fprintf(stderr, "bench_d3d11_parameters: no Direct3D 11 device\n");
-    tearDown();
-    return ready ? 0 : 1;
+    return runBenchD3D11(argc, argv, "bench_d3d11_parameters", setUp, tearDown);
 }

@@ -14,7 +14,13 @@
 
 #include <benchmark/benchmark.h>
 
+// Bullet's box classification (btDbvtAabbMm::Classify) leaves its corners unset for a sign mask
+// outside 0 to 7, which its frustum query never passes; GCC 12 sees that path once the query is
+// inlined here and warns inside Bullet's headers, which this file cannot change.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 #include <BulletCollision/BroadphaseCollision/btDbvt.h>
+#pragma GCC diagnostic pop
 #include <spatialindex/SpatialIndex.h>
 
 #include <memory>

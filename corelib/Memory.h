@@ -19,6 +19,12 @@
  * - Running out of memory inside new is fatal. A size that outside input chooses (a script's
  *   array size, a count read from a file) is first asked of isAvailable, and a request it
  *   denies is refused as that input's error instead of reaching the allocator.
+ * - The product library (libVelorin_x86.so) keeps these operators to itself: they serve the
+ *   engine's code only, and an application's new and delete stay its own. A block therefore
+ *   never passes between the engine and the application (or the C++ library's compiled code)
+ *   to be freed on the other side: the exported interface hands memory over through
+ *   Velorin::Memory only. Programs that link the engine's objects or its internal library
+ *   run wholly on the engine allocator.
  * - Builds with VELORIN_SYSTEM_MALLOC (the sanitizer build) keep the platform's new and delete,
  *   which pass every block straight to malloc and free so that the sanitizer sees it whole;
  *   the pools then stay empty and the counters at 0.

@@ -154,11 +154,13 @@ private:
         return static_cast<int>(count);
     }
 
-    // Doubling stops at the largest count the capacity field holds.
+    // Doubling stops at the largest count the capacity field holds. n is never below the
+    // length, as storage is replaced only to grow past the capacity; bounding the copy by n as
+    // well lets the compiler see that it stays inside the new storage.
     void replaceStorage(int needed, int n) {
         checkedCount(needed);
         Type *storage = new Type[n];
-        moveElements(storage, data, length);
+        moveElements(storage, data, length < n ? int(length) : n);
         if (isOwned())
             delete[] data;
         data = storage;

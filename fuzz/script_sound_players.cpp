@@ -28,11 +28,11 @@ using Bytes = std::string;
 template <class T>
 using Save = void (*)(Stream *, T *);
 template <class T>
-using Restore = T *(*)(Stream *);
+using RestoreFunction = T *(*)(Stream *);
 
 // The object the record gives, or null after the script error that refused it.
 template <class T>
-std::unique_ptr<T> restored(Restore<T> restore, const Bytes &record) {
+std::unique_ptr<T> restored(RestoreFunction<T> restore, const Bytes &record) {
     Buffer input;
     input.write(record.data(), 1, record.size());
     input.seekSet(0);
@@ -51,7 +51,7 @@ Bytes saved(Save<T> save, T *object) {
 }
 
 template <class T>
-void roundTrip(Save<T> save, Restore<T> restore, const Bytes &record) {
+void roundTrip(Save<T> save, RestoreFunction<T> restore, const Bytes &record) {
     std::unique_ptr<T> object = restored(restore, record);
     if (object == nullptr)
         return;

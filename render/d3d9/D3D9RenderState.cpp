@@ -6,6 +6,7 @@
 #include "render/d3d9/D3D9Ext.h"
 #include "render/d3d9/D3D9Functions.h"
 #include "render/d3d9/D3D9Render.h"
+#include "render/d3d9/D3D9Shader.h"
 #include "render/resources/Shader.h"
 #include "render/resources/Texture.h"
 
@@ -371,11 +372,24 @@ void D3D9RenderState::setPolygonOffset(float bias, float slope, Texture *depth) 
     polygon_offset_slope = slope;
 }
 
-/* The shader and the textures: the cache decides when they change; binding them on the
- * device is the Direct3D 9 shader and texture classes' business.
+/* Shaders of another back end (the null factory's, which tests pair with this render) have
+ * nothing to bind: they count as none. Binding textures is the texture classes' business.
  */
 
 void D3D9RenderState::setShader(Shader *value) {
+    if (value == shader)
+        return;
+    auto *old = dynamic_cast<D3D9Shader *>(shader);
+    auto *next = dynamic_cast<D3D9Shader *>(value);
+    if (next == nullptr) {
+        if (old)
+            old->unbind();
+    } else if (old == nullptr) {
+        next->bind();
+    } else {
+        old->unbindTo(next);
+        next->bindFrom(old);
+    }
     shader = value;
 }
 

@@ -18,7 +18,8 @@
  *   through D3DRS_POINTSIZE (A2M1, A2M0), NVIDIA's through D3DRS_ADAPTIVETESS_Y (ATOC, 0);
  * - a whole-viewport scissor turns the test off instead of setting a full rectangle;
  * - finish waits on an event query, made at its first use and released by reset.
- * Shaders and textures are kept in the cache; a texture asking for bilinear or trilinear
+ * A new shader takes over from the old one (unbindTo, then bindFrom; a shader of another back
+ * end counts as none). Textures are kept in the cache; a texture asking for bilinear or trilinear
  * filtering takes the render's filter, and one with anisotropy the render's anisotropy (both
  * read at begin).
  *

@@ -155,6 +155,8 @@ struct MeshSkinnedSurfaceState {
         POINTS_DIRTY = 2,
         BOUNDS_DIRTY = 4,
         BONES_DIRTY = 8,
+        // Set whenever the posed points change.
+        TREE_DIRTY = 16,
         // What a bone update marks on an enabled surface.
         DIRTY = POINTS_DIRTY | BOUNDS_DIRTY | BONES_DIRTY,
     };
@@ -164,6 +166,9 @@ struct MeshSkinnedSurfaceState {
     // Skinned welded points and triangle planes, allocated on first use.
     vec4 *points = nullptr;
     vec4 *planes = nullptr;
+    // The bound tree over the posed triangles (leaves are triangle indices) that segment hits
+    // walk: built at the first hit query, then refitted to each new pose.
+    MeshBoundTree<int> *tree = nullptr;
     BoundBox bound_box;
     BoundSphere bound_sphere;
 };
@@ -419,6 +424,7 @@ protected:
     void update_surface_bounds(MeshSkinnedInstance &instance, int surface) const;
     void update_bounds(MeshSkinnedInstance &instance) const;
     void update_surface_skinned(MeshSkinnedInstance &instance, int surface) const;
+    void update_surface_tree(MeshSkinnedInstance &instance, int surface) const;
 
     SpinLock lock;
     unsigned char dual_quaternions = 0;
@@ -454,8 +460,9 @@ private:
     // Sizes an instance's per-bone lists to the bone count after bones were added.
     void grow_instance_bones(MeshSkinnedInstance &instance) const;
     // Samples the layer's animation; returns the span of the frame range.
-    // Brings the instance's posed points and planes of the surface up to date.
-    MeshSkinnedSurfaceState &posed_surface(int surface, int id);
+    // Brings the instance's posed points and planes of the surface up to date, and with
+    // tree its bound tree.
+    MeshSkinnedSurfaceState &posed_surface(int surface, int id, bool tree = false);
     // The nearest crossing short of the fraction t of the segment; -1 for none.
     int nearest_hit(const vec3 &p0, const vec3 &p1, float &t, int surface, int id);
     int sample_frame(MeshSkinnedLayer &layer, float time, int from, int to) const;

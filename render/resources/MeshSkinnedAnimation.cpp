@@ -96,6 +96,8 @@ void MeshSkinned::free_surface_states(MeshSkinnedInstance &instance) {
         delete[] state.bone_data;
         delete[] state.points;
         delete[] state.planes;
+        delete state.tree;
+        state.tree = nullptr;
         state.bone_data = state.points = state.planes = nullptr;
     }
     instance.surfaces.clear();

@@ -4,9 +4,11 @@
 
 #include "math/Intersection.h"
 #include "math/Simd.h"
+#include "render/resources/MeshTreeWalk.h"
 #include "render/resources/VertexMerger.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <vector>
 
@@ -49,6 +51,67 @@ vec3 skin(const MeshSkinnedInstance &instance, const MeshSkinnedWeight *weights,
 
 vec3 point_of(const vec4 &v) {
     return vec3(v.x, v.y, v.z);
+}
+
+constexpr int LEAF_TRIANGLES = 4;
+
+// The box of the posed corners of the triangles leaves[begin .. end).
+BoundBox triangles_box(const int *leaves, int begin, int end, const MeshSkinnedTriangle *triangles,
+                       const vec4 *points) {
+    BoundBox box;
+    for (int i = begin; i < end; i++) {
+        for (int k : triangles[leaves[i]].point)
+            box.expand(point_of(points[k]));
+    }
+    return box;
+}
+
+// Splits each range at the median centroid along the longest side of its centroids' box, so
+// the tree is balanced whatever the pose; a centroid that is not a number counts as 0.
+void build_posed_tree(MeshBoundTree<int> &tree, const MeshSkinnedTriangle *triangles,
+                      int num_triangles, const vec4 *points) {
+    std::vector<vec3> centroids(static_cast<size_t>(num_triangles));
+    std::vector<int> items(static_cast<size_t>(num_triangles));
+    for (int i = 0; i < num_triangles; i++) {
+        const int *c = triangles[i].point;
+        vec3 sum = point_of(points[c[0]]) + point_of(points[c[1]]) + point_of(points[c[2]]);
+        for (int k = 0; k < 3; k++)
+            centroids[i][k] = sum[k] == sum[k] ? sum[k] : 0.0f;
+        items[i] = i;
+    }
+    mesh_tree::build_preorder(items, tree, [&](MeshBoundNode &node, int begin, int end) {
+        node.box = triangles_box(items.data(), begin, end, triangles, points);
+        if (end - begin <= LEAF_TRIANGLES)
+            return begin;
+        BoundBox spread;
+        for (int i = begin; i < end; i++)
+            spread.expand(centroids[items[i]]);
+        vec3 size = spread.getMax() - spread.getMin();
+        node.axis = size.x >= size.y && size.x >= size.z ? 0 : size.y >= size.z ? 1 : 2;
+        int middle = (begin + end) / 2;
+        std::nth_element(items.begin() + begin, items.begin() + middle, items.begin() + end,
+                         [&](int a, int b) {
+                             float ka = centroids[a][node.axis], kb = centroids[b][node.axis];
+                             return ka < kb || (ka == kb && a < b);
+                         });
+        node.position = centroids[items[middle]][node.axis] / 3.0f;
+        return middle;
+    });
+}
+
+// New boxes for the same tree: children follow their parent in pre-order, so a walk from the
+// last node back reaches every child before its parent.
+void refit_posed_tree(MeshBoundTree<int> &tree, const MeshSkinnedTriangle *triangles,
+                      const vec4 *points) {
+    for (int i = tree.nodes.size() - 1; i >= 0; i--) {
+        MeshBoundNode &node = tree.nodes[i];
+        if (node.left == -1) {
+            node.box = triangles_box(tree.leaves.get(), node.begin, node.end, triangles, points);
+        } else {
+            node.box = tree.nodes[node.left].box;
+            node.box.expand(tree.nodes[node.right].box);
+        }
+    }
 }
 
 }  // namespace
@@ -149,7 +212,8 @@ const BoundSphere &MeshSkinned::getBoundSphere(int id) {
 
 void MeshSkinned::create_triangles(int surface) {
     MeshSkinnedSurface &s = surfaces[surface];
-    if (s.num_vertex == 0)
+    // num_points is published last, so a reader that sees it sees the points and triangles.
+    if (s.num_vertex == 0 || std::atomic_ref<int>(s.num_points).load(std::memory_order_acquire))
         return;
     SpinLockGuard guard(lock);
     if (s.num_points)
@@ -177,7 +241,7 @@ void MeshSkinned::create_triangles(int surface) {
     s.triangles = new MeshSkinnedTriangle[triangles.size()];
     std::copy(triangles.begin(), triangles.end(), s.triangles);
     s.num_triangles = int(triangles.size());
-    s.num_points = merger.num_unique;
+    std::atomic_ref<int>(s.num_points).store(merger.num_unique, std::memory_order_release);
 }
 
 int MeshSkinned::getNumSurfacePoints(int surface) {
@@ -228,6 +292,7 @@ void MeshSkinned::update_surface_skinned(MeshSkinnedInstance &instance, int surf
         state.bound_box.expand(point_of(state.points[i]));
     }
     state.bound_sphere.set(state.bound_box);
+    state.flags |= MeshSkinnedSurfaceState::TREE_DIRTY;
     for (int i = 0; i < s.num_triangles; i++) {
         const int *c = s.triangles[i].point;
         vec3 c0 = point_of(state.points[c[0]]);
@@ -236,13 +301,39 @@ void MeshSkinned::update_surface_skinned(MeshSkinnedInstance &instance, int surf
     }
 }
 
-MeshSkinnedSurfaceState &MeshSkinned::posed_surface(int surface, int id) {
+// The tree's shape is kept from the pose it was built for, which suits the next poses as long
+// as the bones bend the surface rather than tear it apart; only its boxes and leaf geometry
+// follow the points.
+void MeshSkinned::update_surface_tree(MeshSkinnedInstance &instance, int surface) const {
+    MeshSkinnedSurfaceState &state = instance.surfaces[surface];
+    if (!(state.flags & MeshSkinnedSurfaceState::TREE_DIRTY) && state.tree)
+        return;
+    state.flags &= ~MeshSkinnedSurfaceState::TREE_DIRTY;
+    const MeshSkinnedSurface &s = surfaces[surface];
+    if (!state.tree) {
+        state.tree = new MeshBoundTree<int>;
+        build_posed_tree(*state.tree, s.triangles, s.num_triangles, state.points);
+        state.tree->geometry.resize(state.tree->leaves.size());
+    } else {
+        refit_posed_tree(*state.tree, s.triangles, state.points);
+    }
+    MeshBoundTree<int> &tree = *state.tree;
+    for (int i = 0; i < tree.leaves.size(); i++) {
+        const int *c = s.triangles[tree.leaves[i]].point;
+        tree.geometry[i] = {state.planes[tree.leaves[i]],
+                            {state.points[c[0]], state.points[c[1]], state.points[c[2]]}};
+    }
+}
+
+MeshSkinnedSurfaceState &MeshSkinned::posed_surface(int surface, int id, bool tree) {
     create_triangles(surface);
     MeshSkinnedInstance &instance = *instances[id];
     update_frame(instance);
     update_bones(instance);
     SpinLockGuard guard(instance.lock);
     update_surface_skinned(instance, surface);
+    if (tree)
+        update_surface_tree(instance, surface);
     return instance.surfaces[surface];
 }
 
@@ -260,45 +351,35 @@ const vec4 *MeshSkinned::getSurfacePlanes(int surface, int id) {
 *
 \******************************************************************************/
 
-// A triangle is tested only when the segment crosses its plane no farther than t.
+// Of crossings at the same fraction the later triangle wins, whichever the tree meets first.
 int MeshSkinned::nearest_hit(const vec3 &p0, const vec3 &p1, float &t, int surface, int id) {
-    const MeshSkinnedSurfaceState &state = posed_surface(surface, id);
-    const MeshSkinnedSurface &s = surfaces[surface];
-    vec3 dir = p1 - p0;
+    const MeshSkinnedSurfaceState &state = posed_surface(surface, id, true);
+    const MeshBoundTree<int> *tree = state.tree;
     int ret = -1;
-    for (int i = 0; i < s.num_triangles; i++) {
-        const vec4 &plane = state.planes[i];
-        vec3 n = point_of(plane);
-        float f = dot(dir, n), d = -(dot(n, p0) + plane.w);
-        bool crosses = f > 0.0f ? d >= 0.0f && d <= f && d <= t * f
-                                : d <= 0.0f && d >= f && d >= t * f;
-        const int *c = s.triangles[i].point;
-        if (!crosses || !rayTriangleIntersection(p0, dir, point_of(state.points[c[0]]),
-                                                 point_of(state.points[c[1]]),
-                                                 point_of(state.points[c[2]])))
-            continue;
-        t = d / f;
-        ret = i;
-    }
+    if (!tree || tree->nodes.size() == 0)
+        return ret;
+    mesh_tree::segment_walk(*tree, p0, p1, t, [&](int entry, float fraction) {
+        int triangle = tree->leaves[entry];
+        if (fraction < t || (fraction == t && triangle > ret)) {
+            t = fraction;
+            ret = triangle;
+        }
+        return true;
+    });
     return ret;
 }
 
 int MeshSkinned::getIntersection(const vec3 &p0, const vec3 &p1, int surface, int id) {
-    const MeshSkinnedSurfaceState &state = posed_surface(surface, id);
-    const MeshSkinnedSurface &s = surfaces[surface];
-    vec3 dir = p1 - p0;
-    for (int i = 0; i < s.num_triangles; i++) {
-        const vec4 &plane = state.planes[i];
-        vec3 n = point_of(plane);
-        float f = dot(dir, n), d = -(dot(n, p0) + plane.w);
-        bool crosses = f > 0.0f ? d >= 0.0f && d <= f : d <= 0.0f && d >= f;
-        const int *c = s.triangles[i].point;
-        if (crosses && rayTriangleIntersection(p0, dir, point_of(state.points[c[0]]),
-                                               point_of(state.points[c[1]]),
-                                               point_of(state.points[c[2]])))
-            return 1;
-    }
-    return 0;
+    const MeshSkinnedSurfaceState &state = posed_surface(surface, id, true);
+    if (!state.tree || state.tree->nodes.size() == 0)
+        return 0;
+    float t = 1.0f;
+    int ret = 0;
+    mesh_tree::segment_walk(*state.tree, p0, p1, t, [&](int, float) {
+        ret = 1;
+        return false;
+    });
+    return ret;
 }
 
 int MeshSkinned::getIntersection(const vec3 &p0, const vec3 &p1, vec3 &ret_point,

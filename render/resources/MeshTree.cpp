@@ -2,9 +2,9 @@
 // that walk them.
 #include "render/resources/Mesh.h"
 
-#include "corelib/VectorStack.h"
 #include "math/BoundFrustum.h"
 #include "math/Intersection.h"
+#include "render/resources/MeshTreeWalk.h"
 
 #include <algorithm>
 #include <cmath>
@@ -14,50 +14,15 @@
 
 namespace {
 
+using mesh_tree::build_preorder;
+using mesh_tree::left_first;
+using mesh_tree::Segment;
+using mesh_tree::walk;
+
 constexpr int LEAF_TRIANGLES = 8;
 
 vec3 tree_xyz(const vec4 &v) {
     return vec3(v.x, v.y, v.z);
-}
-
-// A range of items still to be placed in the tree, and where its node hangs.
-struct BuildRange {
-    int begin, end;
-    int parent;
-    bool right;
-};
-
-// Builds a tree in pre-order without recursion: a popped range becomes the next node, and its
-// left half is pushed last so that its whole subtree is numbered before the right half.
-// split(node, begin, end) fills the node's box and returns the first item of the right half,
-// or begin for a leaf.
-template <class Item, class Split>
-void build_preorder(std::vector<Item> &items, MeshBoundTree<Item> &tree, Split split) {
-    std::vector<MeshBoundNode> nodes;
-    std::vector<Item> leaves;
-    std::vector<BuildRange> stack = {{0, int(items.size()), -1, false}};
-    while (!stack.empty()) {
-        BuildRange range = stack.back();
-        stack.pop_back();
-        int index = int(nodes.size());
-        if (range.parent >= 0)
-            (range.right ? nodes[range.parent].right : nodes[range.parent].left) = index;
-        MeshBoundNode node;
-        int middle = split(node, range.begin, range.end);
-        if (middle == range.begin) {
-            node.begin = int(leaves.size());
-            leaves.insert(leaves.end(), items.begin() + range.begin, items.begin() + range.end);
-            node.end = int(leaves.size());
-        } else {
-            stack.push_back({middle, range.end, index, true});
-            stack.push_back({range.begin, middle, index, false});
-        }
-        nodes.push_back(node);
-    }
-    tree.nodes.resize(int(nodes.size()));
-    std::copy(nodes.begin(), nodes.end(), tree.nodes.begin());
-    tree.leaves.resize(int(leaves.size()));
-    std::copy(leaves.begin(), leaves.end(), tree.leaves.begin());
 }
 
 // The axis whose centre splits the items most evenly (the first on ties); sets the node's
@@ -234,70 +199,6 @@ public:
 private:
     std::vector<Step> steps;
     size_t current = 0;
-};
-
-// Walks a tree from the root with an explicit stack; passes(node) decides whether to visit a
-// node, visit(begin, end) takes a leaf range and returns false to stop the walk, and
-// near_left(node) whether to descend to the left child first.
-template <class Passes, class Visit, class NearLeft>
-void walk(const Vector<MeshBoundNode> &nodes, Passes passes, Visit visit, NearLeft near_left) {
-    VectorStack<int, 128> stack;
-    int index = 0;
-    while (true) {
-        const MeshBoundNode &node = nodes[index];
-        // The children's cache lines are on their way while the node is tested.
-        if (node.left != -1) {
-            __builtin_prefetch(&nodes[node.left]);
-            __builtin_prefetch(&nodes[node.right]);
-        }
-        if (passes(node)) {
-            if (!visit(node.begin, node.end))
-                return;
-            if (node.left != -1) {
-                bool left = near_left(node);
-                stack.append(left ? node.right : node.left);
-                index = left ? node.left : node.right;
-                continue;
-            }
-        }
-        if (stack.size() == 0)
-            return;
-        index = *stack.last();
-        stack.resize(stack.size() - 1);
-    }
-}
-
-bool left_first(const MeshBoundNode &) {
-    return true;
-}
-
-// The segment p0 .. end as the box test and slab test of tree nodes need it.
-struct Segment {
-    vec3 p0, end, idirection;
-    BoundBox box;
-
-    Segment(const vec3 &p0, const vec3 &p1) : p0(p0) { setEnd(p1); }
-
-    void setEnd(const vec3 &p1) {
-        end = p1;
-        vec3 d = p1 - p0;
-        for (int i = 0; i < 3; i++)
-            idirection[i] = std::clamp(1.0f / d[i], -1e9f, 1e9f);
-        box.set(min(p0, p1), max(p0, p1));
-    }
-
-    // The segment's box overlaps the node's (BoundBox::inside, three lanes at a time) and the
-    // node's slabs let the segment through (irayBoundBoxIntersection).
-    bool passes(const BoundBox &bb) const {
-        const __m128 lo = _mm_load_ps(&bb.getMin().x), hi = _mm_load_ps(&bb.getMax().x);
-        const __m128 box_lo = _mm_load_ps(&box.getMin().x), box_hi = _mm_load_ps(&box.getMax().x);
-        return bb.isValid() && box.isValid() &&
-               (_mm_movemask_ps(_mm_and_ps(_mm_cmple_ps(box_lo, hi), _mm_cmple_ps(lo, box_hi))) &
-                7) == 7 &&
-               segmentBoxSlabs(p0, idirection, bb.getMin(), bb.getMax());
-    }
-
-    bool nearLeft(const MeshBoundNode &node) const { return node.position > p0[node.axis]; }
 };
 
 // Tests of a volume against a box, for the surface boxes and the tree nodes alike.
@@ -630,33 +531,15 @@ int Mesh::intersect(const vec3 &p0, const vec3 &p1, int surface, int any, float 
     const SurfaceTree *tree = create_surface_geometry(surfaces[surface]);
     if (!tree)
         return 0;
-    const vec3 d = p1 - p0;
-    Segment segment(p0, p1);
-    walk(
-        tree->nodes, [&](const MeshBoundNode &node) { return segment.passes(node.box); },
-        [&](int begin, int end) {
-            for (int i = begin; i < end; i++) {
-                const MeshLeafTriangle &triangle = tree->geometry[i];
-                vec3 normal = tree_xyz(triangle.plane);
-                float den = dot(normal, d);
-                float num = -(dot(normal, p0) + triangle.plane.w);
-                bool within = den > 0.0f ? 0.0f <= num && num <= den * t
-                                         : den * t <= num && num <= 0.0f;
-                if (!within || !rayTriangleIntersection(p0, d, tree_xyz(triangle.points[0]),
-                                                        tree_xyz(triangle.points[1]),
-                                                        tree_xyz(triangle.points[2])))
-                    continue;
-                hit = tree->leaves[i];
-                if (plane != nullptr)
-                    *plane = triangle.plane;
-                if (any)
-                    return false;
-                t = num / den;
-                segment.setEnd(p0 + d * t);
-            }
-            return true;
-        },
-        [&segment](const MeshBoundNode &node) { return segment.nearLeft(node); });
+    mesh_tree::segment_walk(*tree, p0, p1, t, [&](int entry, float fraction) {
+        hit = tree->leaves[entry];
+        if (plane != nullptr)
+            *plane = tree->geometry[entry].plane;
+        if (any)
+            return false;
+        t = fraction;
+        return true;
+    });
     return hit != nullptr;
 }
 

@@ -295,12 +295,55 @@ vec3 Particles::emitterPosition(float fraction) {
 
 /* Simulation. */
 
-// Forces, winds and force fields each change only the particle they act on, so one pass applies
-// all three to a particle in their order: the same arithmetic as a pass per kind, with the
-// particles read from memory once.
+namespace {
+
+// One particle's damped step: in SSE lanes v = v * kl + g * kl * dt, p += v * dt, then the
+// scalar values. Lanes repeat the scalar operations one for one, so the result is the same bits.
+class Step {
+public:
+    Step(float linear_damping, float angular_damping, float growth_damping, const vec3 &gravity,
+         int substep, float dt)
+        : ka(std::exp(-angular_damping * dt)), kg(std::exp(-growth_damping * dt)), dt(dt),
+          substep(substep) {
+        const float kl = std::exp(-linear_damping * dt);
+        const vec3 g3 = gravity * kl * dt;
+        vkl = _mm_set1_ps(kl);
+        vdt = _mm_set1_ps(dt);
+        g = _mm_setr_ps(g3.x, g3.y, g3.z, 0.0f);
+    }
+
+    void operator()(Particles::Particle &p) const {
+        __m128 position = _mm_load_ps(&p.position.x);
+        if (substep == 0)
+            _mm_store_ps(&p.old_position.x, position);
+        __m128 velocity = _mm_add_ps(_mm_mul_ps(_mm_load_ps(&p.velocity.x), vkl), g);
+        _mm_store_ps(&p.velocity.x, velocity);
+        _mm_store_ps(&p.position.x, _mm_add_ps(position, _mm_mul_ps(velocity, vdt)));
+        p.angular_velocity *= ka;
+        p.growth *= kg;
+        p.angle += p.angular_velocity * dt;
+        p.radius += p.growth * dt;
+        p.life -= dt;
+    }
+
+private:
+    __m128 vkl, vdt, g;
+    float ka, kg, dt;
+    int substep;
+};
+
+} // namespace
+
+// Forces, winds, force fields and the step each change only the particle they act on, so one
+// pass applies all of them to a particle in their order: the same arithmetic as a pass per
+// kind, with the particles read from memory once.
 void Particles::simulate(const Winds &winds, const Fields &fields, int substep, float ifps) {
     const float im = ifps * iphysical_mass;
-    for (Particle &p : particles) {
+    const Step step(linear_damping, angular_damping, growth_damping, gravity, substep, ifps);
+    dead.clear();
+    const int num = particles.size();
+    for (int i = 0; i < num; i++) {
+        Particle &p = particles[i];
         for (const Force &f : forces)
             applyForce(p, f.world_position, f.world_axis, f.iradius, f.attenuation, f.attractor,
                        f.rotator, ifps);
@@ -308,8 +351,10 @@ void Particles::simulate(const Winds &winds, const Fields &fields, int substep, 
         for (const ParticlesWorldBase::Force &f : fields)
             applyForce(p, f.position, f.axis, f.iradius, f.attenuation, f.attractor, f.rotator,
                        im);
+        step(p);
+        if (p.radius < PARTICLE_EPSILON || p.life < PARTICLE_EPSILON)
+            dead.append(i);
     }
-    integrate(substep, ifps);
     removeDead();
 }
 
@@ -340,60 +385,6 @@ void Particles::applyWinds(Particle &p, const Winds &winds, float im) {
         float k = std::min(im * 3.1415927f * p.radius * p.radius * wind.coefficient, 1.0f);
         p.velocity += (wind.velocity - p.velocity) * k;
     }
-}
-
-namespace {
-
-// The damped step of one particle's vectors, in SSE lanes: v = v * kl + g * kl * dt,
-// p += v * dt. Lanes repeat the scalar operations one for one, so the result is the same bits.
-inline void integrateMotion(Particles::Particle &p, __m128 kl, __m128 g, __m128 dt,
-                            int substep) {
-    __m128 position = _mm_load_ps(&p.position.x);
-    if (substep == 0)
-        _mm_store_ps(&p.old_position.x, position);
-    __m128 velocity = _mm_add_ps(_mm_mul_ps(_mm_load_ps(&p.velocity.x), kl), g);
-    _mm_store_ps(&p.velocity.x, velocity);
-    _mm_store_ps(&p.position.x, _mm_add_ps(position, _mm_mul_ps(velocity, dt)));
-}
-
-} // namespace
-
-// Four particles per iteration (their vectors are 16-byte aligned), the rest one by one.
-void Particles::integrate(int substep, float dt) {
-    const float kl = std::exp(-linear_damping * dt);
-    const float ka = std::exp(-angular_damping * dt);
-    const float kg = std::exp(-growth_damping * dt);
-    const vec3 g3 = gravity * kl * dt;
-    const __m128 vkl = _mm_set1_ps(kl), vdt = _mm_set1_ps(dt);
-    const __m128 g = _mm_setr_ps(g3.x, g3.y, g3.z, 0.0f);
-    auto scalars = [&](Particle &p) {
-        p.angular_velocity *= ka;
-        p.growth *= kg;
-        p.angle += p.angular_velocity * dt;
-        p.radius += p.growth * dt;
-        p.life -= dt;
-    };
-    const int num = particles.size();
-    int i = 0;
-    for (; i + 4 <= num; i += 4) {
-        Particle *p = &particles[i];
-        integrateMotion(p[0], vkl, g, vdt, substep);
-        integrateMotion(p[1], vkl, g, vdt, substep);
-        integrateMotion(p[2], vkl, g, vdt, substep);
-        integrateMotion(p[3], vkl, g, vdt, substep);
-        scalars(p[0]);
-        scalars(p[1]);
-        scalars(p[2]);
-        scalars(p[3]);
-    }
-    for (; i < num; i++) {
-        integrateMotion(particles[i], vkl, g, vdt, substep);
-        scalars(particles[i]);
-    }
-    dead.clear();
-    for (i = 0; i < num; i++)
-        if (particles[i].radius < PARTICLE_EPSILON || particles[i].life < PARTICLE_EPSILON)
-            dead.append(i);
 }
 
 // Chains keep their order; every other type fills a hole with the last particle.

@@ -351,7 +351,6 @@ protected:
     void applyForce(Particle &p, const vec3 &position, const vec3 &axis, float iradius,
                     float attenuation, float attractor, float rotator, float scale);
     void applyWinds(Particle &p, const Winds &winds, float im);
-    void integrate(int substep, float dt);
     void removeDead();
     void createChain(Vertex *vertex, const vec3 &camera) const;
     // Collision passes over the whole update's motion, and the response at a plane.

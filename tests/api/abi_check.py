@@ -1,19 +1,25 @@
 #!/usr/bin/python3
 """Checks the binary interface of libVelorin_x86.so against the files kept in api/abi.
 
-  symbols  every dynamic symbol the library defines belongs to the namespace Velorin (the
-           global new and delete aside, which a build that replaces them exports, and the Wine
-           launcher's velorin_set_win32); the list,
-           demangled, is compared with symbols.txt: a symbol missing from the library fails,
-           new ones are listed
+  symbols  every dynamic symbol the library defines belongs to the namespace Velorin (the Wine
+           launcher's velorin_set_win32 aside): never the global new and delete, which stay
+           the library's own; the list of its own definitions, demangled, is compared with
+           symbols.txt: a symbol missing from the library fails, new ones are listed
   classes  GCC's class dump (-fdump-lang-class) of a file that includes every public header
            equals classes.txt: the sizes, alignments and bases of the classes of the namespace,
            and their virtual tables entry by entry; for each class with pure virtual functions
            a final class overriding them all names its slots in order (Velorin::Slots_<class>)
   abidiff  libabigail's abidiff between Velorin_x86.abi and the library's representation now
-           (abidw over the public headers) reports no removed or changed function, variable or
-           type; added ones are listed
-  update   writes the three files again from the library as built
+           (abidw over the public headers, its own definitions only) reports no removed or
+           changed function, variable or type; added ones are listed
+  update   writes the three files again from the library as built: the release build's, the
+           library that ships
+
+The library's own definitions are its strong symbols. A weak one is the compiler's copy of an
+inline function, a template instance or a table of a class without a key function: every
+program that uses it compiles its own from the headers, and whether the library holds a copy
+depends on what the optimiser inlined, so the checks leave weak symbols out and the files hold
+the same interface for every build type.
 """
 
 import argparse
@@ -30,27 +36,33 @@ ABIDW_OPTIONS = ["--drop-private-types", "--no-show-locs", "--no-corpus-path", "
 OWN_SYMBOL = re.compile(r"^(Velorin::|vtable for Velorin::|typeinfo for Velorin::|"
                         r"typeinfo name for Velorin::|VTT for Velorin::|"
                         r"(non-)?virtual thunk to Velorin::)")
-ALLOCATOR_SYMBOL = re.compile(r"^operator (new|delete)(\[\])?\(")
 LAUNCHER_SYMBOL = re.compile(r"^velorin_set_win32$")
+# nm's letters of weak definitions: functions, objects and unique objects.
+WEAK_KINDS = frozenset("WwVvu")
 
 
 def run(command, **options):
     return subprocess.run(command, check=False, capture_output=True, text=True, **options)
 
 
-def library_symbols(library):
-    result = run(["nm", "-D", "--defined-only", "-C", library])
+def dynamic_symbols(library, demangle):
+    """The (nm letter, name) of every dynamic symbol the library defines."""
+    result = run(["nm", "-D", "--defined-only"] + (["-C"] if demangle else []) + [library])
     if result.returncode != 0:
         sys.exit("abi_check: nm failed: " + result.stderr)
-    symbols, foreign = set(), []
     for line in result.stdout.splitlines():
         parts = line.split(" ", 2)
-        if len(parts) < 3:
-            continue
-        name = parts[2]
+        if len(parts) == 3:
+            yield parts[1], parts[2]
+
+
+def library_symbols(library):
+    symbols, foreign = set(), []
+    for kind, name in dynamic_symbols(library, demangle=True):
         if OWN_SYMBOL.match(name):
-            symbols.add(name)
-        elif not ALLOCATOR_SYMBOL.match(name) and not LAUNCHER_SYMBOL.match(name):
+            if kind not in WEAK_KINDS:
+                symbols.add(name)
+        elif not LAUNCHER_SYMBOL.match(name):
             foreign.append(name)
     return sorted(symbols), foreign
 
@@ -131,9 +143,21 @@ def check_classes(args):
     return 1
 
 
+def write_weak_suppressions(library, path):
+    """A libabigail suppression file that drops the library's weak definitions."""
+    with open(path, "w", encoding="utf-8") as file:
+        for kind, name in dynamic_symbols(library, demangle=False):
+            if kind in WEAK_KINDS:
+                for section in ("suppress_function", "suppress_variable"):
+                    file.write(f"[{section}]\n  symbol_name = {name}\n  drop = yes\n")
+
+
 def abi_representation(args, out):
-    result = run(["abidw", "--headers-dir", args.headers] + ABIDW_OPTIONS +
-                 ["--out-file", out, args.library])
+    with tempfile.TemporaryDirectory(dir=args.binary_dir) as folder:
+        suppressions = os.path.join(folder, "weak.suppr")
+        write_weak_suppressions(args.library, suppressions)
+        result = run(["abidw", "--headers-dir", args.headers, "--suppressions", suppressions] +
+                     ABIDW_OPTIONS + ["--out-file", out, args.library])
     if result.returncode != 0:
         sys.exit("abi_check: abidw failed: " + result.stderr)
 
@@ -159,6 +183,9 @@ def check_abidiff(args):
 
 
 def update(args):
+    if args.build_type != "Release":
+        sys.exit("abi_check: the files describe the library that ships: update them from the "
+                 f"release build's (this one is the {args.build_type or 'unnamed'} build's)")
     symbols, foreign = library_symbols(args.library)
     if foreign:
         sys.exit("abi_check: not of the namespace Velorin: " + ", ".join(foreign))
@@ -178,6 +205,7 @@ def main():
     parser.add_argument("--golden", required=True)
     parser.add_argument("--compiler", default="c++")
     parser.add_argument("--binary-dir", default=None)
+    parser.add_argument("--build-type", default="")
     args = parser.parse_args()
     args.headers = os.path.abspath(args.headers)
     checks = {"symbols": check_symbols, "classes": check_classes, "abidiff": check_abidiff,

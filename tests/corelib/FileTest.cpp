@@ -196,7 +196,7 @@ TEST_F(FileOpenTest, MapRefusesDirectoriesEmptyAndMissingFiles) {
 TEST_F(FileOpenTest, OverlongNamesAreRefusedRatherThanCut) {
     std::string path = root;
     while (path.size() + 201 < 1000) {
-        path += std::string(200, 'd') + "/";
+        path.append(200, 'd').append("/");
         fs::create_directory(path);
     }
     path += std::string(1023 - path.size(), 'f');

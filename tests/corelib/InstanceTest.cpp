@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <new>
 #include <set>
 #include <vector>
 
@@ -21,18 +22,20 @@ struct Other : Instance<Other> {};
 
 TEST(Instance, ObjectsAreFoundUntilDestroyed) {
     int before = Thing::getNumInstances();
-    auto a = std::make_unique<Thing>();
+    // The first object lives in storage that outlasts it, so that its address may still be
+    // asked about once it is destroyed (the address of freed memory may not).
+    alignas(Thing) unsigned char storage[sizeof(Thing)];
+    Thing *a = new (storage) Thing();
     auto b = std::make_unique<Thing>();
     EXPECT_EQ(Thing::getNumInstances(), before + 2);
-    EXPECT_EQ(Thing::getInstance(a->getID()), a.get());
+    EXPECT_EQ(Thing::getInstance(a->getID()), a);
     EXPECT_EQ(Thing::getInstance(b->getID())->payload, 7);
-    EXPECT_TRUE(Thing::isInstance(a.get()));
+    EXPECT_TRUE(Thing::isInstance(a));
     int id = a->getID();
-    const Thing *gone = a.get();
-    a.reset();
+    a->~Thing();
     EXPECT_EQ(Thing::getInstance(id), nullptr);
     EXPECT_FALSE(Thing::isInstanceID(id));
-    EXPECT_FALSE(Thing::isInstance(gone));
+    EXPECT_FALSE(Thing::isInstance(a));
     EXPECT_EQ(Thing::getNumInstances(), before + 1);
     Vector<Thing *> all;
     Thing::getInstances(all);

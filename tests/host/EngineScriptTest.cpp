@@ -68,13 +68,13 @@ std::string replaced(std::string text, bool to_engine) {
 
 // Copies the scripts into the folder's data, each world script with its world file.
 void copyScripts(const HostFolder &folder, const std::vector<std::string> &scripts) {
-    std::filesystem::create_directories(folder.path + "data/scripts");
+    const std::filesystem::path from = SCRIPTS_DIR, into = folder.path + "data/scripts";
+    std::filesystem::create_directories(into);
     for (const std::string &script : scripts) {
         for (const char *extension : {".cpp", ".world"}) {
-            std::string source = std::string(SCRIPTS_DIR) + "/" + script + extension;
-            std::string target = folder.path + "data/scripts/" + script + extension;
-            if (std::filesystem::exists(source))
-                std::filesystem::copy_file(source, target);
+            const std::string file = script + extension;
+            if (std::filesystem::exists(from / file))
+                std::filesystem::copy_file(from / file, into / file);
         }
     }
 }

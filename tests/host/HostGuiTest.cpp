@@ -83,14 +83,13 @@ protected:
     // worlds (NAME.cpp and NAME.world each) it loads.
     void startScript(const std::string &name, const char *ready,
                      const std::vector<std::string> &worlds = {}) {
-        std::filesystem::create_directories(folder.path + "data/scripts");
+        const std::filesystem::path from = SCRIPTS_DIR, into = folder.path + "data/scripts";
+        std::filesystem::create_directories(into);
         for (const std::string &file : {name + ".cpp", std::string("gui_input.h")})
-            std::filesystem::copy_file(std::string(SCRIPTS_DIR) + "/" + file,
-                                       folder.path + "data/scripts/" + file);
+            std::filesystem::copy_file(from / file, into / file);
         for (const std::string &world : worlds) {
             for (const char *extension : {".cpp", ".world"})
-                std::filesystem::copy_file(std::string(SCRIPTS_DIR) + "/" + world + extension,
-                                           folder.path + "data/scripts/" + world + extension);
+                std::filesystem::copy_file(from / (world + extension), into / (world + extension));
         }
         // The pointer away from where the window opens, not where a test before left it.
         xdotool({"mousemove", "1000", "740"});

@@ -146,8 +146,9 @@ TEST(ImageFileHDR, RefusalsLeaveTheImageCleared) {
 }
 
 TEST(ImageFileHDR, DamagedFilesFailWithAnError) {
-    Bytes scanlines = {2, 2, 0, 8, 0x88, 128, 2, 1, 2, 0x86, 64, 0x84, 0, 0x84, 16, 0x88, 136};
-    scanlines.insert(scanlines.end(), scanlines.begin(), scanlines.end());
+    const Bytes scanline = {2, 2, 0, 8, 0x88, 128, 2, 1, 2, 0x86, 64, 0x84, 0, 0x84, 16, 0x88, 136};
+    Bytes scanlines = scanline;
+    scanlines.insert(scanlines.end(), scanline.begin(), scanline.end());
     for (const Bytes &sample :
          {hdr(HEADER + "-Y 2 +X 8\n", scanlines), hdr(HEADER + "-Y 2 +X 2\n", Bytes(16, 130))}) {
         Image image;

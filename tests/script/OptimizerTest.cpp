@@ -138,9 +138,10 @@ TEST(OptimizerTest, AdditionsToVariablesWorkInPlace) {
         {"a += a;", "ADD_VV", 10},
     };
     for (const Case &c : cases) {
-        expectResultAndCode(std::string("int a; int b = 7; int g() { a = 100; return b / 7; } ") +
-                                "int f() { a = 5; " + c.statement + " return a; }",
-                            c.result, c.code);
+        std::string source = "int a; int b = 7; int g() { a = 100; return b / 7; } "
+                             "int f() { a = 5; ";
+        source.append(c.statement).append(" return a; }");
+        expectResultAndCode(source, c.result, c.code);
     }
 }
 

@@ -178,8 +178,9 @@ TEST(ScriptCompilerTest, ConditionalsBelongToTheirOwnGroup) {
     LogRecorder log;
     for (const Case &c : cases) {
         Interpreter interpreter;
-        std::string source = std::string("int t = 1; int f = 0; int v[] = (5, 6);\n") +
-                             "int main() { return " + c.expression + "; }\n";
+        std::string source = "int t = 1; int f = 0; int v[] = (5, 6);\n"
+                             "int main() { return ";
+        source.append(c.expression).append("; }\n");
         ASSERT_EQ(interpreter.compile(source.c_str(), "groups.cpp"), 1)
             << c.expression << log.errors;
         EXPECT_EQ(intResult(interpreter, "main"), c.value) << c.expression;

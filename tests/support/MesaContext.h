@@ -80,7 +80,10 @@ private:
     }
 
     static std::string failed(const char *what) {
-        return std::string(what) + ", EGL error " + std::to_string(eglGetError());
+        std::string message = what;
+        message += ", EGL error ";
+        message += std::to_string(eglGetError());
+        return message;
     }
 
 #if defined(__SANITIZE_ADDRESS__)

@@ -28,7 +28,7 @@
 #include <glm/gtc/type_ptr.hpp>
 
 #include <algorithm>
-#include <cstring>
+#include <cstdio>
 #include <map>
 #include <set>
 #include <string>
@@ -168,10 +168,10 @@ public:
                                     const char *name) const {
         const aiAnimation *a = scene->mAnimations[index];
         MeshSkinnedAnimation *ret = new MeshSkinnedAnimation();
-        std::strncpy(ret->name, name, sizeof(ret->name) - 1);
+        std::snprintf(ret->name, sizeof(ret->name), "%s", name);
         for (int i = 0; i < mesh.getNumBones(); i++) {
             MeshSkinnedBone bone;
-            std::strncpy(bone.name, mesh.getBoneName(i), sizeof(bone.name) - 1);
+            std::snprintf(bone.name, sizeof(bone.name), "%s", mesh.getBoneName(i));
             bone.parent = mesh.getBoneParent(i);
             ret->bones.append(bone);
         }

@@ -4,6 +4,7 @@
 #include "render/gl/GLAppWindow.h"
 #include "render/gl/GLExt.h"
 #include "render/gl/GLFunctions.h"
+#include "render/gl/GLQuery.h"
 #include "render/gl/GLRender.h"
 #include "render/gl/GLWrapper.h"
 
@@ -37,14 +38,16 @@ std::vector<unsigned char> readTopDown(int width, int height) {
     return flipped;
 }
 
-} // namespace
-
-std::vector<unsigned char> drawOpenGLFfp(int width, int height, const OpenGLFfpScene &scene) {
+/* The scene drawn on a headless window of its own, cleared to zero; then read while the
+ * context is still current. False when there is no context.
+ */
+template <class Read>
+bool drawScene(int width, int height, const OpenGLFfpScene &scene, Read read) {
     if (!GLWrapper::isInitialized() && !GLWrapper::init())
-        return {};
+        return false;
     GLAppWindow window(AppWindow::FORM_HEADLESS);
     if (!window.setVideoMode(width, height, App::VIDEO_DEFAULT, 0) || Ffp::get() == nullptr)
-        return {};
+        return false;
     // The engine's default state culls and tests depth; the scene wants neither.
     gl.glDisable(GL_DEPTH_TEST);
     gl.glDisable(GL_CULL_FACE);
@@ -52,13 +55,38 @@ std::vector<unsigned char> drawOpenGLFfp(int width, int height, const OpenGLFfpS
     gl.glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
     gl.glClear(GL_COLOR_BUFFER_BIT);
     GLuint texture = scene.texels.empty() ? 0 : createPointTexture(scene);
-    mat4 identity;
-    identity.setIdentity();
-    renderFfpScene(Ffp::get(), width, height, scene, identity);
-    std::vector<unsigned char> pixels = readTopDown(width, height);
+    read([&] {
+        mat4 identity;
+        identity.setIdentity();
+        renderFfpScene(Ffp::get(), width, height, scene, identity);
+    });
     if (texture)
         gl.glDeleteTextures(1, &texture);
+    return true;
+}
+
+} // namespace
+
+std::vector<unsigned char> drawOpenGLFfp(int width, int height, const OpenGLFfpScene &scene) {
+    std::vector<unsigned char> pixels;
+    drawScene(width, height, scene, [&](auto render) {
+        render();
+        pixels = readTopDown(width, height);
+    });
     return pixels;
+}
+
+int countOpenGLFfpSamples(int width, int height, const OpenGLFfpScene &scene) {
+    int samples = -1;
+    drawScene(width, height, scene, [&](auto render) {
+        GLQuery query;
+        query.begin();
+        render();
+        query.end();
+        gl.glFinish();
+        samples = query.getResult();
+    });
+    return samples;
 }
 
 std::vector<unsigned char> drawOpenGLStates(int width, int height,

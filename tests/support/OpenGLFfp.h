@@ -36,6 +36,10 @@ struct OpenGLFfpScene {
 
 std::vector<unsigned char> drawOpenGLFfp(int width, int height, const OpenGLFfpScene &scene);
 
+// The samples that the scene's batches pass, counted by the OpenGL back end's query (GLQuery);
+// -1 on failure.
+int countOpenGLFfpSamples(int width, int height, const OpenGLFfpScene &scene);
+
 /* The script run by the OpenGL back end's render state (a GLRender made for the call, the
  * engine's render meanwhile) on the same kind of window; RGBA rows, top row first. The caller
  * provides what a render object needs of the engine (a render host, as NULLBackEndFixture

@@ -301,6 +301,19 @@ TEST_F(Readme, DocumentsKeepTheirLinesShortAndTheirLinksWhole) {
     }
 }
 
+// The one build a tool makes of the release tree is of its target alone, never of the whole
+// tree: its tests stay unbuilt for a run or the benchmarks.
+void expectReleaseBuildOf(const Readme &readme, const std::string &target) {
+    std::vector<Words> builds;
+    for (const Words &call : readme.callsOf("cmake"))
+        if (!call.empty() && call[0] == "--build")
+            builds.push_back(call);
+    ASSERT_EQ(builds.size(), 1u);
+    const Words wanted = {"--build", "--preset", "release", "--target", target};
+    ASSERT_GE(builds[0].size(), wanted.size());
+    EXPECT_TRUE(std::equal(wanted.begin(), wanted.end(), builds[0].begin())) << target;
+}
+
 /* tools/run alone starts the host on the bundled data with the null graphics back end (there
  * is no display), the engine's default sound and the sample's world_load; with the README's
  * arguments after those, the real host stops by itself, and the log is where the run says.
@@ -310,6 +323,7 @@ void checkRun(Readme &readme, const Words &command) {
     readme.placeHost(!alone);
     ProcessResult result = readme.run(command);
     EXPECT_EQ(result.status, 0) << result.output;
+    expectReleaseBuildOf(readme, "host");
     std::string log = readme.folder + "build/release/host/log.html";
     EXPECT_NE(result.output.find("Log: " + log + "\n"), std::string::npos) << result.output;
     if (!alone) {
@@ -372,6 +386,7 @@ void checkBench(Readme &readme, const Words &command) {
     Words args(command.begin() + 1, command.end());
     ProcessResult result = readme.run(command);
     EXPECT_EQ(result.status, 0) << result.output;
+    expectReleaseBuildOf(readme, "bench/all");
     for (const char *bench : {"bench_first", "bench_second"})
         EXPECT_EQ(readme.callsOf(bench), std::vector<Words>{args}) << bench;
 }

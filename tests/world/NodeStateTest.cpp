@@ -162,6 +162,9 @@ TEST(NodeState, AbsentPartsAreLeftAlone) {
 constexpr int VARIABLE_BYTE = 4 + 8 + 1 + 5 + 5;
 constexpr int LOCAL_TRANSFORM = VARIABLE_BYTE + 2;
 
+// A damage overwrites bytes of the record through replace, which keeps its length: GCC 12 at -O2
+// takes a store through an index of a string passed by value for one into its inline buffer and
+// warns of an overflow.
 struct Damage {
     const char *name;
     std::function<std::string(std::string)> damage;
@@ -171,27 +174,24 @@ struct Damage {
 const Damage DAMAGES[] = {
     {"UnknownValueType",
      [](std::string record) {
-         record[VARIABLE_BYTE] = 1;
+         record.replace(VARIABLE_BYTE, 1, 1, char(1));
          return record.insert(VARIABLE_BYTE + 1, 1, char(99));
      },
      "Variable::restoreState(): unknown type of variable 99\n"},
     {"NotANumber",
      [](std::string record) {
          float nan = NAN;
-         memcpy(&record[LOCAL_TRANSFORM + 4], &nan, 4);
-         return record;
+         return record.replace(LOCAL_TRANSFORM + 4, 4, reinterpret_cast<const char *>(&nan), 4);
      },
      "Node::restoreState(): bad transform\n"},
     {"UnterminatedName",
      [](std::string record) {
-         record[4 + 8 + 1 + 4] = 'x';
-         return record;
+         return record.replace(4 + 8 + 1 + 4, 1, 1, 'x');
      },
      "Node::restoreState(): unexpected end of stream\n"},
     {"HugeName",
      [](std::string record) {
-         record[4 + 8 + 1 + 3] = 0x7f;
-         return record;
+         return record.replace(4 + 8 + 1 + 3, 1, 1, char(0x7f));
      },
      "Node::restoreState(): unexpected end of stream\n"},
     {"UnknownOwnProperty",

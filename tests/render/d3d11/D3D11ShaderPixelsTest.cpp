@@ -3,6 +3,7 @@
 // flush; and a switch from a shader with a streaming geometry stage to one without leaves no
 // geometry stage on the context and draws the same pixels.
 
+#include "tests/render/d3d11/D3D11DrawTarget.h"
 #include "tests/render/d3d11/D3D11ShaderFixture.h"
 #include "tests/render/d3d11/OpenGLTexturedQuad.h"
 
@@ -64,17 +65,13 @@ std::vector<unsigned char> texels() {
 class Target {
 public:
     explicit Target(ID3D11Device *device) : device(device) {
+        createDrawTarget(device, SIZE, &colour, &view);
+        std::vector<unsigned char> data = texels();
         D3D11_TEXTURE2D_DESC desc = {};
-        desc.Width = desc.Height = SIZE;
+        desc.Width = desc.Height = TEXTURE_SIZE;
         desc.MipLevels = desc.ArraySize = 1;
         desc.Format = DXGI_FORMAT_R8G8B8A8_UNORM;
         desc.SampleDesc.Count = 1;
-        desc.BindFlags = D3D11_BIND_RENDER_TARGET;
-        device->CreateTexture2D(&desc, nullptr, &colour);
-        if (colour)
-            device->CreateRenderTargetView(colour, nullptr, &view);
-        std::vector<unsigned char> data = texels();
-        desc.Width = desc.Height = TEXTURE_SIZE;
         desc.BindFlags = D3D11_BIND_SHADER_RESOURCE;
         D3D11_SUBRESOURCE_DATA initial = {data.data(), TEXTURE_SIZE * 4, 0};
         device->CreateTexture2D(&desc, &initial, &texture);
@@ -90,9 +87,7 @@ public:
             sizeof(QUAD), D3D11_USAGE_DEFAULT, D3D11_BIND_VERTEX_BUFFER, 0, 0, 0};
         D3D11_SUBRESOURCE_DATA vertices = {QUAD, 0, 0};
         device->CreateBuffer(&buffer_desc, &vertices, &buffer);
-        const D3D11_INPUT_ELEMENT_DESC element = {
-            "POSITION", 0, DXGI_FORMAT_R32G32B32A32_FLOAT, 0, 0, D3D11_INPUT_PER_VERTEX_DATA, 0};
-        layout = D3D11Ext::createInputLayout(&element, 1);
+        layout = createPositionLayout();
     }
     ~Target() {
         for (IUnknown *object : std::initializer_list<IUnknown *>{layout, buffer, sampler, resource,

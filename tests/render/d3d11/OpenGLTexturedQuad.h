@@ -1,7 +1,8 @@
 /* The OpenGL back end drawing the colour x texture program over a whole target: the reference
- * of the Direct3D 11 shader's pixels in the same test program. It runs on a headless
- * GLAppWindow (a pixel buffer of EGL's surfaceless platform) that lives for the call only, and
- * is declared without OpenGL's types, so that files with Wine's headers can call it.
+ * of the Direct3D 11 shader's pixels in the same test program; and the samples a white
+ * triangle covers, counted by a GLQuery: the reference of the Direct3D 11 occlusion query. It runs
+ * on a headless GLAppWindow (a pixel buffer of EGL's surfaceless platform) that lives for the call
+ * only, and is declared without OpenGL's types, so that files with Wine's headers can call it.
  *
  * The program is GLShader's, its colour set through setParameterFloat; the texture is size x
  * size RGBA texels, first row at the top, sampled at the nearest texel; the quad's texture
@@ -14,6 +15,9 @@
 #pragma once
 
 #include <vector>
+
+// The triangle is three x, y pairs in clip space; -1 on failure.
+int countOpenGLSamples(int width, int height, const float triangle[6]);
 
 std::vector<unsigned char> drawOpenGLTexturedQuad(int width, int height,
                                                   const std::vector<unsigned char> &texels,

@@ -15,8 +15,11 @@
 #pragma once
 
 #include "platform/Win32Bridge.h"
+#include "render/d3d9/D3D9Ext.h"
 #include "render/d3d9/D3D9Functions.h"
 #include "render/d3d9/D3D9Wrapper.h"
+
+#include <gtest/gtest.h>
 
 // The entries of IDirect3DDevice9's method table, for hooks of its methods.
 inline constexpr int DEVICE9_METHODS = 119;
@@ -53,8 +56,8 @@ public:
             device->Release();
         if (d3d)
             d3d->Release();
-        auto destroy_window = reinterpret_cast<decltype(&DestroyWindow)>(
-            Win32Bridge::findUser32("DestroyWindow"));
+        auto destroy_window =
+            reinterpret_cast<decltype(&DestroyWindow)>(Win32Bridge::findUser32("DestroyWindow"));
         if (window && destroy_window)
             destroy_window(window);
     }
@@ -117,4 +120,27 @@ public:
         static D3D9Device *device = nullptr;
         return device;
     }
+};
+
+/* The fixture of a suite whose tests share one device: D3D9Ext adopts it for each test, and the
+ * device is put back into its defaults after.
+ */
+class D3D9DeviceTest : public testing::Test {
+public:
+    static void SetUpTestSuite() { D3D9SharedDevice::open(64, 64); }
+    static void TearDownTestSuite() { D3D9SharedDevice::close(); }
+
+protected:
+    void SetUp() override {
+        device = D3D9SharedDevice::get();
+        ASSERT_TRUE(device && device->isCreated());
+        ASSERT_EQ(D3D9Ext::init(device->d3d, device->device), 1);
+    }
+    void TearDown() override {
+        D3D9Ext::shutdown();
+        if (device)
+            device->restoreDefaults();
+    }
+
+    D3D9Device *device = nullptr;
 };

@@ -2,8 +2,8 @@
 // cache and the viewport counted at a real device of Wine's, the result texts, and the
 // fixed-function layer that init makes.
 
-#include "platform/Ffp.h"
 #include "render/d3d9/D3D9Ext.h"
+#include "platform/Ffp.h"
 #include "render/d3d9/D3D9Functions.h"
 #include "render/d3d9/D3D9Wrapper.h"
 #include "tests/render/d3d9/D3D9Device.h"
@@ -19,7 +19,6 @@
 #include <vector>
 
 namespace {
-
 
 // Profiles from the shader versions and the 2.0 capabilities' temporaries.
 struct ProfileRow {
@@ -54,26 +53,7 @@ TEST(D3D9Ext, TheCapabilitiesChooseTheProfiles) {
     }
 }
 
-// The fixture adopts the device that the suite shares.
-class D3D9ExtDevice : public testing::Test {
-public:
-    static void SetUpTestSuite() { D3D9SharedDevice::open(64, 64); }
-    static void TearDownTestSuite() { D3D9SharedDevice::close(); }
-
-protected:
-    void SetUp() override {
-        device = D3D9SharedDevice::get();
-        ASSERT_TRUE(device && device->isCreated());
-        ASSERT_EQ(D3D9Ext::init(device->d3d, device->device), 1);
-    }
-    void TearDown() override {
-        D3D9Ext::shutdown();
-        if (device)
-            device->restoreDefaults();
-    }
-
-    D3D9Device *device = nullptr;
-};
+using D3D9ExtDevice = D3D9DeviceTest;
 
 /* Calls of a device method counted through a hook of the device's method table.
  */
@@ -108,9 +88,8 @@ TEST_F(D3D9ExtDevice, AnEqualSamplerStateMakesNoCall) {
     D3D9Ext::setSamplerState(2, D3DSAMP_MAGFILTER, D3DTEXF_POINT);
     D3D9Ext::setSamplerState(2, D3DSAMP_MAGFILTER, D3DTEXF_POINT);
     D3D9Ext::setSamplerState(3, D3DSAMP_MAGFILTER, D3DTEXF_POINT);
-    EXPECT_EQ(sampler_calls,
-              (std::vector<Call>{{2, D3DSAMP_MAGFILTER, D3DTEXF_POINT},
-                                 {3, D3DSAMP_MAGFILTER, D3DTEXF_POINT}}));
+    EXPECT_EQ(sampler_calls, (std::vector<Call>{{2, D3DSAMP_MAGFILTER, D3DTEXF_POINT},
+                                                {3, D3DSAMP_MAGFILTER, D3DTEXF_POINT}}));
     EXPECT_EQ(D3D9Ext::getSamplerState(2, D3DSAMP_MAGFILTER), DWORD(D3DTEXF_POINT));
 
     sampler_calls.clear();

@@ -25,8 +25,8 @@ TEST(D3D9Pixels, AClearEqualsOpenGLsInTheRenderTargetAndOnTheScreen) {
         ASSERT_TRUE(device.isCreated());
         auto show = reinterpret_cast<decltype(&ShowWindow)>(Win32Bridge::findUser32("ShowWindow"));
         show(device.window, SW_SHOW);
-        D3DCOLOR color = D3DCOLOR_COLORVALUE(CLEAR9_COLOR[0], CLEAR9_COLOR[1], CLEAR9_COLOR[2],
-                                             CLEAR9_COLOR[3]);
+        D3DCOLOR color =
+            D3DCOLOR_COLORVALUE(CLEAR9_COLOR[0], CLEAR9_COLOR[1], CLEAR9_COLOR[2], CLEAR9_COLOR[3]);
         // Each present shows a newly cleared frame; the screen is read until it shows one.
         for (int frame = 0; frame < 50 && shown.empty(); frame++) {
             ASSERT_EQ(device.device->Clear(0, nullptr, D3DCLEAR_TARGET, color, 1.0f, 0), D3D_OK);

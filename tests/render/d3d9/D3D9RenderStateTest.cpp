@@ -3,8 +3,10 @@
 // running the same script of calls in the same program.
 
 #include "render/d3d9/D3D9RenderState.h"
+#include "render/core/NULLShader.h"
 #include "render/d3d9/D3D9Ffp.h"
 #include "render/d3d9/D3D9Functions.h"
+#include "render/d3d9/D3D9Shader.h"
 #include "render/resources/Texture.h"
 #include "tests/render/d3d9/D3D9RenderFixture.h"
 #include "tests/render/d3d9/D3D9Surface.h"
@@ -228,6 +230,38 @@ TEST_F(D3D9State, ATextureWithoutAMipmappedFilterKeepsItsOwn) {
     state->clearTextures();
     EXPECT_EQ(state->getTexture(4, 0), nullptr);
     state->end();
+}
+
+// A vertex-only shader after one with both stages leaves no pixel shader; the null back end's
+// shaders count as none.
+TEST_F(D3D9State, ShadersAreSwitchedOnTheDevice) {
+    const char vertex[] = "vs.3.0\ndcl_position v0\ndcl_position o0\nmov o0, v0\n";
+    const char pixel[] = "ps.3.0\nmov oC0, c0\n";
+    D3D9Shader both(vertex, pixel, nullptr);
+    D3D9Shader vertex_only(vertex, nullptr, nullptr);
+    ASSERT_NE(both.getFragmentShader(), nullptr);
+    NULLShader foreign_shader;
+    Shader *foreign = &foreign_shader;
+    auto bound = [this] {
+        IDirect3DVertexShader9 *v = nullptr;
+        IDirect3DPixelShader9 *p = nullptr;
+        device->device->GetVertexShader(&v);
+        device->device->GetPixelShader(&p);
+        for (IUnknown *object : {static_cast<IUnknown *>(v), static_cast<IUnknown *>(p)}) {
+            if (object)
+                object->Release();
+        }
+        return std::pair<void *, void *>(v, p);
+    };
+    state->setShader(&both);
+    EXPECT_EQ(bound(),
+              (std::pair<void *, void *>(both.getVertexShader(), both.getFragmentShader())));
+    state->setShader(&vertex_only);
+    EXPECT_EQ(bound(), (std::pair<void *, void *>(vertex_only.getVertexShader(), nullptr)));
+    state->setShader(foreign);
+    EXPECT_EQ(bound(), (std::pair<void *, void *>(nullptr, nullptr)));
+    EXPECT_EQ(state->getShader(), foreign);
+    state->setShader(nullptr);
 }
 
 TEST_F(D3D9State, FinishWaitsForTheDeviceAndAClearTakesTheColourAsBytes) {

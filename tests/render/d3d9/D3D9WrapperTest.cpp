@@ -3,11 +3,11 @@
 // loaded, and App::initD3D9 adopting a real device with its records, profiles and default
 // states.
 
+#include "render/d3d9/D3D9Wrapper.h"
 #include "platform/AppWindow.h"
 #include "platform/Win32Bridge.h"
 #include "render/d3d9/D3D9Ext.h"
 #include "render/d3d9/D3D9Functions.h"
-#include "render/d3d9/D3D9Wrapper.h"
 #include "tests/render/d3d9/D3D9Device.h"
 #include "tests/support/LogRecorder.h"
 #include "tests/support/WineProgram.h"
@@ -76,10 +76,9 @@ TEST(WineChildD3D9Wrapper, MissingLibrary) {
     std::string missing = getenv("VELORIN_MISSING_LIBRARY");
     LogRecorder log;
     EXPECT_EQ(D3D9Wrapper::init(), 0);
-    EXPECT_EQ(log.reports,
-              (std::vector<std::string>{"mLoading \"d3d9.dll\"...\n",
-                                        "eD3D9Wrapper::init(): can't load \"" + missing +
-                                            "\" library\n"}));
+    EXPECT_EQ(log.reports, (std::vector<std::string>{"mLoading \"d3d9.dll\"...\n",
+                                                     "eD3D9Wrapper::init(): can't load \"" +
+                                                         missing + "\" library\n"}));
     EXPECT_EQ(D3D9Wrapper::isInitialized(), 0);
     EXPECT_EQ(loadedLibraries({"d3d9.dll", "d3dx9_42.dll"}), std::vector<std::string>{});
     log.clear();
@@ -167,10 +166,8 @@ TEST(D3D9Ext, AppInitAdoptsARealDevice) {
         EXPECT_EQ(viewport.MaxZ, 1.0f);
 
         const std::vector<std::pair<D3DRENDERSTATETYPE, DWORD>> render_states = {
-            {D3DRS_ZENABLE, TRUE},
-            {D3DRS_ZWRITEENABLE, TRUE},
-            {D3DRS_ZFUNC, D3DCMP_LESSEQUAL},
-            {D3DRS_CULLMODE, D3DCULL_CW},
+            {D3DRS_ZENABLE, TRUE},           {D3DRS_ZWRITEENABLE, TRUE},
+            {D3DRS_ZFUNC, D3DCMP_LESSEQUAL}, {D3DRS_CULLMODE, D3DCULL_CW},
             {D3DRS_LIGHTING, FALSE},
         };
         for (auto [state, value] : render_states) {

@@ -64,6 +64,46 @@ void expectNear(const vec3 &a, const vec3 &b, float tolerance, const std::string
         ASSERT_NEAR(a[k], b[k], tolerance * scale) << what << " axis " << k;
 }
 
+// Segments through points well inside random triangles of the posed surface, and beside it:
+// the same hits as Embree's on the same posed triangles, at the same fraction.
+void expectHitsMatchEmbree(MeshSkinned &mesh, int s, int id) {
+    const vec4 *points = mesh.getSurfaceSkinnedData(s, id);
+    const MeshSkinnedTriangle *triangles = mesh.getSurfaceTriangles(s);
+    EmbreeScene embree(points, mesh.getNumSurfacePoints(s), triangles,
+                       mesh.getNumSurfaceTriangles(s));
+    Random random(11);
+    const BoundBox &bounds = mesh.getSurfaceBoundBox(s, id);
+    float size = length(bounds.getMax() - bounds.getMin());
+    int compared = 0;
+    for (int i = 0; i < 200 && mesh.getNumSurfaceTriangles(s); i++) {
+        const MeshSkinnedTriangle &t = triangles[random.getInt(0, mesh.getNumSurfaceTriangles(s))];
+        float u = random.getFloat(0.2f, 0.4f), w = random.getFloat(0.2f, 0.4f);
+        vec3 c[3];
+        for (int k = 0; k < 3; k++)
+            c[k] = vec3(points[t.point[k]].x, points[t.point[k]].y, points[t.point[k]].z);
+        vec3 target = c[0] + (c[1] - c[0]) * u + (c[2] - c[0]) * w;
+        vec3 direction = normalize(vec3(random.getFloat(-1, 1), random.getFloat(-1, 1),
+                                        random.getFloat(-1, 1)));
+        vec3 p0 = target - direction * size, p1 = target + direction * size;
+        if (i % 4 == 3)
+            p0 += vec3(size * 3.0f), p1 += vec3(size * 3.0f);
+        vec3 point;
+        vec4 plane;
+        int triangle = -1;
+        int hit = mesh.getIntersection(p0, p1, point, plane, triangle, s, id);
+        EXPECT_EQ(mesh.getIntersection(p0, p1, s, id), hit);
+        float theirs = 2.0f;
+        int their_triangle;
+        ASSERT_EQ(hit, embree.intersect(p0, p1, theirs, their_triangle)) << i;
+        if (hit) {
+            vec3 d = p1 - p0;
+            ASSERT_NEAR(dot(point - p0, d) / dot(d, d), theirs, 1e-5f) << i;
+            compared++;
+        }
+    }
+    EXPECT_GT(compared, 0);
+}
+
 class PosedModel : public testing::TestWithParam<const char *> {};
 
 TEST_P(PosedModel, VerticesPointsBoundsAndHitsMatchTheOracles) {
@@ -99,40 +139,7 @@ TEST_P(PosedModel, VerticesPointsBoundsAndHitsMatchTheOracles) {
             }
         }
 
-        // Segments through points well inside random triangles, and beside the surface.
-        EmbreeScene embree(mesh.getSurfaceSkinnedData(s, id), mesh.getNumSurfacePoints(s),
-                           triangles, mesh.getNumSurfaceTriangles(s));
-        Random random(11);
-        const BoundBox &bounds = mesh.getSurfaceBoundBox(s, id);
-        float size = length(bounds.getMax() - bounds.getMin());
-        int compared = 0;
-        for (int i = 0; i < 200 && mesh.getNumSurfaceTriangles(s); i++) {
-            const MeshSkinnedTriangle &t = triangles[random.getInt(0, mesh.getNumSurfaceTriangles(s))];
-            float u = random.getFloat(0.2f, 0.4f), w = random.getFloat(0.2f, 0.4f);
-            vec3 c[3];
-            for (int k = 0; k < 3; k++)
-                c[k] = vec3(points[t.point[k]].x, points[t.point[k]].y, points[t.point[k]].z);
-            vec3 target = c[0] + (c[1] - c[0]) * u + (c[2] - c[0]) * w;
-            vec3 direction = normalize(vec3(random.getFloat(-1, 1), random.getFloat(-1, 1),
-                                            random.getFloat(-1, 1)));
-            vec3 p0 = target - direction * size, p1 = target + direction * size;
-            if (i % 4 == 3)
-                p0 += vec3(size * 3.0f), p1 += vec3(size * 3.0f);
-            vec3 point;
-            vec4 plane;
-            int triangle = -1;
-            int hit = mesh.getIntersection(p0, p1, point, plane, triangle, s, id);
-            EXPECT_EQ(mesh.getIntersection(p0, p1, s, id), hit);
-            float theirs = 2.0f;
-            int their_triangle;
-            ASSERT_EQ(hit, embree.intersect(p0, p1, theirs, their_triangle)) << i;
-            if (hit) {
-                vec3 d = p1 - p0;
-                ASSERT_NEAR(dot(point - p0, d) / dot(d, d), theirs, 1e-5f) << i;
-                compared++;
-            }
-        }
-        EXPECT_GT(compared, 0);
+        expectHitsMatchEmbree(mesh, s, id);
     }
 }
 
@@ -224,6 +231,43 @@ TEST(MeshSkinnedGeometry, SegmentsEndingOnATriangleAndStalePoses) {
         EXPECT_NEAR(tight.getMax()[k], vec3(2.0f, 2.0f, 5.0f)[k], 2e-4f);
     }
     EXPECT_EQ(mesh.getIntersection(vec3(0.5f, 0.5f, 6.0f), vec3(0.5f, 0.5f, 4.0f), 1, id), 1);
+}
+
+// A sheet of 24 x 12 quads over two bones, hit once in the bind pose and again after its far
+// half folds down: the hits follow the new pose.
+TEST(MeshSkinnedGeometry, HitsFollowTheNextPose) {
+    AnimatedMesh mesh;
+    AnimatedMesh::buildChain(mesh, 2);
+    constexpr int COLUMNS = 25, ROWS = 13;
+    std::vector<MeshSkinnedVertex> v;
+    for (int y = 0; y < ROWS; y++) {
+        for (int x = 0; x < COLUMNS; x++) {
+            float fx = 2.0f * float(x) / float(COLUMNS - 1);
+            v.push_back(vertexAt(vec3(fx, float(y) / float(ROWS - 1), 0.0f), vec2(0, 0),
+                                 fx > 1.0f ? 1 : 0));
+        }
+    }
+    std::vector<int> indices;
+    for (int y = 0; y + 1 < ROWS; y++) {
+        for (int x = 0; x + 1 < COLUMNS; x++) {
+            int i = y * COLUMNS + x;
+            for (int k : {i, i + 1, i + COLUMNS + 1, i, i + COLUMNS + 1, i + COLUMNS})
+                indices.push_back(k);
+        }
+    }
+    mesh.addSurface("sheet", v.data(), int(v.size()), indices.data(), int(indices.size()));
+    int id = mesh.addInstance();
+    expectHitsMatchEmbree(mesh, 1, id);
+    EXPECT_EQ(mesh.getIntersection(vec3(1.52f, 0.47f, 1.0f), vec3(1.52f, 0.47f, -1.0f), 1, id), 1);
+
+    mesh.setBoneTransform(1, translate(1.0f, 0.0f, 0.0f) * rotateY(90.0f), id);
+    EXPECT_EQ(mesh.getIntersection(vec3(1.52f, 0.47f, 1.0f), vec3(1.52f, 0.47f, -1.0f), 1, id), 0);
+    // Folded one way or the other, the far half now stands across x = 1.
+    auto across = [&](float z) {
+        return mesh.getIntersection(vec3(0.5f, 0.47f, z), vec3(1.5f, 0.47f, z), 1, id);
+    };
+    EXPECT_EQ(across(-0.5f) + across(0.5f), 1);
+    expectHitsMatchEmbree(mesh, 1, id);
 }
 
 }  // namespace

@@ -5,5 +5,5 @@
 #include <string>
 
 inline std::string scriptPath(const std::string &name) {
-    return std::string(VELORIN_SOURCE_DIR) + "/tests/render/resources/scripts/" + name;
+    return VELORIN_SOURCE_DIR "/tests/render/resources/scripts/" + name;
 }

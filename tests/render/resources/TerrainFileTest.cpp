@@ -27,7 +27,7 @@ constexpr int RECORD = 132676;
 constexpr int SAMPLES_BYTES = 132098;
 
 std::string surfaceFile(const std::string &name, int n) {
-    char digits[8];
+    char digits[9];
     std::snprintf(digits, sizeof(digits), "%04x", n);
     return name + digits;
 }

@@ -1,0 +1,162 @@
+/* MeshTreeWalk: the parts of a bound tree (MeshBoundTree) that static and skinned meshes share:
+ * building one in pre-order, walking it with a box test, and the segment walk that finds the
+ * triangles a segment crosses, nearest first as far as the tree's order allows.
+ *
+ * Rules of use:
+ * - Builds never recurse (a heap stack); walks use a stack of 128 entries inside the call, which
+ *   a tree built by splitting ranges in two cannot exceed for any index range of int.
+ * - The segment walk reads each leaf entry's plane and points from the tree's geometry list,
+ *   which must hold one record per leaf entry.
+ */
+
+#pragma once
+
+#include "corelib/VectorStack.h"
+#include "math/Intersection.h"
+#include "render/resources/Mesh.h"
+
+#include <algorithm>
+#include <vector>
+
+#include <emmintrin.h>
+
+namespace mesh_tree {
+
+// A range of items still to be placed in the tree, and where its node hangs.
+struct BuildRange {
+    int begin, end;
+    int parent;
+    bool right;
+};
+
+// Builds a tree in pre-order without recursion: a popped range becomes the next node, and its
+// left half is pushed last so that its whole subtree is numbered before the right half.
+// split(node, begin, end) fills the node's box and returns the first item of the right half,
+// or begin for a leaf.
+template <class Item, class Split>
+void build_preorder(std::vector<Item> &items, MeshBoundTree<Item> &tree, Split split) {
+    std::vector<MeshBoundNode> nodes;
+    std::vector<Item> leaves;
+    std::vector<BuildRange> stack = {{0, int(items.size()), -1, false}};
+    while (!stack.empty()) {
+        BuildRange range = stack.back();
+        stack.pop_back();
+        int index = int(nodes.size());
+        if (range.parent >= 0)
+            (range.right ? nodes[range.parent].right : nodes[range.parent].left) = index;
+        MeshBoundNode node;
+        int middle = split(node, range.begin, range.end);
+        if (middle == range.begin) {
+            node.begin = int(leaves.size());
+            leaves.insert(leaves.end(), items.begin() + range.begin, items.begin() + range.end);
+            node.end = int(leaves.size());
+        } else {
+            stack.push_back({middle, range.end, index, true});
+            stack.push_back({range.begin, middle, index, false});
+        }
+        nodes.push_back(node);
+    }
+    tree.nodes.resize(int(nodes.size()));
+    std::copy(nodes.begin(), nodes.end(), tree.nodes.begin());
+    tree.leaves.resize(int(leaves.size()));
+    std::copy(leaves.begin(), leaves.end(), tree.leaves.begin());
+}
+
+// Walks a tree from the root with an explicit stack; passes(node) decides whether to visit a
+// node, visit(begin, end) takes a leaf range and returns false to stop the walk, and
+// near_left(node) whether to descend to the left child first.
+template <class Passes, class Visit, class NearLeft>
+void walk(const Vector<MeshBoundNode> &nodes, Passes passes, Visit visit, NearLeft near_left) {
+    VectorStack<int, 128> stack;
+    int index = 0;
+    while (true) {
+        const MeshBoundNode &node = nodes[index];
+        // The children's cache lines are on their way while the node is tested.
+        if (node.left != -1) {
+            __builtin_prefetch(&nodes[node.left]);
+            __builtin_prefetch(&nodes[node.right]);
+        }
+        if (passes(node)) {
+            if (!visit(node.begin, node.end))
+                return;
+            if (node.left != -1) {
+                bool left = near_left(node);
+                stack.append(left ? node.right : node.left);
+                index = left ? node.left : node.right;
+                continue;
+            }
+        }
+        if (stack.size() == 0)
+            return;
+        index = *stack.last();
+        stack.resize(stack.size() - 1);
+    }
+}
+
+inline bool left_first(const MeshBoundNode &) {
+    return true;
+}
+
+// The segment p0 .. end as the box test and slab test of tree nodes need it.
+struct Segment {
+    vec3 p0, end, idirection;
+    BoundBox box;
+
+    Segment(const vec3 &p0, const vec3 &p1) : p0(p0) { setEnd(p1); }
+
+    void setEnd(const vec3 &p1) {
+        end = p1;
+        vec3 d = p1 - p0;
+        for (int i = 0; i < 3; i++)
+            idirection[i] = std::clamp(1.0f / d[i], -1e9f, 1e9f);
+        box.set(min(p0, p1), max(p0, p1));
+    }
+
+    // The segment's box overlaps the node's (BoundBox::inside, three lanes at a time) and the
+    // node's slabs let the segment through (irayBoundBoxIntersection).
+    bool passes(const BoundBox &bb) const {
+        const __m128 lo = _mm_load_ps(&bb.getMin().x), hi = _mm_load_ps(&bb.getMax().x);
+        const __m128 box_lo = _mm_load_ps(&box.getMin().x), box_hi = _mm_load_ps(&box.getMax().x);
+        return bb.isValid() && box.isValid() &&
+               (_mm_movemask_ps(_mm_and_ps(_mm_cmple_ps(box_lo, hi), _mm_cmple_ps(lo, box_hi))) &
+                7) == 7 &&
+               segmentBoxSlabs(p0, idirection, bb.getMin(), bb.getMax());
+    }
+
+    bool nearLeft(const MeshBoundNode &node) const { return node.position > p0[node.axis]; }
+};
+
+// Walks the leaves the segment p0 .. p1 reaches and tests each entry whose plane the segment
+// crosses within 0 .. t against its triangle. hit(entry, fraction) is called for every triangle
+// crossed, may change t (later nodes are then tested against p0 .. p0 + d * t) and returns
+// false to end the walk.
+template <class Item, class Hit>
+void segment_walk(const MeshBoundTree<Item> &tree, const vec3 &p0, const vec3 &p1, float &t,
+                  Hit hit) {
+    const vec3 d = p1 - p0;
+    Segment segment(p0, p1);
+    walk(
+        tree.nodes, [&](const MeshBoundNode &node) { return segment.passes(node.box); },
+        [&](int begin, int end) {
+            for (int i = begin; i < end; i++) {
+                const MeshLeafTriangle &triangle = tree.geometry[i];
+                vec3 normal(triangle.plane.x, triangle.plane.y, triangle.plane.z);
+                float den = dot(normal, d);
+                float num = -(dot(normal, p0) + triangle.plane.w);
+                bool within = den > 0.0f ? 0.0f <= num && num <= den * t
+                                         : den * t <= num && num <= 0.0f;
+                const vec4 *c = triangle.points;
+                if (!within || !rayTriangleIntersection(p0, d, vec3(c[0].x, c[0].y, c[0].z),
+                                                        vec3(c[1].x, c[1].y, c[1].z),
+                                                        vec3(c[2].x, c[2].y, c[2].z)))
+                    continue;
+                if (!hit(i, num / den))
+                    return false;
+                segment.setEnd(p0 + d * t);
+            }
+            return true;
+        },
+        [&segment](const MeshBoundNode &node) { return segment.nearLeft(node); });
+}
+
+}  // namespace mesh_tree

@@ -1,0 +1,31 @@
+/* What the Direct3D 11 drawing tests share: a square RGBA8 render target with its view, and the
+ * input layout of one float4 POSITION per vertex.
+ *
+ * Rules of use: main thread only, with D3D11Ext holding the device; the caller releases what
+ * it was given.
+ */
+
+#pragma once
+
+#include "render/d3d11/D3D11Ext.h"
+#include "render/d3d11/D3D11Functions.h"
+
+// The view stays null when the texture is refused.
+inline void createDrawTarget(ID3D11Device *device, int size, ID3D11Texture2D **texture,
+                             ID3D11RenderTargetView **view) {
+    D3D11_TEXTURE2D_DESC desc = {};
+    desc.Width = desc.Height = UINT(size);
+    desc.MipLevels = desc.ArraySize = 1;
+    desc.Format = DXGI_FORMAT_R8G8B8A8_UNORM;
+    desc.SampleDesc.Count = 1;
+    desc.BindFlags = D3D11_BIND_RENDER_TARGET;
+    device->CreateTexture2D(&desc, nullptr, texture);
+    if (*texture)
+        device->CreateRenderTargetView(*texture, nullptr, view);
+}
+
+inline ID3D11InputLayout *createPositionLayout() {
+    const D3D11_INPUT_ELEMENT_DESC element = {
+        "POSITION", 0, DXGI_FORMAT_R32G32B32A32_FLOAT, 0, 0, D3D11_INPUT_PER_VERTEX_DATA, 0};
+    return D3D11Ext::createInputLayout(&element, 1);
+}

@@ -1,0 +1,24 @@
+/* The OpenGL back end drawing one program over a quad: the reference of the Direct3D back ends'
+ * shader pixels in the same test program. It runs on a headless GLAppWindow (a pixel buffer of
+ * EGL's surfaceless platform) that lives for the call only, and is declared without OpenGL's
+ * types, so that files with Wine's headers can call it.
+ *
+ * The program is GLShader's text (both stages under VERTEX and FRAGMENT); its one attribute
+ * s_attribute_0 is (x, y, u, v) of a strip whose x and y run from -1 to 1 and whose u and v
+ * run from (0, 0) at the top left to (1, 1). setup, called with the program bound, sets its
+ * parameters and binds what else it samples (the context ends with the call, and with it
+ * whatever setup made). The target is cleared to zero, without culling, depth or blending.
+ *
+ * Rules of use: main thread only, while no other App exists and no Direct3D call is under way.
+ * The pixels are RGBA rows, top row first; empty on failure.
+ */
+
+#pragma once
+
+#include <functional>
+#include <vector>
+
+class Shader;
+
+std::vector<unsigned char> drawOpenGLQuad(int width, int height, const char *program,
+                                          const std::function<void(Shader &)> &setup);
