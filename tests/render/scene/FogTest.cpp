@@ -3,7 +3,8 @@
 // program (fog_model.py) blended over the picture of the same view without it, at every pixel
 // away from the edges where the model's answer changes: the water's surface in the ambient
 // light with Fresnel's term, the fog below the water from its surface or the near plane to the
-// floor's depth, and the fog of a box and of an ellipsoid along the view rays inside them.
+// floor's depth, the fog of a box and of an ellipsoid along the view rays inside them, the glow
+// around a rectangle and the slices of a beam.
 
 #include "objects/Object.h"
 #include "tests/render/scene/SceneEngine.h"
@@ -22,9 +23,10 @@ const int FOG_HEIGHT = 48;
 const float FOG_FOV = 60.0f;
 const vec4 FOG_AMBIENT = vec4(0.5f, 0.4f, 0.3f, 1.0f);
 
-// The nodes of tests/data/lights/fog.world: the floor and the three fog objects.
+// The nodes of tests/data/lights/fog.world: the water, the box, the ellipsoid, the glow and the
+// beam (the floor stays).
 const int FOG_WATER = 2;
-const int FOG_OBJECTS[] = {FOG_WATER, 3, 4};
+const int FOG_OBJECTS[] = {FOG_WATER, 3, 4, 5, 6};
 
 struct FogCase {
     const char *name;
@@ -79,6 +81,18 @@ const FogCase FOG_CASES[] = {
      vec3(-0.8f, 0.2f, 1.2f),
      vec3(1.5f, 2.0f, 0.4f),
      {"ellipsoid", "-0.5", "0.5", "0.8", "2", "1.5", "1", "0.9", "0.7", "0.2", "0.6"}},
+    {"glow",
+     5,
+     -1,
+     vec3(0.0f, -8.0f, 2.0f),
+     vec3(0.0f, 0.0f, 2.0f),
+     {"glow", "0", "0", "2", "2", "1", "1", "0.3", "0.5", "0.9", "0.4"}},
+    {"beam",
+     6,
+     -1,
+     vec3(0.0f, -8.0f, 2.5f),
+     vec3(0.0f, 0.0f, 2.0f),
+     {"beam", "-2", "0", "2", "0.2", "4", "30", "0.5", "0.3", "0.5", "0.9", "0.4"}},
 };
 
 std::string fogNumber(float value) {

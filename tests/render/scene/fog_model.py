@@ -19,6 +19,14 @@ values, colours 0 to 1:
 - "box CX CY CZ SX SY SZ R G B K" and "ellipsoid CX CY CZ RX RY RZ R G B K": the fog inside an
   axis-aligned box (centre, size) or ellipsoid (centre, semi-axes), up to the scene.
 
+- "glow CX CY CZ W H RADIUS R G B S": a rectangle of width W and height H centred at C, standing
+  in the plane y = CY and seen straight along y: its glow of colour (R, G, B) and strength S,
+  (1 - r / RADIUS)^2 at the distance r from the rectangle, added to the light behind it.
+- "beam OX OY OZ SIZE RADIUS FOV STEP R G B S": a projected volume from O along +x, still (no
+  drift, no spin): its slices, each a square facing the eye at the centre q (half size v, the
+  distance d along the beam as the object lays them out), add (1 - r / v)^2 times S (1 - e) of
+  the colour, r the distance from q in the slice, e = min((d + v) / RADIUS, 1).
+
 A fog over a length L of the ray takes 1 - exp(-K L) of the light behind it. Compared: the
 pixels more than a pixel away from where the model's answer changes its kind (a ray's first
 surface, whether it meets the water or the volume). Prints the number of compared pixels whose
@@ -64,6 +72,39 @@ def fog(colour, density, length):
     return np.broadcast_to(colour, (len(length), 3)), alpha
 
 
+def slices(size, radius, fov, step):
+    """The beam's slices, as the object lays them out: (distance along it, half size, e)."""
+    c = 1.0 + step * np.tan(np.radians(fov) / 2.0)
+    n = min(int(np.log(1.0 - (1.0 - c) * (radius / step) / size) / np.log(c)), 1024)
+    t, s, laid = size, 0.0, []
+    for _ in range(n):
+        laid.append((s, t, min((s + t) / radius, 1.0)))
+        s += t * step
+        t *= c
+        if t + s > radius:
+            break
+    return laid
+
+
+def light(kind, v, eye, rays):
+    """The light that a glow or a beam adds along each ray."""
+    added = np.zeros(len(rays))
+    if kind == 'glow':
+        t = (v[1] - eye[1]) / rays[:, 1]
+        q = eye + rays * t[:, None]
+        outside = np.maximum(np.abs(q[:, [0, 2]] - v[[0, 2]]) - v[3:5] / 2, 0.0)
+        reach = np.clip(1.0 - np.linalg.norm(outside, axis=1) / v[5], 0.0, 1.0)
+        added = np.where(t > 0, reach * reach, 0.0) * v[9]
+        return v[6:9], added
+    for d, half, e in slices(v[3], v[4], v[5], v[6]):
+        q = v[0:3] + np.array([d, 0.0, 0.0])
+        facing = (q - eye) / np.linalg.norm(q - eye)
+        t = ((q - eye) @ facing) / (rays @ facing)
+        r = np.linalg.norm(eye + rays * t[:, None] - q, axis=1) / half
+        added += np.where(t > 0, np.clip(1.0 - r, 0.0, 1.0) ** 2, 0.0) * v[10] * (1.0 - e)
+    return v[7:10], added
+
+
 def model(kind, v, eye, rays, forward, scene):
     """The colour and opacity the program draws at each ray, and a kind of answer per ray."""
     if kind == 'surface':
@@ -104,9 +145,15 @@ def main():
     forward = (target - eye) / np.linalg.norm(target - eye)
     first, distance = first_hits(boxes, np.broadcast_to(eye, rays.shape), rays)
     scene = np.where(np.isfinite(distance), distance, ZFAR / (rays @ forward))
-    colour, alpha, drawn = model(kind, v, eye, rays, forward, scene)
     behind = base.reshape(-1, 3)
-    expected = (behind * (1.0 - alpha[:, None]) + colour * 255.0 * alpha[:, None]).reshape(picture.shape)
+    if kind in ('glow', 'beam'):
+        colour, added = light(kind, v, eye, rays)
+        drawn = added > 0
+        expected = np.minimum(behind + colour * 255.0 * added[:, None], 255.0)
+    else:
+        colour, alpha, drawn = model(kind, v, eye, rays, forward, scene)
+        expected = behind * (1.0 - alpha[:, None]) + colour * 255.0 * alpha[:, None]
+    expected = expected.reshape(picture.shape)
     # The kind of answer each pixel's model gives; one pixel around each change is left out.
     answer = (first * 2 + drawn).reshape(height, width)
     pad = np.pad(answer, 1, mode='edge')
