@@ -34,65 +34,35 @@ struct FogCase {
     // The water's surface drawn alone (0: "surface", 1: "volume"); -1 for the volumes.
     int water_surface;
     vec3 eye, target;
-    // The model's kind and values: tests/data/lights/fog.mat's colours, the world's places.
     std::vector<std::string> model;
 };
 
+using FogModel = std::vector<std::string>;
+
+// The models' kinds and values: tests/data/lights/fog.mat's colours, the world's places.
+const FogModel FOG_SURFACE = {"surface", "1", "0.2", "0.6", "0.9", "0.5", "0.5", "0.4", "0.3"};
+const FogModel FOG_UNDERWATER = {"water", "1", "0.1", "0.5", "0.3", "0.4"};
+const FogModel FOG_BOX = {"box", "0.5", "0", "1", "3", "2", "2", "0.9", "0.7", "0.2", "0.6"};
+const FogModel FOG_ELLIPSOID = {"ellipsoid", "-0.5", "0.5", "0.8", "2",  "1.5",
+                                "1",         "0.9",  "0.7", "0.2", "0.6"};
+const FogModel FOG_GLOW = {"glow", "0", "0", "2", "2", "1", "1", "0.3", "0.5", "0.9", "0.4"};
+const FogModel FOG_BEAM = {"beam", "-2",  "0",   "2",   "0.2", "4",
+                           "30",   "0.5", "0.3", "0.5", "0.9", "0.4"};
+
+// name, node, water surface, eye, target, model.
 const FogCase FOG_CASES[] = {
-    {"water surface",
-     FOG_WATER,
-     0,
-     vec3(0.0f, -6.0f, 5.0f),
-     vec3(0.0f, 0.0f, 0.5f),
-     {"surface", "1", "0.2", "0.6", "0.9", "0.5", "0.5", "0.4", "0.3"}},
-    {"water from above",
-     FOG_WATER,
-     1,
-     vec3(0.0f, -6.0f, 5.0f),
-     vec3(0.0f, 0.0f, 0.5f),
-     {"water", "1", "0.1", "0.5", "0.3", "0.4"}},
-    {"water from below",
-     FOG_WATER,
-     1,
-     vec3(0.0f, -6.0f, 0.6f),
-     vec3(0.0f, 0.0f, 0.2f),
-     {"water", "1", "0.1", "0.5", "0.3", "0.4"}},
-    {"box",
-     3,
-     -1,
-     vec3(1.0f, -7.0f, 4.0f),
-     vec3(0.0f, 0.0f, 0.8f),
-     {"box", "0.5", "0", "1", "3", "2", "2", "0.9", "0.7", "0.2", "0.6"}},
-    {"box from inside",
-     3,
-     -1,
-     vec3(0.2f, -0.5f, 1.5f),
-     vec3(0.5f, 3.0f, 0.2f),
-     {"box", "0.5", "0", "1", "3", "2", "2", "0.9", "0.7", "0.2", "0.6"}},
-    {"ellipsoid",
-     4,
-     -1,
-     vec3(-3.0f, -6.0f, 4.0f),
-     vec3(-0.5f, 0.5f, 0.5f),
-     {"ellipsoid", "-0.5", "0.5", "0.8", "2", "1.5", "1", "0.9", "0.7", "0.2", "0.6"}},
-    {"ellipsoid from inside",
-     4,
-     -1,
-     vec3(-0.8f, 0.2f, 1.2f),
-     vec3(1.5f, 2.0f, 0.4f),
-     {"ellipsoid", "-0.5", "0.5", "0.8", "2", "1.5", "1", "0.9", "0.7", "0.2", "0.6"}},
-    {"glow",
-     5,
-     -1,
-     vec3(0.0f, -8.0f, 2.0f),
-     vec3(0.0f, 0.0f, 2.0f),
-     {"glow", "0", "0", "2", "2", "1", "1", "0.3", "0.5", "0.9", "0.4"}},
-    {"beam",
-     6,
-     -1,
-     vec3(0.0f, -8.0f, 2.5f),
-     vec3(0.0f, 0.0f, 2.0f),
-     {"beam", "-2", "0", "2", "0.2", "4", "30", "0.5", "0.3", "0.5", "0.9", "0.4"}},
+    {"water surface", FOG_WATER, 0, vec3(0.0f, -6.0f, 5.0f), vec3(0.0f, 0.0f, 0.5f), FOG_SURFACE},
+    {"water from above", FOG_WATER, 1, vec3(0.0f, -6.0f, 5.0f), vec3(0.0f, 0.0f, 0.5f),
+     FOG_UNDERWATER},
+    {"water from below", FOG_WATER, 1, vec3(0.0f, -6.0f, 0.6f), vec3(0.0f, 0.0f, 0.2f),
+     FOG_UNDERWATER},
+    {"box", 3, -1, vec3(1.0f, -7.0f, 4.0f), vec3(0.0f, 0.0f, 0.8f), FOG_BOX},
+    {"box from inside", 3, -1, vec3(0.2f, -0.5f, 1.5f), vec3(0.5f, 3.0f, 0.2f), FOG_BOX},
+    {"ellipsoid", 4, -1, vec3(-3.0f, -6.0f, 4.0f), vec3(-0.5f, 0.5f, 0.5f), FOG_ELLIPSOID},
+    {"ellipsoid from inside", 4, -1, vec3(-0.8f, 0.2f, 1.2f), vec3(1.5f, 2.0f, 0.4f),
+     FOG_ELLIPSOID},
+    {"glow", 5, -1, vec3(0.0f, -8.0f, 2.0f), vec3(0.0f, 0.0f, 2.0f), FOG_GLOW},
+    {"beam", 6, -1, vec3(0.0f, -8.0f, 2.5f), vec3(0.0f, 0.0f, 2.0f), FOG_BEAM},
 };
 
 std::string fogNumber(float value) {
