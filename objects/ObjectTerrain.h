@@ -175,6 +175,8 @@ private:
     int draw(int pass, RenderSurface *surface, const BoundBox *box);
     // The terrain file of the current name, then a material grid of its size.
     void load_terrain();
+    // After a new height field: a material grid of its size, and its bounds gathered and told.
+    int height_field_changed();
 
     String terrain_name;
     RenderSmartPtr<Terrain> terrain;
