@@ -17,7 +17,7 @@
  * pass's alpha.
  *
  * s_texture_0: diffuse; s_texture_1: deferred ambient occlusion; s_texture_2: deferred light
- * (under TERRAIN s_texture_11 and s_texture_12); s_texture_3: reflection (cube, world axes);
+ * (for a terrain elsewhere, common/units.glsl); s_texture_3: reflection (cube, world axes);
  * s_texture_7: light map.
  */
 
@@ -28,16 +28,7 @@
 
 #ifdef OPAQUE
 	#include <core/shaders/common/deferred.glsl>
-	// A terrain binds its own textures to units 0 to 10 as it draws (its surface's diffuse,
-	// normal and mask, then two for each of four layers), so its material puts the deferred
-	// buffers after them.
-	#ifdef TERRAIN
-		#define DEFERRED_OCCLUSION s_texture_11
-		#define DEFERRED_LIGHT s_texture_12
-	#else
-		#define DEFERRED_OCCLUSION s_texture_1
-		#define DEFERRED_LIGHT s_texture_2
-	#endif
+	#include <core/shaders/common/units.glsl>
 	uniform sampler2D DEFERRED_OCCLUSION;
 	uniform sampler2D DEFERRED_LIGHT;
 	uniform vec4 s_viewport;
