@@ -33,6 +33,14 @@ inline void closeBenchD3D11(std::unique_ptr<D3D11Device> &device) {
     D3D11Wrapper::shutdown();
 }
 
+// Returns when the device has run every command given before; query is an event query.
+inline void waitForD3D11(ID3D11DeviceContext *context, ID3D11Query *query) {
+    context->End(query);
+    BOOL done = FALSE;
+    while (context->GetData(query, &done, sizeof(done), 0) != S_OK) {
+    }
+}
+
 inline int runBenchD3D11(int argc, char **argv, const char *name, int (*set_up)(),
                          void (*tear_down)()) {
     benchmark::Initialize(&argc, argv);

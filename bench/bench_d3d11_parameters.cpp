@@ -46,11 +46,7 @@ struct Bench {
 Bench bench;
 
 void waitForDevice() {
-    ID3D11DeviceContext *context = bench.device->context;
-    context->End(bench.query);
-    BOOL done = FALSE;
-    while (context->GetData(bench.query, &done, sizeof(done), 0) != S_OK) {
-    }
+    waitForD3D11(bench.device->context, bench.query);
 }
 
 // The value of the set: variable k % 16, changed on one set in ten.

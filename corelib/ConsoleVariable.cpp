@@ -1,5 +1,7 @@
 #include "corelib/ConsoleVariable.h"
 
+#include <cstring>
+
 ConsoleVariableBase *ConsoleVariableBase::head;
 ConsoleVariableRegistry *ConsoleVariableBase::console;
 
@@ -22,6 +24,14 @@ ConsoleVariableBase::~ConsoleVariableBase() {
 void ConsoleVariableBase::removeFromConsole() {
     if (console)
         console->remove_variable(name);
+}
+
+ConsoleVariableBase *ConsoleVariableBase::find(const char *name) {
+    for (ConsoleVariableBase *v = head; v; v = v->next) {
+        if (strcmp(v->name, name) == 0)
+            return v;
+    }
+    return nullptr;
 }
 
 void ConsoleVariableBase::attachConsole(ConsoleVariableRegistry *registry) {

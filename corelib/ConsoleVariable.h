@@ -63,6 +63,8 @@ public:
     ConsoleVariableBase *getNext() const { return next; }
 
     static ConsoleVariableBase *getHead() { return head; }
+    // The variable of that name (declared by another module), null when there is none.
+    static ConsoleVariableBase *find(const char *name);
     static void attachConsole(ConsoleVariableRegistry *registry);
     static void detachConsole();
 

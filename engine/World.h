@@ -62,8 +62,9 @@ class Xml;
  * - The update list, the trigger callback queues and the destroyed-node set are main-thread
  *   only; a node's update on a worker touches only its own hierarchy and adds, removes or
  *   re-parents no node.
- * - A state restore that fails anywhere leaves the world as it was before (none when the world
- *   could not be kept as a state).
+ * - A state restore that fails anywhere leaves the world as it was before; when the world
+ *   cannot be kept as a state, or its kept state does not come back, it is loaded again from
+ *   its file (none stays only when there was none, or its file no longer loads).
  */
 class World : public NodeWorld {
 public:
@@ -131,7 +132,7 @@ public:
     EngineExpression *getExpression() const { return expression; }
 
     // The world's part of a saved state, with the name of the state file for the messages; a
-    // failed restore leaves no world loaded.
+    // failed restore keeps the world that was loaded (see the rules of use).
     int saveState(Stream *stream, const char *file);
     int restoreState(Stream *stream, const char *file);
 

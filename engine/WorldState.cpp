@@ -5,7 +5,8 @@
  * render and sound; what the script's "save" writes; the controls' state.
  *
  * A state is outside input. A restore that fails anywhere reports what failed together with the
- * world it was restoring, and nothing half restored stays: the world it replaced comes back.
+ * world it was restoring, and nothing half restored stays: the world it replaced comes back, as
+ * it was or, when that cannot be, as its file has it.
  */
 
 #include "engine/World.h"
@@ -115,18 +116,27 @@ int World::save_subsystems(Stream &stream) {
 
 /* A state that fails part of the way has already replaced the world: the world as it was is
  * kept as a state in memory first, and comes back when the restore fails. A world that cannot
- * be kept (its script's "save" refuses) is left unloaded by a failed restore.
+ * be kept (its script's "save" refuses) or whose kept state does not come back either is
+ * loaded again from its file, so that a failed restore never leaves the engine without the
+ * world it had.
  */
 int World::restoreState(Stream *stream, const char *file) {
+    if (!loaded)
+        return restore_state(*stream, file);
+    const String world = name;
     Buffer previous;
-    const int kept = loaded && save_state(previous);
+    const int kept = save_state(previous);
     if (restore_state(*stream, file))
         return 1;
-    if (kept) {
-        previous.seekSet(0);
-        if (restore_state(previous, nullptr))
-            Log::message("World::restoreState(): \"%s\" world is back as it was\n", name.get());
+    previous.seekSet(0);
+    if (kept && restore_state(previous, nullptr)) {
+        Log::message("World::restoreState(): \"%s\" world is back as it was\n", name.get());
+        return 0;
     }
+    Log::error("World::restoreState(): can't bring \"%s\" world back as it was, loading it "
+               "again\n",
+               world.get());
+    loadWorld(world.get(), nullptr);
     return 0;
 }
 

@@ -9,6 +9,7 @@
 #include "render/resources/Terrain.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace {
 
@@ -50,14 +51,20 @@ ObjectTerrain::~ObjectTerrain() {
 }
 
 void ObjectTerrain::load_terrain() {
-    terrain->load(terrain_name.get());
+    heights_file = terrain->load(terrain_name.get()) ? terrain_name.get() : "";
     height_field_changed();
+}
+
+int ObjectTerrain::holds_heights() const {
+    return terrain->isLoaded() &&
+           (heights_file.empty() || strcmp(heights_file.get(), terrain_name.get()) != 0);
 }
 
 // The clone shares the height field; the terrain materials are its own copies.
 Node *ObjectTerrain::clone() const {
     ObjectTerrain *object = new ObjectTerrain();
     object->terrain_name = terrain_name;
+    object->heights_file = heights_file;
     object->terrain = terrain;
     object->material->copy(*material);
     object->setVisibleDistance(visible_distance);
@@ -241,23 +248,29 @@ int ObjectTerrain::height_field_changed() {
 int ObjectTerrain::create(const Image &image, float step, float height) {
     if (!terrain->create(image, step, height))
         return 0;
+    heights_file.clear();
     return height_field_changed();
 }
 
 int ObjectTerrain::create(int size_x, int size_y, float step, float height) {
     if (!terrain->create(size_x, size_y, step, height))
         return 0;
+    heights_file.clear();
     return height_field_changed();
 }
 
 int ObjectTerrain::load(const char *name) {
     if (!terrain->load(name))
         return 0;
+    heights_file = name;
     return height_field_changed();
 }
 
-int ObjectTerrain::save(const char *name) const {
-    return terrain->save(name);
+int ObjectTerrain::save(const char *name) {
+    if (!terrain->save(name))
+        return 0;
+    heights_file = name;
+    return 1;
 }
 
 int ObjectTerrain::getSizeX() const {

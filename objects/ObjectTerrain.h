@@ -117,11 +117,13 @@ public:
     int getFlatnessThreshold() const;
 
     // The height field: 1 on success, which resets the terrain materials; 0 leaves them. The
-    // terrain name is not changed by load or save.
+    // terrain name is not changed by load or save. A saved state holds the height field whole
+    // when no file of the terrain name holds it (made by create, or loaded or saved under
+    // another name), else it names the file.
     int create(const Image &image, float step, float height);
     int create(int size_x, int size_y, float step, float height);
     int load(const char *name);
-    int save(const char *name) const;
+    int save(const char *name);
     int getSizeX() const;
     int getSizeY() const;
     float getStep() const;
@@ -177,8 +179,14 @@ private:
     void load_terrain();
     // After a new height field: a material grid of its size, and its bounds gathered and told.
     int height_field_changed();
+    // Whether a saved state must carry the height field: no file of the terrain name holds it.
+    int holds_heights() const;
+    // The height field a state holds, then a material grid of its size.
+    int restore_heights(Stream &stream);
 
     String terrain_name;
+    // The file the height field was last loaded from or saved to; empty after create.
+    String heights_file;
     RenderSmartPtr<Terrain> terrain;
     std::unique_ptr<ObjectTerrainMaterial> material;
     float visible_distance = 1e9f;

@@ -5,6 +5,10 @@
 // child, then the object's surfaces and body. The state: the terrain name, the lod distance,
 // the flatness threshold, the three distances, the terrain materials' state, then the object's.
 // Restoring reloads the terrain file by name: edits since it was loaded are not part of it.
+// A terrain that no file of its name holds (one a script made) carries its height field
+// instead: its flatness threshold t is written as -1 - t, which no threshold of a terrain read
+// by name can be, and the height field follows the three distances; so states of terrains that
+// files hold keep their layout.
 
 #include "objects/ObjectTerrain.h"
 
@@ -60,15 +64,20 @@ int ObjectTerrain::saveWorld(Xml *xml) const {
 }
 
 int ObjectTerrain::saveState(Stream &stream) const {
+    const int heights = holds_heights();
     StateWriter out(stream);
     out.text(terrain_name.get());
     out.f32(getLodDistance());
-    out.i32(getFlatnessThreshold());
+    out.i32(heights ? -1 - getFlatnessThreshold() : getFlatnessThreshold());
     out.f32(visible_distance);
     out.f32(shadow_distance);
     out.f32(shadow_radius);
     if (!out.ok)
         return 0;
+    if (heights && !terrain->saveState(stream)) {
+        Log::error("ObjectTerrain::saveState(): can't save terrain\n");
+        return 0;
+    }
     if (!material->saveState(stream)) {
         Log::error("ObjectTerrain::saveState(): can't save terrain material\n");
         return 0;
@@ -90,10 +99,16 @@ int ObjectTerrain::restoreState(Stream &stream) {
         Log::error("ObjectTerrain::restoreState(): unexpected end of stream\n");
         return 0;
     }
+    const int heights = flatness_threshold < 0;
+    if (heights && !restore_heights(stream))
+        return 0;
     setTerrainName(name.get());
-    // A terrain that never had a file restores empty.
-    if (name.empty()) {
+    if (heights) {
+        flatness_threshold = -1 - flatness_threshold;
+    } else if (name.empty()) {
+        // A terrain that never had a height field restores empty.
         terrain->clear();
+        heights_file.clear();
         material->reset();
     } else {
         load_terrain();
@@ -108,4 +123,14 @@ int ObjectTerrain::restoreState(Stream &stream) {
         return 0;
     }
     return Object::restoreState(stream);
+}
+
+// The height field a state holds, which no file holds: a material grid of its size follows.
+int ObjectTerrain::restore_heights(Stream &stream) {
+    if (!terrain->restoreState(stream)) {
+        Log::error("ObjectTerrain::restoreState(): can't restore terrain\n");
+        return 0;
+    }
+    heights_file.clear();
+    return height_field_changed();
 }

@@ -8,6 +8,7 @@
 #include "render/core/Visualizer.h"
 #include "render/resources/StateStream.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -50,8 +51,43 @@ struct NearestPoint {
     int found() const { return distance2 != INFINITY; }
 };
 
+// How far outside an obstacle a passage point moved off it stands, so that the local paths
+// that end and begin there do not start inside the obstacle.
+constexpr float PASSAGE_CLEARANCE = 1e-3f;
+
+/* A passage point the agent can stand on: q on a floor edge or a box face (world space) itself
+ * when no obstacle covers it, else, of the last free points before the obstacles met coming
+ * from each corner of the edge or face towards q, the one nearer to from. An obstacle that
+ * stands across the border of two sectors covers the nearest point of the border, which no
+ * local path reaches. 0 when obstacles cover the way from every corner up to q.
+ */
+int freePassagePoint(const PathRoute *route, const vec3 *corners, int num, const vec3 &from,
+                     vec3 &q) {
+    NearestPoint nearest{from, vec3(0.0f)};
+    int tried = 0;
+    for (int i = 0; i < num; i++) {
+        const vec3 &corner = corners[i];
+        if (length2(q - corner) < 1e-12f)
+            continue;
+        tried = 1;
+        vec3 hit;
+        if (route->findObstacle(corner, q, route->getExcludeObstacles(), &hit) == nullptr)
+            return 1;
+        vec3 back = corner - hit;
+        float distance = length(back);
+        if (distance > 0.0f)
+            nearest.offer(hit + back * std::min(1.0f, PASSAGE_CLEARANCE / distance));
+    }
+    if (!tried)
+        return 1;
+    if (nearest.found())
+        q = nearest.point;
+    return nearest.found();
+}
+
 // The other sector's floor, shrunk by the radius, seen from the tester: the nearest point of
-// an edge whose two corners lie in the tester's shrunk box, no higher than the route may step.
+// an edge whose two corners lie in the tester's shrunk box, no higher than the route may step,
+// that no obstacle covers.
 int floorPassage(const NavigationSector *tester, const NavigationSector *other,
                  const PathRoute *route, const vec3 &from, vec3 &point) {
     float r = route->getRadius();
@@ -68,17 +104,23 @@ int floorPassage(const NavigationSector *tester, const NavigationSector *other,
         ok[i] = insideHalf(local[i], vec3(half.x - r, half.y - r, half.z)) &&
                 local[i].z + half.z <= route->getMaxHeight();
     }
-    NearestPoint nearest{point3(tester->getIWorldTransform() * from), vec3(0.0f)};
+    // Sector transforms have no scale: distances to from compare alike in world space.
+    const mat4 &world = tester->getWorldTransform();
+    const vec3 local_from = point3(tester->getIWorldTransform() * from);
+    NearestPoint nearest{from, vec3(0.0f)};
     for (int i = 0; i < 4; i++) {
         int j = (i + 1) % 4;
         if (!ok[i] || !ok[j])
             continue;
         vec3 q;
-        getClosestPointOnSegment(nearest.from, local[i], local[j], q);
-        nearest.offer(q);
+        getClosestPointOnSegment(local_from, local[i], local[j], q);
+        q = point3(world * q);
+        const vec3 ends[2] = {point3(world * local[i]), point3(world * local[j])};
+        if (freePassagePoint(route, ends, 2, from, q))
+            nearest.offer(q);
     }
     if (nearest.found())
-        point = point3(tester->getWorldTransform() * nearest.point);
+        point = nearest.point;
     return nearest.found();
 }
 
@@ -87,7 +129,7 @@ constexpr int BOX_FACES[6][4] = {{3, 1, 5, 7}, {0, 2, 6, 4}, {2, 3, 7, 6},
                                  {1, 0, 4, 5}, {4, 6, 7, 5}, {2, 0, 1, 3}};
 
 // The other box, shrunk by the radius, seen from the tester: the nearest point of a face whose
-// four corners lie in the tester's shrunk box.
+// four corners lie in the tester's shrunk box, that no obstacle covers.
 int volumePassage(const NavigationSector *tester, const NavigationSector *other,
                   const PathRoute *route, const vec3 &from, vec3 &point) {
     float r = route->getRadius();
@@ -100,20 +142,28 @@ int volumePassage(const NavigationSector *tester, const NavigationSector *other,
         local[i] = point3(m * vec3(i & 1 ? e.x : -e.x, i & 2 ? e.y : -e.y, i & 4 ? e.z : -e.z));
         ok[i] = insideHalf(local[i], half);
     }
-    NearestPoint nearest{point3(tester->getIWorldTransform() * from), vec3(0.0f)};
+    // As for the floors, distances compare alike in world space.
+    const mat4 &world = tester->getWorldTransform();
+    const vec3 local_from = point3(tester->getIWorldTransform() * from);
+    NearestPoint nearest{from, vec3(0.0f)};
     for (const auto &face : BOX_FACES) {
         if (!ok[face[0]] || !ok[face[1]] || !ok[face[2]] || !ok[face[3]])
             continue;
         const vec3 &a = local[face[0]], &b = local[face[1]], &c = local[face[2]],
                    &d = local[face[3]];
-        vec3 q;
-        getClosestPointOnTriangle(nearest.from, a, b, c, q);
-        nearest.offer(q);
-        getClosestPointOnTriangle(nearest.from, c, d, a, q);
-        nearest.offer(q);
+        const vec3 corners[4] = {point3(world * a), point3(world * b), point3(world * c),
+                                 point3(world * d)};
+        const vec3 *triangles[2][3] = {{&a, &b, &c}, {&c, &d, &a}};
+        for (const auto &triangle : triangles) {
+            vec3 q;
+            getClosestPointOnTriangle(local_from, *triangle[0], *triangle[1], *triangle[2], q);
+            q = point3(world * q);
+            if (freePassagePoint(route, corners, 4, from, q))
+                nearest.offer(q);
+        }
     }
     if (nearest.found())
-        point = point3(tester->getWorldTransform() * nearest.point);
+        point = nearest.point;
     return nearest.found();
 }
 

@@ -4,8 +4,10 @@
  * in the plane walk on its floor (the bottom face), agents that search in space move anywhere in
  * it. Two sectors are linked when a floor edge of either lies in the other box, and a route
  * passes from one into the next through the point of such an edge nearest to where it entered,
- * moved inwards by the agent's radius. Each sector plans its local path round obstacles with
- * the planners of Navigation.
+ * moved inwards by the agent's radius; where an obstacle covers that point (one standing across
+ * the border), through the nearest free point just outside the obstacle along the edge (in
+ * space: a face and its corners). Each sector plans its local path round obstacles with the
+ * planners of Navigation.
  *
  * The floor plane passes through the world position of the floor's centre with the normalised
  * local z axis as its normal, so a scaled sector keeps its floor where it is drawn.

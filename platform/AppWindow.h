@@ -152,6 +152,9 @@ protected:
     void minimizedChanged(int minimized);
     // Shows the Win32 form's window minimised (a lost Direct3D 9 device waits so).
     void showMinimized();
+    // Sleeps with the frame timer paused, so that the wait does not count as frame time (a
+    // lost or hidden Direct3D device waits so).
+    void sleepPaused(int usec);
 
 private:
     struct Native;

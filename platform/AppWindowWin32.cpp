@@ -5,6 +5,7 @@
 #include "platform/AppWindow.h"
 
 #include "corelib/Log.h"
+#include "corelib/Timer.h"
 #include "platform/Win32Bridge.h"
 
 #define NOMINMAX
@@ -223,6 +224,12 @@ void AppWindow::destroyWin32Window() {
 void AppWindow::showMinimized() {
     if (win32 && win32->window)
         user32.ShowWindow(win32->window, SW_SHOWMINIMIZED);
+}
+
+void AppWindow::sleepPaused(int usec) {
+    stopFps();
+    Timer::usleep(usec);
+    startFps();
 }
 
 void AppWindow::applyWin32Title() {

@@ -57,21 +57,15 @@ int init() {
 	return 1;
 }
 
-// A 16 x 16 patch behind the floor, up to 3 units high. Its heights come from heights.pgm
-// once and are kept in a terrain file beside it, which the saved states name.
-string TERRAIN_FILE = "sample/terrain.ter";
+// A 16 x 16 patch behind the floor, up to 3 units high, from heights.pgm. No file holds it: the
+// saved states carry its heights.
 void init_terrain() {
 	terrain = new ObjectTerrain();
-	if(engine.filesystem.isFile(TERRAIN_FILE) == 0 || terrain.load(TERRAIN_FILE) == 0) {
-		Image heights = new Image("sample/heights.pgm");
-		terrain.create(heights, 16.0f / 256.0f, 3.0f);
-		delete heights;
-		terrain.save(TERRAIN_FILE);
-	}
-	terrain.setTerrainName(TERRAIN_FILE);
+	Image heights = new Image("sample/heights.pgm");
+	terrain.create(heights, 16.0f / 256.0f, 3.0f);
+	delete heights;
 	terrain.setMaterial("sample_terrain", "*");
 	terrain.setProperty("sample_surface", "*");
-	terrain.setCollider(1);
 	terrain.setWorldTransform(translate(vec3(-8.0f, 10.0f, -0.2f)));
 }
 

@@ -11,13 +11,3 @@ int D3D9RenderManager::init() {
         Log::error("Can't initialize Direct3D9 wrapper. Install latest DirectX.\n");
     return 0;
 }
-
-D3D11RenderManager::~D3D11RenderManager() {
-    D3D11Wrapper::shutdown();
-}
-
-int D3D11RenderManager::init() {
-    if (!D3D11Wrapper::isInitialized() && !D3D11Wrapper::init())
-        Log::error("Can't initialize Direct3D11 wrapper. Install latest DirectX.\n");
-    return 0;
-}

@@ -27,15 +27,6 @@ void NULLRenderState::restore() {
     reset();
 }
 
-void NULLRenderState::clearTextures() {
-    for (int stage = 0; stage < NUM_STAGES; stage++) {
-        for (int unit = 0; unit < NUM_UNITS; unit++) {
-            if (textures[stage][unit])
-                setTexture(stage, unit, nullptr);
-        }
-    }
-}
-
 void NULLRenderState::setViewport(int x, int y, int width, int height) {
     NULLLayer::setViewport(x, y, width, height);
 }

@@ -17,7 +17,6 @@
 class NULLRenderState : public RenderState {
 public:
     void restore() override;
-    void clearTextures() override;
     void clear(int, const vec4 *, float, int) override {}
     void flushShader() override {}
     void finish() override {}

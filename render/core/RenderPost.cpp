@@ -43,6 +43,10 @@ Shader *post_shader(Material *material) {
 RenderPost::RenderPost(Render *render)
     : render(render), state(render->getState()), renderer(render->getRenderer()) {}
 
+RenderPost::~RenderPost() {
+    delete iris_material;
+}
+
 /* Helpers.
  */
 

@@ -32,6 +32,7 @@ class Material;
 class Render;
 class RenderRenderer;
 class RenderState;
+class Shader;
 class Texture;
 class TextureRender;
 struct RenderDeferredTextures;
@@ -61,7 +62,7 @@ public:
     static_assert(int(NUM_EFFECT_TEXTURES) == int(EFFECT_LUMINANCE) + int(NUM_HDR_TEXTURES));
 
     explicit RenderPost(Render *render);
-    virtual ~RenderPost() = default;
+    virtual ~RenderPost();
     RenderPost(const RenderPost &) = delete;
     RenderPost &operator=(const RenderPost &) = delete;
 
@@ -145,6 +146,20 @@ public:
 protected:
     // The material of that name in the loaded libraries; null after an error.
     Material *get_material(const char *name);
+
+    /* What the back ends' own scattering and bokeh passes share; function is the back end's
+     * "Class::method()" that the messages name. The scattering material with its sun state and
+     * parameters set, or null after the message and the line that switches scattering off. The
+     * bokeh's material (the iris child when a bokeh texture is named) made current for the post
+     * pass with its blur ranges and the textures "color" and "deferred_depth", and its post
+     * shader made current, which the caller draws with; null after the message when it has
+     * none. A state or parameter the material lacks is left alone.
+     */
+    Material *get_scattering_material(const char *function, Light *light,
+                                      const RenderDeferredTextures *deferred);
+    Shader *get_bokeh_shader(const char *function, Material *material, Texture *color,
+                             Texture *depth);
+    static void set_named_state(Material *material, const char *name, int value);
     // Binds each entry's texture to the material's visible procedural texture of that name.
     void bind_textures(Material *material, const RenderNamedTexture *textures);
     // Where a world light lies on the screen (0 to 1 over it) and how strongly (0 to 1) it
@@ -156,6 +171,13 @@ protected:
     RenderRenderer *renderer;
 
 private:
+    // The bokeh's far and near blur ranges: depths are fractions of the far clipping distance,
+    // and a focus that reaches the camera leaves nothing in front of it to blur.
+    void set_bokeh_parameters(Material *material) const;
+    Material *get_bokeh_material(Material *material);
+    // The bokeh material's child with the setting's iris texture, made once and kept.
+    Material *iris_material = nullptr;
+
     // Intermediate passes: a render target of the texture's size from the pool, drawing into
     // the texture with the view saved; switch_target moves on to a texture of the same size,
     // end_target gives the target back and restores the view. A target the back end could not

@@ -12,7 +12,9 @@
 #include "render/core/RenderScattering.h"
 #include "render/core/RenderState.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
 
 using namespace post_slots;
 
@@ -87,6 +89,84 @@ void RenderPost::renderScattering(Light *light, const RenderDeferredTextures *de
     renderMaterial(material, "deferred_depth", deferred->depth);
     state->setBlendFunc(RenderState::BLEND_NONE, RenderState::BLEND_NONE);
     renderer->popView();
+}
+
+Material *RenderPost::get_scattering_material(const char *function, Light *light,
+                                             const RenderDeferredTextures *deferred) {
+    RenderHost *host = RenderHost::get();
+    Material *material = host->findMaterial("render_scattering_sample");
+    if (material == nullptr) {
+        Log::error("%s: can't find scattering material\n", function);
+        host->runConsole("render_scattering 0 && render_restart");
+        return nullptr;
+    }
+    set_state(material, STATE_SUN, render->getScatteringOuterAngle() > 1e-6f);
+    setScatteringParameters(material, light, deferred->depth);
+    return material;
+}
+
+void RenderPost::set_named_state(Material *material, const char *name, int value) {
+    int num = material->findState(name);
+    if (num >= 0)
+        material->setState(num, value);
+}
+
+void RenderPost::set_bokeh_parameters(Material *material) const {
+    auto set_range = [material](const char *name, const vec4 &value) {
+        int num = material->findParameter(name);
+        if (num >= 0)
+            material->setParameterValue(num, value);
+    };
+    float zfar = renderer->getZFar();
+    float focal = render->getDOFFocalDistance();
+    set_range("far_blur_range", vec4((focal + render->getDOFFarFocalRange()) / zfar,
+                                     zfar / render->getDOFFarBlurRange(),
+                                     render->getHDRBokehFarPower(), render->getHDRBokehFarSize()));
+    float near = focal - render->getDOFNearFocalRange();
+    vec4 near_range(0.0f, 0.0f, 1.0f, 0.0f);
+    if (near >= 1e-6f)
+        near_range = vec4(std::max(near, 0.0f) / zfar, zfar / render->getDOFNearBlurRange(),
+                          render->getHDRBokehNearPower(), render->getHDRBokehNearSize());
+    set_range("near_blur_range", near_range);
+}
+
+/* The iris child keeps the bokeh material itself free of the setting's texture; the name is
+ * given to it only when it changed, as giving it loads the texture. The texture it replaces
+ * goes with its last reference and may still be bound, so the bindings are dropped first.
+ */
+Material *RenderPost::get_bokeh_material(Material *material) {
+    const char *name = render->getHDRBokehTextureName();
+    if (name == nullptr || name[0] == '\0')
+        return material;
+    if (iris_material == nullptr)
+        iris_material = material->inherit();
+    int iris = iris_material->findTexture("iris");
+    if (iris >= 0) {
+        const char *current = iris_material->getImageTextureName(iris);
+        if (current == nullptr || std::strcmp(current, name) != 0) {
+            state->clearTextures();
+            iris_material->setImageTextureName(iris, name);
+        }
+    }
+    return iris_material;
+}
+
+Shader *RenderPost::get_bokeh_shader(const char *function, Material *material, Texture *color,
+                                     Texture *depth) {
+    set_bokeh_parameters(material);
+    material = get_bokeh_material(material);
+    renderer->setMaterial(Material::PASS_POST, material);
+    const RenderNamedTexture textures[] = {
+        {"color", color}, {"deferred_depth", depth}, {nullptr, nullptr}};
+    bind_textures(material, textures);
+    Shader *shader = material->getShader(Material::PASS_POST, Material::OBJECT_DUMMY);
+    if (shader == nullptr) {
+        Log::error("%s: can't find post shader in \"%s\" material\n", function,
+                   material->getName());
+        return nullptr;
+    }
+    renderer->setShader(Material::PASS_POST, shader);
+    return shader;
 }
 
 void RenderPost::setScatteringParameters(Material *material, Light *light, Texture *reference) {

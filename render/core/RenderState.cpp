@@ -5,6 +5,7 @@
 #include "render/core/Material.h"
 #include "render/core/Render.h"
 #include "render/resources/Shader.h"
+#include "render/resources/Texture.h"
 
 RenderState::RenderState() {
     front_face = FRONT_CCW;
@@ -41,6 +42,31 @@ void RenderState::begin() {
 void RenderState::end() {
     setDeferredTextures(nullptr);
     setScreenTextures(nullptr);
+}
+
+void RenderState::clearTextures() {
+    for (int stage = 0; stage < NUM_STAGES; stage++) {
+        for (int unit = 0; unit < NUM_UNITS; unit++) {
+            if (textures[stage][unit])
+                setTexture(stage, unit, nullptr);
+        }
+    }
+}
+
+void RenderState::apply_default_filter(Texture *texture, int filter, int anisotropy) {
+    // The five anisotropy flags, the lowest (1x) without a name of its own.
+    constexpr int anisotropy_mask = 0xF8000;
+    constexpr int filter_mask = Texture::FILTER_POINT | Texture::FILTER_LINEAR |
+                                Texture::FILTER_BILINEAR | Texture::FILTER_TRILINEAR;
+    constexpr int mipmap_filters = Texture::FILTER_BILINEAR | Texture::FILTER_TRILINEAR;
+    int flags = texture->getFlags();
+    if ((flags & mipmap_filters) && (flags & filter_mask) != filter) {
+        flags = (flags & ~filter_mask) | filter;
+        texture->setFlags(flags);
+    }
+    int bits = flags & anisotropy_mask;
+    if (bits != 0 && bits != anisotropy)
+        texture->setFlags((flags & ~anisotropy_mask) | anisotropy);
 }
 
 void RenderState::setDeferredTextures(const RenderDeferredTextures *value) {

@@ -17,7 +17,8 @@
  *   greater or equal, always (1 to 8);
  * - blend factors: 0 none (both 0: blending off), then zero, one, source colour, one minus
  *   source colour, source alpha, one minus source alpha, destination colour, one minus
- *   destination colour, destination alpha, one minus destination alpha (1 to 10);
+ *   destination colour, destination alpha, one minus destination alpha (1 to 10), and the
+ *   second source's colour, one minus it, its alpha and one minus that (11 to 14);
  * - cull face 0 off, 1 back, 2 front; front face 0 counter-clockwise, 1 clockwise, and a
  *   request of 2 flips the current winding; polygon mode 0 filled, 1 lines;
  * - buffer masks: bits 0 to 3 red, green, blue, alpha, bit 4 depth, bit 5 stencil; 63 is all.
@@ -93,6 +94,12 @@ public:
         BLEND_ONE_MINUS_DEST_COLOR,
         BLEND_DEST_ALPHA,
         BLEND_ONE_MINUS_DEST_ALPHA,
+        // The second colour output of the fragment program (dual-source blending).
+        BLEND_SRC1_COLOR,
+        BLEND_ONE_MINUS_SRC1_COLOR,
+        BLEND_SRC1_ALPHA,
+        BLEND_ONE_MINUS_SRC1_ALPHA,
+        NUM_BLEND_FACTORS,
     };
 
     enum {
@@ -135,7 +142,8 @@ public:
 
     // The default state on the GPU, then reset.
     virtual void restore() = 0;
-    virtual void clearTextures() = 0;
+    // setTexture with none for every bound stage and unit.
+    virtual void clearTextures();
     // mask: bits 0 to 3 colour (a null colour is zero), bit 4 depth, bit 5 stencil.
     virtual void clear(int mask, const vec4 *color, float depth, int stencil) = 0;
     virtual void flushShader() = 0;
@@ -203,6 +211,32 @@ public:
     void setShaderParameterArray(int location, const void *value, int bytes);
 
 protected:
+    /* Makes value the current shader, handing the binding over from the current one: unbind
+     * when none follows, bind when none was current, else unbindTo and bindFrom between the
+     * two. A shader that is not of the back end's class (the null factory's, which tests pair
+     * with a render) has nothing to bind: it counts as none.
+     */
+    template <class BackEndShader>
+    void hand_over_shader(Shader *value) {
+        if (value == shader)
+            return;
+        auto *old = dynamic_cast<BackEndShader *>(shader);
+        auto *next = dynamic_cast<BackEndShader *>(value);
+        if (next == nullptr) {
+            if (old)
+                old->unbind();
+        } else if (old == nullptr) {
+            next->bind();
+        } else {
+            old->unbindTo(next);
+            next->bindFrom(old);
+        }
+        shader = value;
+    }
+    // A texture that asks for a mipmapped filter takes the render's (filter), one with
+    // anisotropy the render's anisotropy: its flags are rewritten when they differ. A point or
+    // linear filter is the texture's own.
+    static void apply_default_filter(Texture *texture, int filter, int anisotropy);
     // The texture a binding of the given type selects for a material; null binds nothing.
     Texture *select_texture(int type, int num, const Material *material) const;
 

@@ -3,18 +3,12 @@
 #include "corelib/Log.h"
 #include "render/d3d11/D3D11Ext.h"
 #include "render/d3d11/D3D11Functions.h"
+#include "render/d3d11/D3D11Release.h"
 
 #include <cstdint>
 #include <cstring>
 
 namespace {
-
-template <class Type>
-void releaseObject(Type *&object) {
-    if (object)
-        object->Release();
-    object = nullptr;
-}
 
 // Write is tested first: a value with both bits is a dynamic buffer.
 D3D11_USAGE usageOf(int access) {

@@ -1,7 +1,6 @@
 #include "render/d3d9/D3D9AppWindow.h"
 
 #include "corelib/Log.h"
-#include "corelib/Timer.h"
 #include "render/d3d9/D3D9Ext.h"
 #include "render/d3d9/D3D9Functions.h"
 
@@ -190,12 +189,9 @@ void D3D9AppWindow::reset_device() {
     D3D9Ext::init(c.d3d, c.device);
 }
 
-// The pause does not count as frame time.
 void D3D9AppWindow::wait_lost() {
     showMinimized();
-    stopFps();
-    Timer::usleep(LOST_WAIT_USEC);
-    startFps();
+    sleepPaused(LOST_WAIT_USEC);
 }
 
 void D3D9AppWindow::swap_window(unsigned long) {

@@ -44,11 +44,7 @@ int appSamples() {
 // A console variable of another module, found by name (they exist from program start).
 template <class Variable>
 Variable *findVariable(const char *name) {
-    for (ConsoleVariableBase *v = ConsoleVariableBase::getHead(); v; v = v->getNext()) {
-        if (strcmp(v->getName(), name) == 0)
-            return dynamic_cast<Variable *>(v);
-    }
-    return nullptr;
+    return dynamic_cast<Variable *>(ConsoleVariableBase::find(name));
 }
 
 int readSwitch(const char *name) {

@@ -16,11 +16,6 @@
 namespace {
 
 constexpr float STATE_EPSILON = 1e-6f;
-constexpr int FILTER_MASK = Texture::FILTER_POINT | Texture::FILTER_LINEAR |
-                            Texture::FILTER_BILINEAR | Texture::FILTER_TRILINEAR;
-constexpr int MIPMAP_FILTERS = Texture::FILTER_BILINEAR | Texture::FILTER_TRILINEAR;
-// The five anisotropy flags, the lowest (1x) without a name of its own.
-constexpr int ANISOTROPY_MASK = 0xF8000;
 // The alpha test that stands for alpha to coverage passes above half.
 constexpr DWORD ALPHA_TO_COVERAGE_REFERENCE = 127;
 constexpr DWORD FOURCC_A2M1 = MAKEFOURCC('A', '2', 'M', '1');
@@ -133,15 +128,6 @@ void D3D9RenderState::restore() {
     setMaterial(nullptr);
     clearTextures();
     reset();
-}
-
-void D3D9RenderState::clearTextures() {
-    for (int stage = 0; stage < NUM_STAGES; stage++) {
-        for (int unit = 0; unit < NUM_UNITS; unit++) {
-            if (textures[stage][unit])
-                setTexture(stage, unit, nullptr);
-        }
-    }
 }
 
 // The colour's components become bytes as the fixed-function colours do: truncated, clamped.
@@ -372,25 +358,11 @@ void D3D9RenderState::setPolygonOffset(float bias, float slope, Texture *depth) 
     polygon_offset_slope = slope;
 }
 
-/* Shaders of another back end (the null factory's, which tests pair with this render) have
- * nothing to bind: they count as none. Binding textures is the texture classes' business.
+/* Binding textures is the texture classes' business.
  */
 
 void D3D9RenderState::setShader(Shader *value) {
-    if (value == shader)
-        return;
-    auto *old = dynamic_cast<D3D9Shader *>(shader);
-    auto *next = dynamic_cast<D3D9Shader *>(value);
-    if (next == nullptr) {
-        if (old)
-            old->unbind();
-    } else if (old == nullptr) {
-        next->bind();
-    } else {
-        old->unbindTo(next);
-        next->bindFrom(old);
-    }
-    shader = value;
+    hand_over_shader<D3D9Shader>(value);
 }
 
 void D3D9RenderState::setTexture(int stage, int unit, Texture *texture) {
@@ -398,18 +370,6 @@ void D3D9RenderState::setTexture(int stage, int unit, Texture *texture) {
         textures[stage][unit] == texture)
         return;
     if (texture)
-        override_filter(texture);
+        apply_default_filter(texture, texture_filter, texture_anisotropy);
     textures[stage][unit] = texture;
-}
-
-// Only a mipmapped filter yields to the render's; a point or linear one is the texture's own.
-void D3D9RenderState::override_filter(Texture *texture) const {
-    int flags = texture->getFlags();
-    if ((flags & MIPMAP_FILTERS) && (flags & FILTER_MASK) != texture_filter) {
-        flags = (flags & ~FILTER_MASK) | texture_filter;
-        texture->setFlags(flags);
-    }
-    int anisotropy = flags & ANISOTROPY_MASK;
-    if (anisotropy != 0 && anisotropy != texture_anisotropy)
-        texture->setFlags((flags & ~ANISOTROPY_MASK) | texture_anisotropy);
 }

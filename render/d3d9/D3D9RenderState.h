@@ -37,14 +37,6 @@ struct IDirect3DQuery9;
 
 class D3D9RenderState : public RenderState {
 public:
-    enum {
-        BLEND_SRC1_COLOR = BLEND_ONE_MINUS_DEST_ALPHA + 1,
-        BLEND_ONE_MINUS_SRC1_COLOR,
-        BLEND_SRC1_ALPHA,
-        BLEND_ONE_MINUS_SRC1_ALPHA,
-        NUM_BLEND_FACTORS,
-    };
-
     explicit D3D9RenderState(D3D9Render *render);
     ~D3D9RenderState() override;
 
@@ -53,7 +45,6 @@ public:
     // Reads the render's texture filter and anisotropy.
     void begin() override;
     void restore() override;
-    void clearTextures() override;
     void clear(int mask, const vec4 *color, float depth, int stencil) override;
     void flushShader() override;
     void finish() override;
@@ -80,7 +71,6 @@ private:
     void set_state(int state, unsigned int value) const;
     void set_cull_mode() const;
     void disable_blending();
-    void override_filter(Texture *texture) const;
 
     D3D9Render *render;
     IDirect3DQuery9 *query = nullptr;

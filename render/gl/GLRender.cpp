@@ -75,13 +75,8 @@ int appSampleFlag(int first_flag) {
 
 // A render-core switch, found by name (it is declared with the code that owns it).
 int renderSwitch(const char *name) {
-    for (ConsoleVariableBase *v = ConsoleVariableBase::getHead(); v; v = v->getNext()) {
-        if (strcmp(v->getName(), name) == 0) {
-            auto *variable = dynamic_cast<ConsoleVariable<int> *>(v);
-            return variable && *variable->get();
-        }
-    }
-    return 0;
+    auto *variable = dynamic_cast<ConsoleVariable<int> *>(ConsoleVariableBase::find(name));
+    return variable && *variable->get();
 }
 
 } // namespace

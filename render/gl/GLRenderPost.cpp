@@ -6,8 +6,6 @@
 #include "corelib/Log.h"
 #include "platform/App.h"
 #include "render/core/Material.h"
-#include "render/core/RenderHost.h"
-#include "render/core/RenderPostSlots.h"
 #include "render/core/RenderRenderer.h"
 #include "render/core/RenderState.h"
 #include "render/gl/GLBufferHelpers.h"
@@ -15,8 +13,6 @@
 #include "render/gl/GLRenderState.h"
 #include "render/gl/GLVertexLayout.h"
 
-#include <algorithm>
-#include <cstring>
 
 namespace {
 
@@ -25,20 +21,6 @@ namespace {
 const GLVertexAttribute BOKEH_ATTRIBUTES[] = {{0, 1, GL_FLOAT, GL_FALSE, 0}};
 const GLVertexLayout BOKEH_LAYOUT = {BOKEH_ATTRIBUTES, 1, 4};
 
-// The states and parameters below are this back end's own, so they are looked up by name (a
-// few times a frame) rather than through the core's name-cache slots.
-void setScatteringSwitch(Material *material, const char *name, int value) {
-    int num = material->findState(name);
-    if (num >= 0)
-        material->setState(num, value);
-}
-
-void setBokehRange(Material *material, const char *name, const vec4 &value) {
-    int num = material->findParameter(name);
-    if (num >= 0)
-        material->setParameterValue(num, value);
-}
-
 } // namespace
 
 GLRenderPost::GLRenderPost(GLRender *render) : RenderPost(render), gl_render(render) {}
@@ -46,7 +28,6 @@ GLRenderPost::GLRenderPost(GLRender *render) : RenderPost(render), gl_render(ren
 GLRenderPost::~GLRenderPost() {
     GLuint no_index_buffer = 0;
     GLBufferHelpers::deleteMeshObjects(bokeh_vertex_array, bokeh_vertex_buffer, no_index_buffer);
-    delete iris_material;
 }
 
 void GLRenderPost::destroyResources() {
@@ -78,16 +59,10 @@ void GLRenderPost::renderScattering(Light *light, const RenderDeferredTextures *
         RenderPost::renderScattering(light, deferred);
         return;
     }
-    RenderHost *host = RenderHost::get();
-    Material *material = host->findMaterial("render_scattering_sample");
-    if (material == nullptr) {
-        Log::error("GLRenderPost::renderScattering(): can't find scattering material\n");
-        host->runConsole("render_scattering 0 && render_restart");
+    Material *material =
+        get_scattering_material("GLRenderPost::renderScattering()", light, deferred);
+    if (material == nullptr)
         return;
-    }
-    post_slots::set_state(material, post_slots::STATE_SUN,
-                          render->getScatteringOuterAngle() > 1e-6f);
-    setScatteringParameters(material, light, deferred->depth);
     renderer->pushView();
     state->restore();
     state->setBufferMask(0, RenderState::BUFFER_COLOR);
@@ -110,11 +85,11 @@ void GLRenderPost::render_scattering_per_sample(Material *material, Texture *dep
     gl.glEnable(GL_STENCIL_TEST);
     gl.glStencilOp(GL_REPLACE, GL_REPLACE, GL_REPLACE);
     gl.glStencilFunc(GL_ALWAYS, 1, ~0u);
-    setScatteringSwitch(material, "multisample", 0);
+    set_named_state(material, "multisample", 0);
     renderMaterial(material, "deferred_depth", depth);
     gl.glStencilOp(GL_KEEP, GL_KEEP, GL_KEEP);
     gl.glStencilFunc(GL_EQUAL, 0, ~0u);
-    setScatteringSwitch(material, "multisample", 1);
+    set_named_state(material, "multisample", 1);
     renderMaterial(material, "deferred_depth", depth);
     gl.glDisable(GL_STENCIL_TEST);
 }
@@ -125,61 +100,11 @@ void GLRenderPost::render_scattering_per_sample(Material *material, Texture *dep
 void GLRenderPost::renderHDRBokeh(Material *material, Texture *color, Texture *depth) {
     if (material == nullptr || !render->getGeometryShader())
         return;
-    set_bokeh_parameters(material);
-    material = get_bokeh_material(material);
-    renderer->setMaterial(Material::PASS_POST, material);
-    const RenderNamedTexture textures[] = {
-        {"color", color}, {"deferred_depth", depth}, {nullptr, nullptr}};
-    bind_textures(material, textures);
-    Shader *shader = material->getShader(Material::PASS_POST, Material::OBJECT_DUMMY);
-    if (shader == nullptr) {
-        Log::error("GLRenderPost::render_hdr_bokeh(): can't find post shader in \"%s\" material\n",
-                   material->getName());
+    if (get_bokeh_shader("GLRenderPost::render_hdr_bokeh()", material, color, depth) == nullptr)
         return;
-    }
-    renderer->setShader(Material::PASS_POST, shader);
     state->flushShader();
     draw_bokeh_points();
     render->addDips(1);
-}
-
-/* Depths are fractions of the far clipping distance. A focus that reaches the camera leaves
- * nothing in front of it to blur: the near range then maps every depth to no blur.
- */
-void GLRenderPost::set_bokeh_parameters(Material *material) const {
-    float zfar = renderer->getZFar();
-    float focal = render->getDOFFocalDistance();
-    setBokehRange(material, "far_blur_range",
-                  vec4((focal + render->getDOFFarFocalRange()) / zfar,
-                       zfar / render->getDOFFarBlurRange(), render->getHDRBokehFarPower(),
-                       render->getHDRBokehFarSize()));
-    float near = focal - render->getDOFNearFocalRange();
-    vec4 near_range(0.0f, 0.0f, 1.0f, 0.0f);
-    if (near >= 1e-6f)
-        near_range = vec4(std::max(near, 0.0f) / zfar, zfar / render->getDOFNearBlurRange(),
-                          render->getHDRBokehNearPower(), render->getHDRBokehNearSize());
-    setBokehRange(material, "near_blur_range", near_range);
-}
-
-/* The iris child keeps the bokeh material itself free of the setting's texture; the name is
- * given to it only when it changed, as giving it loads the texture. The texture it replaces
- * goes with its last reference and may still be bound, so the bindings are dropped first.
- */
-Material *GLRenderPost::get_bokeh_material(Material *material) {
-    const char *name = render->getHDRBokehTextureName();
-    if (name == nullptr || name[0] == '\0')
-        return material;
-    if (iris_material == nullptr)
-        iris_material = material->inherit();
-    int iris = iris_material->findTexture("iris");
-    if (iris >= 0) {
-        const char *current = iris_material->getImageTextureName(iris);
-        if (current == nullptr || std::strcmp(current, name) != 0) {
-            state->clearTextures();
-            iris_material->setImageTextureName(iris, name);
-        }
-    }
-    return iris_material;
 }
 
 void GLRenderPost::draw_bokeh_points() {

@@ -37,9 +37,6 @@ public:
 
 private:
     void render_scattering_per_sample(Material *material, Texture *depth);
-    void set_bokeh_parameters(Material *material) const;
-    // The material the bokeh draws with: the iris child when a bokeh texture is named.
-    Material *get_bokeh_material(Material *material);
     void draw_bokeh_points();
 
     GLRender *gl_render;
@@ -47,5 +44,4 @@ private:
     int bokeh_capacity = 0; // floats
     unsigned int bokeh_vertex_array = 0;
     unsigned int bokeh_vertex_buffer = 0;
-    Material *iris_material = nullptr;
 };

@@ -13,11 +13,6 @@
 namespace {
 
 constexpr float STATE_EPSILON = 1e-6f;
-constexpr int FILTER_MASK = Texture::FILTER_POINT | Texture::FILTER_LINEAR |
-                            Texture::FILTER_BILINEAR | Texture::FILTER_TRILINEAR;
-constexpr int MIPMAP_FILTERS = Texture::FILTER_BILINEAR | Texture::FILTER_TRILINEAR;
-// The five anisotropy flags, the lowest (1x) without a name of its own.
-constexpr int ANISOTROPY_MASK = 0xF8000;
 
 const GLenum DEPTH_FUNCS[] = {0,          GL_NEVER,    GL_LESS,   GL_EQUAL, GL_LEQUAL,
                               GL_GREATER, GL_NOTEQUAL, GL_GEQUAL, GL_ALWAYS};
@@ -121,12 +116,7 @@ void GLRenderState::restore() {
 }
 
 void GLRenderState::clearTextures() {
-    for (int stage = 0; stage < NUM_STAGES; stage++) {
-        for (int unit = 0; unit < NUM_UNITS; unit++) {
-            if (textures[stage][unit])
-                setTexture(stage, unit, nullptr);
-        }
-    }
+    RenderState::clearTextures();
     GLExt::bindTexture(0, GL_TEXTURE_2D, 0);
 }
 
@@ -343,20 +333,7 @@ void GLRenderState::disable_polygon_offset() {
  * render) have nothing to bind: they count as none.
  */
 void GLRenderState::setShader(Shader *value) {
-    if (value == shader)
-        return;
-    auto *old = dynamic_cast<GLShader *>(shader);
-    auto *next = dynamic_cast<GLShader *>(value);
-    if (next == nullptr) {
-        if (old)
-            old->unbind();
-    } else if (old == nullptr) {
-        next->bind();
-    } else {
-        old->unbindTo(next);
-        next->bindFrom(old);
-    }
-    shader = value;
+    hand_over_shader<GLShader>(value);
 }
 
 void GLRenderState::setTexture(int stage, int unit, Texture *texture) {
@@ -382,12 +359,5 @@ void GLRenderState::setTexture(int stage, int unit, Texture *texture) {
  */
 void GLRenderState::bind_texture(int unit, GLTexture *texture) const {
     texture->bind(unit);
-    int flags = texture->getFlags();
-    if ((flags & MIPMAP_FILTERS) && (flags & FILTER_MASK) != texture_filter) {
-        flags = (flags & ~FILTER_MASK) | texture_filter;
-        texture->setFlags(flags);
-    }
-    int anisotropy = flags & ANISOTROPY_MASK;
-    if (anisotropy != 0 && anisotropy != texture_anisotropy)
-        texture->setFlags((flags & ~ANISOTROPY_MASK) | texture_anisotropy);
+    apply_default_filter(texture, texture_filter, texture_anisotropy);
 }

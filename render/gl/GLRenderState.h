@@ -29,14 +29,6 @@ class GLTexture;
 
 class GLRenderState : public RenderState {
 public:
-    enum {
-        BLEND_SRC1_COLOR = BLEND_ONE_MINUS_DEST_ALPHA + 1,
-        BLEND_ONE_MINUS_SRC1_COLOR,
-        BLEND_SRC1_ALPHA,
-        BLEND_ONE_MINUS_SRC1_ALPHA,
-        NUM_BLEND_FACTORS,
-    };
-
     explicit GLRenderState(GLRender *render);
 
     // Reads the render's texture filter and anisotropy.

@@ -40,6 +40,8 @@
  *   terrain came from it rewrites only the surface files holding edits; under a new name it
  *   writes them all, so the copy is complete. It returns 0 when any file could not be written;
  *   nothing is lost then: unsaved surfaces keep their edits in memory.
+ * - saveState and restoreState carry every sample inside a saved state instead (for a terrain
+ *   no file holds); the restored surfaces keep their samples in memory, as edits.
  * - Sample indices outside the terrain touch nothing: setters ignore them, getters read the
  *   nearest edge sample. Surface operations outside the grid are ignored; their getters give 0
  *   (the flatness threshold -1), a null surface or an empty box.
@@ -76,6 +78,7 @@ class BoundFrustum;
 class File;
 class Image;
 class Occluder;
+class Stream;
 class TerrainMaterialBase;
 class TerrainNode;
 class TerrainPatch;
@@ -131,6 +134,10 @@ public:
     int load(const char *name);
     int save(const char *name);
     int isLoaded() const { return root != nullptr; }
+    // The height field whole inside a saved state, for a terrain that no file holds: 0 when
+    // not loaded or on a failed write; a restore that fails leaves the terrain as it was.
+    int saveState(Stream &stream);
+    int restoreState(Stream &stream);
 
     int getSizeX() const { return size_x; }
     int getSizeY() const { return size_y; }
@@ -302,6 +309,8 @@ private:
     int open_file(int number, const std::string &name);
     int save_surfaces(const char *name, int number);
     int write_surfaces(const std::vector<TerrainSurface *> &list);
+    void restore_surface(TerrainSurface &surface, int enabled, int threshold,
+                         const unsigned short *samples);
     std::vector<TerrainSurface *> file_surfaces(int number) const;
 
     SpinLock lock;

@@ -3,24 +3,16 @@
 // every mix, survive a save and a restore, the restored state saves to the same bytes, and a
 // restore that fails leaves the world as it was before.
 
-#include "corelib/Buffer.h"
 #include "engine/EngineInterpreter.h"
-#include "engine/World.h"
 #include "physics/Body.h"
 #include "physics/collision/Joint.h"
 #include "physics/collision/Shape.h"
-#include "render/core/NULLRenderManager.h"
 #include "script/Interpreter.h"
-#include "tests/bindings/StateRecords.h"
-#include "tests/support/LogRecorder.h"
-#include "tests/support/WorldEngine.h"
+#include "tests/engine/ScriptWorldState.h"
 #include "world/Node.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <filesystem>
-#include <fstream>
 #include <iterator>
 #include <string>
 
@@ -99,54 +91,23 @@ int check(int kind) {
 )";
 
 const char *const LINK_KINDS[] = {
-    "a shape made on a made body",
-    "a made shape added to a made body",
-    "a made shape on a world body",
-    "a body made on a made object",
-    "a made body set on a made object",
-    "a made body on a world object",
-    "a joint between made bodies",
-    "a joint between a made body and a world body",
-    "a made joint between world bodies",
-    "an object, its body, a joint and a shape all made",
+    "a shape made on a made body",       "a made shape added to a made body",
+    "a made shape on a world body",      "a body made on a made object",
+    "a made body set on a made object",  "a made body on a world object",
+    "a joint between made bodies",       "a joint between a made body and a world body",
+    "a made joint between world bodies", "an object, its body, a joint and a shape all made",
     "a joint on one made body",
 };
 
-class WorldLinkState : public testing::Test {
+class WorldLinkState : public ScriptWorldState {
 protected:
-    void SetUp() override {
-        folder = testing::TempDir() + "world_links_" + std::to_string(getpid()) + "/";
-        std::filesystem::remove_all(folder);
-        std::filesystem::create_directories(folder);
-        std::ofstream(folder + "links.cpp") << LINK_SCRIPT;
-        std::ofstream(folder + "links.world") << LINK_WORLD;
-        engine_globals.render_manager = &render_manager;
-    }
-    void TearDown() override {
-        engine.world->clear();
-        engine_globals.render_manager = nullptr;
-        std::filesystem::remove_all(folder);
-    }
+    WorldLinkState() : ScriptWorldState("links", LINK_SCRIPT, LINK_WORLD) {}
 
-    void load() {
-        ASSERT_EQ(engine.world->loadWorld((folder + "links").c_str(), nullptr), 1) << log.errors;
-    }
     int call(const char *function, int kind) {
         Variable ret;
         engine.world->getInterpreter()->getInterpreter()->runFunction(ret, function, 1, "int",
                                                                       &kind);
         return ret.getType() == Variable::INT ? ret.getInt() : -1;
-    }
-    std::string save() {
-        Buffer buffer;
-        EXPECT_EQ(engine.world->saveState(&buffer, "state"), 1) << log.errors;
-        return bytesOf(buffer);
-    }
-    int restore(const std::string &bytes) {
-        Buffer buffer;
-        buffer.write(bytes.data(), 1, bytes.size());
-        buffer.seekSet(0);
-        return engine.world->restoreState(&buffer, "state");
     }
     // The live physics objects, which a restore must neither lose nor double.
     static std::string census() {
@@ -154,11 +115,6 @@ protected:
                std::to_string(Shape::getNumInstances()) + " shapes, " +
                std::to_string(Joint::getNumJoints()) + " joints";
     }
-
-    std::string folder;
-    NULLRenderManager render_manager;
-    WorldEngine engine;
-    LogRecorder log;
 };
 
 // Every kind of link: the state restores without an error and saves again to the same bytes,
@@ -183,7 +139,7 @@ TEST_F(WorldLinkState, EveryLinkAScriptMakesSurvivesASaveAndARestore) {
 
 // A state that fails on its last record leaves the world as it was before the restore, the
 // script's objects and their links with it; a world that cannot be kept (its script refuses to
-// save) is left unloaded.
+// save) is loaded again from its file, its script's objects not made.
 TEST_F(WorldLinkState, AFailedRestoreLeavesTheWorldAsItWas) {
     const int kind = 9;
     ASSERT_NO_FATAL_FAILURE(load());
@@ -205,8 +161,14 @@ TEST_F(WorldLinkState, AFailedRestoreLeavesTheWorldAsItWas) {
     Variable refuse;
     refuse.setInt(1);
     engine.world->getInterpreter()->getInterpreter()->setVariable("refuse", refuse);
+    log.clear();
     EXPECT_EQ(restore(cut), 0);
-    EXPECT_FALSE(engine.world->isLoaded());
+    ASSERT_TRUE(engine.world->isLoaded());
+    EXPECT_EQ(engine.world->getName(), folder + "links");
+    EXPECT_TRUE(log.has("World::restoreState(): can't bring \"" + folder +
+                        "links\" world back as it was, loading it again\n"))
+        << log.errors;
+    EXPECT_EQ(firstDifference(save(), empty), -1);
 }
 
 } // namespace

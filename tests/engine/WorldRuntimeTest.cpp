@@ -586,7 +586,7 @@ TEST_F(WorldStateTest, EveryStateHoldsItsSharedMeshesWhole) {
 // leaves the world as it was: its nodes, and a state that saves to the same bytes. Every value
 // of the sound record is valid, and the controls record (the window's mouse) holds no value
 // that could be wrong, so only their ends can damage them: a state cut inside them. Without a
-// world before, or with one whose script refuses to save it, a failed restore leaves none.
+// world before, a failed restore leaves none.
 TEST_F(WorldStateTest, AFailedRestoreNamesItsPartAndKeepsTheWorld) {
     struct Case {
         size_t from_end;

@@ -8,9 +8,9 @@
 // holds it once the state is restored, and the picture after the restore is the one before the
 // save, which is the kept picture of the sample; the walker's route around its obstacle is as
 // long as networkx finds the shortest way over the visibility graph of the same obstacle
-// (sample_route.py). numpy hears the hum (sample_sound.py): its chord's lowest note the
-// strongest, loud enough, on the left while the walker starts on the left, and further right
-// at the end.
+// (tests/pathfind/scripts/box_detour.py). numpy hears the hum (sample_sound.py): its chord's
+// lowest note the strongest, loud enough, on the left while the walker starts on the left, and
+// further right at the end.
 
 #include "tests/host/HostFolder.h"
 #include "tests/host/OpenGLRuns.h"
@@ -69,6 +69,10 @@ const RestCase REST_CASES[] = {
     {2031, "crate", {5.0f, -4.0f, 1.0f}, {9.0f, 0.0f, 2.6f}},
 };
 
+// Nodes the world script moves every frame, which a restored state puts back where they were
+// at the save: the walker on its route and the hum that goes with it.
+const int MOVED_IDS[] = {4005, 5001};
+
 // The obstacle and the walker's way, as the world file and the sample plugin have them.
 const char *const ROUTE_ORACLE_ARGS[] = {"0.3",  "-2",   "-6.5", "1",   "1.5",
                                          "-4.5", "-6.5", "4.5",  "-6.5"};
@@ -78,6 +82,8 @@ std::string sampleNodeIds() {
     std::string ids;
     for (const RestCase &rest : REST_CASES)
         ids += std::to_string(rest.id) + " ";
+    for (int id : MOVED_IDS)
+        ids += std::to_string(id) + " ";
     return ids;
 }
 
@@ -171,6 +177,13 @@ TEST_F(HostSample, EverySubsystemRunsInOneWorldAndComesBackFromItsState) {
             << "rests at " << text(p);
         EXPECT_LT(distance(reports["restored"][rest.id], p), 1e-3f)
             << "restored at " << text(reports["restored"][rest.id]);
+    }
+    for (int id : MOVED_IDS) {
+        SCOPED_TRACE(id);
+        ASSERT_TRUE(reports["saved"].count(id) && reports["restored"].count(id));
+        EXPECT_LT(distance(reports["restored"][id], reports["saved"][id]), 1e-3f)
+            << "saved at " << text(reports["saved"][id]) << ", restored at "
+            << text(reports["restored"][id]);
     }
     const int thrown = REST_CASES[0].id;
     EXPECT_GT(reports["thrown"][thrown].z, reports["saved"][thrown].z + 2.0f) << "thrown";

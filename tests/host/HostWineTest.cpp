@@ -3,7 +3,8 @@
 // (WINEDLLOVERRIDES), each Direct3D name and auto report the libraries that failed in order and
 // end at OpenGL, which draws the frame inside the Wine process (on EGL's surfaceless platform, as
 // the host tests run without a display: the X window of a host without a window manager could
-// wait for a focus that Wine's desktop keeps).
+// wait for a focus that Wine's desktop keeps). With every library there, Direct3D 11 is chosen
+// and its window shown on the harness's X server.
 
 #include "tests/host/Direct3DFallback.h"
 #include "tests/host/HostFolder.h"
@@ -25,14 +26,19 @@ const std::vector<std::string> D3D9_WITHHELD = {
 
 class HostWineFallback : public testing::TestWithParam<Direct3DFallbackCase> {};
 
-// The host run with the overrides, its video app's log entries read back.
-ProcessResult runHost(HostFolder &folder, const char *video_app, const char *overrides) {
+// The host run with the overrides, its video app's log entries read back; headless unless it
+// is to show a window of its own.
+ProcessResult runHost(HostFolder &folder, const char *video_app, const char *overrides,
+                      bool headless = true) {
     std::filesystem::copy_file(HOST_WINE_PROGRAM, folder.path + "host_wine.so");
+    WineProgram::Environment environment;
+    if (headless)
+        environment.push_back({"VELORIN_WINE_HEADLESS", "1"});
     return folder.withHome([&] {
         return WineProgram::run({folder.path + "host_wine.so", "-video_app", video_app,
                                  "-sound_app", "null", "-console_command",
                                  "video_grab shot.tga && quit"},
-                                overrides, {{"VELORIN_WINE_HEADLESS", "1"}});
+                                overrides, environment);
     });
 }
 
@@ -64,4 +70,19 @@ TEST(HostWineCompiler, AWithheldCompilerEndsAtOpenGLBeforeAnyShader) {
 INSTANTIATE_TEST_SUITE_P(VideoApp, HostWineFallback,
                          testing::ValuesIn(fallbackCases(D3D11_WITHHELD, D3D9_WITHHELD)));
 
+
+
+// With its libraries there, Direct3D 11 is the engine's choice for its own name and for auto.
+class HostWineDirect3D11 : public testing::TestWithParam<const char *> {};
+
+TEST_P(HostWineDirect3D11, IsChosenWhenItsLibrariesBind) {
+    HostFolder folder;
+    ProcessResult result = runHost(folder, GetParam(), "", false);
+    ASSERT_EQ(result.status, 0) << result.output;
+    EXPECT_TRUE(contains(folder.logEntries(), "m Direct3D11 desc: NVIDIA GeForce GTX 470"))
+        << result.output;
+    EXPECT_FALSE(contains(folder.logEntries(), OPENGL_CHOSEN_REPORT)) << result.output;
+}
+
+INSTANTIATE_TEST_SUITE_P(VideoApp, HostWineDirect3D11, testing::Values("direct3d11", "auto"));
 } // namespace

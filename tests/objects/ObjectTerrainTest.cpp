@@ -339,10 +339,24 @@ TEST_F(ObjectTerrainTest, StateRoundTripReloadsTheTerrainByName) {
     object->setVisibleDistance(900.0f);
     object->setLodDistance(40.0f);
     std::string state = terrainObjectState(*object);
-    // A state whose terrain file is gone cannot place its materials.
-    object->setTerrainName("missing.terrain");
-    std::string orphan = terrainObjectState(*object);
     object.reset();
+    // A state whose terrain file is gone by the time of the restore cannot place its
+    // materials: the state names the file that holds the samples.
+    std::string orphan;
+    {
+        const std::string copy = tempPath("object_terrain_gone.terrain");
+        ObjectTerrain gone;
+        ASSERT_EQ(gone.load(file->c_str()), 1);
+        ASSERT_EQ(gone.save(copy.c_str()), 1);
+        gone.setTerrainName(copy.c_str());
+        addMaterials(gone);
+        orphan = terrainObjectState(gone);
+        EXPECT_LT(orphan.size(), state.size() + copy.size());
+        for (const auto &entry : std::filesystem::directory_iterator(testing::TempDir())) {
+            if (entry.path().string().rfind(copy, 0) == 0)
+                std::filesystem::remove(entry.path());
+        }
+    }
     ObjectTerrain restored;
     ASSERT_EQ(terrainObjectRestore(restored, state), 1) << log.errors;
     EXPECT_EQ(restored.isLoaded(), 1);
@@ -363,6 +377,39 @@ TEST_F(ObjectTerrainTest, StateRoundTripReloadsTheTerrainByName) {
     EXPECT_NE(std::string(record.errors)
                   .find("ObjectTerrain::restoreState(): can't restore terrain material\n"),
               std::string::npos);
+}
+
+// A terrain its file holds keeps the state's layout, its flatness threshold as it is after the
+// name and the lod distance; one that a script made writes the threshold t as -1 - t and its
+// height field after the distances, and comes back with its samples.
+TEST_F(ObjectTerrainTest, AMadeTerrainCarriesItsHeightFieldInTheState) {
+    ObjectTerrain from_file(file->c_str());
+    ObjectTerrain made;
+    ASSERT_EQ(made.create(257, 257, 0.5f, 10.0f), 1);
+    made.setHeight(7, 9, 4.0f);
+    made.setTerrainName(file->c_str());
+    for (ObjectTerrain *object : {&from_file, &made})
+        object->setFlatnessThreshold(3);
+    const struct {
+        ObjectTerrain *object;
+        int written;
+    } cases[] = {{&from_file, 3}, {&made, -4}};
+    for (const auto &c : cases) {
+        Buffer buffer;
+        ASSERT_EQ(c.object->saveState(buffer), 1);
+        buffer.seekSet(0);
+        EXPECT_STREQ(buffer.readString().get(), file->c_str());
+        EXPECT_EQ(buffer.readFloat(), c.object->getLodDistance());
+        EXPECT_EQ(buffer.readInt(), c.written);
+    }
+    const std::string state = terrainObjectState(made);
+    ASSERT_EQ(made.create(257, 257, 1.0f, 1.0f), 1);
+    ASSERT_EQ(terrainObjectRestore(made, state), 1) << log.errors;
+    EXPECT_EQ(made.getStep(), 0.5f);
+    EXPECT_EQ(made.getFlatnessThreshold(), 3);
+    EXPECT_NEAR(made.getHeight(7, 9), 4.0f, 10.0f / 32767.0f);
+    EXPECT_STREQ(made.getTerrainName(), file->c_str());
+    EXPECT_EQ(terrainObjectState(made), state);
 }
 
 /******************************************************************************\

@@ -6,7 +6,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -96,10 +99,10 @@ TEST(PathRoute, AOneNodeRouteTakesThatNodesPath) {
     EXPECT_EQ(route.getPoint(2), vec3(0.0f));
     EXPECT_EQ(route.getNavigation(-1), nullptr);
     EXPECT_EQ(route.getObstacle(7), nullptr);
-    EXPECT_EQ(log.texts("e"), (std::vector<std::string>{
-                                  "PathRoute::getPoint(): bad point number 2\n",
-                                  "PathRoute::getNavigation(): bad point number -1\n",
-                                  "PathRoute::getObstacle(): bad point number 7\n"}));
+    EXPECT_EQ(log.texts("e"),
+              (std::vector<std::string>{"PathRoute::getPoint(): bad point number 2\n",
+                                        "PathRoute::getNavigation(): bad point number -1\n",
+                                        "PathRoute::getObstacle(): bad point number 7\n"}));
 }
 
 // A route asked for at once right after sectors are made (a script's new NavigationSector, then
@@ -331,3 +334,69 @@ TEST(PathRoute, DeletedNodesLeaveNullReferences) {
 }
 
 } // namespace
+
+namespace {
+
+// networkx's shortest way round one box on an open floor (box_detour.py).
+double boxDetour(float radius, const vec3 &centre, const vec3 &size, const vec3 &start,
+                 const vec3 &goal) {
+    std::vector<std::string> command = {"/usr/bin/python3",
+                                        std::string(VELORIN_SOURCE_DIR) +
+                                            "/tests/pathfind/scripts/box_detour.py"};
+    for (float value :
+         {radius, centre.x, centre.y, size.x, size.y, start.x, start.y, goal.x, goal.y})
+        command.push_back(std::to_string(value));
+    ProcessResult python = runProgram(command, {.errors_too = true});
+    EXPECT_EQ(python.status, 0) << python.output;
+    return std::atof(python.output.c_str());
+}
+
+} // namespace
+
+// Two sectors side by side that overlap by a strip of 1, and a box on the way from one to the
+// other: in either sector, or across the strip, where it covers the nearest point of the
+// border the route would pass through. The route goes round it, in the plane and in space, and
+// no segment meets it; in the plane it is no more than a tenth longer than networkx's shortest
+// way, in space no longer than that (it may fly over the box). A wall across the whole strip
+// leaves no way.
+TEST(PathRoute, ARouteGoesRoundAnObstacleAcrossTheBorderOfTwoSectors) {
+    const struct {
+        const char *name;
+        vec3 centre, size;
+        bool way;
+    } cases[] = {
+        {"in the first sector", vec3(-2.0f, -6.5f, 0.5f), vec3(1.0f, 1.5f, 1.0f), true},
+        {"across the strip", vec3(0.0f, -6.5f, 0.5f), vec3(1.0f, 1.5f, 1.0f), true},
+        {"across the strip, off its middle", vec3(0.3f, -6.2f, 0.5f), vec3(1.4f, 1.0f, 1.0f), true},
+        {"in the second sector", vec3(2.0f, -6.5f, 0.5f), vec3(1.0f, 1.5f, 1.0f), true},
+        {"a wall across the strip", vec3(0.0f, -6.0f, 0.5f), vec3(1.0f, 6.0f, 4.0f), false},
+    };
+    const float radius = 0.3f;
+    for (const auto &c : cases) {
+        NavigationScene scene;
+        scene.addSector(vec3(-2.5f, -6.0f, 0.0f), vec3(6.0f, 5.0f, 2.0f));
+        scene.addSector(vec3(2.5f, -6.0f, 0.0f), vec3(6.0f, 5.0f, 2.0f));
+        scene.addBox(c.centre, c.size);
+        scene.settle();
+        for (int space : {2, 3}) {
+            SCOPED_TRACE(std::string(c.name) + (space == 2 ? " 2D" : " 3D"));
+            const vec3 start(-4.5f, -6.5f, space == 2 ? 0.0f : 0.5f);
+            const vec3 goal(4.5f, -6.5f, start.z);
+            PathRoute route(radius);
+            if (space == 2)
+                route.create2D(start, goal, 0);
+            else
+                route.create3D(start, goal, 0);
+            ASSERT_TRUE(route.isReady());
+            ASSERT_EQ(route.isReached() != 0, c.way);
+            if (!c.way)
+                continue;
+            vec3 point;
+            int num = -1;
+            EXPECT_EQ(route.getIntersection(point, num), nullptr) << "segment " << num;
+            const double shortest = boxDetour(radius, c.centre, c.size, start, goal);
+            EXPECT_GE(route.getDistance(), (space == 2 ? shortest : length(goal - start)) - 1e-3);
+            EXPECT_LE(route.getDistance(), shortest * 1.1);
+        }
+    }
+}

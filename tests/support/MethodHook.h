@@ -12,7 +12,8 @@
  *   included); only that many are copied.
  * - The method is named as a pointer to member (&ID3D11DeviceContext::PSSetSamplers); its slot
  *   is read from it as GCC lays virtual member pointers out (the table offset plus one).
- * - One hook per object and method at a time; destroy hooks in the reverse order of making them.
+ * - One hook per object and method at a time; destroy (or restore) hooks in the reverse order
+ *   of making them, and before the object is freed.
  */
 
 #pragma once
@@ -35,7 +36,7 @@ public:
         copy[size_t(slot)] = const_cast<void *>(replacement);
         *table_slot = copy.data();
     }
-    ~MethodHook() { *table_slot = saved; }
+    ~MethodHook() { restore(); }
     MethodHook(const MethodHook &) = delete;
     MethodHook &operator=(const MethodHook &) = delete;
 
@@ -44,6 +45,13 @@ public:
         return reinterpret_cast<Function>(original_entry);
     }
     int getSlot() const { return slot; }
+    // Points the object back at its own table now, before the object goes (a replacement may
+    // call it for its own hook); the destructor then leaves the object alone.
+    void restore() {
+        if (table_slot)
+            *table_slot = saved;
+        table_slot = nullptr;
+    }
 
 private:
     void ***table_slot;

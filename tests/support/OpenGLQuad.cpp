@@ -13,21 +13,21 @@ namespace {
 // x, y, u, v of a strip over the target, (0, 0) at the top left.
 const float QUAD[16] = {-1, 1, 0, 0, 1, 1, 1, 0, -1, -1, 0, 1, 1, -1, 1, 1};
 
-void drawQuad() {
+} // namespace
+
+void drawOpenGLStrip(const float vertices[16]) {
     GLuint array = 0, buffer = 0;
     gl.glGenVertexArrays(1, &array);
     gl.glBindVertexArray(array);
     gl.glGenBuffers(1, &buffer);
     gl.glBindBuffer(GL_ARRAY_BUFFER, buffer);
-    gl.glBufferData(GL_ARRAY_BUFFER, sizeof(QUAD), QUAD, GL_STATIC_DRAW);
+    gl.glBufferData(GL_ARRAY_BUFFER, 16 * sizeof(float), vertices, GL_STATIC_DRAW);
     gl.glEnableVertexAttribArray(0);
     gl.glVertexAttribPointer(0, 4, GL_FLOAT, GL_FALSE, 0, nullptr);
     gl.glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
     gl.glDeleteBuffers(1, &buffer);
     gl.glDeleteVertexArrays(1, &array);
 }
-
-} // namespace
 
 std::vector<unsigned char> drawOpenGLQuad(int width, int height, const char *program,
                                           const std::function<void(Shader &)> &setup) {
@@ -51,15 +51,18 @@ std::vector<unsigned char> drawOpenGLQuad(int width, int height, const char *pro
         gl.glDisable(GL_BLEND);
         gl.glClearColor(0, 0, 0, 0);
         gl.glClear(GL_COLOR_BUFFER_BIT);
-        drawQuad();
+        drawOpenGLStrip(QUAD);
         gl.glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
         gl.glFinish();
         shader.unbind();
     }
-    // OpenGL's rows start at the bottom.
-    std::vector<unsigned char> top_first(pixels.size());
+    return flipOpenGLRows(pixels.data(), width, height);
+}
+
+std::vector<unsigned char> flipOpenGLRows(const unsigned char *pixels, int width, int height) {
+    std::vector<unsigned char> flipped(size_t(width) * height * 4);
     const size_t row = size_t(width) * 4;
     for (int y = 0; y < height; y++)
-        memcpy(&top_first[size_t(y) * row], &pixels[size_t(height - 1 - y) * row], row);
-    return top_first;
+        memcpy(&flipped[size_t(y) * row], pixels + size_t(height - 1 - y) * row, row);
+    return flipped;
 }

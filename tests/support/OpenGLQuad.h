@@ -22,3 +22,9 @@ class Shader;
 
 std::vector<unsigned char> drawOpenGLQuad(int width, int height, const char *program,
                                           const std::function<void(Shader &)> &setup);
+
+// Four x, y, u, v vertices in attribute 0 drawn as a strip on the current context.
+void drawOpenGLStrip(const float vertices[16]);
+
+// RGBA8 rows of a width x height picture the other way up: OpenGL's rows start at the bottom.
+std::vector<unsigned char> flipOpenGLRows(const unsigned char *pixels, int width, int height);

@@ -20,6 +20,9 @@
 #include "platform/Ffp.h"
 #include "render/core/RenderState.h"
 
+#include <cstring>
+#include <initializer_list>
+#include <random>
 #include <vector>
 
 struct RenderStateStep {
@@ -107,4 +110,123 @@ inline void runRenderStateScript(RenderState *state, Ffp *ffp, int width, int he
     }
     ffp->disable();
     state->restore();
+}
+
+/* The scripts that every back end's pixel tests run against OpenGL's, on a 64 x 64 target.
+ */
+
+inline RenderStateStep scriptQuad(float x0, float y0, float x1, float y1, float z,
+                                  std::initializer_list<int> color) {
+    RenderStateStep step{RenderStateStep::QUAD};
+    const float rect[4] = {x0, y0, x1, y1};
+    memcpy(step.rect, rect, sizeof(rect));
+    step.z = z;
+    int i = 0;
+    for (int c : color)
+        step.color[i++] = static_cast<unsigned char>(c);
+    return step;
+}
+
+inline RenderStateStep scriptCall(RenderStateStep::Kind kind, int a, int b = 0) {
+    RenderStateStep step{kind};
+    step.a = a;
+    step.b = b;
+    return step;
+}
+
+// Every pair of the ten factors over random colours of the seed, each in a cell of its own.
+inline RenderStateScript blendFactorScript(unsigned int seed) {
+    std::mt19937 random(seed);
+    std::uniform_int_distribution<int> byte(0, 255);
+    RenderStateScript script;
+    constexpr int CELL = 6;
+    for (int src = 1; src <= 10; src++) {
+        for (int dest = 1; dest <= 10; dest++) {
+            float x = float((src - 1) * CELL);
+            float y = float((dest - 1) * CELL);
+            script.push_back(scriptCall(RenderStateStep::BLEND_FUNC, 0, 0));
+            script.push_back(scriptQuad(x, y, x + CELL, y + CELL, 0.5f,
+                                        {byte(random), byte(random), byte(random), byte(random)}));
+            script.push_back(scriptCall(RenderStateStep::BLEND_FUNC, src, dest));
+            script.push_back(scriptQuad(x, y, x + CELL, y + CELL, 0.5f,
+                                        {byte(random), byte(random), byte(random), byte(random)}));
+        }
+    }
+    return script;
+}
+
+// Functions 1 to 8 against a quad at 0.5: a nearer, an equal and a farther one in each band.
+inline RenderStateScript depthFunctionScript() {
+    RenderStateScript script;
+    for (int func = 1; func <= 8; func++) {
+        float y = float((func - 1) * 8);
+        script.push_back(scriptCall(RenderStateStep::DEPTH_FUNC, RenderState::DEPTH_ALWAYS));
+        script.push_back(scriptQuad(0, y, 64, y + 8, 0.5f, {40, 40, 40, 255}));
+        script.push_back(scriptCall(RenderStateStep::DEPTH_FUNC, func));
+        script.push_back(scriptQuad(0, y, 20, y + 8, 0.25f, {255, 0, 0, 255}));
+        script.push_back(scriptQuad(20, y, 40, y + 8, 0.5f, {0, 255, 0, 255}));
+        script.push_back(scriptQuad(40, y, 64, y + 8, 0.75f, {0, 0, 255, 255}));
+    }
+    return script;
+}
+
+// Four rectangles, the whole viewport among them.
+inline RenderStateScript scissorScript() {
+    RenderStateScript script;
+    const float rectangles[][4] = {{0.25f, 0.125f, 0.5f, 0.25f},
+                                   {0.0f, 0.75f, 0.125f, 0.25f},
+                                   {0.0f, 0.0f, 1.0f, 1.0f},
+                                   {0.5f, 0.5f, 0.5f, 0.5f}};
+    int shade = 60;
+    for (const float(&r)[4] : rectangles) {
+        RenderStateStep scissor{RenderStateStep::SCISSOR};
+        memcpy(scissor.rect, r, sizeof(r));
+        script.push_back(scissor);
+        script.push_back(scriptQuad(0, 0, 64, 64, 0.5f, {shade, 255 - shade, 128, 255}));
+        shade += 60;
+        script.push_back(scriptQuad(8, 8, 24, 24, 0.5f, {shade, 0, 0, 255}));
+    }
+    return script;
+}
+
+// Quads of both windings under each culling and winding flip.
+inline RenderStateScript cullingScript() {
+    RenderStateScript script;
+    const int steps[][2] = {
+        {RenderStateStep::CULL_FACE, RenderState::CULL_BACK},
+        {RenderStateStep::FRONT_FACE, RenderState::FRONT_INVERT},
+        {RenderStateStep::CULL_FACE, RenderState::CULL_FRONT},
+        {RenderStateStep::FRONT_FACE, RenderState::FRONT_INVERT},
+        {RenderStateStep::FRONT_FACE, RenderState::FRONT_CW},
+        {RenderStateStep::CULL_FACE, RenderState::CULL_NONE},
+    };
+    float y = 0.0f;
+    for (const int(&s)[2] : steps) {
+        script.push_back(scriptCall(RenderStateStep::Kind(s[0]), s[1]));
+        script.push_back(scriptQuad(0, y, 32, y + 10, 0.5f, {255, 128, 0, 255}));
+        RenderStateStep ccw = scriptQuad(32, y, 64, y + 10, 0.5f, {0, 128, 255, 255});
+        ccw.counter_clockwise = true;
+        script.push_back(ccw);
+        y += 10.0f;
+    }
+    return script;
+}
+
+// A coplanar quad in each of four columns drawn with depth test LESS over a quad at 0.5, with a
+// negative or positive offset: (bias, slope) of (-4, -4), (4, 4), (-1, -8), (1, 8).
+inline RenderStateScript polygonOffsetScript() {
+    RenderStateScript script;
+    script.push_back(scriptCall(RenderStateStep::DEPTH_FUNC, RenderState::DEPTH_LESS));
+    script.push_back(scriptQuad(0, 0, 64, 64, 0.5f, {80, 80, 80, 255}));
+    const float offsets[][2] = {{-4.0f, -4.0f}, {4.0f, 4.0f}, {-1.0f, -8.0f}, {1.0f, 8.0f}};
+    float x = 0.0f;
+    for (const float(&offset)[2] : offsets) {
+        RenderStateStep step{RenderStateStep::POLYGON_OFFSET};
+        step.rect[0] = offset[0];
+        step.rect[1] = offset[1];
+        script.push_back(step);
+        script.push_back(scriptQuad(x, 0, x + 16, 64, 0.5f, {255, 255, 0, 255}));
+        x += 16.0f;
+    }
+    return script;
 }

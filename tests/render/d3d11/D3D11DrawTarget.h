@@ -1,5 +1,5 @@
-/* What the Direct3D 11 drawing tests share: a square RGBA8 render target with its view, and the
- * input layout of one float4 POSITION per vertex.
+/* What the Direct3D 11 drawing tests share: a square RGBA8 render target with its view, the
+ * input layout of one float4 POSITION per vertex, and a program that draws its positions white.
  *
  * Rules of use: main thread only, with D3D11Ext holding the device; the caller releases what
  * it was given.
@@ -29,3 +29,13 @@ inline ID3D11InputLayout *createPositionLayout() {
         "POSITION", 0, DXGI_FORMAT_R32G32B32A32_FLOAT, 0, 0, D3D11_INPUT_PER_VERTEX_DATA, 0};
     return D3D11Ext::createInputLayout(&element, 1);
 }
+
+// Positions in clip space (x and y of the attribute), drawn white.
+inline const char WHITE_PROGRAM[] = R"(
+#ifdef VERTEX
+float4 main(float4 attribute : POSITION) : SV_POSITION { return float4(attribute.xy, 0, 1); }
+#endif
+#ifdef FRAGMENT
+float4 main() : SV_TARGET { return 1; }
+#endif
+)";

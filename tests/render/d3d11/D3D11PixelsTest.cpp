@@ -6,6 +6,7 @@
 #include "render/d3d11/D3D11Functions.h"
 #include "render/d3d11/D3D11Wrapper.h"
 #include "tests/render/d3d11/D3D11Device.h"
+#include "tests/render/d3d11/D3D11Readback.h"
 #include "tests/support/OpenGLClear.h"
 
 #include <gtest/gtest.h>
@@ -31,31 +32,6 @@ HWND createPopup() {
 
 void destroyPopup(HWND window) {
     reinterpret_cast<decltype(&DestroyWindow)>(Win32Bridge::findUser32("DestroyWindow"))(window);
-}
-
-// The back buffer's pixels through a staging copy, RGBA rows.
-std::vector<unsigned char> readBackBuffer(D3D11Device &device, ID3D11Texture2D *back_buffer) {
-    D3D11_TEXTURE2D_DESC desc = {};
-    back_buffer->GetDesc(&desc);
-    desc.Usage = D3D11_USAGE_STAGING;
-    desc.BindFlags = 0;
-    desc.CPUAccessFlags = D3D11_CPU_ACCESS_READ;
-    ID3D11Texture2D *staging = nullptr;
-    if (FAILED(device.device->CreateTexture2D(&desc, nullptr, &staging)))
-        return {};
-    device.context->CopyResource(staging, back_buffer);
-    std::vector<unsigned char> pixels;
-    D3D11_MAPPED_SUBRESOURCE mapped = {};
-    if (SUCCEEDED(device.context->Map(staging, 0, D3D11_MAP_READ, 0, &mapped))) {
-        for (UINT y = 0; y < desc.Height; y++) {
-            const unsigned char *row = static_cast<const unsigned char *>(mapped.pData) +
-                                       size_t(y) * mapped.RowPitch;
-            pixels.insert(pixels.end(), row, row + desc.Width * 4);
-        }
-        device.context->Unmap(staging, 0);
-    }
-    staging->Release();
-    return pixels;
 }
 
 TEST(D3D11Pixels, AClearEqualsOpenGLsInTheBackBufferAndOnTheScreen) {
@@ -88,7 +64,7 @@ TEST(D3D11Pixels, AClearEqualsOpenGLsInTheBackBufferAndOnTheScreen) {
         for (int frame = 0; frame < 50 && shown.empty(); frame++) {
             device.context->ClearRenderTargetView(target, CLEAR_COLOR);
             if (frame == 0)
-                read_back = readBackBuffer(device, back_buffer);
+                read_back = readTexture(device.device, device.context, back_buffer);
             swap_chain->Present(0, 0);
             std::vector<unsigned char> screen = readScreen(0, 0, CLEAR_SIZE, CLEAR_SIZE);
             if (screen == read_back)

@@ -20,19 +20,10 @@ constexpr float HALF[6] = {-1, -1, -1, 1, 1, -1};
 // Wholly left of the target.
 constexpr float OUTSIDE[6] = {-3, -1, -3, 1, -2, -1};
 
-const char WHITE[] = R"(
-#ifdef VERTEX
-float4 main(float4 attribute : POSITION) : SV_POSITION { return float4(attribute.xy, 0, 1); }
-#endif
-#ifdef FRAGMENT
-float4 main() : SV_TARGET { return 1; }
-#endif
-)";
-
 // A colour target without depth, the white program and a triangle's vertex buffer.
 class TriangleTarget {
 public:
-    explicit TriangleTarget(ID3D11Device *device) : shader(WHITE, nullptr) {
+    explicit TriangleTarget(ID3D11Device *device) : shader(WHITE_PROGRAM, nullptr) {
         createDrawTarget(device, TARGET_SIZE, &colour, &view);
         D3D11_BUFFER_DESC buffer_desc = {48, D3D11_USAGE_DEFAULT, D3D11_BIND_VERTEX_BUFFER, 0, 0,
                                          0};

@@ -4,43 +4,19 @@
 
 #include "render/d3d11/D3D11SamplerCache.h"
 #include "render/resources/Texture.h"
+#include "tests/render/d3d11/D3D11SamplerCreations.h"
 #include "tests/render/d3d11/D3D11ShaderFixture.h"
 
 namespace d3d11_sampler_test {
 
 using namespace d3d11_shader_test;
 
-constexpr int DEVICE_METHODS = 43;
-
-int &creations() {
-    static int count = 0;
-    return count;
-}
-
-using CreateSamplerFunc = HRESULT(WINAPI *)(ID3D11Device *, const D3D11_SAMPLER_DESC *,
-                                            ID3D11SamplerState **);
-
-CreateSamplerFunc &realCreate() {
-    static CreateSamplerFunc real = nullptr;
-    return real;
-}
-
-HRESULT WINAPI countCreate(ID3D11Device *device, const D3D11_SAMPLER_DESC *desc,
-                           ID3D11SamplerState **state) {
-    creations()++;
-    return realCreate()(device, desc, state);
-}
-
 class SamplerCache : public D3D11ShaderFixture {
 protected:
     void SetUp() override {
         D3D11ShaderFixture::SetUp();
         D3D11SamplerCache::clear();
-        creations() = 0;
-        hook = std::make_unique<MethodHook>(device->device, &ID3D11Device::CreateSamplerState,
-                                            reinterpret_cast<const void *>(&countCreate),
-                                            DEVICE_METHODS);
-        realCreate() = hook->original<CreateSamplerFunc>();
+        hook = std::make_unique<SamplerCreations>(device->device);
     }
     void TearDown() override {
         D3D11SamplerCache::clear();
@@ -48,7 +24,7 @@ protected:
         D3D11ShaderFixture::TearDown();
     }
 
-    std::unique_ptr<MethodHook> hook;
+    std::unique_ptr<SamplerCreations> hook;
 };
 
 constexpr auto WRAP = D3D11_TEXTURE_ADDRESS_WRAP;

@@ -4,6 +4,7 @@
 // geometry stage on the context and draws the same pixels.
 
 #include "tests/render/d3d11/D3D11DrawTarget.h"
+#include "tests/render/d3d11/D3D11Readback.h"
 #include "tests/render/d3d11/D3D11ShaderFixture.h"
 #include "tests/render/d3d11/OpenGLTexturedQuad.h"
 
@@ -119,27 +120,7 @@ public:
 
 private:
     std::vector<unsigned char> read(ID3D11DeviceContext *context) {
-        D3D11_TEXTURE2D_DESC desc = {};
-        colour->GetDesc(&desc);
-        desc.Usage = D3D11_USAGE_STAGING;
-        desc.BindFlags = 0;
-        desc.CPUAccessFlags = D3D11_CPU_ACCESS_READ;
-        ID3D11Texture2D *staging = nullptr;
-        if (FAILED(device->CreateTexture2D(&desc, nullptr, &staging)))
-            return {};
-        context->CopyResource(staging, colour);
-        std::vector<unsigned char> pixels;
-        D3D11_MAPPED_SUBRESOURCE mapped = {};
-        if (SUCCEEDED(context->Map(staging, 0, D3D11_MAP_READ, 0, &mapped))) {
-            for (UINT y = 0; y < desc.Height; y++) {
-                const auto *row =
-                    static_cast<const unsigned char *>(mapped.pData) + size_t(y) * mapped.RowPitch;
-                pixels.insert(pixels.end(), row, row + desc.Width * 4);
-            }
-            context->Unmap(staging, 0);
-        }
-        staging->Release();
-        return pixels;
+        return readTexture(device, context, colour);
     }
 
     ID3D11Device *device;

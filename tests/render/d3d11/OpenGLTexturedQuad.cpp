@@ -1,10 +1,13 @@
 #include "tests/render/d3d11/OpenGLTexturedQuad.h"
 
+#include "image/Image.h"
 #include "render/gl/GLAppWindow.h"
 #include "render/gl/GLExt.h"
 #include "render/gl/GLFunctions.h"
 #include "render/gl/GLQuery.h"
 #include "render/gl/GLShader.h"
+#include "render/gl/GLTexture.h"
+#include "render/gl/GLTextureRender.h"
 #include "render/gl/GLWrapper.h"
 #include "render/resources/Shader.h"
 #include "tests/support/OpenGLQuad.h"
@@ -105,6 +108,34 @@ int countOpenGLSamples(int width, int height, const float triangle[6]) {
     int count = query.getResult();
     shader.unbind();
     return count;
+}
+
+std::vector<unsigned char> drawOpenGLResolvedTriangle(int size, const float triangle[6]) {
+    if (!GLWrapper::isInitialized() && !GLWrapper::init())
+        return {};
+    GLAppWindow window(AppWindow::FORM_HEADLESS);
+    if (!openWindow(window, size, size))
+        return {};
+    GLShader shader(WHITE, nullptr);
+    GLTexture plain(size, size, Texture::FORMAT_RGBA8, Texture::FILTER_POINT);
+    GLTextureRender target;
+    if (shader.getProgramID() == 0 ||
+        !target.create2D(size, size, TextureRender::COLOR_RGBA8 | TextureRender::MULTISAMPLE_4))
+        return {};
+    target.setColorTexture(0, &plain);
+    target.enable();
+    gl.glClear(GL_COLOR_BUFFER_BIT);
+    shader.bind();
+    const float vertices[12] = {triangle[0], triangle[1], 0, 1, triangle[2], triangle[3], 0, 1,
+                                triangle[4], triangle[5], 0, 1};
+    drawArrays(vertices, 3, GL_TRIANGLES);
+    shader.unbind();
+    target.flush();
+    target.disable();
+    Image image;
+    if (!plain.getImage(image) || image.getFormat() != Image::IMAGE_FORMAT_RGBA8)
+        return {};
+    return flipOpenGLRows(image.getPixels(), size, size);
 }
 
 std::vector<unsigned char> drawOpenGLTexturedQuad(int width, int height,

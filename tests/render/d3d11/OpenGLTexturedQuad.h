@@ -19,6 +19,11 @@
 // The triangle is three x, y pairs in clip space; -1 on failure.
 int countOpenGLSamples(int width, int height, const float triangle[6]);
 
+// The white triangle drawn into a 4-sample GLTextureRender of size x size, cleared to zero,
+// resolved by its flush into the plain RGBA8 GLTexture attached to colour slot 0: that
+// texture's pixels; empty on failure.
+std::vector<unsigned char> drawOpenGLResolvedTriangle(int size, const float triangle[6]);
+
 std::vector<unsigned char> drawOpenGLTexturedQuad(int width, int height,
                                                   const std::vector<unsigned char> &texels,
                                                   int size, const float colour[4]);

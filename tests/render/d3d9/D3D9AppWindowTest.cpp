@@ -15,6 +15,7 @@
 #include "tests/support/LogRecorder.h"
 #include "tests/support/MethodHook.h"
 #include "tests/support/OpenGLClear.h"
+#include "tests/support/SwappedScreen.h"
 #include "tests/support/WineProgram.h"
 
 #include <gtest/gtest.h>
@@ -146,14 +147,8 @@ TEST_F(D3D9Window, NoDirect3DObjectLeavesNoDevice) {
 TEST_F(D3D9Window, TheFirstFrameIsClearedAsOpenGLs) {
     ASSERT_EQ(open(App::VIDEO_FULLWINDOW), 1);
     std::vector<unsigned char> back = readBackBuffer();
-    std::vector<unsigned char> screen;
-    for (int frame = 0; frame < 20 && screen != std::vector<unsigned char>(back.size(), 0);
-         frame++) {
-        window->runSwap();
-        screen = readScreen(0, 0, WINDOW9_SIZE, WINDOW9_SIZE);
-        for (size_t i = 3; i < screen.size(); i += 4)
-            screen[i] = 0;
-    }
+    std::vector<unsigned char> screen =
+        readSwappedScreen(window.get(), WINDOW9_SIZE, std::vector<unsigned char>(back.size(), 0));
     window->restoreVideoMode();
     const float black[4] = {0.0f, 0.0f, 0.0f, 0.0f};
     std::vector<unsigned char> reference = readOpenGLClear(WINDOW9_SIZE, WINDOW9_SIZE, black);

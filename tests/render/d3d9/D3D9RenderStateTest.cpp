@@ -311,100 +311,22 @@ protected:
         EXPECT_NE(drawn, std::vector<unsigned char>(drawn.size(), 0));
     }
 
-    static RenderStateStep quad(float x0, float y0, float x1, float y1, float z,
-                                std::initializer_list<int> color) {
-        RenderStateStep step{RenderStateStep::QUAD};
-        float rect[4] = {x0, y0, x1, y1};
-        memcpy(step.rect, rect, sizeof(rect));
-        step.z = z;
-        int i = 0;
-        for (int c : color)
-            step.color[i++] = (unsigned char)c;
-        return step;
-    }
-    static RenderStateStep call(RenderStateStep::Kind kind, int a, int b = 0) {
-        RenderStateStep step{kind};
-        step.a = a;
-        step.b = b;
-        return step;
-    }
 };
 
-// Every pair of the ten factors over random colours, each in a cell of its own.
 TEST_F(D3D9StatePixels, TheBlendFactorsEqualOpenGLs) {
-    std::mt19937 random(240);
-    std::uniform_int_distribution<int> byte(0, 255);
-    RenderStateScript script;
-    constexpr int CELL = 6;
-    for (int src = 1; src <= 10; src++) {
-        for (int dest = 1; dest <= 10; dest++) {
-            float x = float((src - 1) * CELL);
-            float y = float((dest - 1) * CELL);
-            script.push_back(call(RenderStateStep::BLEND_FUNC, 0, 0));
-            script.push_back(quad(x, y, x + CELL, y + CELL, 0.5f,
-                                  {byte(random), byte(random), byte(random), byte(random)}));
-            script.push_back(call(RenderStateStep::BLEND_FUNC, src, dest));
-            script.push_back(quad(x, y, x + CELL, y + CELL, 0.5f,
-                                  {byte(random), byte(random), byte(random), byte(random)}));
-        }
-    }
-    expectOpenGLs(script, 1);
+    expectOpenGLs(blendFactorScript(240), 1);
 }
 
-// Functions 1 to 8 against a quad at 0.5: a nearer, an equal and a farther one in each band.
 TEST_F(D3D9StatePixels, TheDepthFunctionsEqualOpenGLs) {
-    RenderStateScript script;
-    for (int func = 1; func <= 8; func++) {
-        float y = float((func - 1) * 8);
-        script.push_back(call(RenderStateStep::DEPTH_FUNC, RenderState::DEPTH_ALWAYS));
-        script.push_back(quad(0, y, 64, y + 8, 0.5f, {40, 40, 40, 255}));
-        script.push_back(call(RenderStateStep::DEPTH_FUNC, func));
-        script.push_back(quad(0, y, 20, y + 8, 0.25f, {255, 0, 0, 255}));
-        script.push_back(quad(20, y, 40, y + 8, 0.5f, {0, 255, 0, 255}));
-        script.push_back(quad(40, y, 64, y + 8, 0.75f, {0, 0, 255, 255}));
-    }
-    expectOpenGLs(script, 0);
+    expectOpenGLs(depthFunctionScript(), 0);
 }
 
 TEST_F(D3D9StatePixels, ScissorRectanglesEqualOpenGLs) {
-    RenderStateScript script;
-    const float rectangles[][4] = {{0.25f, 0.125f, 0.5f, 0.25f},
-                                   {0.0f, 0.75f, 0.125f, 0.25f},
-                                   {0.0f, 0.0f, 1.0f, 1.0f},
-                                   {0.5f, 0.5f, 0.5f, 0.5f}};
-    int shade = 60;
-    for (const float(&r)[4] : rectangles) {
-        RenderStateStep scissor{RenderStateStep::SCISSOR};
-        memcpy(scissor.rect, r, sizeof(r));
-        script.push_back(scissor);
-        script.push_back(quad(0, 0, 64, 64, 0.5f, {shade, 255 - shade, 128, 255}));
-        shade += 60;
-        script.push_back(quad(8, 8, 24, 24, 0.5f, {shade, 0, 0, 255}));
-    }
-    expectOpenGLs(script, 0);
+    expectOpenGLs(scissorScript(), 0);
 }
 
-// Quads of both windings under each culling and winding flip.
 TEST_F(D3D9StatePixels, CullingWithWindingFlipsEqualsOpenGLs) {
-    RenderStateScript script;
-    const int steps[][2] = {
-        {RenderStateStep::CULL_FACE, RenderState::CULL_BACK},
-        {RenderStateStep::FRONT_FACE, RenderState::FRONT_INVERT},
-        {RenderStateStep::CULL_FACE, RenderState::CULL_FRONT},
-        {RenderStateStep::FRONT_FACE, RenderState::FRONT_INVERT},
-        {RenderStateStep::FRONT_FACE, RenderState::FRONT_CW},
-        {RenderStateStep::CULL_FACE, RenderState::CULL_NONE},
-    };
-    float y = 0.0f;
-    for (const int(&s)[2] : steps) {
-        script.push_back(call(RenderStateStep::Kind(s[0]), s[1]));
-        script.push_back(quad(0, y, 32, y + 10, 0.5f, {255, 128, 0, 255}));
-        RenderStateStep ccw = quad(32, y, 64, y + 10, 0.5f, {0, 128, 255, 255});
-        ccw.counter_clockwise = true;
-        script.push_back(ccw);
-        y += 10.0f;
-    }
-    expectOpenGLs(script, 0);
+    expectOpenGLs(cullingScript(), 0);
 }
 
 // The render object of a GPU identity other than Wine's adapter's: the depth offset's factors
@@ -419,19 +341,7 @@ public:
 // OpenGL offsets them by the slope's units alone and Direct3D 9 by the bias alone: both are
 // given.
 TEST_F(D3D9StatePixels, CoplanarQuadsWithPolygonOffsetEqualOpenGLsForEveryGPU) {
-    RenderStateScript script;
-    script.push_back(call(RenderStateStep::DEPTH_FUNC, RenderState::DEPTH_LESS));
-    script.push_back(quad(0, 0, 64, 64, 0.5f, {80, 80, 80, 255}));
-    const float offsets[][2] = {{-4.0f, -4.0f}, {4.0f, 4.0f}, {-1.0f, -8.0f}, {1.0f, 8.0f}};
-    float x = 0.0f;
-    for (const float(&offset)[2] : offsets) {
-        RenderStateStep step{RenderStateStep::POLYGON_OFFSET};
-        step.rect[0] = offset[0];
-        step.rect[1] = offset[1];
-        script.push_back(step);
-        script.push_back(quad(x, 0, x + 16, 64, 0.5f, {255, 255, 0, 255}));
-        x += 16.0f;
-    }
+    RenderStateScript script = polygonOffsetScript();
     expectOpenGLs(script, 0);
     std::vector<unsigned char> reference = draw(script);
     for (int gpu : {Render::ATI_R600, Render::ATI_R500, Render::NVIDIA_NV40, Render::INTEL_HD}) {

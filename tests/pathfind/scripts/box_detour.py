@@ -1,11 +1,11 @@
 #!/usr/bin/python3
-"""The shortest way of the sample's walker, from networkx over the visibility graph around
-its obstacle (python3-networkx).
+"""The shortest way of an agent round one box obstacle on an open floor, from networkx over the
+visibility graph around the obstacle (python3-networkx).
 
-    sample_route.py RADIUS CX CY SX SY X0 Y0 X1 Y1
+    box_detour.py RADIUS CX CY SX SY X0 Y0 X1 Y1
 
-The obstacle is the box of centre (CX, CY) and size (SX, SY), widened by the walker's RADIUS;
-the walker goes from (X0, Y0) to (X1, Y1) on an open floor. The graph's nodes are the two ends
+The obstacle is the box of centre (CX, CY) and size (SX, SY), widened by the agent's RADIUS;
+the agent goes from (X0, Y0) to (X1, Y1) on an open floor. The graph's nodes are the two ends
 and the widened box's corners, its edges every segment between two of them that does not pass
 through the box's inside, weighted by length. Prints the length of the shortest path.
 """
