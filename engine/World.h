@@ -132,7 +132,8 @@ public:
     EngineExpression *getExpression() const { return expression; }
 
     // The world's part of a saved state, with the name of the state file for the messages; a
-    // failed restore keeps the world that was loaded (see the rules of use).
+    // failed restore keeps the world that was loaded (see the rules of use). A restore steps no
+    // node: the next update steps the restored update list once, as the frame after the save did.
     int saveState(Stream *stream, const char *file);
     int restoreState(Stream *stream, const char *file);
 

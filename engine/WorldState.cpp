@@ -162,9 +162,9 @@ int World::restore_state(Stream &stream, const char *file) {
         clear();
         return 0;
     }
-    float ifps = engine_globals.game ? engine_globals.game->getIFps() : 0.0f;
-    for (Node *node : update_list)
-        node->update(ifps);
+    // A state is taken between frames, and the restored update list is the one the frame after
+    // the save stepped: the world's next update steps it once, as it did then. Stepping it here
+    // as well would put every listed node (particles, skinned meshes) a frame ahead.
     loaded = 1;
     editable = 1;
     return 1;

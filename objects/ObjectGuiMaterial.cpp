@@ -55,6 +55,6 @@ void ObjectGuiMaterial::setTransform(const mat4 &transform) {
     mat4 m = renderer->getModelview() * placement;
     vec4 rows[3] = {m.getRow(0), m.getRow(1), m.getRow(2)};
     if (Shader *shader = render->getState()->getShader())
-        shader->setParameterFloat("s_gui_transform", &rows[0].x, 12);
+        shader->setParameterFloatArray("s_gui_transform", &rows[0].x, 4, 3);
     render->getState()->flushShader();
 }

@@ -37,7 +37,7 @@ void gui_set_transform(RenderState *state, const mat4 &m) {
     for (int r = 0; r < 3; r++)
         rows[r] = vec4(m.element(r, 0), m.element(r, 1), -m.element(r, 2), m.element(r, 3));
     if (Shader *shader = state->getShader())
-        shader->setParameterFloat("s_gui_transform", &rows[0].x, 12);
+        shader->setParameterFloatArray("s_gui_transform", &rows[0].x, 4, 3);
 }
 
 } // namespace

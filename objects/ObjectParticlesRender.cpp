@@ -12,10 +12,12 @@
 
 namespace {
 
-void particles_parameter(RenderState *state, const char *name, const float *value, int num) {
+// Values of one to four words, or an array of count elements of four.
+void particles_parameter(RenderState *state, const char *name, const float *value, int num,
+                         int count = 1) {
     int location = state->findShaderParameter(name);
     if (location != -1)
-        state->setShaderParameterFloat(location, value, num);
+        state->setShaderParameterFloatArray(location, value, num, count);
 }
 
 } // namespace
@@ -40,7 +42,7 @@ RenderSurface *ObjectParticles::render(int pass, RenderSurface *surface) {
             rows[r * 4 + c] = transform.element(r, c);
     }
     float radius = getRadiusMean(), fade2 = fade * fade;
-    particles_parameter(state, "s_particles_transform", rows, 12);
+    particles_parameter(state, "s_particles_transform", rows, 4, 3);
     particles_parameter(state, "s_particles_radius", &radius, 1);
     particles_parameter(state, "s_particles_fade", &fade2, 1);
     state->flushShader();

@@ -52,7 +52,7 @@ ObjectTerrain::~ObjectTerrain() {
 
 void ObjectTerrain::load_terrain() {
     heights_file = terrain->load(terrain_name.get()) ? terrain_name.get() : "";
-    material->reset();
+    height_field_changed();
 }
 
 int ObjectTerrain::holds_heights() const {
@@ -234,28 +234,36 @@ int ObjectTerrain::getFlatnessThreshold() const {
 *
 \******************************************************************************/
 
+/* A new height field's bounds are its surfaces', which the terrain gathers as it is flushed;
+ * but a terrain is flushed only once it is seen, and without bounds it is never seen. So its
+ * bounds are gathered at once and the world is told of them.
+ */
+int ObjectTerrain::height_field_changed() {
+    material->reset();
+    terrain->update();
+    update_spatial();
+    return 1;
+}
+
 int ObjectTerrain::create(const Image &image, float step, float height) {
     if (!terrain->create(image, step, height))
         return 0;
     heights_file.clear();
-    material->reset();
-    return 1;
+    return height_field_changed();
 }
 
 int ObjectTerrain::create(int size_x, int size_y, float step, float height) {
     if (!terrain->create(size_x, size_y, step, height))
         return 0;
     heights_file.clear();
-    material->reset();
-    return 1;
+    return height_field_changed();
 }
 
 int ObjectTerrain::load(const char *name) {
     if (!terrain->load(name))
         return 0;
     heights_file = name;
-    material->reset();
-    return 1;
+    return height_field_changed();
 }
 
 int ObjectTerrain::save(const char *name) {

@@ -177,6 +177,8 @@ private:
     int draw(int pass, RenderSurface *surface, const BoundBox *box);
     // The terrain file of the current name, then a material grid of its size.
     void load_terrain();
+    // After a new height field: a material grid of its size, and its bounds gathered and told.
+    int height_field_changed();
     // Whether a saved state must carry the height field: no file of the terrain name holds it.
     int holds_heights() const;
     // The height field a state holds, then a material grid of its size.

@@ -132,6 +132,5 @@ int ObjectTerrain::restore_heights(Stream &stream) {
         return 0;
     }
     heights_file.clear();
-    material->reset();
-    return 1;
+    return height_field_changed();
 }

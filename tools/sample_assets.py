@@ -9,6 +9,8 @@
   gentle slope, 8 bits.
 - "movie.swf": the Flash movie on the panel in the world: a blue field with a white square
   that a frame script turns towards the mouse's x, and a red bar whose width follows it.
+- "smoke.tga": the smoke's puff, 32 x 32, white, its alpha (1 - r)^2 at the distance r from
+  the centre over the half width, uncompressed 32 bits, top row first.
 
 The same script makes the same bytes, so the files can be made again and compared.
 """
@@ -24,6 +26,7 @@ import swf_writer as w  # noqa: E402
 
 RATE = 22050
 HEIGHTS = 257
+PUFF = 32
 
 
 def hum(path):
@@ -52,6 +55,18 @@ def heights(path):
     with open(path, "wb") as out:
         out.write(b"P5\n%d %d\n255\n" % (HEIGHTS, HEIGHTS))
         out.write(bytes(rows))
+
+
+def smoke(path):
+    pixels = bytearray()
+    for y in range(PUFF):
+        for x in range(PUFF):
+            r = math.hypot(x + 0.5 - PUFF / 2, y + 0.5 - PUFF / 2) / (PUFF / 2)
+            pixels += bytes((255, 255, 255, int(round(255 * max(0.0, 1.0 - r) ** 2))))
+    # Image type 2 (true colour), 32 bits, 8 of them alpha, the first row at the top.
+    header = struct.pack("<BBBHHBHHHHBB", 0, 0, 2, 0, 0, 0, 0, 0, PUFF, PUFF, 32, 8 | 32)
+    with open(path, "wb") as out:
+        out.write(header + bytes(pixels))
 
 
 def clip(shape_id, clip_id, colour, bounds):
@@ -91,7 +106,8 @@ def main():
     folder = sys.argv[1] if len(sys.argv) > 1 else os.path.join(
         os.path.dirname(os.path.abspath(__file__)), "..", "data", "sample")
     os.makedirs(folder, exist_ok=True)
-    for name, write in (("hum.wav", hum), ("heights.pgm", heights), ("movie.swf", movie)):
+    for name, write in (("hum.wav", hum), ("heights.pgm", heights), ("movie.swf", movie),
+                        ("smoke.tga", smoke)):
         write(os.path.join(folder, name))
 
 

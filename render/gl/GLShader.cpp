@@ -54,6 +54,11 @@ const Stage STAGES[] = {
 constexpr int VERTEX = 0;
 constexpr int FRAGMENT = 4;
 
+// A driver may refuse a stage or a program without a word: the log says so instead of nothing.
+const char *driverReason(const char *info) {
+    return info[0] != '\0' ? info : "the driver gives no reason\n";
+}
+
 // The words of a uniform-block member type; types outside the table count one.
 int componentCount(GLenum type) {
     switch (type) {
@@ -145,40 +150,45 @@ void GLShader::load_with_define(int stage, const char *name, const char *defines
     if (!list.empty())
         list += ",";
     list += STAGES[stage].define;
-    load_stage(stage, name, list.get());
+    load_stage(stage, name, list.get(), 0);
 }
 
 /* Stages.
  */
 
 int GLShader::loadVertex(const char *name, const char *defines) {
-    return load_stage(0, name, defines);
+    return load_stage(0, name, defines, 1);
 }
 
 int GLShader::loadControl(const char *name, const char *defines) {
-    return load_stage(1, name, defines);
+    return load_stage(1, name, defines, 1);
 }
 
 int GLShader::loadEvaluate(const char *name, const char *defines) {
-    return load_stage(2, name, defines);
+    return load_stage(2, name, defines, 1);
 }
 
 int GLShader::loadGeometry(const char *name, const char *defines) {
-    return load_stage(3, name, defines);
+    return load_stage(3, name, defines, 1);
 }
 
 int GLShader::loadFragment(const char *name, const char *defines) {
-    return load_stage(4, name, defines);
+    return load_stage(4, name, defines, 1);
 }
 
 int GLShader::loadCompute(const char *name, const char *defines) {
-    return load_stage(5, name, defines);
+    return load_stage(5, name, defines, 1);
 }
 
-int GLShader::load_stage(int index, const char *name, const char *defines) {
+int GLShader::load_stage(int index, const char *name, const char *defines, int required) {
     const Stage &stage = STAGES[index];
     char *text = name ? Shader::load(name, defines) : nullptr;
     if (text == nullptr || text[0] == '\0') {
+        // The preprocessor has said why it gave no text; an empty text says nothing by itself,
+        // and the program would fail to link without this stage for no reason shown.
+        if (text != nullptr && required)
+            Log::error("GLShader::%s(): \"%s\" file holds nothing under its defines\ndefines: %s\n",
+                       stage.function, get_file_name(name), defines ? defines : "");
         delete[] text;
         return 0;
     }
@@ -200,9 +210,10 @@ int GLShader::load_stage(int index, const char *name, const char *defines) {
         const char *file_name = get_file_name(name);
         if (defines)
             Log::error("GLShader::%s(): error in \"%s\" file\ndefines: %s\n%s", stage.function,
-                       file_name, defines, info);
+                       file_name, defines, driverReason(info));
         else
-            Log::error("GLShader::%s(): error in \"%s\" file\n%s", stage.function, file_name, info);
+            Log::error("GLShader::%s(): error in \"%s\" file\n%s", stage.function, file_name,
+                       driverReason(info));
         delete[] info;
         gl.glDeleteShader(object);
         return 0;
@@ -231,7 +242,7 @@ int GLShader::compile() {
         char *info = new char[INFO_LOG_SIZE];
         info[0] = '\0';
         gl.glGetProgramInfoLog(program, INFO_LOG_SIZE, nullptr, info);
-        Log::error("GLShader::compile(): can't link program\n%s", info);
+        Log::error("GLShader::compile(): can't link program\n%s", driverReason(info));
         delete[] info;
         gl.glDeleteProgram(program);
         program = 0;

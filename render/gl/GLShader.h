@@ -112,8 +112,9 @@ private:
         unsigned int buffer;
     };
 
-    // stage: the position of the loader, vertex 0 to compute 5.
-    int load_stage(int stage, const char *name, const char *defines);
+    // stage: the position of the loader, vertex 0 to compute 5; required: an empty text is an
+    // error (a stage file named for it), not a stage the file leaves out (one file of all).
+    int load_stage(int stage, const char *name, const char *defines, int required);
     // The defines with the stage's own name appended.
     void load_with_define(int stage, const char *name, const char *defines);
     void assign_samplers() const;

@@ -8,6 +8,7 @@
 #include "editor/Editor.h"
 #include "engine/Engine.h"
 #include "engine/EngineInterpreter.h"
+#include "engine/EngineRenderHost.h"
 #include "engine/Game.h"
 #include "engine/World.h"
 #include "engine/seams/RenderSeams.h"
@@ -15,6 +16,7 @@
 #include "math/Projection.h"
 #include "math/Transform.h"
 #include "objects/ObjectMeshDynamic.h"
+#include "objects/ObjectParticles.h"
 #include "objects/WorldClutter.h"
 #include "pathfind/PathFind.h"
 #include "platform/AppWindow.h"
@@ -552,6 +554,64 @@ TEST_F(WorldStateTest, ARestoredStateBringsBackTheWorldAndItsNodes) {
     ASSERT_EQ(world->getNumUpdateNodes(), 1);
     EXPECT_EQ(world->getUpdateNode(0)->getID(), listed);
     EXPECT_EQ(save(), state);
+}
+
+// Smoke puffing 30 particles a second.
+const char *const SMOKE_WORLD = R"(<world version="1.17"><editor>
+  <node type="ObjectParticles" name="smoke">
+    <spawn_rate>30</spawn_rate>
+    <emitter_enabled>1</emitter_enabled>
+  </node>
+</editor></world>)";
+
+// A world of one particle system; frames() gives its particles' positions after some frames.
+class WorldSmokeStateTest : public WorldStateTest {
+protected:
+    void SetUp() override {
+        WorldStateTest::SetUp();
+        RenderHost::set(&host);
+        ASSERT_EQ(world->loadWorld(writeWorld("smoke", SMOKE_WORLD).c_str(), nullptr), 1)
+            << log.errors;
+    }
+    void TearDown() override {
+        RenderHost::set(nullptr);
+        WorldStateTest::TearDown();
+    }
+    // Frames of 1/30 s, each with the smoke listed as the renderer's visibility pass lists what
+    // it sees, and the smoke listed again for the frame to come; the frame time is set at every
+    // frame as a host sets it (a load resets it).
+    std::vector<float> frames(int count) {
+        for (int i = 0; i <= count; i++) {
+            if (i > 0)
+                nextFrame();
+            engine.game.setIFps(1.0f / 30.0f);
+            world->addUpdateNode(smoke());
+        }
+        std::vector<float> bits;
+        for (int i = 0; i < smoke()->getNumParticles(); i++) {
+            const vec3 &p = smoke()->getParticlePosition(i);
+            bits.insert(bits.end(), {p.x, p.y, p.z});
+        }
+        return bits;
+    }
+    ObjectParticles *smoke() const {
+        return static_cast<ObjectParticles *>(engine.editor.getNodeByName("smoke"));
+    }
+
+    EngineRenderHost host;
+};
+
+// A state is taken between frames: restored, the smoke goes on exactly as it went on after the
+// save, and the frame of the restore steps it once, not twice.
+TEST_F(WorldSmokeStateTest, RestoredSmokeGoesOnAsItDidAfterTheSave) {
+    frames(20);
+    ASSERT_GT(smoke()->getNumParticles(), 10);
+    const std::string state = save();
+    const std::vector<float> once = frames(1);
+    const std::vector<float> later = frames(9);
+    ASSERT_EQ(restore(state), 1) << log.errors;
+    EXPECT_EQ(frames(1), once);
+    EXPECT_EQ(frames(9), later);
 }
 
 // A mesh that nodes share is written whole by its first holder in every state, not only in the

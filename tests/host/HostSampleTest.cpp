@@ -4,13 +4,13 @@
 // a configuration that ALSOFT_CONF points to), and the sample plugin reports its bodies around
 // a saved state's round trip.
 // The run logs nothing but messages; after three seconds the pile, the chain, the door and the
-// crate rest where the scene puts them; a body thrown after the save is back where the state
-// holds it once the state is restored, and the picture after the restore is the one before the
-// save, which is the kept picture of the sample; the walker's route around its obstacle is as
-// long as networkx finds the shortest way over the visibility graph of the same obstacle
-// (tests/pathfind/scripts/box_detour.py). numpy hears the hum (sample_sound.py): its chord's
-// lowest note the strongest, loud enough, on the left while the walker starts on the left, and
-// further right at the end.
+// crate rest where the scene puts them; a body thrown after the save is back where the state holds
+// it once the state is restored, and the first picture after the restore is the first after the
+// save; the picture of the frame the state holds is the kept picture of the sample; the walker's
+// route around its obstacle is as long as networkx finds the shortest way over the visibility graph
+// of the same obstacle (tests/pathfind/scripts/box_detour.py). numpy hears the hum
+// (sample_sound.py): its chord's lowest note the strongest, loud enough, on the left while the
+// walker starts on the left, and further right at the end.
 
 #include "tests/host/HostFolder.h"
 #include "tests/host/OpenGLRuns.h"
@@ -30,7 +30,7 @@
 namespace {
 
 const std::string SAMPLE_LOAD = "world_load sample/sample";
-const std::string SAMPLE_SAVE = "state_save sampletest noscreenshot";
+const std::string SAMPLE_SAVE = "state_save sampletest noscreenshot && video_grab next.png";
 const std::string SAMPLE_RESTORE = "state_restore sampletest && video_grab after.png";
 // Frame 90 as it was last looked at and found right, the window and the pile aside (the pile
 // lands a little differently from run to run): a change of the scene is a change someone must
@@ -215,7 +215,8 @@ TEST_F(HostSample, EverySubsystemRunsInOneWorldAndComesBackFromItsState) {
     EXPECT_GT(pan_last, pan_first + 0.05) << "and walks to the right";
 
     const std::string before = folder.path + "screenshots/before.png";
-    long changed = differingPixels(before, folder.path + "screenshots/after.png", "10%");
+    long changed = differingPixels(folder.path + "screenshots/next.png",
+                                   folder.path + "screenshots/after.png", "10%");
     EXPECT_GE(changed, 0);
     EXPECT_LT(changed, SAMPLE_SCENE_WIDTH * 180 / 50) << "the picture after the restore";
     long moved = differingPixels(before, SAMPLE_PICTURE, "2%");

@@ -3,10 +3,10 @@
 // ("sample: WHAT ID x y z", the world positions of the bodies' nodes named in
 // VELORIN_SAMPLE_NODES, ids apart by spaces).
 // - Frame 89 has frame 90 grabbed as "before.png"; frame 90 reports the route that the path
-//   finder plans for the walker's way ("sample: route N" and a "sample: point" line per point)
-//   and saves the state.
-// - Frame 91 reports the nodes as the state holds them ("saved") and throws the first of them
-//   5 units up; frame 95 reports them again ("thrown").
+//   finder plans for the walker's way ("sample: route N" and a "sample: point" line per point),
+//   saves the state and has frame 91, the first after the save, grabbed as "next.png".
+// - Frame 91 reports the nodes as the state holds them ("saved"); frame 92 throws the first of
+//   them 5 units up; frame 95 reports them again ("thrown").
 // - Frame 100 restores the state and has frame 101 grabbed as "after.png"; frame 101 reports
 //   the nodes ("restored"), and the engine quits in frame 102.
 
@@ -57,10 +57,13 @@ public:
             break;
         case 90:
             reportRoute();
-            Velorin::Engine::get()->runConsole("state_save sampletest noscreenshot");
+            Velorin::Engine::get()->runConsole("state_save sampletest noscreenshot && "
+                                               "video_grab next.png");
             break;
         case 91:
             reportNodes("saved");
+            break;
+        case 92:
             throwFirst();
             break;
         case 95:

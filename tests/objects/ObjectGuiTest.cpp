@@ -9,6 +9,7 @@
 #include "objects/RenderSurface.h"
 #include "render/core/RenderRenderer.h"
 #include "tests/objects/GuiObjectWorld.h"
+#include "tests/objects/ParameterShader.h"
 #include "tests/render/core/NULLBackEnd.h"
 
 #include <glm/glm.hpp>
@@ -244,4 +245,17 @@ TEST_F(ObjectGuiTest, MissingGuiFailsLoad) {
     EXPECT_EQ(loaded.loadWorld(&xml), 0);
     EXPECT_TRUE(log.has("ObjectGui::loadWorld(): can't find gui node"));
     EXPECT_EQ(loaded.isBillboard(), 0);
+}
+
+// The background and every GUI draw place their vertices by "s_gui_transform", three rows of
+// four handed over in elements the graphics back ends send.
+TEST_F(ObjectGuiTest, PlacementReachesTheShaderAsThreeRows) {
+    ObjectGui *object = make(2.0f, 1.0f);
+    ParameterShader shader({"s_gui_transform"});
+    world.settle();
+    engine_globals.render->getRenderer()->setModelview(translate(vec3(0.0f, 0.0f, -5.0f)));
+    record.set(object, 0);
+    record.shader = &shader;
+    object->render(Material::PASS_AMBIENT, &record);
+    EXPECT_EQ(shader.sent("s_gui_transform").size(), 12u);
 }

@@ -6,6 +6,7 @@
 
 #include "tests/objects/DecalFixture.h"
 #include "tests/objects/ParticleFountain.h"
+#include "tests/objects/ParameterShader.h"
 
 #include "corelib/Buffer.h"
 #include "corelib/Xml.h"
@@ -715,4 +716,26 @@ TEST_F(ObjectParticlesTest, UnchangedPairsKeepTheTimers) {
     ASSERT_EQ(particles.getParticles()->saveState(after), 1);
     ASSERT_EQ(before.getSize(), after.getSize());
     EXPECT_EQ(std::memcmp(before.getData(), after.getData(), before.getSize()), 0);
+}
+
+// The particles reach camera space by the first three rows of the modelview placed at the
+// origin, handed to the shader in elements the graphics back ends send.
+TEST_F(ObjectParticlesRenderTest, TransformReachesTheShaderAsThreeRows) {
+    NULLRender &render = makeNullRender();
+    RenderRenderer *renderer = render.getRenderer();
+    ObjectParticles particles;
+    ParameterShader shader({"s_particles_transform", "s_particles_fade"});
+    RenderSurface record;
+    record.set(&particles, 0);
+    record.shader = &shader;
+    const mat4 modelview = lookAt(vec3(2.0f, 1.0f, 3.0f), vec3(0.0f), vec3(0.0f, 0.0f, 1.0f));
+    renderer->setModelview(modelview);
+    particles.render(Material::PASS_AMBIENT, &record);
+    std::vector<float> rows;
+    for (int r = 0; r < 3; r++) {
+        for (int c = 0; c < 4; c++)
+            rows.push_back(modelview.element(r, c));
+    }
+    EXPECT_EQ(shader.sent("s_particles_transform"), rows);
+    EXPECT_EQ(shader.sent("s_particles_fade"), std::vector<float>{1.0f});
 }

@@ -16,6 +16,7 @@ namespace {
 
 constexpr int SHADERS_MESH = 28;
 constexpr int SHADERS_MESH_SKINNED = 31;
+constexpr int SHADERS_TERRAIN = 33;
 
 // A null shader that keeps the define strings its stages were loaded with and compiles as told.
 class DefinesShader : public NULLShader {
@@ -243,4 +244,39 @@ TEST_F(MaterialShaders, CompilingAndCounting) {
 
     material.compileShader(5);
     EXPECT_TRUE(log.has("Material::compileShader(): bad shader number 5"));
+}
+
+// A terrain draws each of its three stages with the program its material answers for the
+// stage's value of the "surface" state; a value without a record leaves that stage undrawn. The
+// terrain materials the engine ships and tests draw with answer every stage in every pass they
+// name.
+TEST_F(MaterialShaders, ShippedTerrainMaterialsAnswerEveryStage) {
+    const int passes[] = {Material::PASS_DEFERRED,    Material::PASS_AMBIENT,
+                          Material::PASS_LIGHT_PROB,  Material::PASS_LIGHT_SPOT,
+                          Material::PASS_LIGHT_OMNI,  Material::PASS_LIGHT_PROJ,
+                          Material::PASS_LIGHT_WORLD, Material::PASS_SHADOW};
+    const struct {
+        const char *library, *material;
+    } cases[] = {{"/data/sample/sample.mat", "sample_terrain"},
+                 {"/tests/render/gl/data/core_objects.mat", "core_objects_terrain"}};
+    for (const auto &c : cases) {
+        Xml library;
+        ASSERT_EQ(library.load((std::string(VELORIN_SOURCE_DIR) + c.library).c_str()), 1);
+        const Xml *xml = nullptr;
+        for (int i = 0; i < library.getNumChilds() && xml == nullptr; i++) {
+            if (library.getChild(i)->getArg("name") == c.material)
+                xml = library.getChild(i);
+        }
+        ASSERT_NE(xml, nullptr) << c.material;
+        Material material;
+        ASSERT_EQ(material.load(xml), 1);
+        int surface = material.findState("surface");
+        ASSERT_NE(surface, -1) << c.material;
+        for (int stage = 0; stage < 3; stage++) {
+            material.setState(surface, stage);
+            for (int pass : passes)
+                EXPECT_NE(material.getShader(pass, SHADERS_TERRAIN), nullptr)
+                    << c.material << " stage " << stage << " pass " << pass;
+        }
+    }
 }

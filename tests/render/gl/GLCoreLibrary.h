@@ -44,8 +44,8 @@ inline const char *const CORE_ROOM_MATERIALS[] = {"core_render_stone", "core_ren
                                                   "core_render_stain"};
 
 // The terrain, grass, billboards and particles, drawn by their own vertex programs and the mesh
-// surfaces' fragment programs.
-constexpr size_t CORE_OBJECT_MATERIAL_COUNT = 4;
+// surfaces' fragment programs; the water and the volumes, by programs of their own.
+constexpr size_t CORE_OBJECT_MATERIAL_COUNT = 6;
 
 // Fresnel, rim, anisotropy, detail, the deferred material scales, parallax, vegetation
 // animation and alpha fade, each in a material of its own, and grass for the spacers to cut.

@@ -271,6 +271,21 @@ TEST_F(GLShaderLlvmpipe, ACompileErrorIsLoggedWithItsStageAndDefines) {
     EXPECT_EQ(shader.getProgramID(), 0u);
 }
 
+// A stage file whose text its defines leave empty is no stage: without a word the program
+// would fail to link for no reason shown. A file of every stage leaves the others out silently.
+TEST_F(GLShaderLlvmpipe, AStageFileEmptyUnderItsDefinesIsLoggedWithThem) {
+    const char *guarded = "#ifdef FADE\n##version 150\nout vec4 c;\nvoid main() { c = vec4(1.0); }\n"
+                          "#endif\n";
+    GLShader shader;
+    log.clear();
+    EXPECT_EQ(shader.loadFragment(guarded, "A,B"), 0);
+    EXPECT_EQ(log.texts("e"), Lines{"GLShader::loadFragment(): \"memory\" file holds nothing under "
+                                    "its defines\ndefines: A,B\n"});
+    log.clear();
+    EXPECT_EQ(shader.loadFragment(guarded, "A,FADE"), 1);
+    EXPECT_EQ(log.texts("e"), Lines{});
+}
+
 TEST_F(GLShaderLlvmpipe, ALinkErrorDeletesTheProgram) {
     GLShader shader;
     ASSERT_EQ(shader.loadFragment("##version 150\nout vec4 c;\nvoid other() { c = vec4(1.0); }\n",

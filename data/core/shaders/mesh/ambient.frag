@@ -16,8 +16,9 @@
  * bias, 1 - bias, power). The surface colour is as common/surface.glsl tells; its alpha is the
  * pass's alpha.
  *
- * s_texture_0: diffuse; s_texture_1: deferred ambient occlusion; s_texture_2: deferred light;
- * s_texture_3: reflection (cube, world axes); s_texture_7: light map.
+ * s_texture_0: diffuse; s_texture_1: deferred ambient occlusion; s_texture_2: deferred light
+ * (for a terrain elsewhere, common/units.glsl); s_texture_3: reflection (cube, world axes);
+ * s_texture_7: light map.
  */
 
 ##version 150
@@ -27,8 +28,9 @@
 
 #ifdef OPAQUE
 	#include <core/shaders/common/deferred.glsl>
-	uniform sampler2D s_texture_1;
-	uniform sampler2D s_texture_2;
+	#include <core/shaders/common/units.glsl>
+	uniform sampler2D DEFERRED_OCCLUSION;
+	uniform sampler2D DEFERRED_LIGHT;
 	uniform vec4 s_viewport;
 	uniform vec2 s_material_deferred;
 #endif
@@ -60,13 +62,13 @@ void main() {
 	vec3 color = vec3(0.0);
 	#ifdef OPAQUE
 		vec2 screen = gl_FragCoord.xy * s_viewport.zw;
-		float occlusion = texture(s_texture_1, screen).r;
+		float occlusion = texture(DEFERRED_OCCLUSION, screen).r;
 		#ifdef SHOW_OCCLUSION
 			s_frag_color = vec4(vec3(occlusion), albedo.a);
 			return;
 		#endif
 		ambient *= occlusion;
-		color += deferredLightDecode(texture(s_texture_2, screen), albedo.rgb, s_material_deferred);
+		color += deferredLightDecode(texture(DEFERRED_LIGHT, screen), albedo.rgb, s_material_deferred);
 	#endif
 	#ifdef LIGHTMAP
 		// The surface programs bend no normal, so the light map is read along the surface's own.

@@ -6,16 +6,17 @@
  * ambient. The surface colour is as common/surface.glsl tells; its alpha is the pass's alpha.
  *
  * s_texture_1: light image (cube); s_texture_2: translucent colour (cube); s_texture_3: shadow
- * depth.
+ * depth (for a terrain elsewhere, common/units.glsl).
  */
 
 ##version 150
 
 #include <core/shaders/common/surface.glsl>
 #include <core/shaders/common/lighting.glsl>
+#include <core/shaders/common/units.glsl>
 
-uniform samplerCube s_texture_1;
-uniform samplerCube s_texture_2;
+uniform samplerCube LIGHT_IMAGE;
+uniform samplerCube LIGHT_COLOR;
 
 uniform vec3 s_light_position;
 uniform vec4 s_light_color;
@@ -25,7 +26,7 @@ uniform vec3 s_material_shading;
 
 #ifdef SHADOW
 	#include <core/shaders/common/shadow.glsl>
-	uniform OMNI_SHADOW_SAMPLER s_texture_3;
+	uniform OMNI_SHADOW_SAMPLER LIGHT_DEPTH;
 #endif
 
 out vec4 s_frag_color;
@@ -38,9 +39,9 @@ void main() {
 	float falloff = lightFalloff(offset * s_light_iradius.w, offset);
 	vec4 albedo = surfaceColor();
 	vec3 world = mat3(s_imodelview) * -direction;
-	vec3 light = s_light_color.rgb * texture(s_texture_1, local).rgb * texture(s_texture_2, world).rgb * falloff;
+	vec3 light = s_light_color.rgb * texture(LIGHT_IMAGE, local).rgb * texture(LIGHT_COLOR, world).rgb * falloff;
 	#ifdef SHADOW
-		light *= shadowOmni(s_texture_3, mat3(s_imodelview) * (position - s_light_shadow_offset));
+		light *= shadowOmni(LIGHT_DEPTH, mat3(s_imodelview) * (position - s_light_shadow_offset));
 	#endif
 	vec3 color = lighting(albedo.rgb, surfaceNormal(), normalize(direction), normalize(-position),
 		s_material_shading);

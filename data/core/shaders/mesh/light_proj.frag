@@ -4,16 +4,18 @@
  * hides towards the shadow ambient. The light's projection carries camera space to its texture
  * space. The surface colour is as common/surface.glsl tells; its alpha is the pass's alpha.
  *
- * s_texture_1: light image; s_texture_2: translucent colour; s_texture_3: shadow depth.
+ * s_texture_1: light image; s_texture_2: translucent colour; s_texture_3: shadow depth; for a
+ * terrain elsewhere (common/units.glsl).
  */
 
 ##version 150
 
 #include <core/shaders/common/surface.glsl>
 #include <core/shaders/common/lighting.glsl>
+#include <core/shaders/common/units.glsl>
 
-uniform sampler2D s_texture_1;
-uniform sampler2D s_texture_2;
+uniform sampler2D LIGHT_IMAGE;
+uniform sampler2D LIGHT_COLOR;
 
 uniform vec3 s_light_position;
 uniform vec4 s_light_color;
@@ -23,7 +25,7 @@ uniform vec3 s_material_shading;
 
 #ifdef SHADOW
 	#include <core/shaders/common/shadow.glsl>
-	uniform sampler2DShadow s_texture_3;
+	uniform sampler2DShadow LIGHT_DEPTH;
 #endif
 
 out vec4 s_frag_color;
@@ -39,9 +41,9 @@ void main() {
 	vec3 offset = direction * s_light_iradius.x;
 	float falloff = lightFalloff(offset * s_light_iradius.w, offset) * frustum;
 	vec4 albedo = surfaceColor();
-	vec3 light = s_light_color.rgb * texture(s_texture_1, coord.xy).rgb * texture(s_texture_2, coord.xy).rgb * falloff;
+	vec3 light = s_light_color.rgb * texture(LIGHT_IMAGE, coord.xy).rgb * texture(LIGHT_COLOR, coord.xy).rgb * falloff;
 	#ifdef SHADOW
-		light *= shadowProj(s_texture_3, position);
+		light *= shadowProj(LIGHT_DEPTH, position);
 	#endif
 	vec3 color = lighting(albedo.rgb, surfaceNormal(), normalize(direction), normalize(-position),
 		s_material_shading);

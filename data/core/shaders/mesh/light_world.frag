@@ -4,15 +4,17 @@
  * where a split holds the point. The surface colour is as common/surface.glsl tells; its alpha
  * is the pass's alpha.
  *
- * s_texture_2: translucent colour; s_texture_3: shadow depth.
+ * s_texture_2: translucent colour; s_texture_3: shadow depth; for a terrain
+ * elsewhere (common/units.glsl).
  */
 
 ##version 150
 
 #include <core/shaders/common/surface.glsl>
 #include <core/shaders/common/lighting.glsl>
+#include <core/shaders/common/units.glsl>
 
-uniform sampler2D s_texture_2;
+uniform sampler2D LIGHT_COLOR;
 
 uniform vec3 s_light_direction;
 uniform vec4 s_light_color;
@@ -20,7 +22,7 @@ uniform vec3 s_material_shading;
 
 #ifdef SHADOW
 	#include <core/shaders/common/shadow.glsl>
-	uniform sampler2DShadow s_texture_3;
+	uniform sampler2DShadow LIGHT_DEPTH;
 #endif
 
 out vec4 s_frag_color;
@@ -32,8 +34,8 @@ void main() {
 	#ifdef SHADOW
 		vec4 coord = shadowWorldCoord(position);
 		if (coord.x >= 0.0)
-			light *= texture(s_texture_2, coord.xy).rgb;
-		light *= shadowWorld(s_texture_3, coord);
+			light *= texture(LIGHT_COLOR, coord.xy).rgb;
+		light *= shadowWorld(LIGHT_DEPTH, coord);
 	#endif
 	vec3 color = lighting(albedo.rgb, surfaceNormal(), normalize(s_light_direction), normalize(-position),
 		s_material_shading);

@@ -1,6 +1,7 @@
 /* The vertex stage of terrain surfaces in every pass. The terrain draws in three stages, told
  * apart by the material's "surface" state: patches of samples 0 to 256 inside the surface at
- * "s_terrain_position" (the default), the surface-level mesh of 0 to 16 in steps of 16 samples
+ * "s_terrain_position" (PATCHES, or neither define: a material names a word for every stage so
+ * that each has a program), the surface-level mesh of 0 to 16 in steps of 16 samples
  * (SURFACE_MESH), and the distant grid whose vertices are surface corners over the whole
  * terrain (DISTANT), which leaves the surface position unset. "s_terrain_parameters" holds the
  * stage's vertex spacing, the height per quantised unit and the reciprocal surface counts.
