@@ -1,0 +1,341 @@
+/* The Direct3D twins of the built-in programs (data/core/shaders/d3d11/) against their GLSL
+ * originals on Mesa's llvmpipe. For each program and define combination of the table, each
+ * stage of the twin is preprocessed by the engine's preprocessor, compiled by glslang's HLSL
+ * front end (glslangValidator -D, HLSL's rules) for its stage with no error, and crossed back to
+ * GLSL by spirv-cross; the crossed program then draws the test scene in place of the original,
+ * with the same parameters by name, and the two pictures agree within 2 levels on 99.5 % of
+ * the pixels, the picture not empty.
+ *
+ * The crossed texts are bound as the engine binds its own programs: the vertex inputs renamed
+ * after their locations to "s_attribute_N", the varyings to "s_texcoord_N", the fragment output
+ * to "s_frag_color", each texture and its sampler to the "s_texture_N" sampler of its slot.
+ * Their parameters are members of each stage's uniform block of the HLSL globals,
+ * "_GlobalVERTEX.NAME" and "_GlobalFRAGMENT.NAME".
+ */
+
+#include "render/gl/GLExt.h"
+#include "render/gl/GLFunctions.h"
+#include "render/gl/GLShader.h"
+#include "render/resources/Shader.h"
+#include "tests/render/gl/GLCoreLlvmpipe.h"
+#include "tests/support/Process.h"
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <regex>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int SIZE = 64;
+constexpr int NUM_ATTRIBUTES = 6;
+constexpr int GRID = 12;
+
+// How the scene's vertices are laid out for the program's vertex stage.
+enum class Layout { MESH, SKINNED };
+
+struct TwinCase {
+    const char *vertex;   // the original's file below the data folder
+    const char *fragment; // the same
+    const char *defines;
+    Layout layout;
+    int instances;
+};
+
+void PrintTo(const TwinCase &c, std::ostream *out) {
+    *out << c.vertex << " + " << c.fragment << " (" << c.defines << ")";
+}
+
+// The twin of an original: the same name below the Direct3D folder.
+std::string twinName(const std::string &original) {
+    const std::string root = "core/shaders/";
+    return root + "d3d11/" + original.substr(root.size());
+}
+
+// A folder of its own for the tools' files, gone with the object.
+class ToolFolder {
+public:
+    ToolFolder()
+        : path(std::filesystem::temp_directory_path() /
+               ("velorin_hlsl_twins_" + std::to_string(getpid()))) {
+        std::filesystem::create_directories(path);
+    }
+    ~ToolFolder() { std::filesystem::remove_all(path); }
+    ToolFolder(const ToolFolder &) = delete;
+    ToolFolder &operator=(const ToolFolder &) = delete;
+
+    std::string file(const std::string &name) const { return (path / name).string(); }
+
+private:
+    std::filesystem::path path;
+};
+
+struct StageTools {
+    const char *define; // the engine's stage word
+    const char *glslang; // glslangValidator's stage name
+    const char *inputs;  // the crossed inputs' names, after their locations
+    const char *outputs; // the crossed outputs' names
+    int num_outputs;
+};
+
+const StageTools VERTEX_TOOLS = {"VERTEX", "vert", "s_attribute_", "s_texcoord_", 8};
+const StageTools FRAGMENT_TOOLS = {"FRAGMENT", "frag", "s_texcoord_", "s_frag_color", 1};
+
+// The spirv-cross arguments that rename a stage's interface to the engine's names.
+std::vector<std::string> renames(const StageTools &tools) {
+    std::vector<std::string> args;
+    for (int location = 0; location < 8; location++) {
+        args.insert(args.end(), {"--rename-interface-variable", "in", std::to_string(location),
+                                 tools.inputs + std::to_string(location)});
+    }
+    for (int location = 0; location < tools.num_outputs; location++) {
+        std::string name = tools.num_outputs == 1 ? std::string(tools.outputs)
+                                                  : tools.outputs + std::to_string(location);
+        args.insert(args.end(),
+                    {"--rename-interface-variable", "out", std::to_string(location), name});
+    }
+    return args;
+}
+
+/* The crossed text as the engine's preprocessor passes it on: its version and extension lines
+ * kept, every texture read through the sampler of its slot, the block of its globals named
+ * after the stage ("_GlobalVERTEX", "_GlobalFRAGMENT"), as each Direct3D stage has a constant
+ * buffer of its own.
+ */
+std::string engineForm(std::string text, const StageTools &tools) {
+    text = std::regex_replace(text, std::regex("#(version|extension)"), "##$1");
+    text = std::regex_replace(text, std::regex("\\b_Global\\b"), std::string("_Global") + tools.define);
+    return std::regex_replace(text, std::regex("SPIRV_Cross_Combined(s_texture_[0-9]+)s_sampler_[0-9]+"),
+                              "$1");
+}
+
+// The twin's stage through the engine's preprocessor, glslang and spirv-cross; "" on failure.
+std::string crossStage(const ToolFolder &folder, const std::string &original, const char *defines,
+                       const StageTools &tools) {
+    std::string list = std::string(defines) + (*defines ? "," : "") + tools.define;
+    char *text = Shader::load(twinName(original).c_str(), list.c_str());
+    EXPECT_NE(text, nullptr) << twinName(original);
+    if (text == nullptr)
+        return "";
+    std::string hlsl = folder.file(std::string(tools.glslang) + ".hlsl");
+    std::string spirv = folder.file(std::string(tools.glslang) + ".spv");
+    std::ofstream(hlsl) << text;
+    delete[] text;
+    ProcessResult compiled = runProgram({"glslangValidator", "-D", "-S", tools.glslang, "-e", "main",
+                                         "-V", "--auto-map-locations", "--auto-map-bindings", "-o",
+                                         spirv, hlsl},
+                                        {.errors_too = true});
+    EXPECT_EQ(compiled.status, 0) << twinName(original) << " " << list << "\n" << compiled.output;
+    if (compiled.status != 0)
+        return "";
+    std::vector<std::string> cross = {"spirv-cross", spirv, "--version", "150",
+                                      "--no-420pack-extension"};
+    std::vector<std::string> names = renames(tools);
+    cross.insert(cross.end(), names.begin(), names.end());
+    ProcessResult crossed = runProgram(cross);
+    EXPECT_EQ(crossed.status, 0) << twinName(original) << "\n" << crossed.output;
+    return crossed.status == 0 ? engineForm(crossed.output, tools) : "";
+}
+
+/* The scene: a bent patch of GRID x GRID quads, seen turned and from above, with six attributes
+ * of four floats per vertex in the layout its vertex program reads. Skinned vertices go to
+ * three bones weighed by their place across the patch.
+ */
+std::array<float, 4> patchPoint(float u, float v) {
+    float x = u * 2.0f - 1.0f, y = v * 2.0f - 1.0f;
+    return {x, y, 0.3f * std::sin(2.0f * x) * std::cos(1.5f * y), 1.0f};
+}
+
+std::array<float, 4> patchNormal(float u, float v) {
+    float x = u * 2.0f - 1.0f, y = v * 2.0f - 1.0f;
+    float dx = 0.6f * std::cos(2.0f * x) * std::cos(1.5f * y);
+    float dy = -0.45f * std::sin(2.0f * x) * std::sin(1.5f * y);
+    float length = std::sqrt(dx * dx + dy * dy + 1.0f);
+    return {-dx / length, -dy / length, 1.0f / length, 0.0f};
+}
+
+void appendVertex(std::vector<float> &vertices, float u, float v, Layout layout) {
+    std::array<float, 4> point = patchPoint(u, v), normal = patchNormal(u, v);
+    std::array<float, 4> texcoord = {u * 2.0f, v * 2.0f, u, 1.0f - v};
+    std::array<float, 4> with_z = {normal[0], normal[1], normal[2], point[2]};
+    std::array<float, 4> tangent = {normal[2], 0.0f, -normal[0], u < 0.5f ? 1.0f : -1.0f};
+    std::vector<std::array<float, 4>> attributes;
+    if (layout == Layout::MESH) {
+        attributes = {{point[0], point[1], 0, 0}, texcoord, with_z, tangent, {}, {}};
+    } else {
+        float a = 1.0f - u, b = u * (1.0f - v);
+        attributes = {{point[0], point[1], 0, 0}, {0, 2, 4, 0}, {a * 0.6f, b, 1.0f - a * 0.6f - b, 0},
+                      texcoord, with_z, tangent};
+    }
+    for (const std::array<float, 4> &attribute : attributes)
+        vertices.insert(vertices.end(), attribute.begin(), attribute.end());
+}
+
+std::vector<float> sceneVertices(Layout layout) {
+    std::vector<float> vertices;
+    const float step = 1.0f / GRID;
+    for (int j = 0; j < GRID; j++) {
+        for (int i = 0; i < GRID; i++) {
+            float u = i * step, v = j * step;
+            for (auto [du, dv] : {std::pair{0, 0}, {1, 0}, {1, 1}, {0, 0}, {1, 1}, {0, 1}})
+                appendVertex(vertices, u + du * step, v + dv * step, layout);
+        }
+    }
+    return vertices;
+}
+
+class SceneVertices {
+public:
+    explicit SceneVertices(Layout layout) : vertices(sceneVertices(layout)) {
+        gl.glGenVertexArrays(1, &array);
+        gl.glBindVertexArray(array);
+        gl.glGenBuffers(1, &buffer);
+        gl.glBindBuffer(GL_ARRAY_BUFFER, buffer);
+        gl.glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(vertices.size() * sizeof(float)),
+                        vertices.data(), GL_STATIC_DRAW);
+        const GLsizei stride = NUM_ATTRIBUTES * 4 * sizeof(float);
+        for (GLuint attribute = 0; attribute < NUM_ATTRIBUTES; attribute++) {
+            gl.glEnableVertexAttribArray(attribute);
+            gl.glVertexAttribPointer(attribute, 4, GL_FLOAT, GL_FALSE, stride,
+                                     reinterpret_cast<const void *>(attribute * 4 * sizeof(float)));
+        }
+    }
+    ~SceneVertices() {
+        gl.glBindVertexArray(0);
+        gl.glDeleteVertexArrays(1, &array);
+        gl.glDeleteBuffers(1, &buffer);
+    }
+    SceneVertices(const SceneVertices &) = delete;
+    SceneVertices &operator=(const SceneVertices &) = delete;
+
+    int count() const { return int(vertices.size() / (NUM_ATTRIBUTES * 4)); }
+
+    std::vector<float> vertices;
+    GLuint array = 0;
+    GLuint buffer = 0;
+};
+
+struct SceneParameter {
+    const char *name;
+    int size; // floats an element: 1 to 4, 16 for a matrix
+    std::vector<float> value;
+};
+
+// A perspective of 60 degrees (column by column), the patch turned about x and y and 3 units in
+// front of the camera, the second instance beside the first.
+const std::vector<SceneParameter> SCENE_PARAMETERS = {
+    {"s_projection", 16, {1.732f, 0, 0, 0, 0, 1.732f, 0, 0, 0, 0, -1.002f, -1, 0, 0, -0.2002f, 0}},
+    {"s_transform", 4, {0.8f, 0.1f, 0.59f, 0.2f, 0.2f, 0.94f, -0.44f, -0.1f, -0.56f, 0.47f, 0.68f, -3.0f}},
+    {"s_instances", 4, {0.8f, 0.1f, 0.59f, -0.6f, 0.2f, 0.94f, -0.44f, -0.1f, -0.56f, 0.47f, 0.68f, -3.5f,
+                     0.7f, -0.2f, 0.3f, 0.8f, 0.3f, 0.6f, -0.7f, 0.2f, 0.1f, 0.8f, 0.6f, -3.2f}},
+    {"s_polygon_front", 1, {1}},
+    {"s_imodelview", 16, {0.96f, 0, -0.28f, 0, 0, 1, 0, 0, 0.28f, 0, 0.96f, 0, 1.5f, 2.0f, -0.5f, 1}},
+    // Bones: translation with scale in w, then rotation; the second instance's after the first's.
+    {"s_mesh_bones", 4, {0, 0, 0, 1, 0, 0, 0, 1, 0.2f, 0.1f, 0, 1.1f, 0.1f, 0.2f, 0, 0.97f,
+                      -0.1f, 0.2f, 0.1f, 0.9f, 0, -0.3f, 0.1f, 0.95f, 0.1f, 0, 0, 1, 0, 0, 0.2f, 0.98f,
+                      0, 0.1f, 0, 1, 0.1f, 0, 0, 0.99f, 0, 0, 0.1f, 0.8f, -0.2f, 0.1f, 0, 0.97f}},
+    {"s_mesh_num_bones", 1, {6}},
+    {"s_material_animation_stem", 4, {0.7f, 0.2f, 1.5f, 0.9f}},
+    {"s_material_animation_leaf", 3, {1.3f, 0.05f, 2.1f}},
+    {"s_material_animation_wind", 3, {0.8f, 0.1f, -0.3f}},
+    {"s_solid_color", 4, {0.25f, 0.5f, 0.75f, 1.0f}},
+    {"glow_scale", 4, {0.9f, 0.3f, 0.6f, 0.8f}},
+    {"refraction_scale", 4, {0.7f, 0, 0, 0}},
+};
+
+// Each parameter under each of the prefixes its program may know it by.
+void setSceneParameters(GLShader &shader, const std::vector<std::string> &prefixes) {
+    for (const SceneParameter &parameter : SCENE_PARAMETERS) {
+        for (const std::string &prefix : prefixes) {
+            int index = shader.findParameter((prefix + parameter.name).c_str());
+            if (index >= 0)
+                shader.setParameterFloatArray(index, parameter.value.data(), parameter.size,
+                                              int(parameter.value.size()) / parameter.size);
+        }
+    }
+    shader.flush();
+}
+
+class GLHlslTwins : public GLCoreLlvmpipe, public testing::WithParamInterface<TwinCase> {
+protected:
+    // The scene drawn by the program into a cleared target of its own; its bytes.
+    std::vector<float> draw(GLShader &shader, const std::vector<std::string> &prefixes) {
+        const TwinCase &c = GetParam();
+        CorePassTarget target(SIZE, SIZE, GL_RGBA8);
+        gl.glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
+        gl.glClear(GL_COLOR_BUFFER_BIT);
+        GLExt::setProgram(shader.getProgramID());
+        setSceneParameters(shader, prefixes);
+        SceneVertices scene(c.layout);
+        GLExt::setViewport(0, 0, SIZE, SIZE);
+        gl.glDrawArraysInstanced(GL_TRIANGLES, 0, scene.count(), c.instances);
+        EXPECT_EQ(gl.glGetError(), GLenum(GL_NO_ERROR));
+        return target.read(GL_UNSIGNED_BYTE);
+    }
+};
+
+TEST_P(GLHlslTwins, TheCrossedTwinDrawsTheOriginalsPicture) {
+    const TwinCase &c = GetParam();
+    makeGL();
+    log.clear();
+    GLShader original(c.vertex, c.fragment, c.defines);
+    ASSERT_NE(original.getProgramID(), 0u);
+    ToolFolder folder;
+    std::string vertex = crossStage(folder, c.vertex, c.defines, VERTEX_TOOLS);
+    std::string fragment = crossStage(folder, c.fragment, c.defines, FRAGMENT_TOOLS);
+    ASSERT_FALSE(vertex.empty() || fragment.empty());
+    GLShader crossed(vertex.c_str(), fragment.c_str(), nullptr);
+    ASSERT_NE(crossed.getProgramID(), 0u) << vertex << "\n" << fragment;
+    EXPECT_EQ(log.texts("we"), std::vector<std::string>{});
+
+    std::vector<float> theirs = draw(original, {""});
+    std::vector<float> ours = draw(crossed, {"_GlobalVERTEX.", "_GlobalFRAGMENT."});
+    ASSERT_EQ(ours.size(), theirs.size());
+    int close = 0, covered = 0;
+    for (size_t pixel = 0; pixel < ours.size(); pixel += 4) {
+        float difference = 0.0f, value = 0.0f;
+        for (size_t channel = pixel; channel < pixel + 4; channel++) {
+            difference = std::max(difference, std::fabs(ours[channel] - theirs[channel]));
+            value = std::max(value, theirs[channel]);
+        }
+        close += difference <= 2.0f;
+        covered += value > 0.0f;
+    }
+    EXPECT_GE(close, int(std::ceil(0.995 * SIZE * SIZE)));
+    EXPECT_GE(covered, SIZE * SIZE / 10);
+}
+
+// Every mesh switch the vertex stage reads, with the fragment programs that show its normals
+// (refraction) and its coverage.
+const TwinCase TWIN_CASES[] = {
+    {"core/shaders/mesh/mesh.vert", "core/shaders/mesh/refraction.frag", "", Layout::MESH, 1},
+    {"core/shaders/mesh/mesh.vert", "core/shaders/mesh/refraction.frag", "USE_INSTANCING",
+     Layout::MESH, 2},
+    {"core/shaders/mesh/mesh.vert", "core/shaders/mesh/refraction.frag", "ANIMATION", Layout::MESH, 1},
+    {"core/shaders/mesh/mesh.vert", "core/shaders/mesh/refraction.frag", "SKINNED", Layout::SKINNED, 1},
+    {"core/shaders/mesh/mesh.vert", "core/shaders/mesh/refraction.frag",
+     "SKINNED,USE_TRANSFORMING", Layout::MESH, 1},
+    {"core/shaders/mesh/mesh.vert", "core/shaders/mesh/refraction.frag",
+     "SKINNED,USE_DUAL_QUATERNIONS", Layout::SKINNED, 1},
+    {"core/shaders/mesh/mesh.vert", "core/shaders/mesh/refraction.frag",
+     "SKINNED,USE_INSTANCING,ANISOTROPY", Layout::SKINNED, 2},
+    {"core/shaders/mesh/mesh.vert", "core/shaders/mesh/wireframe.frag", "", Layout::MESH, 1},
+    {"core/shaders/mesh/mesh.vert", "core/shaders/mesh/auxiliary.frag", "USE_INSTANCING",
+     Layout::MESH, 2},
+};
+
+INSTANTIATE_TEST_SUITE_P(Programs, GLHlslTwins, testing::ValuesIn(TWIN_CASES),
+                         [](const testing::TestParamInfo<TwinCase> &info) {
+                             return std::to_string(info.index);
+                         });
+
+} // namespace
