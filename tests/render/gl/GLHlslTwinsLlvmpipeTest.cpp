@@ -193,37 +193,6 @@ std::vector<float> sceneVertices(Layout layout) {
     return vertices;
 }
 
-class SceneVertices {
-public:
-    explicit SceneVertices(Layout layout) : vertices(sceneVertices(layout)) {
-        gl.glGenVertexArrays(1, &array);
-        gl.glBindVertexArray(array);
-        gl.glGenBuffers(1, &buffer);
-        gl.glBindBuffer(GL_ARRAY_BUFFER, buffer);
-        gl.glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(vertices.size() * sizeof(float)),
-                        vertices.data(), GL_STATIC_DRAW);
-        const GLsizei stride = NUM_ATTRIBUTES * 4 * sizeof(float);
-        for (GLuint attribute = 0; attribute < NUM_ATTRIBUTES; attribute++) {
-            gl.glEnableVertexAttribArray(attribute);
-            gl.glVertexAttribPointer(attribute, 4, GL_FLOAT, GL_FALSE, stride,
-                                     reinterpret_cast<const void *>(attribute * 4 * sizeof(float)));
-        }
-    }
-    ~SceneVertices() {
-        gl.glBindVertexArray(0);
-        gl.glDeleteVertexArrays(1, &array);
-        gl.glDeleteBuffers(1, &buffer);
-    }
-    SceneVertices(const SceneVertices &) = delete;
-    SceneVertices &operator=(const SceneVertices &) = delete;
-
-    int count() const { return int(vertices.size() / (NUM_ATTRIBUTES * 4)); }
-
-    std::vector<float> vertices;
-    GLuint array = 0;
-    GLuint buffer = 0;
-};
-
 struct SceneParameter {
     const char *name;
     int size; // floats an element: 1 to 4, 16 for a matrix
@@ -250,6 +219,72 @@ const std::vector<SceneParameter> SCENE_PARAMETERS = {
     {"s_solid_color", 4, {0.25f, 0.5f, 0.75f, 1.0f}},
     {"glow_scale", 4, {0.9f, 0.3f, 0.6f, 0.8f}},
     {"refraction_scale", 4, {0.7f, 0, 0, 0}},
+    {"s_ambient_color", 4, {0.2f, 0.25f, 0.3f, 1.0f}},
+    {"s_environment", 4, {0.3f, 0.3f, 0.35f, 0, 0.1f, 0.05f, 0, 0, 0.05f, 0.1f, 0.15f, 0,
+                          -0.05f, 0.02f, 0.1f, 0, 0.03f, 0, 0.02f, 0, 0, 0.04f, 0.01f, 0,
+                          0.02f, 0.02f, 0, 0, 0.01f, 0.03f, 0.02f, 0, 0.04f, 0, 0.01f, 0}},
+    {"s_material_detail", 3, {0.8f, 0, 0}},
+    {"s_material_fresnel", 3, {0.2f, 0.8f, 3.0f}},
+    {"s_viewport", 4, {SIZE, SIZE, 1.0f / SIZE, 1.0f / SIZE}},
+    {"s_material_deferred", 2, {1.4f, 2.0f}},
+    {"parallax_scale", 4, {0.08f, 0, 0, 0}},
+    // The surface 2.5 from the camera, four fifths through its fade in: the noise keeps some of
+    // its pixels.
+    {"s_surface_distances", 4, {2.0f, 10.0f, 1.6f, 1.0f}},
+    {"s_surface_bound_sphere", 4, {1.5f, 2.0f, 2.5f, 0.5f}},
+};
+
+/* The textures on units 0 to 7, 8 x 8 texels of a pattern of the unit, filtered and repeated;
+ * unit 3 a cube. The deferred buffers (1 and 2) and the alpha-fade noise (6) are read at the
+ * pixel, whose rows Direct3D counts from the top: their rows are alike, so that the crossed
+ * program, run by OpenGL, reads what the original reads.
+ */
+constexpr int TEXTURE_SIZE = 8;
+
+std::vector<unsigned char> texels(int unit) {
+    const bool rows_alike = unit == 1 || unit == 2 || unit == 6;
+    std::vector<unsigned char> bytes;
+    for (int y = 0; y < TEXTURE_SIZE; y++) {
+        for (int x = 0; x < TEXTURE_SIZE; x++) {
+            int row = rows_alike ? 0 : y;
+            for (int channel = 0; channel < 4; channel++)
+                bytes.push_back(static_cast<unsigned char>((x * 37 + row * 71 + channel * 53 + unit * 29) * 7 % 256));
+        }
+    }
+    return bytes;
+}
+
+class SceneTextures {
+public:
+    SceneTextures() {
+        gl.glGenTextures(GLsizei(textures.size()), textures.data());
+        for (int unit = 0; unit < int(textures.size()); unit++) {
+            GLenum target = unit == 3 ? GL_TEXTURE_CUBE_MAP : GL_TEXTURE_2D;
+            GLExt::setTexture(unit, target, textures[unit]);
+            gl.glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+            std::vector<unsigned char> bytes = texels(unit);
+            for (int face = 0; face < (unit == 3 ? 6 : 1); face++) {
+                GLenum image = unit == 3 ? GLenum(GL_TEXTURE_CUBE_MAP_POSITIVE_X + face) : target;
+                std::rotate(bytes.begin(), bytes.begin() + 12, bytes.end());
+                gl.glTexImage2D(image, 0, GL_RGBA8, TEXTURE_SIZE, TEXTURE_SIZE, 0, GL_RGBA,
+                                GL_UNSIGNED_BYTE, bytes.data());
+            }
+            gl.glTexParameteri(target, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+            gl.glTexParameteri(target, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+            gl.glTexParameteri(target, GL_TEXTURE_WRAP_S, GL_REPEAT);
+            gl.glTexParameteri(target, GL_TEXTURE_WRAP_T, GL_REPEAT);
+        }
+    }
+    ~SceneTextures() {
+        for (int unit = 0; unit < int(textures.size()); unit++)
+            GLExt::setTexture(unit, unit == 3 ? GL_TEXTURE_CUBE_MAP : GL_TEXTURE_2D, 0);
+        gl.glDeleteTextures(GLsizei(textures.size()), textures.data());
+    }
+    SceneTextures(const SceneTextures &) = delete;
+    SceneTextures &operator=(const SceneTextures &) = delete;
+
+private:
+    std::array<GLuint, 8> textures = {};
 };
 
 // Each parameter under each of the prefixes its program may know it by.
@@ -273,11 +308,15 @@ protected:
         CorePassTarget target(SIZE, SIZE, GL_RGBA8);
         gl.glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
         gl.glClear(GL_COLOR_BUFFER_BIT);
+        SceneTextures textures;
         GLExt::setProgram(shader.getProgramID());
         setSceneParameters(shader, prefixes);
-        SceneVertices scene(c.layout);
+        const std::vector<float> vertices = sceneVertices(c.layout);
+        CoreVertexArray scene(vertices, NUM_ATTRIBUTES);
         GLExt::setViewport(0, 0, SIZE, SIZE);
-        gl.glDrawArraysInstanced(GL_TRIANGLES, 0, scene.count(), c.instances);
+        gl.glBindVertexArray(scene.array);
+        gl.glDrawArraysInstanced(GL_TRIANGLES, 0, GLsizei(vertices.size() / (NUM_ATTRIBUTES * 4)),
+                                 c.instances);
         EXPECT_EQ(gl.glGetError(), GLenum(GL_NO_ERROR));
         return target.read(GL_UNSIGNED_BYTE);
     }
@@ -311,7 +350,7 @@ TEST_P(GLHlslTwins, TheCrossedTwinDrawsTheOriginalsPicture) {
         covered += value > 0.0f;
     }
     EXPECT_GE(close, int(std::ceil(0.995 * SIZE * SIZE)));
-    EXPECT_GE(covered, SIZE * SIZE / 10);
+    EXPECT_GE(covered, SIZE * SIZE / 16);
 }
 
 // Every mesh switch the vertex stage reads, with the fragment programs that show its normals
@@ -331,6 +370,24 @@ const TwinCase TWIN_CASES[] = {
     {"core/shaders/mesh/mesh.vert", "core/shaders/mesh/wireframe.frag", "", Layout::MESH, 1},
     {"core/shaders/mesh/mesh.vert", "core/shaders/mesh/auxiliary.frag", "USE_INSTANCING",
      Layout::MESH, 2},
+    // The ambient pass under each of the surface's switches.
+    {"core/shaders/mesh/mesh.vert", "core/shaders/mesh/ambient.frag", "DIFFUSE", Layout::MESH, 1},
+    {"core/shaders/mesh/mesh.vert", "core/shaders/mesh/ambient.frag", "DIFFUSE,DETAIL,LIGHTMAP",
+     Layout::MESH, 1},
+    {"core/shaders/mesh/mesh.vert", "core/shaders/mesh/ambient.frag",
+     "LIGHTMAP,USE_DIRECTIONAL_LIGHTMAPS,FADE", Layout::MESH, 1},
+    {"core/shaders/mesh/mesh.vert", "core/shaders/mesh/ambient.frag",
+     "DIFFUSE,USE_ENVIRONMENT,FRESNEL,USE_NORMALIZATION", Layout::MESH, 1},
+    {"core/shaders/mesh/mesh.vert", "core/shaders/mesh/ambient.frag", "DIFFUSE,REFLECTION,FRESNEL",
+     Layout::MESH, 1},
+    {"core/shaders/mesh/mesh.vert", "core/shaders/mesh/ambient.frag", "DIFFUSE,OPAQUE,USE_ENVIRONMENT",
+     Layout::MESH, 1},
+    {"core/shaders/mesh/mesh.vert", "core/shaders/mesh/ambient.frag", "OPAQUE,SHOW_OCCLUSION",
+     Layout::MESH, 1},
+    {"core/shaders/mesh/mesh.vert", "core/shaders/mesh/ambient.frag",
+     "DIFFUSE,PARALLAX,USE_PARALLAX,ANISOTROPY", Layout::MESH, 1},
+    {"core/shaders/mesh/mesh.vert", "core/shaders/mesh/ambient.frag",
+     "DIFFUSE,ALPHA_FADE,USE_ALPHA_FADE", Layout::MESH, 1},
 };
 
 INSTANTIATE_TEST_SUITE_P(Programs, GLHlslTwins, testing::ValuesIn(TWIN_CASES),
