@@ -232,6 +232,19 @@ const std::vector<SceneParameter> SCENE_PARAMETERS = {
     // its pixels.
     {"s_surface_distances", 4, {2.0f, 10.0f, 1.6f, 1.0f}},
     {"s_surface_bound_sphere", 4, {1.5f, 2.0f, 2.5f, 0.5f}},
+    // Lights in camera space, around the patch.
+    {"s_light_positions", 4, {0.5f, 0.5f, -2.0f, 0, -1.0f, 0.2f, -2.5f, 0, 0.2f, -0.8f, -2.2f, 0,
+                              0, 0, 0, 0}},
+    {"s_light_colors", 4, {1.0f, 0.8f, 0.6f, 1, 0.3f, 0.6f, 1.0f, 1, 0.5f, 1.0f, 0.4f, 1, 0, 0, 0, 0}},
+    {"s_light_iradiuses", 4, {0.4f, 0.5f, 0.6f, 1.0f}},
+    {"s_light_attenuations", 4, {1.0f, 1.5f, 0.8f, 1.0f}},
+    {"s_material_shadings", 4, {1.0f, 0.5f, 16.0f, 0, 0.8f, 0.7f, 8.0f, 0, 1.2f, 0.3f, 32.0f, 0,
+                                1, 1, 1, 0}},
+    {"s_light_environment", 4, {0.6f, 0.5f, 0.4f, 0, 0.2f, 0.1f, 0.05f, 0, 0.1f, 0.2f, 0.3f, 0,
+                                -0.1f, 0.05f, 0.2f, 0, 0.05f, 0.1f, 0, 0, 0.02f, -0.05f, 0.1f, 0,
+                                0.1f, 0.05f, 0.02f, 0, 0.03f, 0.02f, 0.01f, 0, 0.05f, 0, 0.05f, 0}},
+    {"s_material_anisotropy", 4, {2.0f, 0.5f, 0.5f, 0.6f}},
+    {"s_material_phong_rim", 2, {0.6f, 0.8f}},
 };
 
 /* The textures on units 0 to 7, 8 x 8 texels of a pattern of the unit, filtered and repeated;
@@ -388,6 +401,15 @@ const TwinCase TWIN_CASES[] = {
      "DIFFUSE,PARALLAX,USE_PARALLAX,ANISOTROPY", Layout::MESH, 1},
     {"core/shaders/mesh/mesh.vert", "core/shaders/mesh/ambient.frag",
      "DIFFUSE,ALPHA_FADE,USE_ALPHA_FADE", Layout::MESH, 1},
+    // The light passes without shadows, under the lighting switches.
+    {"core/shaders/mesh/mesh.vert", "core/shaders/mesh/light_spot.frag", "DIFFUSE", Layout::MESH, 1},
+    {"core/shaders/mesh/mesh.vert", "core/shaders/mesh/light_spot.frag",
+     "DIFFUSE,ANISOTROPY,USE_NORMALIZATION", Layout::MESH, 1},
+    {"core/shaders/mesh/mesh.vert", "core/shaders/mesh/light_spot.frag",
+     "PHONG_RIM,USE_PHONG_RIM,SHOW_LIGHTS", Layout::MESH, 1},
+    {"core/shaders/mesh/mesh.vert", "core/shaders/mesh/light_prob.frag", "DIFFUSE", Layout::MESH, 1},
+    {"core/shaders/mesh/mesh.vert", "core/shaders/mesh/light_prob.frag", "USE_NORMALIZATION,DETAIL",
+     Layout::MESH, 1},
 };
 
 INSTANTIATE_TEST_SUITE_P(Programs, GLHlslTwins, testing::ValuesIn(TWIN_CASES),
