@@ -41,7 +41,7 @@ constexpr int NUM_ATTRIBUTES = 6;
 constexpr int GRID = 12;
 
 // How the scene's vertices are laid out for the program's vertex stage.
-enum class Layout { MESH, SKINNED };
+enum class Layout { MESH, SKINNED, GRASS };
 
 struct TwinCase {
     const char *vertex;   // the original's file below the data folder
@@ -148,7 +148,7 @@ std::string crossStage(const ToolFolder &folder, const std::string &original, co
 
 /* The scene: a bent patch of GRID x GRID quads, seen turned and from above, with six attributes
  * of four floats per vertex in the layout its vertex program reads. Skinned vertices go to
- * three bones weighed by their place across the patch.
+ * three bones weighed by their place across the patch; grass stands a blade on each quad.
  */
 std::array<float, 4> patchPoint(float u, float v) {
     float x = u * 2.0f - 1.0f, y = v * 2.0f - 1.0f;
@@ -163,19 +163,35 @@ std::array<float, 4> patchNormal(float u, float v) {
     return {-dx / length, -dy / length, 1.0f / length, 0.0f};
 }
 
-void appendVertex(std::vector<float> &vertices, float u, float v, Layout layout) {
+using Attributes = std::array<std::array<float, 4>, NUM_ATTRIBUTES>;
+
+// A blade at the quad's centre (u, v), its corner (cu, cv): place and size, the ground normal
+// and the width, the facing and the height (packed from -1 to 1 into 0 to 1), the corner with
+// its layer and texture bytes.
+Attributes bladeAttributes(float u, float v, float cu, float cv) {
+    std::array<float, 4> point = patchPoint(u, v);
+    float angle = 7.0f * u + 3.0f * v;
+    return {{{point[0], point[1], point[2], 0.3f},
+             {0.55f, 0.52f, 0.99f, 0.8f},
+             {0.5f + 0.5f * std::cos(angle), 0.5f + 0.5f * std::sin(angle), 0.5f, 1.0f},
+             {cu, cv, 1.0f / 255.0f, 2.0f / 255.0f},
+             {},
+             {}}};
+}
+
+Attributes surfaceAttributes(float u, float v, Layout layout) {
     std::array<float, 4> point = patchPoint(u, v), normal = patchNormal(u, v);
-    std::array<float, 4> texcoord = {u * 2.0f, v * 2.0f, u, 1.0f - v};
+    std::array<float, 4> texcoord = {u * 2.0f, v * 2.0f, u, 1.0f + v};
     std::array<float, 4> with_z = {normal[0], normal[1], normal[2], point[2]};
     std::array<float, 4> tangent = {normal[2], 0.0f, -normal[0], u < 0.5f ? 1.0f : -1.0f};
-    std::vector<std::array<float, 4>> attributes;
-    if (layout == Layout::MESH) {
-        attributes = {{point[0], point[1], 0, 0}, texcoord, with_z, tangent, {}, {}};
-    } else {
-        float a = 1.0f - u, b = u * (1.0f - v);
-        attributes = {{point[0], point[1], 0, 0}, {0, 2, 4, 0}, {a * 0.6f, b, 1.0f - a * 0.6f - b, 0},
-                      texcoord, with_z, tangent};
-    }
+    if (layout == Layout::MESH)
+        return {{point, texcoord, with_z, tangent, {}, {}}};
+    float a = 1.0f - u, b = u * (1.0f - v);
+    return {{{point[0], point[1], 0, 0}, {0, 2, 4, 0}, {a * 0.6f, b, 1.0f - a * 0.6f - b, 0},
+             texcoord, with_z, tangent}};
+}
+
+void appendVertex(std::vector<float> &vertices, const Attributes &attributes) {
     for (const std::array<float, 4> &attribute : attributes)
         vertices.insert(vertices.end(), attribute.begin(), attribute.end());
 }
@@ -186,8 +202,12 @@ std::vector<float> sceneVertices(Layout layout) {
     for (int j = 0; j < GRID; j++) {
         for (int i = 0; i < GRID; i++) {
             float u = i * step, v = j * step;
-            for (auto [du, dv] : {std::pair{0, 0}, {1, 0}, {1, 1}, {0, 0}, {1, 1}, {0, 1}})
-                appendVertex(vertices, u + du * step, v + dv * step, layout);
+            for (auto [du, dv] : {std::pair{0, 0}, {1, 0}, {1, 1}, {0, 0}, {1, 1}, {0, 1}}) {
+                appendVertex(vertices, layout == Layout::GRASS
+                                           ? bladeAttributes(u + 0.5f * step, v + 0.5f * step,
+                                                             float(du), float(dv))
+                                           : surfaceAttributes(u + du * step, v + dv * step, layout));
+            }
         }
     }
     return vertices;
@@ -245,6 +265,29 @@ const std::vector<SceneParameter> SCENE_PARAMETERS = {
                                 0.1f, 0.05f, 0.02f, 0, 0.03f, 0.02f, 0.01f, 0, 0.05f, 0, 0.05f, 0}},
     {"s_material_anisotropy", 4, {2.0f, 0.5f, 0.5f, 0.6f}},
     {"s_material_phong_rim", 2, {0.6f, 0.8f}},
+    {"s_terrain_parameters", 4, {1.0f, 0.8f, 0.7f, 0.9f}},
+    {"s_terrain_normal", 3, {0.2f, 0.3f, 0.9f}},
+    {"s_terrain_position", 2, {0.002f, -0.001f}},
+    {"s_terrain_texcoord", 3, {0.4f, 0, 0}},
+    {"s_particles_transform", 4, {0.8f, 0.1f, 0.59f, 0.1f, 0.2f, 0.94f, -0.44f, 0.1f, -0.56f, 0.47f,
+                                  0.68f, -3.2f}},
+    {"s_particles_fade", 1, {0.6f}},
+    {"s_grass_position", 3, {0.05f, -0.05f, 0.1f}},
+    {"s_grass_texcoord", 4, {0.5f, 0.25f, 0, 0}},
+    {"s_grass_lightmap", 4, {0.5f, -0.5f, 0.5f, 0.5f}},
+    // A box spacer and a round one among the blades' roots (camera space).
+    {"s_spacer_parameters", 4, {1.25f, 1.25f, 1.25f, 1.5f, 1.6f, 1.6f, 1.6f, 2.0f}},
+    {"s_spacer_transforms", 4, {0.2f, -0.1f, 0, 1, 0, 0, 0, 0, 1, 0, 1, -3.0f,
+                                -0.4f, 0.3f, 0, 1, 0, 0, 0, 0, 1, 0, 1, -3.2f}},
+    {"s_sky_tangent", 3, {1, 0, 0}},
+    {"s_sky_binormal", 3, {0, 0.2f, -0.98f}},
+    {"sky_horizon_color", 4, {0.8f, 0.7f, 0.5f, 1}},
+    {"sky_zenith_color", 4, {0.1f, 0.3f, 0.9f, 1}},
+};
+
+// The whole-number parameters: one box spacer of two.
+const std::vector<std::pair<const char *, std::vector<int>>> SCENE_INTEGERS = {
+    {"s_spacer_num_spacers", {1, 2}},
 };
 
 /* The textures on units 0 to 7, 8 x 8 texels of a pattern of the unit, filtered and repeated;
@@ -308,6 +351,13 @@ void setSceneParameters(GLShader &shader, const std::vector<std::string> &prefix
             if (index >= 0)
                 shader.setParameterFloatArray(index, parameter.value.data(), parameter.size,
                                               int(parameter.value.size()) / parameter.size);
+        }
+    }
+    for (const auto &[name, value] : SCENE_INTEGERS) {
+        for (const std::string &prefix : prefixes) {
+            int index = shader.findParameter((prefix + name).c_str());
+            if (index >= 0)
+                shader.setParameterInt(index, value.data(), int(value.size()));
         }
     }
     shader.flush();
@@ -410,6 +460,26 @@ const TwinCase TWIN_CASES[] = {
     {"core/shaders/mesh/mesh.vert", "core/shaders/mesh/light_prob.frag", "DIFFUSE", Layout::MESH, 1},
     {"core/shaders/mesh/mesh.vert", "core/shaders/mesh/light_prob.frag", "USE_NORMALIZATION,DETAIL",
      Layout::MESH, 1},
+    // The other objects' vertex programs under the surface programs they draw with.
+    {"core/shaders/terrain/terrain.vert", "core/shaders/mesh/ambient.frag", "DIFFUSE,LIGHTMAP",
+     Layout::MESH, 1},
+    {"core/shaders/terrain/terrain.vert", "core/shaders/mesh/light_prob.frag", "DIFFUSE,SURFACE_MESH",
+     Layout::MESH, 1},
+    {"core/shaders/terrain/terrain.vert", "core/shaders/mesh/ambient.frag", "DIFFUSE,DISTANT",
+     Layout::MESH, 1},
+    {"core/shaders/grass/grass.vert", "core/shaders/mesh/ambient.frag", "DIFFUSE,LIGHTMAP",
+     Layout::GRASS, 1},
+    {"core/shaders/grass/grass.vert", "core/shaders/mesh/light_spot.frag", "DIFFUSE,ANIMATION",
+     Layout::GRASS, 1},
+    {"core/shaders/particles/particles.vert", "core/shaders/mesh/ambient.frag", "DIFFUSE,FADE",
+     Layout::MESH, 1},
+    {"core/shaders/billboards/billboards.vert", "core/shaders/mesh/light_prob.frag", "DIFFUSE",
+     Layout::MESH, 1},
+    {"core/shaders/decal/decal.vert", "core/shaders/mesh/light_spot.frag", "DECAL,DIFFUSE",
+     Layout::MESH, 1},
+    {"core/shaders/decal/decal.vert", "core/shaders/mesh/light_spot.frag",
+     "DECAL,DIFFUSE,ANISOTROPY", Layout::MESH, 1},
+    {"core/shaders/sky/sky.vert", "core/shaders/sky/sky.frag", "", Layout::MESH, 1},
 };
 
 INSTANTIATE_TEST_SUITE_P(Programs, GLHlslTwins, testing::ValuesIn(TWIN_CASES),
