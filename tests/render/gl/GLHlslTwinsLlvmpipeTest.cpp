@@ -283,6 +283,24 @@ const std::vector<SceneParameter> SCENE_PARAMETERS = {
     {"s_sky_binormal", 3, {0, 0.2f, -0.98f}},
     {"sky_horizon_color", 4, {0.8f, 0.7f, 0.5f, 1}},
     {"sky_zenith_color", 4, {0.1f, 0.3f, 0.9f, 1}},
+    {"s_light_direction", 3, {0.3f, 0.5f, 0.8f}},
+    {"s_light_color", 4, {1.0f, 0.9f, 0.8f, 1.0f}},
+    {"s_material_shading", 3, {1.0f, 0.6f, 12.0f}},
+    {"s_light_position", 3, {0.3f, 0.4f, -1.8f}},
+    {"s_light_iradius", 4, {0.5f, 0.6f, 0.4f, 1.0f}},
+    {"s_light_transform", 16, {0.8f, 0.6f, 0, 0, -0.6f, 0.8f, 0, 0, 0, 0, 1, 0, 0.3f, 0.4f, -1.8f, 1}},
+    // The patch onto [0, 1] of the light's map and of its frustum, depths around one half.
+    {"s_light_projection", 16, {0.3f, 0, 0, 0, 0, 0.3f, 0, 0, 0, 0, -0.25f, 0, 0.5f, 0.5f, -0.3f, 1}},
+    {"s_light_shadow_projection", 16, {0.3f, 0, 0, 0, 0, 0.3f, 0, 0, 0, 0, -0.25f, 0, 0.5f, 0.5f, -0.3f, 1}},
+    // The first split takes the patch's middle, the second the rest.
+    {"s_light_shadow_projections", 16, {0.3f, 0, 0, 0, 0, 0.3f, 0, 0, 0, 0, -0.25f, 0, 0.25f, 0.25f, -0.3f, 1,
+                                        0.12f, 0, 0, 0, 0, 0.12f, 0, 0, 0, 0, -0.2f, 0, 0.75f, 0.25f, -0.2f, 1,
+                                        0.12f, 0, 0, 0, 0, 0.12f, 0, 0, 0, 0, -0.2f, 0, 0.25f, 0.75f, -0.2f, 1,
+                                        0.12f, 0, 0, 0, 0, 0.12f, 0, 0, 0, 0, -0.2f, 0, 0.75f, 0.75f, -0.2f, 1}},
+    {"s_light_shadow_iradius", 4, {0.5f, 0.3f, 0, 0.03f}},
+    {"s_light_shadow_depth_bias", 3, {0.01f, 0, 0}},
+    {"s_light_shadow_offset", 3, {0.1f, 0.2f, -2.5f}},
+    {"s_light_shadow_depth_range", 2, {1.0f, 1.4f}},
 };
 
 // The whole-number parameters: one box spacer of two.
@@ -290,57 +308,103 @@ const std::vector<std::pair<const char *, std::vector<int>>> SCENE_INTEGERS = {
     {"s_spacer_num_spacers", {1, 2}},
 };
 
-/* The textures on units 0 to 7, 8 x 8 texels of a pattern of the unit, filtered and repeated;
- * unit 3 a cube. The deferred buffers (1 and 2) and the alpha-fade noise (6) are read at the
- * pixel, whose rows Direct3D counts from the top: their rows are alike, so that the crossed
- * program, run by OpenGL, reads what the original reads.
+/* The textures on units 0 to 7, 8 x 8 texels of a pattern of the unit, filtered and repeated,
+ * a 2D texture and a cube on each. The deferred buffers (1 and 2) and the alpha-fade noise (6)
+ * are read at the pixel, whose rows Direct3D counts from the top: their rows are alike, so that
+ * the crossed program, run by OpenGL, reads what the original reads. Under SHADOW unit 3 holds
+ * shadow maps instead: depths compared less-or-equal, a 2D map, a cube and an array of six.
  */
 constexpr int TEXTURE_SIZE = 8;
 
-std::vector<unsigned char> texels(int unit) {
+std::vector<unsigned char> texels(int unit, int face) {
     const bool rows_alike = unit == 1 || unit == 2 || unit == 6;
     std::vector<unsigned char> bytes;
     for (int y = 0; y < TEXTURE_SIZE; y++) {
         for (int x = 0; x < TEXTURE_SIZE; x++) {
             int row = rows_alike ? 0 : y;
-            for (int channel = 0; channel < 4; channel++)
-                bytes.push_back(static_cast<unsigned char>((x * 37 + row * 71 + channel * 53 + unit * 29) * 7 % 256));
+            for (int channel = 0; channel < 4; channel++) {
+                bytes.push_back(static_cast<unsigned char>(
+                    (x * 37 + row * 71 + channel * 53 + unit * 29 + face * 17) * 7 % 256));
+            }
         }
     }
     return bytes;
 }
 
+// The pattern's red bytes as depths, 0 to 1.
+std::vector<float> depths(int face) {
+    std::vector<unsigned char> bytes = texels(3, face);
+    std::vector<float> values;
+    for (size_t i = 0; i < bytes.size(); i += 4)
+        values.push_back(float(bytes[i]) / 255.0f);
+    return values;
+}
+
+bool hasDefine(const std::string &defines, const std::string &word) {
+    return ("," + defines + ",").find("," + word + ",") != std::string::npos;
+}
+
 class SceneTextures {
 public:
-    SceneTextures() {
+    explicit SceneTextures(bool shadow) {
         gl.glGenTextures(GLsizei(textures.size()), textures.data());
-        for (int unit = 0; unit < int(textures.size()); unit++) {
-            GLenum target = unit == 3 ? GL_TEXTURE_CUBE_MAP : GL_TEXTURE_2D;
-            GLExt::setTexture(unit, target, textures[unit]);
-            gl.glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-            std::vector<unsigned char> bytes = texels(unit);
-            for (int face = 0; face < (unit == 3 ? 6 : 1); face++) {
-                GLenum image = unit == 3 ? GLenum(GL_TEXTURE_CUBE_MAP_POSITIVE_X + face) : target;
-                std::rotate(bytes.begin(), bytes.begin() + 12, bytes.end());
-                gl.glTexImage2D(image, 0, GL_RGBA8, TEXTURE_SIZE, TEXTURE_SIZE, 0, GL_RGBA,
-                                GL_UNSIGNED_BYTE, bytes.data());
-            }
-            gl.glTexParameteri(target, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-            gl.glTexParameteri(target, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-            gl.glTexParameteri(target, GL_TEXTURE_WRAP_S, GL_REPEAT);
-            gl.glTexParameteri(target, GL_TEXTURE_WRAP_T, GL_REPEAT);
+        gl.glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+        for (int unit = 0; unit < NUM_UNITS; unit++) {
+            bool maps = shadow && unit == 3;
+            fill(unit, GL_TEXTURE_2D, maps);
+            fill(unit, GL_TEXTURE_CUBE_MAP, maps);
+            if (maps)
+                fill(unit, GL_TEXTURE_2D_ARRAY, maps);
         }
     }
     ~SceneTextures() {
-        for (int unit = 0; unit < int(textures.size()); unit++)
-            GLExt::setTexture(unit, unit == 3 ? GL_TEXTURE_CUBE_MAP : GL_TEXTURE_2D, 0);
+        for (int unit = 0; unit < NUM_UNITS; unit++) {
+            for (GLenum target : TARGETS)
+                GLExt::setTexture(unit, target, 0);
+        }
         gl.glDeleteTextures(GLsizei(textures.size()), textures.data());
     }
     SceneTextures(const SceneTextures &) = delete;
     SceneTextures &operator=(const SceneTextures &) = delete;
 
 private:
-    std::array<GLuint, 8> textures = {};
+    static constexpr int NUM_UNITS = 8;
+    static constexpr GLenum TARGETS[3] = {GL_TEXTURE_2D, GL_TEXTURE_CUBE_MAP, GL_TEXTURE_2D_ARRAY};
+
+    void fill(int unit, GLenum target, bool maps) {
+        int kind = int(std::find(std::begin(TARGETS), std::end(TARGETS), target) - TARGETS);
+        GLExt::setTexture(unit, target, textures[size_t(unit * 3 + kind)]);
+        GLenum internal = maps ? GL_DEPTH_COMPONENT24 : GL_RGBA8;
+        GLenum format = maps ? GL_DEPTH_COMPONENT : GL_RGBA;
+        GLenum type = maps ? GL_FLOAT : GL_UNSIGNED_BYTE;
+        if (target == GL_TEXTURE_2D_ARRAY) {
+            std::vector<float> layers;
+            for (int face = 0; face < 6; face++) {
+                std::vector<float> values = depths(face);
+                layers.insert(layers.end(), values.begin(), values.end());
+            }
+            gl.glTexImage3D(target, 0, GLint(internal), TEXTURE_SIZE, TEXTURE_SIZE, 6, 0, format,
+                            type, layers.data());
+        }
+        for (int face = 0; face < (target == GL_TEXTURE_2D ? 1 : 6) && target != GL_TEXTURE_2D_ARRAY;
+             face++) {
+            GLenum image = target == GL_TEXTURE_2D ? target : GLenum(GL_TEXTURE_CUBE_MAP_POSITIVE_X + face);
+            std::vector<unsigned char> bytes = texels(unit, face);
+            std::vector<float> values = depths(face);
+            gl.glTexImage2D(image, 0, GLint(internal), TEXTURE_SIZE, TEXTURE_SIZE, 0, format, type,
+                            maps ? static_cast<const void *>(values.data()) : bytes.data());
+        }
+        gl.glTexParameteri(target, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        gl.glTexParameteri(target, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        gl.glTexParameteri(target, GL_TEXTURE_WRAP_S, GL_REPEAT);
+        gl.glTexParameteri(target, GL_TEXTURE_WRAP_T, GL_REPEAT);
+        if (maps) {
+            gl.glTexParameteri(target, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+            gl.glTexParameteri(target, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+        }
+    }
+
+    std::array<GLuint, NUM_UNITS * 3> textures = {};
 };
 
 // Each parameter under each of the prefixes its program may know it by.
@@ -371,7 +435,7 @@ protected:
         CorePassTarget target(SIZE, SIZE, GL_RGBA8);
         gl.glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
         gl.glClear(GL_COLOR_BUFFER_BIT);
-        SceneTextures textures;
+        SceneTextures textures(hasDefine(c.defines, "SHADOW"));
         GLExt::setProgram(shader.getProgramID());
         setSceneParameters(shader, prefixes);
         const std::vector<float> vertices = sceneVertices(c.layout);
@@ -480,6 +544,22 @@ const TwinCase TWIN_CASES[] = {
     {"core/shaders/decal/decal.vert", "core/shaders/mesh/light_spot.frag",
      "DECAL,DIFFUSE,ANISOTROPY", Layout::MESH, 1},
     {"core/shaders/sky/sky.vert", "core/shaders/sky/sky.frag", "", Layout::MESH, 1},
+    // The single lights, with and without their shadows.
+    {"core/shaders/mesh/mesh.vert", "core/shaders/mesh/light_world.frag", "DIFFUSE", Layout::MESH, 1},
+    {"core/shaders/mesh/mesh.vert", "core/shaders/mesh/light_world.frag", "DIFFUSE,SHADOW",
+     Layout::MESH, 1},
+    {"core/shaders/mesh/mesh.vert", "core/shaders/mesh/light_world.frag",
+     "SHADOW,USE_SHADOW_KERNEL,SHOW_SPLITS", Layout::MESH, 1},
+    {"core/shaders/mesh/mesh.vert", "core/shaders/mesh/light_world.frag",
+     "SHADOW,USE_SHADOW_KERNEL,SHOW_PENUMBRA", Layout::MESH, 1},
+    {"core/shaders/mesh/mesh.vert", "core/shaders/mesh/light_proj.frag", "DIFFUSE", Layout::MESH, 1},
+    {"core/shaders/mesh/mesh.vert", "core/shaders/mesh/light_proj.frag",
+     "DIFFUSE,SHADOW,USE_SHADOW_KERNEL", Layout::MESH, 1},
+    {"core/shaders/mesh/mesh.vert", "core/shaders/mesh/light_omni.frag", "DIFFUSE", Layout::MESH, 1},
+    {"core/shaders/mesh/mesh.vert", "core/shaders/mesh/light_omni.frag", "DIFFUSE,SHADOW",
+     Layout::MESH, 1},
+    {"core/shaders/mesh/mesh.vert", "core/shaders/mesh/light_omni.frag",
+     "SHADOW,USE_SHADOW_KERNEL,QUALITY_HIGH", Layout::MESH, 1},
 };
 
 INSTANTIATE_TEST_SUITE_P(Programs, GLHlslTwins, testing::ValuesIn(TWIN_CASES),
