@@ -309,12 +309,16 @@ const std::vector<std::pair<const char *, std::vector<int>>> SCENE_INTEGERS = {
 };
 
 /* The textures on units 0 to 7, 8 x 8 texels of a pattern of the unit, filtered and repeated,
- * a 2D texture and a cube on each. The deferred buffers (1 and 2) and the alpha-fade noise (6)
- * are read at the pixel, whose rows Direct3D counts from the top: their rows are alike, so that
- * the crossed program, run by OpenGL, reads what the original reads. Under SHADOW unit 3 holds
- * shadow maps instead: depths compared less-or-equal, a 2D map, a cube and an array of six.
+ * each unit of the kind the program reads there (a unit holds one texture in the engine's
+ * cache): 2D, but the reflection cube on 3 and the omni light's cubes on 1 and 2. The deferred
+ * buffers (1 and 2) and the alpha-fade noise (6) are read at the pixel, whose rows Direct3D
+ * counts from the top: their rows are alike, so that the crossed program, run by OpenGL, reads
+ * what the original reads. Under SHADOW unit 3 holds the light's shadow map instead: depths
+ * compared less-or-equal, the omni light's a cube (an array of its six faces under
+ * QUALITY_HIGH).
  */
 constexpr int TEXTURE_SIZE = 8;
+constexpr int NUM_UNITS = 8;
 
 std::vector<unsigned char> texels(int unit, int face) {
     const bool rows_alike = unit == 1 || unit == 2 || unit == 6;
@@ -331,12 +335,14 @@ std::vector<unsigned char> texels(int unit, int face) {
     return bytes;
 }
 
-// The pattern's red bytes as depths, 0 to 1.
-std::vector<float> depths(int face) {
-    std::vector<unsigned char> bytes = texels(3, face);
+// The pattern's red bytes as depths, 0 to 1, face after face.
+std::vector<float> depths(int faces) {
     std::vector<float> values;
-    for (size_t i = 0; i < bytes.size(); i += 4)
-        values.push_back(float(bytes[i]) / 255.0f);
+    for (int face = 0; face < faces; face++) {
+        std::vector<unsigned char> bytes = texels(3, face);
+        for (size_t i = 0; i < bytes.size(); i += 4)
+            values.push_back(float(bytes[i]) / 255.0f);
+    }
     return values;
 }
 
@@ -344,67 +350,78 @@ bool hasDefine(const std::string &defines, const std::string &word) {
     return ("," + defines + ",").find("," + word + ",") != std::string::npos;
 }
 
+struct UnitKind {
+    GLenum target;
+    bool depth;
+};
+
+UnitKind unitKind(const TwinCase &c, int unit) {
+    const bool omni = std::string(c.fragment).find("light_omni") != std::string::npos;
+    if (unit == 3 && hasDefine(c.defines, "SHADOW")) {
+        if (!omni)
+            return {GL_TEXTURE_2D, true};
+        return {hasDefine(c.defines, "QUALITY_HIGH") ? GLenum(GL_TEXTURE_2D_ARRAY)
+                                                     : GLenum(GL_TEXTURE_CUBE_MAP),
+                true};
+    }
+    if (unit == 3 || (omni && (unit == 1 || unit == 2)))
+        return {GL_TEXTURE_CUBE_MAP, false};
+    return {GL_TEXTURE_2D, false};
+}
+
 class SceneTextures {
 public:
-    explicit SceneTextures(bool shadow) {
-        gl.glGenTextures(GLsizei(textures.size()), textures.data());
+    explicit SceneTextures(const TwinCase &c) {
+        gl.glGenTextures(NUM_UNITS, textures.data());
         gl.glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
         for (int unit = 0; unit < NUM_UNITS; unit++) {
-            bool maps = shadow && unit == 3;
-            fill(unit, GL_TEXTURE_2D, maps);
-            fill(unit, GL_TEXTURE_CUBE_MAP, maps);
-            if (maps)
-                fill(unit, GL_TEXTURE_2D_ARRAY, maps);
+            kinds[size_t(unit)] = unitKind(c, unit);
+            fill(unit, kinds[size_t(unit)]);
         }
     }
     ~SceneTextures() {
-        for (int unit = 0; unit < NUM_UNITS; unit++) {
-            for (GLenum target : TARGETS)
-                GLExt::setTexture(unit, target, 0);
-        }
-        gl.glDeleteTextures(GLsizei(textures.size()), textures.data());
+        for (int unit = 0; unit < NUM_UNITS; unit++)
+            GLExt::setTexture(unit, kinds[size_t(unit)].target, 0);
+        gl.glDeleteTextures(NUM_UNITS, textures.data());
     }
     SceneTextures(const SceneTextures &) = delete;
     SceneTextures &operator=(const SceneTextures &) = delete;
 
 private:
-    static constexpr int NUM_UNITS = 8;
-    static constexpr GLenum TARGETS[3] = {GL_TEXTURE_2D, GL_TEXTURE_CUBE_MAP, GL_TEXTURE_2D_ARRAY};
-
-    void fill(int unit, GLenum target, bool maps) {
-        int kind = int(std::find(std::begin(TARGETS), std::end(TARGETS), target) - TARGETS);
-        GLExt::setTexture(unit, target, textures[size_t(unit * 3 + kind)]);
-        GLenum internal = maps ? GL_DEPTH_COMPONENT24 : GL_RGBA8;
-        GLenum format = maps ? GL_DEPTH_COMPONENT : GL_RGBA;
-        GLenum type = maps ? GL_FLOAT : GL_UNSIGNED_BYTE;
-        if (target == GL_TEXTURE_2D_ARRAY) {
-            std::vector<float> layers;
-            for (int face = 0; face < 6; face++) {
-                std::vector<float> values = depths(face);
-                layers.insert(layers.end(), values.begin(), values.end());
+    void fill(int unit, UnitKind kind) {
+        const GLenum target = kind.target;
+        GLExt::setTexture(unit, target, textures[size_t(unit)]);
+        if (kind.depth) {
+            int layers = target == GL_TEXTURE_2D ? 1 : 6;
+            std::vector<float> values = depths(layers);
+            if (target == GL_TEXTURE_2D_ARRAY) {
+                gl.glTexImage3D(target, 0, GL_DEPTH_COMPONENT24, TEXTURE_SIZE, TEXTURE_SIZE, 6, 0,
+                                GL_DEPTH_COMPONENT, GL_FLOAT, values.data());
+            } else {
+                for (int face = 0; face < layers; face++)
+                    image(face, target, GL_DEPTH_COMPONENT24, GL_DEPTH_COMPONENT, GL_FLOAT,
+                          values.data() + face * TEXTURE_SIZE * TEXTURE_SIZE);
             }
-            gl.glTexImage3D(target, 0, GLint(internal), TEXTURE_SIZE, TEXTURE_SIZE, 6, 0, format,
-                            type, layers.data());
-        }
-        for (int face = 0; face < (target == GL_TEXTURE_2D ? 1 : 6) && target != GL_TEXTURE_2D_ARRAY;
-             face++) {
-            GLenum image = target == GL_TEXTURE_2D ? target : GLenum(GL_TEXTURE_CUBE_MAP_POSITIVE_X + face);
-            std::vector<unsigned char> bytes = texels(unit, face);
-            std::vector<float> values = depths(face);
-            gl.glTexImage2D(image, 0, GLint(internal), TEXTURE_SIZE, TEXTURE_SIZE, 0, format, type,
-                            maps ? static_cast<const void *>(values.data()) : bytes.data());
+            gl.glTexParameteri(target, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+            gl.glTexParameteri(target, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+        } else {
+            for (int face = 0; face < (target == GL_TEXTURE_2D ? 1 : 6); face++)
+                image(face, target, GL_RGBA8, GL_RGBA, GL_UNSIGNED_BYTE, texels(unit, face).data());
         }
         gl.glTexParameteri(target, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
         gl.glTexParameteri(target, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
         gl.glTexParameteri(target, GL_TEXTURE_WRAP_S, GL_REPEAT);
         gl.glTexParameteri(target, GL_TEXTURE_WRAP_T, GL_REPEAT);
-        if (maps) {
-            gl.glTexParameteri(target, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
-            gl.glTexParameteri(target, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
-        }
     }
 
-    std::array<GLuint, NUM_UNITS * 3> textures = {};
+    static void image(int face, GLenum target, GLint internal, GLenum format, GLenum type,
+                      const void *data) {
+        GLenum image = target == GL_TEXTURE_2D ? target : GLenum(GL_TEXTURE_CUBE_MAP_POSITIVE_X + face);
+        gl.glTexImage2D(image, 0, internal, TEXTURE_SIZE, TEXTURE_SIZE, 0, format, type, data);
+    }
+
+    std::array<GLuint, NUM_UNITS> textures = {};
+    std::array<UnitKind, NUM_UNITS> kinds = {};
 };
 
 // Each parameter under each of the prefixes its program may know it by.
@@ -435,7 +452,7 @@ protected:
         CorePassTarget target(SIZE, SIZE, GL_RGBA8);
         gl.glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
         gl.glClear(GL_COLOR_BUFFER_BIT);
-        SceneTextures textures(hasDefine(c.defines, "SHADOW"));
+        SceneTextures textures(c);
         GLExt::setProgram(shader.getProgramID());
         setSceneParameters(shader, prefixes);
         const std::vector<float> vertices = sceneVertices(c.layout);
