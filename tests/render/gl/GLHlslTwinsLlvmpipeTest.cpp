@@ -1,4 +1,4 @@
-/* The Direct3D twins of the built-in programs (data/core/shaders/d3d11/) against their GLSL
+/* The Direct3D twins of the built-in programs (data/core/shaders/hlsl/) against their GLSL
  * originals on Mesa's llvmpipe. For each program and define combination of the table, each
  * stage of the twin is preprocessed by the engine's preprocessor, compiled by glslang's HLSL
  * front end (glslangValidator -D, HLSL's rules) for its stage with no error, and crossed back to
@@ -55,10 +55,10 @@ void PrintTo(const TwinCase &c, std::ostream *out) {
     *out << c.vertex << " + " << c.fragment << " (" << c.defines << ")";
 }
 
-// The twin of an original: the same name below the Direct3D folder.
+// The twin of an original: the same name below the HLSL folder.
 std::string twinName(const std::string &original) {
     const std::string root = "core/shaders/";
-    return root + "d3d11/" + original.substr(root.size());
+    return root + "hlsl/" + original.substr(root.size());
 }
 
 // A folder of its own for the tools' files, gone with the object.

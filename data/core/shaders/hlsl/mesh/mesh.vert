@@ -11,9 +11,9 @@
 #ifdef VERTEX
 
 #ifdef ANIMATION
-	#include <core/shaders/d3d11/common/animation.hlsl>
+	#include <core/shaders/hlsl/common/animation.hlsl>
 #endif
-#include <core/shaders/d3d11/common/varyings.hlsl>
+#include <core/shaders/hlsl/common/varyings.hlsl>
 
 float4x4 s_projection;
 float s_polygon_front;

@@ -5,7 +5,7 @@
 
 #ifdef VERTEX
 
-#include <core/shaders/d3d11/sky/varyings.hlsl>
+#include <core/shaders/hlsl/sky/varyings.hlsl>
 
 float4x4 s_projection;
 float3 s_sky_tangent;

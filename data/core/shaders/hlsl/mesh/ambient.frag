@@ -10,11 +10,11 @@
 
 #ifdef FRAGMENT
 
-#include <core/shaders/d3d11/common/surface.hlsl>
-#include <core/shaders/d3d11/common/environment.hlsl>
+#include <core/shaders/hlsl/common/surface.hlsl>
+#include <core/shaders/hlsl/common/environment.hlsl>
 
 #ifdef OPAQUE
-	#include <core/shaders/d3d11/common/deferred.hlsl>
+	#include <core/shaders/hlsl/common/deferred.hlsl>
 	Texture2D s_texture_1 : register(t1);
 	SamplerState s_sampler_1 : register(s1);
 	Texture2D s_texture_2 : register(t2);

@@ -6,7 +6,7 @@
  * from the top as Direct3D's targets and textures do.
  */
 
-#include <core/shaders/d3d11/common/varyings.hlsl>
+#include <core/shaders/hlsl/common/varyings.hlsl>
 
 #ifdef DIFFUSE
 	Texture2D s_texture_0 : register(t0);

@@ -7,7 +7,7 @@
 
 #ifdef VERTEX
 
-#include <core/shaders/d3d11/common/varyings.hlsl>
+#include <core/shaders/hlsl/common/varyings.hlsl>
 
 float4x4 s_projection;
 float4 s_transform[3];
@@ -29,18 +29,15 @@ float3 s_terrain_normal;
 	#endif
 #endif
 
-// The vertex's place on the grid of surfaces: 1 is one surface.
-float2 surfaceGrid(float4 attribute) {
-	#ifdef DISTANT
-		return attribute.xy;
-	#else
-		return s_terrain_position + attribute.xy / TERRAIN_SPAN;
-	#endif
-}
-
 SurfaceVaryings main(float4 s_attribute_0 : ATTRIBUTE0) {
 	SurfaceVaryings output;
-	float2 grid = surfaceGrid(s_attribute_0);
+	// The vertex's place on the grid of surfaces, 1 a surface (written out in place, so that
+	// compilers without user functions take the program).
+	#ifdef DISTANT
+		float2 grid = s_attribute_0.xy;
+	#else
+		float2 grid = s_terrain_position + s_attribute_0.xy / TERRAIN_SPAN;
+	#endif
 	float4 position = float4(grid * TERRAIN_SPAN * s_terrain_parameters.x, s_attribute_0.z * s_terrain_parameters.y, 1.0);
 	float3 camera = mul(float3x4(s_transform[0], s_transform[1], s_transform[2]), position);
 	output.position = mul(s_projection, float4(camera, 1.0));

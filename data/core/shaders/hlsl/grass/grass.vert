@@ -7,10 +7,10 @@
 
 #ifdef VERTEX
 
-#include <core/shaders/d3d11/common/varyings.hlsl>
-#include <core/shaders/d3d11/common/spacer.hlsl>
+#include <core/shaders/hlsl/common/varyings.hlsl>
+#include <core/shaders/hlsl/common/spacer.hlsl>
 #ifdef ANIMATION
-	#include <core/shaders/d3d11/common/animation.hlsl>
+	#include <core/shaders/hlsl/common/animation.hlsl>
 #endif
 
 float4x4 s_projection;

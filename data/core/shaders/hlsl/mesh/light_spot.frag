@@ -6,8 +6,8 @@
 
 #ifdef FRAGMENT
 
-#include <core/shaders/d3d11/common/surface.hlsl>
-#include <core/shaders/d3d11/common/lighting.hlsl>
+#include <core/shaders/hlsl/common/surface.hlsl>
+#include <core/shaders/hlsl/common/lighting.hlsl>
 
 float4 s_light_positions[4];
 float4 s_light_colors[4];

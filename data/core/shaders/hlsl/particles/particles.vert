@@ -6,7 +6,7 @@
 
 #ifdef VERTEX
 
-#include <core/shaders/d3d11/common/varyings.hlsl>
+#include <core/shaders/hlsl/common/varyings.hlsl>
 
 float4x4 s_projection;
 float4 s_particles_transform[3];

@@ -9,8 +9,8 @@
 
 #ifdef FRAGMENT
 
-#include <core/shaders/d3d11/common/surface.hlsl>
-#include <core/shaders/d3d11/common/lighting.hlsl>
+#include <core/shaders/hlsl/common/surface.hlsl>
+#include <core/shaders/hlsl/common/lighting.hlsl>
 
 TextureCube s_texture_1 : register(t1);
 SamplerState s_sampler_1 : register(s1);
@@ -24,7 +24,7 @@ float4x4 s_light_transform;
 float3 s_material_shading;
 
 #ifdef SHADOW
-	#include <core/shaders/d3d11/common/shadow.hlsl>
+	#include <core/shaders/hlsl/common/shadow.hlsl>
 	OMNI_SHADOW_TEXTURE s_texture_3 : register(t3);
 #endif
 

@@ -4,7 +4,7 @@
 
 #ifdef FRAGMENT
 
-#include <core/shaders/d3d11/common/varyings.hlsl>
+#include <core/shaders/hlsl/common/varyings.hlsl>
 
 float4 glow_scale;
 

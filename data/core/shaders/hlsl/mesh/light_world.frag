@@ -7,8 +7,8 @@
 
 #ifdef FRAGMENT
 
-#include <core/shaders/d3d11/common/surface.hlsl>
-#include <core/shaders/d3d11/common/lighting.hlsl>
+#include <core/shaders/hlsl/common/surface.hlsl>
+#include <core/shaders/hlsl/common/lighting.hlsl>
 
 Texture2D s_texture_2 : register(t2);
 SamplerState s_sampler_2 : register(s2);
@@ -18,7 +18,7 @@ float4 s_light_color;
 float3 s_material_shading;
 
 #ifdef SHADOW
-	#include <core/shaders/d3d11/common/shadow.hlsl>
+	#include <core/shaders/hlsl/common/shadow.hlsl>
 	Texture2D s_texture_3 : register(t3);
 #endif
 

@@ -4,7 +4,7 @@
 
 #ifdef FRAGMENT
 
-#include <core/shaders/d3d11/common/varyings.hlsl>
+#include <core/shaders/hlsl/common/varyings.hlsl>
 
 void main(SurfaceVaryings input) {
 }

@@ -5,7 +5,7 @@
 
 #ifdef FRAGMENT
 
-#include <core/shaders/d3d11/common/surface.hlsl>
+#include <core/shaders/hlsl/common/surface.hlsl>
 
 float4 s_light_environment[9];
 

@@ -4,7 +4,7 @@
 
 #ifdef FRAGMENT
 
-#include <core/shaders/d3d11/sky/varyings.hlsl>
+#include <core/shaders/hlsl/sky/varyings.hlsl>
 
 float4 sky_horizon_color;
 float4 sky_zenith_color;
