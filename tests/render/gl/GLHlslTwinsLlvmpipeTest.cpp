@@ -29,6 +29,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <memory>
 #include <regex>
 #include <string>
@@ -466,6 +467,97 @@ protected:
     }
 };
 
+// The programs by their original files.
+constexpr const char *MESH = "core/shaders/mesh/mesh.vert";
+constexpr const char *TERRAIN = "core/shaders/terrain/terrain.vert";
+constexpr const char *GRASS = "core/shaders/grass/grass.vert";
+constexpr const char *PARTICLES = "core/shaders/particles/particles.vert";
+constexpr const char *BILLBOARDS = "core/shaders/billboards/billboards.vert";
+constexpr const char *DECAL = "core/shaders/decal/decal.vert";
+constexpr const char *SKY = "core/shaders/sky/sky.vert";
+constexpr const char *SKY_COLOR = "core/shaders/sky/sky.frag";
+constexpr const char *REFRACTION = "core/shaders/mesh/refraction.frag";
+constexpr const char *WIREFRAME = "core/shaders/mesh/wireframe.frag";
+constexpr const char *AUXILIARY = "core/shaders/mesh/auxiliary.frag";
+constexpr const char *AMBIENT = "core/shaders/mesh/ambient.frag";
+constexpr const char *LIGHT_SPOT = "core/shaders/mesh/light_spot.frag";
+constexpr const char *LIGHT_PROB = "core/shaders/mesh/light_prob.frag";
+constexpr const char *LIGHT_WORLD = "core/shaders/mesh/light_world.frag";
+constexpr const char *LIGHT_PROJ = "core/shaders/mesh/light_proj.frag";
+constexpr const char *LIGHT_OMNI = "core/shaders/mesh/light_omni.frag";
+constexpr const char *SHADOW_CAST = "core/shaders/mesh/shadow.frag";
+
+struct TwinException {
+    const char *fragment;
+    const char *defines;
+    const char *reason;
+};
+
+// The programs whose pictures are not compared, each crossed and linked all the same.
+const TwinException TWIN_EXCEPTIONS[] = {
+    {SHADOW_CAST, "", "it writes no colour: the shadow maps keep the depth the rasteriser writes"},
+};
+
+const TwinException *findException(const TwinCase &c) {
+    for (const TwinException &exception : TWIN_EXCEPTIONS) {
+        if (std::string(exception.fragment) == c.fragment && std::string(exception.defines) == c.defines)
+            return &exception;
+    }
+    return nullptr;
+}
+
+// Every mesh switch the vertex stage reads, with the fragment programs that show its normals
+// (refraction) and its coverage.
+const TwinCase TWIN_CASES[] = {
+    {MESH, REFRACTION, "", Layout::MESH, 1},
+    {MESH, REFRACTION, "USE_INSTANCING", Layout::MESH, 2},
+    {MESH, REFRACTION, "ANIMATION", Layout::MESH, 1},
+    {MESH, REFRACTION, "SKINNED", Layout::SKINNED, 1},
+    {MESH, REFRACTION, "SKINNED,USE_TRANSFORMING", Layout::MESH, 1},
+    {MESH, REFRACTION, "SKINNED,USE_DUAL_QUATERNIONS", Layout::SKINNED, 1},
+    {MESH, REFRACTION, "SKINNED,USE_INSTANCING,ANISOTROPY", Layout::SKINNED, 2},
+    {MESH, WIREFRAME, "", Layout::MESH, 1},
+    {MESH, AUXILIARY, "USE_INSTANCING", Layout::MESH, 2},
+    {MESH, SHADOW_CAST, "", Layout::MESH, 1},
+    // The ambient pass under each of the surface's switches.
+    {MESH, AMBIENT, "DIFFUSE", Layout::MESH, 1},
+    {MESH, AMBIENT, "DIFFUSE,DETAIL,LIGHTMAP", Layout::MESH, 1},
+    {MESH, AMBIENT, "LIGHTMAP,USE_DIRECTIONAL_LIGHTMAPS,FADE", Layout::MESH, 1},
+    {MESH, AMBIENT, "DIFFUSE,USE_ENVIRONMENT,FRESNEL,USE_NORMALIZATION", Layout::MESH, 1},
+    {MESH, AMBIENT, "DIFFUSE,REFLECTION,FRESNEL", Layout::MESH, 1},
+    {MESH, AMBIENT, "DIFFUSE,OPAQUE,USE_ENVIRONMENT", Layout::MESH, 1},
+    {MESH, AMBIENT, "OPAQUE,SHOW_OCCLUSION", Layout::MESH, 1},
+    {MESH, AMBIENT, "DIFFUSE,PARALLAX,USE_PARALLAX,ANISOTROPY", Layout::MESH, 1},
+    {MESH, AMBIENT, "DIFFUSE,ALPHA_FADE,USE_ALPHA_FADE", Layout::MESH, 1},
+    // The light passes without shadows, under the lighting switches.
+    {MESH, LIGHT_SPOT, "DIFFUSE", Layout::MESH, 1},
+    {MESH, LIGHT_SPOT, "DIFFUSE,ANISOTROPY,USE_NORMALIZATION", Layout::MESH, 1},
+    {MESH, LIGHT_SPOT, "PHONG_RIM,USE_PHONG_RIM,SHOW_LIGHTS", Layout::MESH, 1},
+    {MESH, LIGHT_PROB, "DIFFUSE", Layout::MESH, 1},
+    {MESH, LIGHT_PROB, "USE_NORMALIZATION,DETAIL", Layout::MESH, 1},
+    // The other objects' vertex programs under the surface programs they draw with.
+    {TERRAIN, AMBIENT, "DIFFUSE,LIGHTMAP", Layout::MESH, 1},
+    {TERRAIN, LIGHT_PROB, "DIFFUSE,SURFACE_MESH", Layout::MESH, 1},
+    {TERRAIN, AMBIENT, "DIFFUSE,DISTANT", Layout::MESH, 1},
+    {GRASS, AMBIENT, "DIFFUSE,LIGHTMAP", Layout::GRASS, 1},
+    {GRASS, LIGHT_SPOT, "DIFFUSE,ANIMATION", Layout::GRASS, 1},
+    {PARTICLES, AMBIENT, "DIFFUSE,FADE", Layout::MESH, 1},
+    {BILLBOARDS, LIGHT_PROB, "DIFFUSE", Layout::MESH, 1},
+    {DECAL, LIGHT_SPOT, "DECAL,DIFFUSE", Layout::MESH, 1},
+    {DECAL, LIGHT_SPOT, "DECAL,DIFFUSE,ANISOTROPY", Layout::MESH, 1},
+    {SKY, SKY_COLOR, "", Layout::MESH, 1},
+    // The single lights, with and without their shadows.
+    {MESH, LIGHT_WORLD, "DIFFUSE", Layout::MESH, 1},
+    {MESH, LIGHT_WORLD, "DIFFUSE,SHADOW", Layout::MESH, 1},
+    {MESH, LIGHT_WORLD, "SHADOW,USE_SHADOW_KERNEL,SHOW_SPLITS", Layout::MESH, 1},
+    {MESH, LIGHT_WORLD, "SHADOW,USE_SHADOW_KERNEL,SHOW_PENUMBRA", Layout::MESH, 1},
+    {MESH, LIGHT_PROJ, "DIFFUSE", Layout::MESH, 1},
+    {MESH, LIGHT_PROJ, "DIFFUSE,SHADOW,USE_SHADOW_KERNEL", Layout::MESH, 1},
+    {MESH, LIGHT_OMNI, "DIFFUSE", Layout::MESH, 1},
+    {MESH, LIGHT_OMNI, "DIFFUSE,SHADOW", Layout::MESH, 1},
+    {MESH, LIGHT_OMNI, "SHADOW,USE_SHADOW_KERNEL,QUALITY_HIGH", Layout::MESH, 1},
+};
+
 TEST_P(GLHlslTwins, TheCrossedTwinDrawsTheOriginalsPicture) {
     const TwinCase &c = GetParam();
     makeGL();
@@ -479,6 +571,10 @@ TEST_P(GLHlslTwins, TheCrossedTwinDrawsTheOriginalsPicture) {
     GLShader crossed(vertex.c_str(), fragment.c_str(), nullptr);
     ASSERT_NE(crossed.getProgramID(), 0u) << vertex << "\n" << fragment;
     EXPECT_EQ(log.texts("we"), std::vector<std::string>{});
+    if (const TwinException *exception = findException(c)) {
+        std::cout << c.fragment << ": picture not compared, " << exception->reason << "\n";
+        return;
+    }
 
     std::vector<float> theirs = draw(original, {""});
     std::vector<float> ours = draw(crossed, {"_GlobalVERTEX.", "_GlobalFRAGMENT."});
@@ -496,88 +592,6 @@ TEST_P(GLHlslTwins, TheCrossedTwinDrawsTheOriginalsPicture) {
     EXPECT_GE(close, int(std::ceil(0.995 * SIZE * SIZE)));
     EXPECT_GE(covered, SIZE * SIZE / 16);
 }
-
-// Every mesh switch the vertex stage reads, with the fragment programs that show its normals
-// (refraction) and its coverage.
-const TwinCase TWIN_CASES[] = {
-    {"core/shaders/mesh/mesh.vert", "core/shaders/mesh/refraction.frag", "", Layout::MESH, 1},
-    {"core/shaders/mesh/mesh.vert", "core/shaders/mesh/refraction.frag", "USE_INSTANCING",
-     Layout::MESH, 2},
-    {"core/shaders/mesh/mesh.vert", "core/shaders/mesh/refraction.frag", "ANIMATION", Layout::MESH, 1},
-    {"core/shaders/mesh/mesh.vert", "core/shaders/mesh/refraction.frag", "SKINNED", Layout::SKINNED, 1},
-    {"core/shaders/mesh/mesh.vert", "core/shaders/mesh/refraction.frag",
-     "SKINNED,USE_TRANSFORMING", Layout::MESH, 1},
-    {"core/shaders/mesh/mesh.vert", "core/shaders/mesh/refraction.frag",
-     "SKINNED,USE_DUAL_QUATERNIONS", Layout::SKINNED, 1},
-    {"core/shaders/mesh/mesh.vert", "core/shaders/mesh/refraction.frag",
-     "SKINNED,USE_INSTANCING,ANISOTROPY", Layout::SKINNED, 2},
-    {"core/shaders/mesh/mesh.vert", "core/shaders/mesh/wireframe.frag", "", Layout::MESH, 1},
-    {"core/shaders/mesh/mesh.vert", "core/shaders/mesh/auxiliary.frag", "USE_INSTANCING",
-     Layout::MESH, 2},
-    // The ambient pass under each of the surface's switches.
-    {"core/shaders/mesh/mesh.vert", "core/shaders/mesh/ambient.frag", "DIFFUSE", Layout::MESH, 1},
-    {"core/shaders/mesh/mesh.vert", "core/shaders/mesh/ambient.frag", "DIFFUSE,DETAIL,LIGHTMAP",
-     Layout::MESH, 1},
-    {"core/shaders/mesh/mesh.vert", "core/shaders/mesh/ambient.frag",
-     "LIGHTMAP,USE_DIRECTIONAL_LIGHTMAPS,FADE", Layout::MESH, 1},
-    {"core/shaders/mesh/mesh.vert", "core/shaders/mesh/ambient.frag",
-     "DIFFUSE,USE_ENVIRONMENT,FRESNEL,USE_NORMALIZATION", Layout::MESH, 1},
-    {"core/shaders/mesh/mesh.vert", "core/shaders/mesh/ambient.frag", "DIFFUSE,REFLECTION,FRESNEL",
-     Layout::MESH, 1},
-    {"core/shaders/mesh/mesh.vert", "core/shaders/mesh/ambient.frag", "DIFFUSE,OPAQUE,USE_ENVIRONMENT",
-     Layout::MESH, 1},
-    {"core/shaders/mesh/mesh.vert", "core/shaders/mesh/ambient.frag", "OPAQUE,SHOW_OCCLUSION",
-     Layout::MESH, 1},
-    {"core/shaders/mesh/mesh.vert", "core/shaders/mesh/ambient.frag",
-     "DIFFUSE,PARALLAX,USE_PARALLAX,ANISOTROPY", Layout::MESH, 1},
-    {"core/shaders/mesh/mesh.vert", "core/shaders/mesh/ambient.frag",
-     "DIFFUSE,ALPHA_FADE,USE_ALPHA_FADE", Layout::MESH, 1},
-    // The light passes without shadows, under the lighting switches.
-    {"core/shaders/mesh/mesh.vert", "core/shaders/mesh/light_spot.frag", "DIFFUSE", Layout::MESH, 1},
-    {"core/shaders/mesh/mesh.vert", "core/shaders/mesh/light_spot.frag",
-     "DIFFUSE,ANISOTROPY,USE_NORMALIZATION", Layout::MESH, 1},
-    {"core/shaders/mesh/mesh.vert", "core/shaders/mesh/light_spot.frag",
-     "PHONG_RIM,USE_PHONG_RIM,SHOW_LIGHTS", Layout::MESH, 1},
-    {"core/shaders/mesh/mesh.vert", "core/shaders/mesh/light_prob.frag", "DIFFUSE", Layout::MESH, 1},
-    {"core/shaders/mesh/mesh.vert", "core/shaders/mesh/light_prob.frag", "USE_NORMALIZATION,DETAIL",
-     Layout::MESH, 1},
-    // The other objects' vertex programs under the surface programs they draw with.
-    {"core/shaders/terrain/terrain.vert", "core/shaders/mesh/ambient.frag", "DIFFUSE,LIGHTMAP",
-     Layout::MESH, 1},
-    {"core/shaders/terrain/terrain.vert", "core/shaders/mesh/light_prob.frag", "DIFFUSE,SURFACE_MESH",
-     Layout::MESH, 1},
-    {"core/shaders/terrain/terrain.vert", "core/shaders/mesh/ambient.frag", "DIFFUSE,DISTANT",
-     Layout::MESH, 1},
-    {"core/shaders/grass/grass.vert", "core/shaders/mesh/ambient.frag", "DIFFUSE,LIGHTMAP",
-     Layout::GRASS, 1},
-    {"core/shaders/grass/grass.vert", "core/shaders/mesh/light_spot.frag", "DIFFUSE,ANIMATION",
-     Layout::GRASS, 1},
-    {"core/shaders/particles/particles.vert", "core/shaders/mesh/ambient.frag", "DIFFUSE,FADE",
-     Layout::MESH, 1},
-    {"core/shaders/billboards/billboards.vert", "core/shaders/mesh/light_prob.frag", "DIFFUSE",
-     Layout::MESH, 1},
-    {"core/shaders/decal/decal.vert", "core/shaders/mesh/light_spot.frag", "DECAL,DIFFUSE",
-     Layout::MESH, 1},
-    {"core/shaders/decal/decal.vert", "core/shaders/mesh/light_spot.frag",
-     "DECAL,DIFFUSE,ANISOTROPY", Layout::MESH, 1},
-    {"core/shaders/sky/sky.vert", "core/shaders/sky/sky.frag", "", Layout::MESH, 1},
-    // The single lights, with and without their shadows.
-    {"core/shaders/mesh/mesh.vert", "core/shaders/mesh/light_world.frag", "DIFFUSE", Layout::MESH, 1},
-    {"core/shaders/mesh/mesh.vert", "core/shaders/mesh/light_world.frag", "DIFFUSE,SHADOW",
-     Layout::MESH, 1},
-    {"core/shaders/mesh/mesh.vert", "core/shaders/mesh/light_world.frag",
-     "SHADOW,USE_SHADOW_KERNEL,SHOW_SPLITS", Layout::MESH, 1},
-    {"core/shaders/mesh/mesh.vert", "core/shaders/mesh/light_world.frag",
-     "SHADOW,USE_SHADOW_KERNEL,SHOW_PENUMBRA", Layout::MESH, 1},
-    {"core/shaders/mesh/mesh.vert", "core/shaders/mesh/light_proj.frag", "DIFFUSE", Layout::MESH, 1},
-    {"core/shaders/mesh/mesh.vert", "core/shaders/mesh/light_proj.frag",
-     "DIFFUSE,SHADOW,USE_SHADOW_KERNEL", Layout::MESH, 1},
-    {"core/shaders/mesh/mesh.vert", "core/shaders/mesh/light_omni.frag", "DIFFUSE", Layout::MESH, 1},
-    {"core/shaders/mesh/mesh.vert", "core/shaders/mesh/light_omni.frag", "DIFFUSE,SHADOW",
-     Layout::MESH, 1},
-    {"core/shaders/mesh/mesh.vert", "core/shaders/mesh/light_omni.frag",
-     "SHADOW,USE_SHADOW_KERNEL,QUALITY_HIGH", Layout::MESH, 1},
-};
 
 INSTANTIATE_TEST_SUITE_P(Programs, GLHlslTwins, testing::ValuesIn(TWIN_CASES),
                          [](const testing::TestParamInfo<TwinCase> &info) {
