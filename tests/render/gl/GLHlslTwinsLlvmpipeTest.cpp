@@ -4,7 +4,8 @@
  * front end (glslangValidator -D, HLSL's rules) for its stage with no error, and crossed back to
  * GLSL by spirv-cross; the crossed program then draws the test scene in place of the original,
  * with the same parameters by name, and the two pictures agree within 2 levels on 99.5 % of
- * the pixels, the picture not empty.
+ * the pixels, the picture not empty. The programs whose pictures are not compared are in a table
+ * of their own with the reason; they are crossed and linked all the same.
  *
  * The crossed texts are bound as the engine binds its own programs: the vertex inputs renamed
  * after their locations to "s_attribute_N", the varyings to "s_texcoord_N", the fragment output
