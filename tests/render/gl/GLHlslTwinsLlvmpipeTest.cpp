@@ -82,17 +82,19 @@ private:
 };
 
 struct StageTools {
-    const char *define; // the engine's stage word
+    const char *define;  // the engine's stage word
     const char *glslang; // glslangValidator's stage name
     const char *inputs;  // the crossed inputs' names, after their locations
-    const char *outputs; // the crossed outputs' names
+    const char *outputs; // the crossed outputs' names, after their locations
     int num_outputs;
 };
 
 const StageTools VERTEX_TOOLS = {"VERTEX", "vert", "s_attribute_", "s_texcoord_", 8};
-const StageTools FRAGMENT_TOOLS = {"FRAGMENT", "frag", "s_texcoord_", "s_frag_color", 1};
+const StageTools FRAGMENT_TOOLS = {"FRAGMENT", "frag", "s_texcoord_", "s_frag_data_", 4};
 
-// The spirv-cross arguments that rename a stage's interface to the engine's names.
+// The spirv-cross arguments that rename a stage's interface to the engine's names; a fragment
+// program's first output is "s_frag_color", which the engine binds to the first target as it
+// does "s_frag_data_0".
 std::vector<std::string> renames(const StageTools &tools) {
     std::vector<std::string> args;
     for (int location = 0; location < 8; location++) {
@@ -100,8 +102,9 @@ std::vector<std::string> renames(const StageTools &tools) {
                                  tools.inputs + std::to_string(location)});
     }
     for (int location = 0; location < tools.num_outputs; location++) {
-        std::string name = tools.num_outputs == 1 ? std::string(tools.outputs)
-                                                  : tools.outputs + std::to_string(location);
+        std::string name = &tools == &FRAGMENT_TOOLS && location == 0
+                               ? std::string("s_frag_color")
+                               : tools.outputs + std::to_string(location);
         args.insert(args.end(),
                     {"--rename-interface-variable", "out", std::to_string(location), name});
     }
@@ -303,6 +306,7 @@ const std::vector<SceneParameter> SCENE_PARAMETERS = {
     {"s_light_shadow_depth_bias", 3, {0.01f, 0, 0}},
     {"s_light_shadow_offset", 3, {0.1f, 0.2f, -2.5f}},
     {"s_light_shadow_depth_range", 2, {1.0f, 1.4f}},
+    {"s_depth_range", 4, {0.1f, 5.0f, 10.0f, 0.2f}},
 };
 
 // The whole-number parameters: one box spacer of two.
@@ -449,9 +453,31 @@ void setSceneParameters(GLShader &shader, const std::vector<std::string> &prefix
 class GLHlslTwins : public GLCoreLlvmpipe, public testing::WithParamInterface<TwinCase> {
 protected:
     // The scene drawn by the program into a cleared target of its own; its bytes.
+    // The targets the program writes: the deferred buffers three or four, others one.
+    static int targetCount(const TwinCase &c) {
+        if (std::string(c.fragment).find("mesh/deferred.frag") == std::string::npos)
+            return 1;
+        return hasDefine(c.defines, "HAS_DEFERRED_PARALLAX") ? 4 : 3;
+    }
+
+    // The scene drawn by the program into the cleared targets it writes, of their own; their
+    // bytes one after the other.
     std::vector<float> draw(GLShader &shader, const std::vector<std::string> &prefixes) {
         const TwinCase &c = GetParam();
+        const int count = targetCount(c);
         CorePassTarget target(SIZE, SIZE, GL_RGBA8);
+        std::array<GLuint, 3> more = {};
+        gl.glGenTextures(3, more.data());
+        for (int i = 0; i < 3; i++) {
+            GLExt::setTexture(0, GL_TEXTURE_2D, more[size_t(i)]);
+            gl.glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, SIZE, SIZE, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+            gl.glFramebufferTexture2D(GL_FRAMEBUFFER, GLenum(GL_COLOR_ATTACHMENT1 + i), GL_TEXTURE_2D,
+                                      more[size_t(i)], 0);
+        }
+        GLExt::setTexture(0, GL_TEXTURE_2D, 0);
+        const GLenum buffers[4] = {GL_COLOR_ATTACHMENT0, GL_COLOR_ATTACHMENT1, GL_COLOR_ATTACHMENT2,
+                                   GL_COLOR_ATTACHMENT3};
+        gl.glDrawBuffers(count, buffers);
         gl.glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
         gl.glClear(GL_COLOR_BUFFER_BIT);
         SceneTextures textures(c);
@@ -464,7 +490,15 @@ protected:
         gl.glDrawArraysInstanced(GL_TRIANGLES, 0, GLsizei(vertices.size() / (NUM_ATTRIBUTES * 4)),
                                  c.instances);
         EXPECT_EQ(gl.glGetError(), GLenum(GL_NO_ERROR));
-        return target.read(GL_UNSIGNED_BYTE);
+        std::vector<float> pictures;
+        for (int i = 0; i < count; i++) {
+            gl.glReadBuffer(buffers[i]);
+            std::vector<float> picture = target.read(GL_UNSIGNED_BYTE);
+            pictures.insert(pictures.end(), picture.begin(), picture.end());
+        }
+        gl.glReadBuffer(GL_COLOR_ATTACHMENT0);
+        gl.glDeleteTextures(3, more.data());
+        return pictures;
     }
 };
 
@@ -487,6 +521,7 @@ constexpr const char *LIGHT_WORLD = "core/shaders/mesh/light_world.frag";
 constexpr const char *LIGHT_PROJ = "core/shaders/mesh/light_proj.frag";
 constexpr const char *LIGHT_OMNI = "core/shaders/mesh/light_omni.frag";
 constexpr const char *SHADOW_CAST = "core/shaders/mesh/shadow.frag";
+constexpr const char *DEFERRED = "core/shaders/mesh/deferred.frag";
 
 struct TwinException {
     const char *fragment;
@@ -520,6 +555,11 @@ const TwinCase TWIN_CASES[] = {
     {MESH, WIREFRAME, "", Layout::MESH, 1},
     {MESH, AUXILIARY, "USE_INSTANCING", Layout::MESH, 2},
     {MESH, SHADOW_CAST, "", Layout::MESH, 1},
+    // The deferred buffers, all four targets compared.
+    {MESH, DEFERRED, "DIFFUSE", Layout::MESH, 1},
+    {MESH, DEFERRED, "DIFFUSE,EMISSION,USE_NORMALIZATION", Layout::MESH, 1},
+    {MESH, DEFERRED, "DIFFUSE,PARALLAX,USE_PARALLAX,HAS_DEFERRED_PARALLAX", Layout::MESH, 1},
+    {MESH, DEFERRED, "DIFFUSE,HAS_DEFERRED_PARALLAX", Layout::MESH, 1},
     // The ambient pass under each of the surface's switches.
     {MESH, AMBIENT, "DIFFUSE", Layout::MESH, 1},
     {MESH, AMBIENT, "DIFFUSE,DETAIL,LIGHTMAP", Layout::MESH, 1},
@@ -590,7 +630,7 @@ TEST_P(GLHlslTwins, TheCrossedTwinDrawsTheOriginalsPicture) {
         close += difference <= 2.0f;
         covered += value > 0.0f;
     }
-    EXPECT_GE(close, int(std::ceil(0.995 * SIZE * SIZE)));
+    EXPECT_GE(close, int(std::ceil(0.995 * double(ours.size() / 4))));
     EXPECT_GE(covered, SIZE * SIZE / 16);
 }
 
