@@ -28,6 +28,35 @@ protected:
     Shader *create_shader() override { return new GLShader(); }
 };
 
+// Vertices of four-float attributes 0 up, one after the other, in a vertex array of their own.
+class CoreVertexArray {
+public:
+    CoreVertexArray(const std::vector<float> &vertices, int attributes) {
+        gl.glGenVertexArrays(1, &array);
+        gl.glBindVertexArray(array);
+        gl.glGenBuffers(1, &buffer);
+        gl.glBindBuffer(GL_ARRAY_BUFFER, buffer);
+        gl.glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(vertices.size() * sizeof(float)),
+                        vertices.data(), GL_STATIC_DRAW);
+        GLsizei stride = GLsizei(attributes * 4 * sizeof(float));
+        for (GLuint attribute = 0; attribute < GLuint(attributes); attribute++) {
+            gl.glEnableVertexAttribArray(attribute);
+            gl.glVertexAttribPointer(attribute, 4, GL_FLOAT, GL_FALSE, stride,
+                                     reinterpret_cast<const void *>(attribute * 4 * sizeof(float)));
+        }
+    }
+    ~CoreVertexArray() {
+        gl.glBindVertexArray(0);
+        gl.glDeleteVertexArrays(1, &array);
+        gl.glDeleteBuffers(1, &buffer);
+    }
+    CoreVertexArray(const CoreVertexArray &) = delete;
+    CoreVertexArray &operator=(const CoreVertexArray &) = delete;
+
+    GLuint array = 0;
+    GLuint buffer = 0;
+};
+
 // A 2D texture read without filtering and clamped at its edges, as the passes' inputs are at
 // their texel centres.
 inline GLuint makeCoreTexture(int width, int height, GLenum internal, GLenum type,
