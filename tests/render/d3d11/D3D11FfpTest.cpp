@@ -48,7 +48,7 @@ class D3D11FfpDevice : public testing::Test {
 protected:
     void SetUp() override {
         ASSERT_EQ(D3D11Wrapper::init(), 1);
-        device = std::make_unique<D3D11Device>();
+        device = std::make_unique<D3D11Device>(level());
         ASSERT_TRUE(device->isCreated());
         ASSERT_EQ(D3D11Ext::init(device->adapter, device->device, device->context), 1);
         ffp = dynamic_cast<D3D11Ffp *>(Ffp::get());
@@ -111,6 +111,8 @@ protected:
         renderFfpScene(ffp, SIZE, SIZE, scene, identity);
         return readTexture(device->device, device->context, target);
     }
+
+    virtual D3D_FEATURE_LEVEL level() const { return D3D_FEATURE_LEVEL_11_0; }
 
     std::unique_ptr<D3D11Device> device;
     D3D11Ffp *ffp = nullptr;
@@ -196,6 +198,38 @@ TEST_F(D3D11FfpDevice, EveryModeEqualsOpenGLsOverRandomBatches) {
         EXPECT_LE(maxDifference(drawn, reference), row.tolerance);
         const float zero[4] = {};
         device->context->ClearRenderTargetView(view, zero);
+    }
+    EXPECT_TRUE(log.texts("we").empty());
+}
+
+// Below level 10.0 the programs are compiled for the level-9.1 profiles. Wine's compiler takes
+// them, but Wine's device at level 9.3 makes no program from any bytecode (measured for these
+// profiles and for plain 4.0 ones alike), so there the layer draws nothing, quietly. When the
+// device starts taking them, modes 0 to 5 are to be compared with OpenGL's mode 0.
+class D3D11FfpLevel93 : public D3D11FfpDevice {
+protected:
+    D3D_FEATURE_LEVEL level() const override { return D3D_FEATURE_LEVEL_9_3; }
+};
+
+TEST_F(D3D11FfpLevel93, TheDeviceMakesNoProgramsSoNothingIsDrawn) {
+    ID3DBlob *code = nullptr;
+    const char *text = D3D11Ffp::getShaderText(1);
+    ASSERT_EQ(d3d11.D3DCompile(text, strlen(text), "ffp", nullptr, nullptr, "main",
+                               "ps_4_0_level_9_1", 0, 0, &code, nullptr),
+              S_OK);
+    ID3D11PixelShader *shader = nullptr;
+    EXPECT_TRUE(FAILED(device->device->CreatePixelShader(
+        code->GetBufferPointer(), code->GetBufferSize(), nullptr, &shader)));
+    releaseObject(shader);
+    releaseObject(code);
+
+    LogRecorder log;
+    for (int mode : {0, 5, 7}) {
+        std::vector<unsigned char> drawn = draw(makeScene(mode, 1200u + unsigned(mode)));
+        releaseObject(resource_view);
+        releaseObject(sampler);
+        releaseObject(texture);
+        EXPECT_EQ(drawn, std::vector<unsigned char>(size_t(SIZE) * SIZE * 4, 0)) << mode;
     }
     EXPECT_TRUE(log.texts("we").empty());
 }
@@ -323,6 +357,37 @@ TEST_F(D3D11FfpDevice, BatchesShareTheRingUntilOneDoesNotFit) {
                                    "D3D11Ffp::render(): can't map indices buffer\n"}));
     map_result = S_OK;
     ffp->disable();
+}
+
+int uploads;
+using UpdateFunc = void(WINAPI *)(ID3D11DeviceContext *, ID3D11Resource *, UINT,
+                                  const D3D11_BOX *, const void *, UINT, UINT);
+UpdateFunc update_original;
+
+void WINAPI countUpdate(ID3D11DeviceContext *context, ID3D11Resource *resource, UINT index,
+                        const D3D11_BOX *box, const void *data, UINT row_pitch,
+                        UINT depth_pitch) {
+    uploads++;
+    update_original(context, resource, index, box, data, row_pitch, depth_pitch);
+}
+
+// The transform goes to the device only when set while enabled; enable itself sends nothing.
+TEST_F(D3D11FfpDevice, TheTransformIsUploadedOnlyWhenSetWhileEnabled) {
+    MethodHook hook(device->context, &ID3D11DeviceContext::UpdateSubresource,
+                    reinterpret_cast<const void *>(&countUpdate), CONTEXT_METHODS);
+    update_original = hook.original<UpdateFunc>();
+    uploads = 0;
+    ffp->setOrtho(SIZE, SIZE);
+    ffp->enable(7);
+    EXPECT_EQ(uploads, 0);
+    ffp->setOrtho(SIZE, SIZE);
+    mat4 identity;
+    identity.setIdentity();
+    ffp->setTransform(identity);
+    EXPECT_EQ(uploads, 2);
+    ffp->disable();
+    ffp->setTransform(identity);
+    EXPECT_EQ(uploads, 2);
 }
 
 TEST_F(D3D11FfpDevice, DrawingWhileDisabledBindsTheBuffersAndKeepsTheShaders) {
