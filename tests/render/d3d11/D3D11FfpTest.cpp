@@ -312,6 +312,25 @@ void renderQuads(Ffp *ffp, const OpenGLFfpBatch &batch) {
                          int(batch.indices.size()));
 }
 
+// Batches far into a ring of 80000 vertices: the fourth starts at vertex 60000, past what
+// 16-bit indices reach, and still draws its own vertices.
+TEST_F(D3D11FfpDevice, BatchesPastSixteenBitsOfTheRingDrawTheirOwnVertices) {
+    OpenGLFfpScene scene;
+    scene.mode = 7;
+    for (unsigned char shade : {40, 80, 120, 160}) {
+        OpenGLFfpBatch batch = quadBatch(19996);
+        const float texcoord[4] = {};
+        const unsigned char color[4] = {shade, 255, 0, 255};
+        addCell(batch, 0.0f, 0.0f, float(SIZE), texcoord, color);
+        scene.batches.push_back(batch);
+    }
+    std::vector<unsigned char> drawn = draw(scene);
+    std::vector<unsigned char> reference = drawOpenGLFfp(SIZE, SIZE, scene);
+    ASSERT_EQ(reference.size(), size_t(SIZE) * SIZE * 4);
+    EXPECT_EQ(reference[0], 160);
+    EXPECT_EQ(maxDifference(drawn, reference), 0);
+}
+
 TEST_F(D3D11FfpDevice, ARingGrowsToFourTimesABatchAboveHalfOfIt) {
     MethodHook hook(device->device, &ID3D11Device::CreateBuffer,
                     reinterpret_cast<const void *>(&recordCreateBuffer), DEVICE_METHODS);
