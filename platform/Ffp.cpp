@@ -149,6 +149,17 @@ Ffp *Ffp::get() {
     return batch.owner;
 }
 
+mat4 Ffp::getPixelOrtho(int width, int height) {
+    mat4 ortho;
+    ortho.setIdentity();
+    ortho.mat[0] = 2.0f / float(width);
+    ortho.mat[5] = -2.0f / float(height);
+    ortho.mat[10] = 0.0f;
+    ortho.mat[12] = -1.0f;
+    ortho.mat[13] = 1.0f;
+    return ortho;
+}
+
 void Ffp::beginLines() {
     begin(MODE_LINES);
 }

@@ -48,6 +48,9 @@ public:
 
     // The back end's layer, or null before the render manager made one.
     static Ffp *get();
+    // The transform of setOrtho for back ends that sample at pixel centres: x from 0 to width
+    // and y from 0 to height onto -1 to 1 and 1 to -1, z dropped.
+    static mat4 getPixelOrtho(int width, int height);
 
     // Non-zero between enable and disable.
     virtual int isEnabled() const = 0;

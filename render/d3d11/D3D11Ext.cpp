@@ -3,6 +3,7 @@
 #include "corelib/Log.h"
 #include "corelib/String.h"
 #include "platform/Ffp.h"
+#include "render/d3d11/D3D11Ffp.h"
 #include "render/d3d11/D3D11Functions.h"
 
 #include <cstdio>
@@ -22,7 +23,7 @@ struct D3D11State {
 };
 
 D3D11State d3d11_state;
-D3D11Ext::FfpCreator d3d11_ffp_creator = nullptr;
+D3D11Ext::FfpCreator d3d11_ffp_creator = D3D11Ffp::create;
 
 // Everything but the device, the context and the fixed-function layer, as without a device.
 void resetD3D11Cache() {

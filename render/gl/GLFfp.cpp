@@ -231,14 +231,7 @@ void GLFfp::disable() {
 }
 
 void GLFfp::setOrtho(int width, int height) {
-    mat4 ortho;
-    ortho.setIdentity();
-    ortho.mat[0] = 2.0f / float(width);
-    ortho.mat[5] = -2.0f / float(height);
-    ortho.mat[10] = 0.0f;
-    ortho.mat[12] = -1.0f;
-    ortho.mat[13] = 1.0f;
-    setTransform(ortho);
+    setTransform(getPixelOrtho(width, height));
 }
 
 void GLFfp::setTransform(const mat4 &value) {

@@ -1,5 +1,5 @@
 /* D3D11ScriptFfp: what the render-state scripts need of a fixed-function layer on Direct3D 11,
- * which has none yet: the colour-only program (mode 7) drawing indexed triangles of Ffp
+ * independent of the back end's own D3D11Ffp: the colour-only program (mode 7) drawing indexed triangles of Ffp
  * vertices under the transform, each draw preceded by the render state's flush, into an RGBA8
  * target of the test's own with a D24S8 depth buffer; and that target read back. A fragment
  * program of the caller's (main taking the position and COLOR0) may stand for the colour-only
