@@ -239,6 +239,10 @@ public:
     // The anisotropy's rotation: approximate sine and cosine of an angle in degrees.
     static void get_anisotropy_rotation(float angle, float &s, float &c);
 
+    // Entries of one probe: centre (w: squared reach), inverse attenuation, nine coefficients
+    // with the axes.
+    static constexpr int PROB_ENTRIES = 11;
+
 protected:
     Render *render;
     RenderState *state;
@@ -304,6 +308,12 @@ protected:
     Vector<LightProb *> prob_list;
     Vector<float> prob_keys;
     Vector<vec4> prob_entries;
+
+    // The depth range that the num entries of a batch reach, on the shader's bounds parameter
+    // (location -1: the shader has none).
+    void set_light_prob_bounds(int location, const vec4 *batch, int num);
+    // The screen quad of one batch, counted in the render's statistics.
+    void render_light_prob_quad(float x0, float y0, float x1, float y1);
 
 private:
     // The setups' shared steps (RenderLights.cpp).
@@ -424,7 +434,6 @@ private:
                                 const Vector<Node *> &excluded);
     void sort_light_probs(const vec3 &camera);
     void append_light_prob_entries(Node *node);
-    void render_light_prob_quad(float x0, float y0, float x1, float y1);
     float blend_light_probs(const vec3 &point);
     void render_light_prob_surface(RenderSurface *s);
 

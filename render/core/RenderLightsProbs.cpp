@@ -26,10 +26,8 @@ namespace {
 
 constexpr int PROB_COLUMNS = 8;
 constexpr int PROB_ROWS = 6;
-// Entries of one probe: centre, inverse attenuation, nine coefficients with the axes.
-constexpr int PROB_ENTRIES = 11;
 // Sixteen probes fill the shader's array.
-constexpr int PROB_BATCH_ENTRIES = 16 * PROB_ENTRIES;
+constexpr int PROB_BATCH_ENTRIES = 16 * RenderLights::PROB_ENTRIES;
 
 constexpr float PROB_EPSILON = 1e-6f;
 
@@ -227,15 +225,7 @@ void RenderLights::render_light_prob_rect(float x0, float y0, float x1, float y1
     for (int begin = 0; begin < entries.size(); begin += PROB_BATCH_ENTRIES) {
         int num = std::min(PROB_BATCH_ENTRIES, entries.size() - begin);
         const vec4 *batch = &entries[begin];
-        if (bounds != -1) {
-            float zmin = 1e9f, zmax = -1e9f;
-            for (int i = 0; i < num; i += PROB_ENTRIES) {
-                float reach = std::sqrt(std::max(batch[i].w, 0.0f));
-                zmin = std::min(zmin, batch[i].z - reach);
-                zmax = std::max(zmax, batch[i].z + reach);
-            }
-            state->setShaderParameterVec2(bounds, zmin, zmax);
-        }
+        set_light_prob_bounds(bounds, batch, num);
         if (num_parameters != -1)
             state->setShaderParameterInt(num_parameters, num);
         if (parameters_location != -1)
@@ -243,6 +233,18 @@ void RenderLights::render_light_prob_rect(float x0, float y0, float x1, float y1
         state->flushShader();
         render_light_prob_quad(x0, y0, x1, y1);
     }
+}
+
+void RenderLights::set_light_prob_bounds(int location, const vec4 *batch, int num) {
+    if (location == -1)
+        return;
+    float zmin = 1e9f, zmax = -1e9f;
+    for (int i = 0; i < num; i += PROB_ENTRIES) {
+        float reach = std::sqrt(std::max(batch[i].w, 0.0f));
+        zmin = std::min(zmin, batch[i].z - reach);
+        zmax = std::max(zmax, batch[i].z + reach);
+    }
+    state->setShaderParameterVec2(location, zmin, zmax);
 }
 
 void RenderLights::render_light_prob_quad(float x0, float y0, float x1, float y1) {

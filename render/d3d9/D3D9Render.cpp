@@ -7,12 +7,10 @@
 #include "platform/App.h"
 #include "platform/EngineGlobals.h"
 #include "platform/Win32Bridge.h"
-#include "render/core/RenderLights.h"
 #include "render/core/RenderManager.h"
-#include "render/core/RenderPost.h"
-#include "render/core/RenderRenderer.h"
 #include "render/d3d9/D3D9Ext.h"
 #include "render/d3d9/D3D9Functions.h"
+#include "render/d3d9/D3D9RenderPasses.h"
 #include "render/d3d9/D3D9RenderState.h"
 #include "render/d3d9/D3D9Texture.h"
 #include "render/resources/Texture.h"
@@ -127,9 +125,9 @@ D3D9Render::D3D9Render() {
     probe_formats();
     check_limits();
     state = new D3D9RenderState(this);
-    renderer = new RenderRenderer(this);
-    lights = new RenderLights(this);
-    post = new RenderPost(this);
+    renderer = new D3D9RenderRenderer(this);
+    lights = new D3D9RenderLights(this);
+    post = new D3D9RenderPost(this);
     renderer->init();
     lights->init();
     instance_data = new unsigned char[INSTANCE_DATA_SIZE]();

@@ -3,6 +3,7 @@
 #include "corelib/Log.h"
 #include "render/d3d9/D3D9Ext.h"
 #include "render/d3d9/D3D9Functions.h"
+#include "render/d3d9/D3D9Release.h"
 #include "render/d3d9/D3D9Texture.h"
 
 namespace {
@@ -21,14 +22,6 @@ const struct {
     // The vendor's colour buffer without storage.
     {D3DFORMAT(MAKEFOURCC('N', 'U', 'L', 'L')), 0},
 };
-
-// The targets this device binds and saves: below NumSimultaneousRTs and at most four.
-int targetCount() {
-    const D3DCAPS9 *caps = D3D9Ext::getCaps();
-    int count = caps ? int(caps->NumSimultaneousRTs) : 1;
-    return count < D3D9RenderTarget::NUM_COLOR_TEXTURES ? count
-                                                        : D3D9RenderTarget::NUM_COLOR_TEXTURES;
-}
 
 // The surface of a texture that a target draws into: level 0 of a 2D texture or of the face of
 // a cube; null after the texture's error, or with allowed_cube unset for a cube.
@@ -56,14 +49,13 @@ void setDepth(IDirect3DSurface9 *surface, const char *failure) {
         Log::error("D3D9RenderTarget::setDepthTexture(): can't set depth %s\n", failure);
 }
 
-void releaseSurface(IDirect3DSurface9 *&surface) {
-    if (surface) {
-        surface->Release();
-        surface = nullptr;
-    }
-}
-
 } // namespace
+
+int D3D9RenderTarget::getTargetCount() {
+    const D3DCAPS9 *caps = D3D9Ext::getCaps();
+    int count = caps ? int(caps->NumSimultaneousRTs) : 1;
+    return count < NUM_COLOR_TEXTURES ? count : NUM_COLOR_TEXTURES;
+}
 
 D3D9RenderTarget::D3D9RenderTarget(int width, int height, int flags)
     : width(width), height(height), flags(flags),
@@ -122,8 +114,8 @@ void D3D9RenderTarget::create_depth() {
 }
 
 void D3D9RenderTarget::release() {
-    releaseSurface(color_surface);
-    releaseSurface(depth_surface);
+    releaseObject(color_surface);
+    releaseObject(depth_surface);
     for (Texture *&texture : color_textures)
         texture = nullptr;
     depth_texture = nullptr;
@@ -132,8 +124,8 @@ void D3D9RenderTarget::release() {
 
 void D3D9RenderTarget::release_saved() {
     for (IDirect3DSurface9 *&surface : saved_targets)
-        releaseSurface(surface);
-    releaseSurface(saved_depth);
+        releaseObject(surface);
+    releaseObject(saved_depth);
 }
 
 /* Attachments.
@@ -148,7 +140,7 @@ void D3D9RenderTarget::setColorTexture(int index, Texture *texture) {
         return;
     }
     color_textures[index] = texture;
-    if (enabled && samples == 0 && index < targetCount())
+    if (enabled && samples == 0 && index < getTargetCount())
         bind_color(index);
 }
 
@@ -177,7 +169,7 @@ void D3D9RenderTarget::bind_color(int index) const {
     }
     IDirect3DSurface9 *surface = drawnSurface(texture, layer, true, "setColorTexture");
     setTarget(index, surface, "texture");
-    releaseSurface(surface);
+    releaseObject(surface);
 }
 
 void D3D9RenderTarget::bind_depth() const {
@@ -187,12 +179,12 @@ void D3D9RenderTarget::bind_depth() const {
     }
     IDirect3DSurface9 *surface = drawnSurface(depth_texture, 0, false, "setDepthTexture");
     setDepth(surface, "texture");
-    releaseSurface(surface);
+    releaseObject(surface);
 }
 
 // A multisampled target draws into its own surfaces alone.
 void D3D9RenderTarget::bind_own() const {
-    for (int index = 0; index < targetCount(); index++)
+    for (int index = 0; index < getTargetCount(); index++)
         setTarget(index, index == 0 ? color_surface : nullptr, "target");
     setDepth(depth_surface, "target");
 }
@@ -201,7 +193,7 @@ void D3D9RenderTarget::setLayer(int new_layer) {
     layer = new_layer;
     if (!enabled || samples)
         return;
-    for (int index = 0; index < targetCount(); index++) {
+    for (int index = 0; index < getTargetCount(); index++) {
         if (color_textures[index] && color_textures[index]->getType() == Texture::TEXTURE_CUBE)
             bind_color(index);
     }
@@ -219,7 +211,7 @@ void D3D9RenderTarget::enable() {
     for (int i = 0; i < 4; i++)
         saved_viewport[i] = viewport[i];
     saved_multisample = D3D9Ext::getMultisample();
-    saved_count = targetCount();
+    saved_count = getTargetCount();
     for (int index = 0; index < saved_count; index++) {
         if (FAILED(device->GetRenderTarget(DWORD(index), &saved_targets[index])))
             saved_targets[index] = nullptr;
@@ -278,6 +270,6 @@ void D3D9RenderTarget::flush() {
                                                                      nullptr, D3DTEXF_NONE)))
             Log::error("D3D9RenderTarget::flush(): can't stretch %s %s texture\n",
                        resolve.texture->getTypeName(), resolve.what);
-        releaseSurface(surface);
+        releaseObject(surface);
     }
 }

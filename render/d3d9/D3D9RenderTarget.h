@@ -46,6 +46,9 @@ public:
         NUM_COLOR_TEXTURES = 4,
     };
 
+    // The targets the device binds and saves: below NumSimultaneousRTs and at most four.
+    static int getTargetCount();
+
     D3D9RenderTarget(int width, int height, int flags);
     virtual ~D3D9RenderTarget();
     D3D9RenderTarget(const D3D9RenderTarget &) = delete;

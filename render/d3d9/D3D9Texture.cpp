@@ -4,6 +4,7 @@
 #include "image/Image.h"
 #include "render/d3d9/D3D9Ext.h"
 #include "render/d3d9/D3D9Functions.h"
+#include "render/d3d9/D3D9Release.h"
 
 #include <cstdio>
 #include <cstring>
@@ -351,14 +352,6 @@ int textureType(int image_type) {
         return Texture::TEXTURE_CUBE;
     default:
         return NONE;
-    }
-}
-
-template <class Object>
-void releaseObject(Object *&object) {
-    if (object) {
-        object->Release();
-        object = nullptr;
     }
 }
 

@@ -3,6 +3,8 @@
 #include "render/d3d9/D3D9RenderTarget.h"
 #include "render/d3d9/D3D9Texture.h"
 
+#include <initializer_list>
+
 namespace {
 
 // The colour bits in the order of their precedence, with the own texture's format (-1: never

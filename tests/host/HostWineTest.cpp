@@ -4,7 +4,7 @@
 // end at OpenGL, which draws the frame inside the Wine process (on EGL's surfaceless platform, as
 // the host tests run without a display: the X window of a host without a window manager could
 // wait for a focus that Wine's desktop keeps). With every library there, Direct3D 11 is chosen
-// and its window shown on the harness's X server.
+// and its window shown on the harness's X server; with Direct3D 11's withheld, Direct3D 9.
 
 #include "tests/host/Direct3DFallback.h"
 #include "tests/host/HostFolder.h"
@@ -70,8 +70,6 @@ TEST(HostWineCompiler, AWithheldCompilerEndsAtOpenGLBeforeAnyShader) {
 INSTANTIATE_TEST_SUITE_P(VideoApp, HostWineFallback,
                          testing::ValuesIn(fallbackCases(D3D11_WITHHELD, D3D9_WITHHELD)));
 
-
-
 // With its libraries there, Direct3D 11 is the engine's choice for its own name and for auto.
 class HostWineDirect3D11 : public testing::TestWithParam<const char *> {};
 
@@ -85,4 +83,27 @@ TEST_P(HostWineDirect3D11, IsChosenWhenItsLibrariesBind) {
 }
 
 INSTANTIATE_TEST_SUITE_P(VideoApp, HostWineDirect3D11, testing::Values("direct3d11", "auto"));
+
+// Direct3D 9 is chosen for its own name, and for auto and direct3d11 once Direct3D 11 is
+// withheld.
+struct Direct3D9Case {
+    const char *video_app;
+    const char *overrides;
+};
+
+class HostWineDirect3D9 : public testing::TestWithParam<Direct3D9Case> {};
+
+TEST_P(HostWineDirect3D9, IsChosenWhenItsLibrariesBind) {
+    HostFolder folder;
+    ProcessResult result = runHost(folder, GetParam().video_app, GetParam().overrides, false);
+    ASSERT_EQ(result.status, 0) << result.output;
+    EXPECT_TRUE(contains(folder.logEntries(), "m Direct3D9 desc:   NVIDIA GeForce GTX 470"))
+        << result.output;
+    EXPECT_FALSE(contains(folder.logEntries(), OPENGL_CHOSEN_REPORT)) << result.output;
+}
+
+INSTANTIATE_TEST_SUITE_P(VideoApp, HostWineDirect3D9,
+                         testing::Values(Direct3D9Case{"direct3d9", ""},
+                                         Direct3D9Case{"auto", "d3d11="},
+                                         Direct3D9Case{"direct3d11", "d3d11="}));
 } // namespace

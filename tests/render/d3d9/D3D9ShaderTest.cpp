@@ -10,6 +10,7 @@
 #include "render/d3d9/D3D9Wrapper.h"
 #include "tests/render/d3d9/D3D9CompileRecorder.h"
 #include "tests/render/d3d9/D3D9Device.h"
+#include "tests/render/d3d9/D3D9ShaderConstants.h"
 #include "tests/support/LogRecorder.h"
 #include "tests/support/MethodHook.h"
 
@@ -118,20 +119,7 @@ protected:
 
     // The stage's registers of the named constant as the device holds them.
     std::vector<float> readBack(D3D9Shader &shader, int stage, const char *name, int registers) {
-        ID3DXConstantTable *table = shader.getConstantTable(stage);
-        D3DXCONSTANT_DESC desc = {};
-        UINT count = 1;
-        if (table == nullptr ||
-            FAILED(table->GetConstantDesc(table->GetConstantByName(nullptr, name), &desc, &count)))
-            return {};
-        std::vector<float> values(size_t(registers) * 4);
-        if (stage == D3D9Shader::VERTEX)
-            device->device->GetVertexShaderConstantF(desc.RegisterIndex, values.data(),
-                                                     UINT(registers));
-        else
-            device->device->GetPixelShaderConstantF(desc.RegisterIndex, values.data(),
-                                                    UINT(registers));
-        return values;
+        return readShaderConstants(device->device, shader, stage, name, registers);
     }
 
     std::string cache;

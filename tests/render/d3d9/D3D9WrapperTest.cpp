@@ -8,6 +8,7 @@
 #include "platform/Win32Bridge.h"
 #include "render/d3d9/D3D9Ext.h"
 #include "render/d3d9/D3D9Functions.h"
+#include "render/d3d9/D3D9RenderManager.h"
 #include "tests/render/d3d9/D3D9Device.h"
 #include "tests/support/LogRecorder.h"
 #include "tests/support/WineProgram.h"
@@ -50,7 +51,7 @@ TEST(D3D9Wrapper, BindsBothLibrariesAndFreesThemAtShutdown) {
 }
 
 // A library that Wine is told not to load fails init with its message; the one loaded before
-// is freed again, and App::initD3D9 reports the wrapper.
+// is freed again, and App::initD3D9 and the render manager's init report the wrapper.
 struct MissingD3D9Library {
     const char *overrides;
     const char *missing;
@@ -86,6 +87,10 @@ TEST(WineChildD3D9Wrapper, MissingLibrary) {
     EXPECT_EQ(app.initD3D9(nullptr, nullptr), 0);
     EXPECT_TRUE(log.hasError("Can't initialize Direct3D9 wrapper. Install latest DirectX.\n"));
     EXPECT_EQ(App::isD3D9Initialized(), 0);
+    log.clear();
+    D3D9RenderManager factory;
+    EXPECT_EQ(factory.init(), 0);
+    EXPECT_TRUE(log.hasError("Can't initialize Direct3D9 wrapper. Install latest DirectX.\n"));
 }
 
 // A D3DX library of another version, or one without D3DXCheckVersion, fails init; both

@@ -1,0 +1,56 @@
+#include "render/d3d9/D3D9RenderManager.h"
+
+#include "corelib/Log.h"
+#include "corelib/String.h"
+#include "render/d3d9/D3D9AppWindow.h"
+#include "render/d3d9/D3D9Query.h"
+#include "render/d3d9/D3D9Render.h"
+#include "render/d3d9/D3D9Shader.h"
+#include "render/d3d9/D3D9Texture.h"
+#include "render/d3d9/D3D9TextureImage.h"
+#include "render/d3d9/D3D9TextureRender.h"
+#include "render/d3d9/D3D9Wrapper.h"
+
+D3D9RenderManager::~D3D9RenderManager() {
+    Shader::setCacheName(nullptr);
+    D3D9Wrapper::shutdown();
+}
+
+int D3D9RenderManager::init() {
+    if (!D3D9Wrapper::isInitialized() && !D3D9Wrapper::init()) {
+        Log::error("Can't initialize Direct3D9 wrapper. Install latest DirectX.\n");
+        return 0;
+    }
+    String name = Shader::getCachePath();
+    name += "shader_d3d9.cache";
+    Shader::setCacheName(name.get());
+    return 1;
+}
+
+App *D3D9RenderManager::create_app_window() {
+    return new D3D9AppWindow();
+}
+
+Render *D3D9RenderManager::create_render() {
+    return new D3D9Render();
+}
+
+Shader *D3D9RenderManager::create_shader() {
+    return new D3D9Shader();
+}
+
+Query *D3D9RenderManager::create_query() {
+    return new D3D9Query();
+}
+
+Texture *D3D9RenderManager::create_texture() {
+    return new D3D9Texture();
+}
+
+TextureImage *D3D9RenderManager::create_texture_image() {
+    return new D3D9TextureImage();
+}
+
+TextureRender *D3D9RenderManager::create_texture_render() {
+    return new D3D9TextureRender();
+}
