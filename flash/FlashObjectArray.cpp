@@ -1,6 +1,8 @@
 #include "flash/FlashObjectArray.h"
 
+#include "flash/Flash.h"
 #include "flash/FlashFunction.h"
+#include "flash/FlashInterpreter.h"
 
 #include <algorithm>
 #include <cstring>
@@ -59,6 +61,7 @@ FlashVariable flash_array_join(const FlashRef<FlashObject> &self,
                                const Vector<FlashVariable> &arguments) {
     FlashObjectArray *array = flashArray(self);
     StringStack<256> separator(arguments.size() > 0 ? arguments[0].getStringSafe().get() : ",");
+    array->spend(array->getLength());
     StringStack<256> text;
     for (int i = 0; i < array->getLength(); i++) {
         if (i > 0)
@@ -132,6 +135,7 @@ FlashVariable flash_array_concat(const FlashRef<FlashObject> &self, FlashContext
 
 void flash_array_reverse(const FlashRef<FlashObject> &self) {
     FlashObjectArray *array = flashArray(self);
+    array->spend(array->getLength());
     for (int i = 0, j = array->getLength() - 1; i < j; i++, j--)
         std::swap(array->get(i), array->get(j));
 }
@@ -189,8 +193,26 @@ int FlashObjectArray::setLength(int value, const char *who) {
     return 1;
 }
 
+// Element copies are work of the running list: a loop of concats would otherwise copy a million
+// elements per record.
+void FlashObjectArray::spend(long long elements) const {
+    Flash *movie = getMovie();
+    if (movie != nullptr && movie->getInterpreter() != nullptr)
+        movie->getInterpreter()->spend(elements);
+}
+
+// Growing by one element doubles the storage (up to MAX_LENGTH elements), so that n appends
+// or inserts copy O(n) elements, not O(n^2); an explicit length sizes the storage exactly.
+void FlashObjectArray::reserveOne() {
+    if (length < elements.capacity() || length >= MAX_LENGTH)
+        return;
+    elements.allocate(std::min(std::max(2 * elements.capacity(), length + 1), int(MAX_LENGTH)));
+}
+
 int FlashObjectArray::append(const FlashVariable &value, const char *who) {
     int index = length;
+    spend(1);
+    reserveOne();
     if (!setLength(index + 1, who))
         return 0;
     elements[index] = value;
@@ -200,6 +222,7 @@ int FlashObjectArray::append(const FlashVariable &value, const char *who) {
 void FlashObjectArray::remove(int index, int count) {
     if (count <= 0)
         return;
+    spend(length - index);
     for (int i = index; i + count < length; i++)
         elements[i] = std::move(elements[i + count]);
     for (int i = length - count; i < length; i++)
@@ -209,6 +232,8 @@ void FlashObjectArray::remove(int index, int count) {
 
 int FlashObjectArray::insert(int index, const FlashVariable &value, const char *who) {
     FlashVariable kept = value;
+    spend(length - index + 1);
+    reserveOne();
     if (!setLength(length + 1, who))
         return 0;
     for (int i = length - 1; i > index; i--)
@@ -223,6 +248,7 @@ StringStack<256> FlashObjectArray::getText() const {
             flash_array_texts.end())
         return StringStack<256>();
     flash_array_texts.append(this);
+    spend(length);
     StringStack<256> text;
     for (int i = 0; i < length; i++) {
         if (i > 0)

@@ -43,8 +43,12 @@ public:
     void remove(int index, int count);
     // Inserts before index (within 0..length); 0 when the array would grow past MAX_LENGTH.
     int insert(int index, const FlashVariable &value, const char *who);
+    // Counts elements walked or copied as records of the movie's running list.
+    void spend(long long elements) const;
 
 private:
+    void reserveOne();
+
     Vector<FlashVariable> elements;
     int length = 0;
 };

@@ -324,6 +324,29 @@ TEST(FlashValueObjects, ArrayLengthsAndElements) {
     EXPECT_EQ(static_cast<FlashObjectArray *>(refused.get())->getLength(), 0);
 }
 
+// Appends and inserts one at a time fill an array up to MAX_LENGTH (a million appends copy
+// each element a few times, not a million times), keep what shortening left in the storage,
+// and refuse the element past the limit.
+TEST(FlashValueObjects, ArraysFillByAppendsToTheirLimit) {
+    LogRecorder log;
+    FlashObjectArray *array = new FlashObjectArray(nullptr, nullptr);
+    FlashRef<FlashObject> kept(array);
+    for (int i = 0; i < FlashObjectArray::MAX_LENGTH / 2; i++)
+        ASSERT_EQ(array->append(FlashVariable(i)), 1);
+    array->setLength(2, "shorten");
+    ASSERT_EQ(array->insert(1, FlashVariable("x"), "insert"), 1);
+    EXPECT_EQ(std::string(array->getText().get()), "0,x,1");
+    array->setLength(4, "lengthen");
+    EXPECT_EQ(valueShown(array->get(3)), "int:3");
+    while (array->getLength() < FlashObjectArray::MAX_LENGTH)
+        ASSERT_EQ(array->insert(array->getLength(), FlashVariable(7), "insert"), 1);
+    EXPECT_EQ(log.errors, "");
+    EXPECT_EQ(array->append(FlashVariable(1), "flash_array_push"), 0);
+    EXPECT_EQ(log.errors, "flash_array_push(): bad length 1048577\n");
+    EXPECT_EQ(valueShown(array->get(0)), "int:0");
+    EXPECT_EQ(valueShown(array->get(FlashObjectArray::MAX_LENGTH - 1)), "int:7");
+}
+
 // Numbers and strings become fresh wrappers; a function gives its list and has a prototype.
 TEST(FlashValueObjects, WrappersAndFunctions) {
     FlashRef<FlashObject> number = FlashVariable(2.5).getObjectSafe(nullptr);
