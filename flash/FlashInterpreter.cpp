@@ -68,6 +68,7 @@ void FlashInterpreter::operate() {
     FlashVariable &a = stack[stack_top - 2];
     FlashVariable &b = stack[stack_top - 1];
     a = operation(a, b);
+    spendText(a);
     drop();
 }
 
@@ -597,7 +598,7 @@ int FlashInterpreter::runRecord(FlashVariable &result, FlashContext *context, Fl
         FlashVariable a = pop();
         StringStack<256> text = a.getStringSafe();
         text += b.getStringSafe();
-        pushSlot() = FlashVariable(text);
+        spendText(pushSlot() = FlashVariable(text));
         break;
     }
     case 0x22: {

@@ -72,6 +72,9 @@ public:
     void beginFrame() { frame_records_left = MAX_FRAME_RECORDS; }
     // Counts work done for the running list (elements a native copies) against its budget.
     void spend(long long records) { records_left -= records; }
+    // A text that a record made costs a record per 64 bytes: a list joining long strings in a
+    // loop copies megabytes per record.
+    void spendText(const FlashVariable &value) { records_left -= value.getStringSize() >> 6; }
 
 private:
     // The last branch a run took, which a loop takes again; valid while the run's records stay.

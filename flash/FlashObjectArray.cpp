@@ -67,6 +67,10 @@ FlashVariable flash_array_join(const FlashRef<FlashObject> &self,
         if (i > 0)
             text += separator;
         text += array->get(i).getStringSafe();
+        if (text.size() > FlashVariable::MAX_TEXT) {
+            Log::error("flash_array_join(): string is too long\n");
+            return FlashVariable();
+        }
     }
     return FlashVariable(text);
 }
@@ -250,12 +254,16 @@ StringStack<256> FlashObjectArray::getText() const {
     flash_array_texts.append(this);
     spend(length);
     StringStack<256> text;
-    for (int i = 0; i < length; i++) {
+    for (int i = 0; i < length && text.size() <= FlashVariable::MAX_TEXT; i++) {
         if (i > 0)
             text += ",";
         text += elements[i].getStringSafe();
     }
     flash_array_texts.resize(flash_array_texts.size() - 1);
+    if (text.size() > FlashVariable::MAX_TEXT) {
+        Log::error("FlashObjectArray::getText(): string is too long\n");
+        text.clear();
+    }
     return text;
 }
 

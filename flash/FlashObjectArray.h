@@ -8,7 +8,8 @@
  * count as 0, and slice and splice bounds are clamped to the elements.
  *
  * The text joins the elements' texts with ","; inside its own text an array reads as "", and
- * texts nest at most MAX_TEXT_DEPTH arrays deep.
+ * texts nest at most MAX_TEXT_DEPTH arrays deep. A text (or a "join") longer than
+ * FlashVariable::MAX_TEXT is logged and gives "" (undefined).
  */
 
 #pragma once

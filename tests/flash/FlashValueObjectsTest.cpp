@@ -347,6 +347,31 @@ TEST(FlashValueObjects, ArraysFillByAppendsToTheirLimit) {
     EXPECT_EQ(valueShown(array->get(FlashObjectArray::MAX_LENGTH - 1)), "int:7");
 }
 
+// A text longer than FlashVariable::MAX_TEXT makes no string value, and a join that would make
+// one is refused: a list doubling a string, or joining a million elements with a long
+// separator, would otherwise take the process's memory.
+TEST(FlashValueObjects, TextsPastTheLimitAreRefused) {
+    LogRecorder log;
+    const std::string longest(FlashVariable::MAX_TEXT, 'a');
+    EXPECT_TRUE(FlashVariable(longest.c_str()).isString());
+    EXPECT_TRUE(FlashVariable(String((longest + "a").c_str())).isUndefined());
+    EXPECT_EQ(log.errors, "FlashVariable::FlashVariable(): string is too long\n");
+    const std::string separator(1 << 14, ',');
+    for (int count : {1000, 1024}) {
+        log.clear();
+        Vector<FlashVariable> length = valueList({FlashVariable(count)});
+        FlashRef<FlashObject> array(new FlashObjectArray(nullptr, &length));
+        FlashVariable result;
+        array->runFunction(result, "join", nullptr, valueList({FlashVariable(separator.c_str())}));
+        const long long size = 9LL * count + (1LL << 14) * (count - 1);
+        EXPECT_EQ(result.isString(), size <= FlashVariable::MAX_TEXT) << count;
+        EXPECT_EQ(result.getStringSize(), size <= FlashVariable::MAX_TEXT ? size : 0) << count;
+        EXPECT_EQ(log.errors, size <= FlashVariable::MAX_TEXT
+                                  ? ""
+                                  : "flash_array_join(): string is too long\n");
+    }
+}
+
 // Numbers and strings become fresh wrappers; a function gives its list and has a prototype.
 TEST(FlashValueObjects, WrappersAndFunctions) {
     FlashRef<FlashObject> number = FlashVariable(2.5).getObjectSafe(nullptr);
