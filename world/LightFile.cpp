@@ -132,6 +132,20 @@ void light_save_vector(Xml *xml, const char *name, const Vector &value,
 
 } // namespace
 
+int Light::is_finite_child(const Xml *xml, const char *name, const char *function) {
+    if (!xml->isChild(name))
+        return 1;
+    Vector<float> values;
+    xml->getChild(name)->getFloatArrayData(values);
+    for (float value : values) {
+        if (!std::isfinite(value)) {
+            Log::error("%s(): bad %s\n", function, name);
+            return 0;
+        }
+    }
+    return 1;
+}
+
 int Light::loadWorld(const Xml *xml) {
     light_load_ints(this, xml, LIGHT_MASK_KEYS);
     light_load_vector(xml, "color", color);

@@ -207,22 +207,18 @@ Node *LightProb::clone() const {
 \******************************************************************************/
 
 // A coefficient text of another length is reported by the reader; the values it lacks are 0.
-// A value beyond the float range is refused: it would be saved as a text no reader takes back.
+// A radius or coefficient beyond the float range refuses the element.
 int LightProb::loadWorld(const Xml *xml) {
-    float values[LIGHT_PROB_NUM_VALUES] = {};
-    if (xml->isChild("coefficients")) {
-        xml->getChild("coefficients")->getFloatArrayData(values, LIGHT_PROB_NUM_VALUES);
-        if (!std::all_of(values, values + LIGHT_PROB_NUM_VALUES,
-                         [](float value) { return std::isfinite(value); })) {
-            Log::error("LightProb::loadWorld(): bad coefficients\n");
-            return 0;
-        }
-    }
+    if (!is_finite_child(xml, "coefficients", "LightProb::loadWorld") ||
+        !is_finite_child(xml, "radius", "LightProb::loadWorld"))
+        return 0;
     vec3 read = radius;
     if (xml->isChild("radius") && !xml->getChild("radius")->getFloatArrayData(&read.x, 3))
         read = radius;
     setRadius(read);
     if (xml->isChild("coefficients")) {
+        float values[LIGHT_PROB_NUM_VALUES] = {};
+        xml->getChild("coefficients")->getFloatArrayData(values, LIGHT_PROB_NUM_VALUES);
         for (int k = 0; k < NUM_COEFFICIENTS; k++)
             coefficients[k] =
                 vec4(values[3 * k], values[3 * k + 1], values[3 * k + 2], coefficients[k].w);
