@@ -103,21 +103,21 @@ FlashVariable flash_array_splice(const FlashRef<FlashObject> &self,
     for (long long i = start; i < end; i++)
         removed->append(array->get(int(i)));
     array->remove(int(start), int(end - start));
-    int at = int(start);
+    // The items are gathered first (an array spliced into itself is copied as it was), so that
+    // the elements after start move once.
+    Vector<FlashVariable> values;
     for (int a = 2; a < arguments.size(); a++) {
-        const FlashObjectArray *items = arguments[a].isObject() ? flashArrayOf(arguments[a].getObject())
-                                                                : nullptr;
+        const FlashObjectArray *items =
+            arguments[a].isObject() ? flashArrayOf(arguments[a].getObject()) : nullptr;
         if (items == nullptr) {
-            at += array->insert(at, arguments[a], "flash_array_splice");
+            values.append(arguments[a]);
             continue;
         }
-        // Copied first: an array spliced into itself.
-        Vector<FlashVariable> values;
-        for (int i = 0; i < items->getLength(); i++)
+        array->spend(items->getLength());
+        for (int i = 0; i < items->getLength() && values.size() <= FlashObjectArray::MAX_LENGTH; i++)
             values.append(items->get(i));
-        for (const FlashVariable &value : values)
-            at += array->insert(at, value, "flash_array_splice");
     }
+    array->insert(int(start), values, "flash_array_splice");
     return FlashVariable(kept);
 }
 
@@ -205,18 +205,19 @@ void FlashObjectArray::spend(long long elements) const {
         movie->getInterpreter()->spend(elements);
 }
 
-// Growing by one element doubles the storage (up to MAX_LENGTH elements), so that n appends
-// or inserts copy O(n) elements, not O(n^2); an explicit length sizes the storage exactly.
-void FlashObjectArray::reserveOne() {
-    if (length < elements.capacity() || length >= MAX_LENGTH)
+// Growing doubles the storage (up to MAX_LENGTH elements), so that n appends or inserts copy
+// O(n) elements, not O(n^2); an explicit length sizes the storage exactly.
+void FlashObjectArray::reserveFor(int count) {
+    const int needed = std::min(length + count, int(MAX_LENGTH));
+    if (needed <= elements.capacity())
         return;
-    elements.allocate(std::min(std::max(2 * elements.capacity(), length + 1), int(MAX_LENGTH)));
+    elements.allocate(std::min(std::max(2 * elements.capacity(), needed), int(MAX_LENGTH)));
 }
 
 int FlashObjectArray::append(const FlashVariable &value, const char *who) {
     int index = length;
     spend(1);
-    reserveOne();
+    reserveFor(1);
     if (!setLength(index + 1, who))
         return 0;
     elements[index] = value;
@@ -234,16 +235,21 @@ void FlashObjectArray::remove(int index, int count) {
     length -= count;
 }
 
-int FlashObjectArray::insert(int index, const FlashVariable &value, const char *who) {
-    FlashVariable kept = value;
-    spend(length - index + 1);
-    reserveOne();
-    if (!setLength(length + 1, who))
+int FlashObjectArray::insert(int index, const Vector<FlashVariable> &values, const char *who) {
+    const int count = std::min(values.size(), MAX_LENGTH - length);
+    if (count < values.size())
+        Log::error("%s(): bad length %lld\n", who, static_cast<long long>(length) + values.size());
+    if (count <= 0)
         return 0;
-    for (int i = length - 1; i > index; i--)
-        elements[i] = std::move(elements[i - 1]);
-    elements[index] = std::move(kept);
-    return 1;
+    spend(length - index + count);
+    reserveFor(count);
+    const int moved = length - index;
+    setLength(length + count, who);
+    for (int i = moved - 1; i >= 0; i--)
+        elements[index + count + i] = std::move(elements[index + i]);
+    for (int i = 0; i < count; i++)
+        elements[index + i] = values[i];
+    return count;
 }
 
 StringStack<256> FlashObjectArray::getText() const {

@@ -42,13 +42,14 @@ public:
     int append(const FlashVariable &value, const char *who = "FlashObjectArray::append");
     // Removes count elements from index (both within the length).
     void remove(int index, int count);
-    // Inserts before index (within 0..length); 0 when the array would grow past MAX_LENGTH.
-    int insert(int index, const FlashVariable &value, const char *who);
+    // Inserts the values before index (within 0..length), as many as fit within MAX_LENGTH
+    // (logging "<who>(): bad length N" when not all do); the number inserted.
+    int insert(int index, const Vector<FlashVariable> &values, const char *who);
     // Counts elements walked or copied as records of the movie's running list.
     void spend(long long elements) const;
 
 private:
-    void reserveOne();
+    void reserveFor(int count);
 
     Vector<FlashVariable> elements;
     int length = 0;
