@@ -114,7 +114,8 @@ FlashVariable flash_array_splice(const FlashRef<FlashObject> &self,
             continue;
         }
         array->spend(items->getLength());
-        for (int i = 0; i < items->getLength() && values.size() <= FlashObjectArray::MAX_LENGTH; i++)
+        const int limit = FlashObjectArray::MAX_LENGTH;
+        for (int i = 0; i < items->getLength() && values.size() <= limit; i++)
             values.append(items->get(i));
     }
     array->insert(int(start), values, "flash_array_splice");

@@ -211,8 +211,8 @@ TEST(LightTypes, ElementsHoldTheirShapeKeys) {
     }
 }
 
-// A shape key beyond the float range refuses the element and leaves the light as it was: it
-// would be saved as "inf", which reads back as 0.
+// A shape key, colour, term or distance beyond the float range refuses the element and leaves
+// the light as it was: it would be saved as "inf", which reads back as 0.
 TEST(LightTypes, ShapeKeysBeyondTheFloatRangeAreRefused) {
     FakeWorld world;
     const struct {
@@ -226,6 +226,12 @@ TEST(LightTypes, ShapeKeysBeyondTheFloatRangeAreRefused) {
         {Node::LIGHT_PROJ, "<fov>1e39</fov>", "LightProj::loadWorld(): bad fov\n"},
         {Node::LIGHT_PROJ, "<znear>1e39</znear>", "LightProj::loadWorld(): bad znear\n"},
         {Node::LIGHT_PROB, "<radius>1e39 1 1</radius>", "LightProb::loadWorld(): bad radius\n"},
+        {Node::LIGHT_SPOT, "<color>1e56 0.5 0.25 1</color>", "Light::loadWorld(): bad color\n"},
+        {Node::LIGHT_OMNI, "<shadow_offset>0 0 1e39</shadow_offset>",
+         "Light::loadWorld(): bad shadow_offset\n"},
+        {Node::LIGHT_PROJ, "<multiplier>1e39</multiplier>", "Light::loadWorld(): bad multiplier\n"},
+        {Node::LIGHT_PROB, "<visible_distance>1e39</visible_distance>",
+         "Light::loadWorld(): bad visible_distance\n"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.key);
