@@ -1,5 +1,6 @@
 #include "corelib/Log.h"
 
+#include "corelib/LogLimit.h"
 #include "corelib/String.h"
 
 #include <algorithm>
@@ -198,6 +199,8 @@ void send(LogSink *sink, char level, const char *text) {
 }
 
 void report(char level, const char *format, va_list args) {
+    if (level != 'm' && !LogLimit::admit(format))
+        return;
     LogLock lock;
     StringStack<256> raw;
     raw.vprintf(format, args);

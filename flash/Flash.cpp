@@ -2,6 +2,7 @@
 
 #include "corelib/CRC32.h"
 #include "corelib/Log.h"
+#include "corelib/LogLimit.h"
 #include "flash/FlashAction.h"
 #include "flash/FlashCharacterBitmap.h"
 #include "flash/FlashCharacterSprite.h"
@@ -58,6 +59,7 @@ Flash::~Flash() {
 // Loading.
 
 int Flash::load(const char *name) {
+    LogLimit limit(LOG_REPEATS, "Flash::load(): %d more errors of the file are not logged\n");
     return load(name, nullptr);
 }
 
@@ -276,7 +278,9 @@ void Flash::clear_resources() {
 void Flash::update(float ifps) {
     if (!root_object)
         return;
+    LogLimit limit(LOG_REPEATS, "Flash::update(): %d more errors of the frame are not logged\n");
     FlashRun run(this);
+    interpreter->beginFrame();
     visits = 0;
     VectorStack<int, 128> path;
     root_sprite->update(path, root_instance.get());
@@ -288,6 +292,7 @@ void Flash::update(float ifps) {
 void Flash::render(int x, int y, int buttons) {
     if (!root_object)
         return;
+    LogLimit limit(LOG_REPEATS, "Flash::render(): %d more errors of the frame are not logged\n");
     FlashRun run(this);
     num_dips = num_lines = num_triangles = 0;
     mouse_pressed = (buttons & (1 | 32)) != 0;

@@ -59,7 +59,10 @@ public:
     static constexpr int MAX_INSTANCES = 1 << 22;
     // The most instance paths that get an object: sprites that place themselves more than
     // once would otherwise make objects without end.
-    static constexpr int MAX_PATH_OBJECTS = 1 << 16;
+    static constexpr int MAX_PATH_OBJECTS = 1 << 13;
+    // How often one error is logged while the movie loads, or in one update or render: a list
+    // looping over a bad record would otherwise write a line per pass.
+    static constexpr int LOG_REPEATS = 256;
 
     Flash();
     virtual ~Flash();

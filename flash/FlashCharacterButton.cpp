@@ -153,14 +153,16 @@ void FlashCharacterButton::render(Vector<int> &path, FlashInstance *instance) {
 }
 
 // A button may place a sprite that places the button again: the bounds walk through buttons
-// nests as deep as the passes may.
+// nests as deep as the passes may, and visits no more characters than the sprites' walks (a
+// button placing itself twice would otherwise branch 2^64 times).
 namespace {
 int flash_button_bounds_nesting = 0;
 } // namespace
 
 void FlashCharacterButton::getBounds(FlashRect &result, FlashInstance *instance) {
     result = FlashRect();
-    if (!getMovie()->canDescend(flash_button_bounds_nesting, "getBounds"))
+    if (!getMovie()->canDescend(flash_button_bounds_nesting, "getBounds") ||
+        !getMovie()->canVisit("getBounds"))
         return;
     flash_button_bounds_nesting++;
     for (FlashButtonRecord &record : records) {

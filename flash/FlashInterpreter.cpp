@@ -1,6 +1,7 @@
 #include "flash/FlashInterpreter.h"
 
 #include "corelib/Log.h"
+#include "corelib/LogLimit.h"
 #include "corelib/String.h"
 #include "corelib/Timer.h"
 #include "flash/Flash.h"
@@ -9,9 +10,11 @@
 #include "flash/FlashObject.h"
 #include "flash/FlashObjectFunction.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 
 FlashInterpreter::FlashInterpreter(Flash *movie)
     : movie(movie), stack(new FlashVariable[STACK_SIZE]) {}
@@ -65,6 +68,7 @@ void FlashInterpreter::operate() {
     FlashVariable &a = stack[stack_top - 2];
     FlashVariable &b = stack[stack_top - 1];
     a = operation(a, b);
+    spendText(a);
     drop();
 }
 
@@ -101,9 +105,20 @@ void FlashInterpreter::runEntry(FlashVariable &result, FlashContext *context,
     int entry_top = stack_top;
     bool outermost = depth == 0;
     if (outermost) {
-        records_left = MAX_RECORDS;
+        if (frame_records_left <= 0) {
+            result = FlashVariable();
+            return;
+        }
+        records_left = std::min<long long>(MAX_RECORDS, frame_records_left);
+        frame_records_left -= records_left;
         stopped = false;
     }
+    // A list looping over a bad record would write a line per pass.
+    std::optional<LogLimit> limit;
+    if (outermost)
+        limit.emplace(
+            Flash::LOG_REPEATS,
+            "FlashInterpreter::runActions(): %d more errors of the list are not logged\n");
     if (values) {
         runFunction(result, context, actions, *values);
     } else {
@@ -115,8 +130,10 @@ void FlashInterpreter::runEntry(FlashVariable &result, FlashContext *context,
     // A list that popped below the values it found cannot give them back.
     while (stack_top > entry_top)
         stack[--stack_top] = FlashVariable();
-    if (outermost)
+    if (outermost) {
+        frame_records_left += std::max(records_left, 0LL);
         stopped = false;
+    }
 }
 
 void FlashInterpreter::runActions(FlashVariable &result, FlashContext *context,
@@ -581,7 +598,7 @@ int FlashInterpreter::runRecord(FlashVariable &result, FlashContext *context, Fl
         FlashVariable a = pop();
         StringStack<256> text = a.getStringSafe();
         text += b.getStringSafe();
-        pushSlot() = FlashVariable(text);
+        spendText(pushSlot() = FlashVariable(text));
         break;
     }
     case 0x22: {

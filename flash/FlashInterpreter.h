@@ -10,8 +10,12 @@
  *   log an error. Counts taken from the stack are cut to the values on it.
  * - Registers belong to the list, so every run of it (recursive ones too) sees the same ones;
  *   named parameters belong to the call, so each run sees its own arguments.
- * - Runs nest at most 256 deep; one entry runs at most 2^24 records, after which every open
- *   run returns undefined.
+ * - Runs nest at most 256 deep. One entry runs at most MAX_RECORDS records and the entries of
+ *   one frame (from one beginFrame to the next) MAX_FRAME_RECORDS in all; past either every
+ *   open run returns undefined, and once the frame's are spent its further entries run
+ *   nothing. Natives that copy or walk many elements spend a record per element (spend).
+ * - One entry logs each error at most Flash::LOG_REPEATS times, then counts the rest in one
+ *   error when it ends.
  */
 
 #pragma once
@@ -32,7 +36,8 @@ public:
     enum {
         STACK_SIZE = 1024,
         MAX_DEPTH = 256,
-        MAX_RECORDS = 1 << 24,
+        MAX_RECORDS = 1 << 20,
+        MAX_FRAME_RECORDS = 1 << 22,
     };
 
     explicit FlashInterpreter(Flash *movie);
@@ -63,6 +68,13 @@ public:
                   const Vector<FlashVariable> *arguments = nullptr);
     // Ends every open run at its next record, silently (the movie is going away).
     void stop() { stopped = true; }
+    // A new frame's record budget.
+    void beginFrame() { frame_records_left = MAX_FRAME_RECORDS; }
+    // Counts work done for the running list (elements a native copies) against its budget.
+    void spend(long long records) { records_left -= records; }
+    // A text that a record made costs a record per 64 bytes: a list joining long strings in a
+    // loop copies megabytes per record.
+    void spendText(const FlashVariable &value) { records_left -= value.getStringSize() >> 6; }
 
 private:
     // The last branch a run took, which a loop takes again; valid while the run's records stay.
@@ -144,5 +156,6 @@ private:
     VectorStack<FlashVariable, 32> arguments;
     int depth = 0;
     long long records_left = MAX_RECORDS;
+    long long frame_records_left = MAX_FRAME_RECORDS;
     bool stopped = false;
 };

@@ -1,6 +1,8 @@
 #include "flash/FlashObjectArray.h"
 
+#include "flash/Flash.h"
 #include "flash/FlashFunction.h"
+#include "flash/FlashInterpreter.h"
 
 #include <algorithm>
 #include <cstring>
@@ -59,11 +61,16 @@ FlashVariable flash_array_join(const FlashRef<FlashObject> &self,
                                const Vector<FlashVariable> &arguments) {
     FlashObjectArray *array = flashArray(self);
     StringStack<256> separator(arguments.size() > 0 ? arguments[0].getStringSafe().get() : ",");
+    array->spend(array->getLength());
     StringStack<256> text;
     for (int i = 0; i < array->getLength(); i++) {
         if (i > 0)
             text += separator;
         text += array->get(i).getStringSafe();
+        if (text.size() > FlashVariable::MAX_TEXT) {
+            Log::error("flash_array_join(): string is too long\n");
+            return FlashVariable();
+        }
     }
     return FlashVariable(text);
 }
@@ -96,21 +103,22 @@ FlashVariable flash_array_splice(const FlashRef<FlashObject> &self,
     for (long long i = start; i < end; i++)
         removed->append(array->get(int(i)));
     array->remove(int(start), int(end - start));
-    int at = int(start);
+    // The items are gathered first (an array spliced into itself is copied as it was), so that
+    // the elements after start move once.
+    Vector<FlashVariable> values;
     for (int a = 2; a < arguments.size(); a++) {
-        const FlashObjectArray *items = arguments[a].isObject() ? flashArrayOf(arguments[a].getObject())
-                                                                : nullptr;
+        const FlashObjectArray *items =
+            arguments[a].isObject() ? flashArrayOf(arguments[a].getObject()) : nullptr;
         if (items == nullptr) {
-            at += array->insert(at, arguments[a], "flash_array_splice");
+            values.append(arguments[a]);
             continue;
         }
-        // Copied first: an array spliced into itself.
-        Vector<FlashVariable> values;
-        for (int i = 0; i < items->getLength(); i++)
+        array->spend(items->getLength());
+        const int limit = FlashObjectArray::MAX_LENGTH;
+        for (int i = 0; i < items->getLength() && values.size() <= limit; i++)
             values.append(items->get(i));
-        for (const FlashVariable &value : values)
-            at += array->insert(at, value, "flash_array_splice");
     }
+    array->insert(int(start), values, "flash_array_splice");
     return FlashVariable(kept);
 }
 
@@ -132,6 +140,7 @@ FlashVariable flash_array_concat(const FlashRef<FlashObject> &self, FlashContext
 
 void flash_array_reverse(const FlashRef<FlashObject> &self) {
     FlashObjectArray *array = flashArray(self);
+    array->spend(array->getLength());
     for (int i = 0, j = array->getLength() - 1; i < j; i++, j--)
         std::swap(array->get(i), array->get(j));
 }
@@ -189,8 +198,27 @@ int FlashObjectArray::setLength(int value, const char *who) {
     return 1;
 }
 
+// Element copies are work of the running list: a loop of concats would otherwise copy a million
+// elements per record.
+void FlashObjectArray::spend(long long elements) const {
+    Flash *movie = getMovie();
+    if (movie != nullptr && movie->getInterpreter() != nullptr)
+        movie->getInterpreter()->spend(elements);
+}
+
+// Growing doubles the storage (up to MAX_LENGTH elements), so that n appends or inserts copy
+// O(n) elements, not O(n^2); an explicit length sizes the storage exactly.
+void FlashObjectArray::reserveFor(int count) {
+    const int needed = std::min(length + count, int(MAX_LENGTH));
+    if (needed <= elements.capacity())
+        return;
+    elements.allocate(std::min(std::max(2 * elements.capacity(), needed), int(MAX_LENGTH)));
+}
+
 int FlashObjectArray::append(const FlashVariable &value, const char *who) {
     int index = length;
+    spend(1);
+    reserveFor(1);
     if (!setLength(index + 1, who))
         return 0;
     elements[index] = value;
@@ -200,6 +228,7 @@ int FlashObjectArray::append(const FlashVariable &value, const char *who) {
 void FlashObjectArray::remove(int index, int count) {
     if (count <= 0)
         return;
+    spend(length - index);
     for (int i = index; i + count < length; i++)
         elements[i] = std::move(elements[i + count]);
     for (int i = length - count; i < length; i++)
@@ -207,14 +236,21 @@ void FlashObjectArray::remove(int index, int count) {
     length -= count;
 }
 
-int FlashObjectArray::insert(int index, const FlashVariable &value, const char *who) {
-    FlashVariable kept = value;
-    if (!setLength(length + 1, who))
+int FlashObjectArray::insert(int index, const Vector<FlashVariable> &values, const char *who) {
+    const int count = std::min(values.size(), MAX_LENGTH - length);
+    if (count < values.size())
+        Log::error("%s(): bad length %lld\n", who, static_cast<long long>(length) + values.size());
+    if (count <= 0)
         return 0;
-    for (int i = length - 1; i > index; i--)
-        elements[i] = std::move(elements[i - 1]);
-    elements[index] = std::move(kept);
-    return 1;
+    spend(length - index + count);
+    reserveFor(count);
+    const int moved = length - index;
+    setLength(length + count, who);
+    for (int i = moved - 1; i >= 0; i--)
+        elements[index + count + i] = std::move(elements[index + i]);
+    for (int i = 0; i < count; i++)
+        elements[index + i] = values[i];
+    return count;
 }
 
 StringStack<256> FlashObjectArray::getText() const {
@@ -223,13 +259,18 @@ StringStack<256> FlashObjectArray::getText() const {
             flash_array_texts.end())
         return StringStack<256>();
     flash_array_texts.append(this);
+    spend(length);
     StringStack<256> text;
-    for (int i = 0; i < length; i++) {
+    for (int i = 0; i < length && text.size() <= FlashVariable::MAX_TEXT; i++) {
         if (i > 0)
             text += ",";
         text += elements[i].getStringSafe();
     }
     flash_array_texts.resize(flash_array_texts.size() - 1);
+    if (text.size() > FlashVariable::MAX_TEXT) {
+        Log::error("FlashObjectArray::getText(): string is too long\n");
+        text.clear();
+    }
     return text;
 }
 

@@ -8,7 +8,8 @@
  * count as 0, and slice and splice bounds are clamped to the elements.
  *
  * The text joins the elements' texts with ","; inside its own text an array reads as "", and
- * texts nest at most MAX_TEXT_DEPTH arrays deep.
+ * texts nest at most MAX_TEXT_DEPTH arrays deep. A text (or a "join") longer than
+ * FlashVariable::MAX_TEXT is logged and gives "" (undefined).
  */
 
 #pragma once
@@ -41,10 +42,15 @@ public:
     int append(const FlashVariable &value, const char *who = "FlashObjectArray::append");
     // Removes count elements from index (both within the length).
     void remove(int index, int count);
-    // Inserts before index (within 0..length); 0 when the array would grow past MAX_LENGTH.
-    int insert(int index, const FlashVariable &value, const char *who);
+    // Inserts the values before index (within 0..length), as many as fit within MAX_LENGTH
+    // (logging "<who>(): bad length N" when not all do); the number inserted.
+    int insert(int index, const Vector<FlashVariable> &values, const char *who);
+    // Counts elements walked or copied as records of the movie's running list.
+    void spend(long long elements) const;
 
 private:
+    void reserveFor(int count);
+
     Vector<FlashVariable> elements;
     int length = 0;
 };

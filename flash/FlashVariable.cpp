@@ -6,9 +6,10 @@
 #include "flash/FlashObjectNumber.h"
 #include "flash/FlashObjectString.h"
 
-#include <cmath>
 #include <bit>
+#include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <utility>
 
 namespace {
@@ -33,11 +34,21 @@ long double extended(const FlashVariable &v) {
 
 } // namespace
 
-FlashVariable::FlashVariable(const String &value) : type(TYPE_STRING) {
+FlashVariable::FlashVariable(const String &value) {
+    if (value.size() > MAX_TEXT) {
+        Log::error("FlashVariable::FlashVariable(): string is too long\n");
+        return;
+    }
+    type = TYPE_STRING;
     makeString() = value;
 }
 
-FlashVariable::FlashVariable(const char *value) : type(TYPE_STRING) {
+FlashVariable::FlashVariable(const char *value) {
+    if (std::strlen(value) > size_t(MAX_TEXT)) {
+        Log::error("FlashVariable::FlashVariable(): string is too long\n");
+        return;
+    }
+    type = TYPE_STRING;
     makeString() = value;
 }
 

@@ -18,6 +18,8 @@
  *   object) is undefined.
  * Numbers become ints by truncation toward zero, wrapped modulo 2^32; NaN and the infinities
  * give 0.
+ * A text longer than MAX_TEXT bytes makes an undefined value instead of a string (logged): a
+ * list that doubles a string in a loop would otherwise take the process's memory.
  */
 
 #pragma once
@@ -48,6 +50,8 @@ public:
         TYPE_UNDEFINED,
         NUM_TYPES,
     };
+
+    static constexpr int MAX_TEXT = 1 << 24;
 
     FlashVariable() = default;
     explicit FlashVariable(int value) : type(TYPE_INT) { slot = intSlot(value); }
@@ -107,6 +111,8 @@ public:
     double getDouble() const { return std::bit_cast<double>(slot); }
     // The text of a string value (empty for other kinds).
     const char *getString() const { return string ? string->get() : ""; }
+    // The bytes of a string value's text (0 for other kinds).
+    int getStringSize() const { return type == TYPE_STRING && string ? string->size() : 0; }
     const FlashRef<FlashObject> &getObject() const { return object; }
 
     // Conversions.

@@ -45,12 +45,14 @@ inline void fuzzFractureCheck(const BodyFracture &body) {
         FUZZ_CHECK(body.getObject()->isEnabled(0) == !body.isBroken());
 }
 
-// A whole body breaks in two when its hull allows; the pieces keep the rules.
+// A whole body breaks in two when its hull allows; the pieces keep the rules. An element may
+// list pieces of a body it does not mark broken: the two new pieces join them.
 inline void fuzzFractureBreak(BodyFracture &body) {
     if (body.isBroken())
         return;
     body.setThreshold(0.0f);
+    const int before = body.getNumPieces();
     if (body.createSlicePieces(vec3(0.1f, 0.0f, 0.0f), vec3(1.0f, 0.2f, 0.1f)))
-        FUZZ_CHECK(body.getNumPieces() == 2);
+        FUZZ_CHECK(body.getNumPieces() == before + 2);
     fuzzFractureCheck(body);
 }

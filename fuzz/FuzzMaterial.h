@@ -1,10 +1,13 @@
 /* FuzzMaterial: the library material that the material targets read children of, made once:
  * named "base", with a toggle and a switch state, a constant, a slider and an array parameter,
- * an image texture and a shader, and found by that name while the process runs.
+ * an image texture and a shader, and found by that name while the process runs. The engine's
+ * null render manager is published first: materials name their textures through it, and
+ * without one every texture of an input was refused before it was read.
  */
 #pragma once
 
 #include "corelib/Xml.h"
+#include "fuzz/FuzzRenderManager.h"
 #include "render/core/Material.h"
 
 #include <cstring>
@@ -12,6 +15,7 @@
 class FuzzMaterial {
 public:
     static Material &base() {
+        fuzzRenderManager();
         static FuzzMaterial fuzz;
         return fuzz.material;
     }

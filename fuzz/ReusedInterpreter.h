@@ -38,6 +38,8 @@ public:
         interpreter.clear();
         return interpreter;
     }
+    // The interpreter as the running input left it.
+    Interpreter &current() { return interpreter; }
 
 private:
     Interpreter interpreter;

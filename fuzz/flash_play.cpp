@@ -3,8 +3,10 @@
 // pointer's x and y in movie pixels, then the button in the top bit and a key in the low
 // seven: 0 none, 1..31 a named engine key from 256 on, others the code itself), then the
 // movie's data after its 8-byte header. A loaded movie runs the eight steps, each a render
-// with the pointer and an update with the key queued; then it is cleared.
+// with the pointer and an update with the key queued; then it is cleared. The engine object
+// reaches the interpreters and console of a host (fuzz/FuzzFlashHost.h).
 #include "fuzz/FuzzFlash.h"
+#include "fuzz/FuzzFlashHost.h"
 #include "render/core/NULLFlash.h"
 
 #include <cstdint>
@@ -23,6 +25,8 @@ struct PlayStep {
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
+    static FuzzFlashHost host;
+    host.reset();
     FuzzInput input(data, size);
     int version = input.byte();
     PlayStep steps[PLAY_STEPS];

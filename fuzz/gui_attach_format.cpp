@@ -1,7 +1,8 @@
 // Fuzz target of attachment formats: after two option bytes (multiplier, flags) and four
 // values of four bytes, the rest is a format that a slider and a spin box then use to write
 // the values into an attached label and edit line. A format the exchange cannot use falls
-// back to "%d"; every value writes some text.
+// back to "%d"; every value writes some text, except where the format itself writes none for
+// the value 0 (an integer conversion of precision 0, as in C).
 
 #include "fuzz/FuzzInput.h"
 #include "gui/WidgetAttach.h"
@@ -46,12 +47,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     spinbox.addAttach(&line, format.c_str(), multiplier, flags);
     FUZZ_CHECK(WidgetAttach::isFormat(slider.getAttachFormat(0)));
     FUZZ_CHECK(std::strcmp(slider.getAttachFormat(0), label.getAttachFormat(0)) == 0);
+    const bool zero_is_empty = WidgetAttach::format(slider.getAttachFormat(0), 0.0)[0] == '\0';
     for (int value : values) {
         slider.setValue(value);
         FUZZ_CHECK(slider.getValue() == value);
-        FUZZ_CHECK(label.getText()[0] != '\0');
+        FUZZ_CHECK(label.getText()[0] != '\0' || zero_is_empty);
         spinbox.setValue(value);
-        FUZZ_CHECK(line.getText()[0] != '\0');
+        FUZZ_CHECK(line.getText()[0] != '\0' || zero_is_empty);
     }
     return 0;
 }

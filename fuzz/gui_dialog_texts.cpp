@@ -3,7 +3,9 @@
 // small tree made in the temporary directory (its current directory). Every colour stays in
 // 0..1, the web colour is six or eight hexadecimal digits that read back to themselves, the
 // palette text lists 16 entries of "#" and six or eight digits; the file dialog keeps a tab on
-// an existing directory, and its tabs as text restore themselves.
+// an existing directory, and its tabs as text restore themselves. The dialogs take C strings,
+// so a line ends at its first NUL byte. The current directory is the tree's only while an
+// input runs: libFuzzer reads its corpus by relative paths between inputs.
 
 #include "corelib/Dir.h"
 #include "fuzz/FuzzInput.h"
@@ -17,6 +19,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <unistd.h>
 
 namespace {
 
@@ -39,11 +42,28 @@ std::vector<std::string> dialogLines(const std::string &input, size_t count) {
     }
     lines.push_back(at <= input.size() ? input.substr(at) : "");
     lines.resize(count);
+    for (std::string &line : lines)
+        line.resize(std::strlen(line.c_str()));
     return lines;
 }
 
-// A tree to browse: a.png, b.TGA, sub/c.txt, .hidden, under the temporary directory.
-void dialogTree() {
+// The tree's directory while it lives; the directory it found afterwards.
+class DialogDirectory {
+public:
+    explicit DialogDirectory(const std::string &root) {
+        FUZZ_CHECK(getcwd(found, sizeof(found)) != nullptr);
+        FUZZ_CHECK(Dir::chdir(root.c_str()));
+    }
+    ~DialogDirectory() { FUZZ_CHECK(Dir::chdir(found)); }
+    DialogDirectory(const DialogDirectory &) = delete;
+    DialogDirectory &operator=(const DialogDirectory &) = delete;
+
+private:
+    char found[4096];
+};
+
+// A tree to browse: a.png, b.TGA, sub/c.txt, .hidden, under the temporary directory; its path.
+std::string dialogTree() {
     const char *tmp = std::getenv("TMPDIR");
     const std::string root = std::string(tmp && *tmp ? tmp : "/tmp") + "/fuzz_dialog_tree";
     Dir::mkdir(root.c_str());
@@ -52,7 +72,7 @@ void dialogTree() {
         if (FILE *file = std::fopen((root + name).c_str(), "wb"))
             std::fclose(file);
     }
-    FUZZ_CHECK(Dir::chdir(root.c_str()));
+    return root;
 }
 
 } // namespace
@@ -61,9 +81,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     // The dialog and its font are made once per process.
     static NULLGui gui;
     static WidgetDialogColor dialog(&gui);
-    static const int tree = (dialogTree(), 1);
+    static const std::string tree = dialogTree();
+    DialogDirectory directory(tree);
     static WidgetDialogFile files(&gui);
-    (void)tree;
     const std::vector<std::string> lines =
         dialogLines(std::string(reinterpret_cast<const char *>(data), size), 4);
     const std::string &web = lines[0], &palette = lines[1];

@@ -97,7 +97,8 @@ void WidgetEditLine::setText(const char *str) {
     for (const char *s = str ? str : ""; *s && int(characters.size()) < capacity - 1;) {
         unsigned int code;
         s += String::utf8ToUnicode(s, code);
-        if (code != '\n' && code != '\r')
+        // A zero decoded from an overlong sequence (C0 C0) would end the text early.
+        if (code != '\n' && code != '\r' && code != 0)
             characters.push_back(code);
     }
     characters.push_back(0);

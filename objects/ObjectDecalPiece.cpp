@@ -23,6 +23,7 @@
 #include "world/NodeWorld.h"
 
 #include <algorithm>
+#include <cmath>
 #include <new>
 
 namespace {
@@ -501,6 +502,11 @@ int ObjectDecalPiece::load_vertices(const Xml *xml, Vector<ObjectDecalVertex> &l
     child->getFloatArrayData(values);
     if (num < 0 || num > MAX_VERTEX || values.size() != num * 15) {
         Log::error("ObjectDecalPiece::loadWorld(): bad number of vertices %d\n", num);
+        return 0;
+    }
+    // A value beyond the float range would be saved as "inf", which reads back as another.
+    if (!std::all_of(values.begin(), values.end(), [](float v) { return std::isfinite(v); })) {
+        Log::error("ObjectDecalPiece::loadWorld(): bad vertices\n");
         return 0;
     }
     loaded.resize(num);

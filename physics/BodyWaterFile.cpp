@@ -73,10 +73,12 @@ int waterBounded(const std::vector<float> &array) {
     return waterBounded(array.data(), array.size());
 }
 
-// The grid's sizes and values: sizes of at most MAX_NODES nodes, positive finite steps and
-// finite offsets and volume.
+// The grid's sizes and values: sizes of at most MAX_NODES nodes in all and along each side (an
+// empty grid of 0 by 2^30 would still walk its rows), positive finite steps and finite offsets
+// and volume.
 int waterGridFits(int size_x, int size_y, const float values[5]) {
-    if (size_x < 0 || size_y < 0 || (long long)size_x * size_y > BodyWater::MAX_NODES ||
+    if (size_x < 0 || size_y < 0 || size_x > BodyWater::MAX_NODES ||
+        size_y > BodyWater::MAX_NODES || (long long)size_x * size_y > BodyWater::MAX_NODES ||
         !isFinite(values, 5))
         return 0;
     return (long long)size_x * size_y == 0 || (values[0] > 0.0f && values[1] > 0.0f);

@@ -15,13 +15,19 @@ const Xml *reverb_child(const Xml *xml, const char *name) {
     return xml->isChild(name) ? xml->getChild(name) : nullptr;
 }
 
-// A vector key is taken only when it holds exactly three numbers.
-void reverb_load_vector(const Xml *xml, const char *name, vec3 &value) {
+// A vector key is taken only when it holds exactly three numbers; 0 (logged) when one of them
+// lies beyond the float range, which would be saved as a text no reader takes back.
+int reverb_load_vector(const Xml *xml, const char *name, vec3 &value) {
     vec3 read;
-    if (const Xml *child = reverb_child(xml, name)) {
-        if (child->getFloatArrayData(&read.x, 3))
-            value = read;
+    const Xml *child = reverb_child(xml, name);
+    if (child == nullptr || !child->getFloatArrayData(&read.x, 3))
+        return 1;
+    if (!std::isfinite(read.x) || !std::isfinite(read.y) || !std::isfinite(read.z)) {
+        Log::error("SoundReverb::loadWorld(): bad %s\n", name);
+        return 0;
     }
+    value = read;
+    return 1;
 }
 
 // Written when a component differs from the default by 1e-6 or more (or is NaN).
@@ -45,12 +51,14 @@ void reverb_save_vector(Xml *xml, const char *name, const vec3 &value, float def
 // The size goes through setSize whether or not the element holds one; the threshold is kept
 // as read.
 int SoundReverb::loadWorld(const Xml *xml) {
+    vec3 read_size = size, read_threshold = threshold;
+    if (!reverb_load_vector(xml, "size", read_size) ||
+        !reverb_load_vector(xml, "threshold", read_threshold))
+        return 0;
     if (const Xml *child = reverb_child(xml, "reverb_mask"))
         reverb_mask = child->getIntData();
-    vec3 read_size = size;
-    reverb_load_vector(xml, "size", read_size);
     setSize(read_size);
-    reverb_load_vector(xml, "threshold", threshold);
+    threshold = read_threshold;
     for (int i = 0; i < NUM_PARAMETERS; i++) {
         if (const Xml *child = reverb_child(xml, PARAMETERS[i].name))
             set_parameter(i, child->getFloatData());

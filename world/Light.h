@@ -132,6 +132,10 @@ protected:
     // Ellipsoid radii, each at least 0 (NaN gives 0), with the box of the radii and the
     // sphere of the largest as bounds.
     void set_ellipsoid(vec3 &radius, const vec3 &value);
+    // Whether every number of the child's text (when there is the child) lies within the float
+    // range; logs "<function>(): bad <name>" otherwise. A number beyond it would be saved as
+    // "inf", which reads back as another value.
+    static int is_finite_child(const Xml *xml, const char *name, const char *function);
 
 private:
     float visible_fade(float distance) const;

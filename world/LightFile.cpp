@@ -14,7 +14,9 @@
 #include "corelib/Xml.h"
 #include "render/resources/StateStream.h"
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 
 namespace {
 
@@ -132,7 +134,31 @@ void light_save_vector(Xml *xml, const char *name, const Vector &value,
 
 } // namespace
 
+int Light::is_finite_child(const Xml *xml, const char *name, const char *function) {
+    if (!xml->isChild(name))
+        return 1;
+    Vector<float> values;
+    xml->getChild(name)->getFloatArrayData(values);
+    for (float value : values) {
+        if (!std::isfinite(value)) {
+            Log::error("%s(): bad %s\n", function, name);
+            return 0;
+        }
+    }
+    return 1;
+}
+
 int Light::loadWorld(const Xml *xml) {
+    auto finite = [xml](const char *name) {
+        return is_finite_child(xml, name, "Light::loadWorld");
+    };
+    auto finite_keys = [&finite](const auto &keys) {
+        return std::all_of(std::begin(keys), std::end(keys),
+                           [&finite](const LightFloatKey &key) { return finite(key.name); });
+    };
+    if (!finite("color") || !finite("shadow_offset") || !finite_keys(LIGHT_TERM_KEYS) ||
+        !finite_keys(LIGHT_SHADOW_KEYS))
+        return 0;
     light_load_ints(this, xml, LIGHT_MASK_KEYS);
     light_load_vector(xml, "color", color);
     light_load_floats(this, xml, LIGHT_TERM_KEYS);

@@ -54,6 +54,8 @@ Node *LightOmni::clone() const {
 
 // The bounds are refreshed from the current radii even without a radius key.
 int LightOmni::loadWorld(const Xml *xml) {
+    if (!is_finite_child(xml, "radius", "LightOmni::loadWorld"))
+        return 0;
     vec3 read = radius;
     if (xml->isChild("radius") && !xml->getChild("radius")->getFloatArrayData(&read.x, 3))
         read = radius;

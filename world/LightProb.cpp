@@ -207,7 +207,11 @@ Node *LightProb::clone() const {
 \******************************************************************************/
 
 // A coefficient text of another length is reported by the reader; the values it lacks are 0.
+// A radius or coefficient beyond the float range refuses the element.
 int LightProb::loadWorld(const Xml *xml) {
+    if (!is_finite_child(xml, "coefficients", "LightProb::loadWorld") ||
+        !is_finite_child(xml, "radius", "LightProb::loadWorld"))
+        return 0;
     vec3 read = radius;
     if (xml->isChild("radius") && !xml->getChild("radius")->getFloatArrayData(&read.x, 3))
         read = radius;

@@ -87,6 +87,10 @@ Node *LightProj::clone() const {
 }
 
 int LightProj::loadWorld(const Xml *xml) {
+    for (const char *name : {"radius", "fov", "znear"}) {
+        if (!is_finite_child(xml, name, "LightProj::loadWorld"))
+            return 0;
+    }
     if (xml->isChild("radius"))
         setRadius(xml->getChild("radius")->getFloatData());
     if (xml->isChild("fov"))

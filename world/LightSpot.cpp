@@ -44,6 +44,8 @@ Node *LightSpot::clone() const {
 }
 
 int LightSpot::loadWorld(const Xml *xml) {
+    if (!is_finite_child(xml, "radius", "LightSpot::loadWorld"))
+        return 0;
     if (xml->isChild("radius"))
         setRadius(xml->getChild("radius")->getFloatData());
     return Light::loadWorld(xml);

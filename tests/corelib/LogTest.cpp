@@ -1,6 +1,7 @@
 // The log file, escaping and the fan-out of one report to its sinks.
 
 #include "corelib/Log.h"
+#include "corelib/LogLimit.h"
 #include "corelib/String.h"
 #include "tests/support/LogFiles.h"
 #include "tests/support/LogRecorder.h"
@@ -211,6 +212,36 @@ TEST(Log, WithoutAMessageListReportsSkipIt) {
     CaptureStderr();
     Log::error("no list\n");
     EXPECT_EQ(GetCapturedStderr(), "no list\n");
+}
+
+// Within a limit each warning or error format goes out `repeats` times, whatever its arguments,
+// and only while every limit around it takes it too; the held-back reports are counted in one
+// summary when the scope closes, itself a report of the limits around. Messages always go out,
+// and outside every limit nothing is held back.
+TEST(Log, ALimitHoldsBackRepeatsAndCountsThem) {
+    LogRecorder console;
+    CaptureStdout();
+    CaptureStderr();
+    {
+        LogLimit outer(1, "outer: %d held\n");
+        {
+            LogLimit inner(2, "inner: %d held\n");
+            for (int i = 0; i < 5; i++) {
+                Log::error("bad offset %d\n", i);
+                Log::warning("odd\n");
+                Log::message("step %d\n", i);
+            }
+        }
+        Log::error("bad offset %d\n", 9);
+        Log::error("bad offset %d\n", 10);
+    }
+    Log::error("bad offset %d\n", 11);
+    GetCapturedStderr();
+    GetCapturedStdout();
+    EXPECT_EQ(console.texts("e"), (std::vector<std::string>{"bad offset 0\n", "inner: 6 held\n",
+                                                            "outer: 4 held\n", "bad offset 11\n"}));
+    EXPECT_EQ(console.texts("w"), std::vector<std::string>{"odd\n"});
+    EXPECT_EQ(console.texts("m").size(), 5u);
 }
 
 } // namespace

@@ -312,8 +312,9 @@ TEST(FlashInterpreter, ListsWriteTheirLines) {
 }
 
 // Budgets: an endless loop stops with its error and the next list still runs; recursion stops
-// at its depth; pushes past the stack are dropped; registers past a DoAction's four store
-// nothing; every entry leaves the stack as it found it.
+// at its depth; pushes past the stack are dropped (their error logged a bounded number of
+// times); registers past a DoAction's four store nothing; every entry leaves the stack as it
+// found it.
 TEST(FlashInterpreter, BudgetsStopRunawayLists) {
     SwfFolder folder("flash_budgets");
     writeLists(folder, "budgets.swf",
@@ -336,12 +337,45 @@ TEST(FlashInterpreter, BudgetsStopRunawayLists) {
     EXPECT_EQ(lines[2],
               (std::vector<std::string>{"FlashInterpreter::runActions(): recursion is too deep",
                                         "undefined", "255"}));
-    ASSERT_EQ(lines[3].size(), 2000u - 1024u + 1u + 1u);
-    EXPECT_EQ(lines[3].front(), "FlashInterpreter::runActions(): stack overflow");
+    // 977 pushes overflow: the first Flash::LOG_REPEATS are logged and the rest counted.
+    std::vector<std::string> overflows(Flash::LOG_REPEATS,
+                                       "FlashInterpreter::runActions(): stack overflow");
+    overflows.push_back("1023");
+    overflows.push_back(
+        "FlashInterpreter::runActions(): " + std::to_string(2000 - 1024 + 1 - Flash::LOG_REPEATS) +
+        " more errors of the list are not logged");
     // The Trace pops the last value that fit, 1023.
-    EXPECT_EQ(lines[3].back(), "1023");
+    EXPECT_EQ(lines[3], overflows);
     EXPECT_EQ(lines[4], (std::vector<std::string>{
                             "FlashInterpreter::runActions(): bad register 255", "undefined"}));
+    EXPECT_EQ(movie.getInterpreter()->getStackTop(), 0);
+}
+
+// The entries of one frame share a budget of MAX_FRAME_RECORDS records: once endless loops
+// have spent it, the frame's further entries run nothing, silently, and the next frame runs
+// them again.
+TEST(FlashInterpreter, AFrameBudgetBoundsAllItsEntries) {
+    SwfFolder folder("flash_frame_budget");
+    writeLists(folder, "frame.swf", {"a.label('top').jump('top')", "a.push('ran').op('Trace')"});
+    RecordingMovie movie;
+    LogRecorder log;
+    ASSERT_TRUE(movie.load(folder.path("frame.swf").c_str())) << log.errors;
+    FlashFrame *frame = movie.getRootSprite()->getFrame(0);
+    FlashRef<FlashObject> root = movie.getRootObject();
+    auto run = [&](int list) {
+        log.clear();
+        FlashVariable result;
+        root->getContext()->runActions(result, frame->getActions(list), root);
+        return log.texts("e");
+    };
+    const int loops = FlashInterpreter::MAX_FRAME_RECORDS / FlashInterpreter::MAX_RECORDS;
+    for (int i = 0; i < loops; i++)
+        EXPECT_EQ(run(0), std::vector<std::string>{"FlashInterpreter::runActions(): too many "
+                                                   "actions\n"});
+    EXPECT_EQ(run(1), std::vector<std::string>{});
+    EXPECT_EQ(run(0), std::vector<std::string>{});
+    movie.getInterpreter()->beginFrame();
+    EXPECT_EQ(run(1), std::vector<std::string>{"ran\n"});
     EXPECT_EQ(movie.getInterpreter()->getStackTop(), 0);
 }
 

@@ -446,6 +446,26 @@ open('tree.swf', 'wb').write(w.movie([sprite, w.place_object2(1, 5), w.show_fram
                           "Flash::getPathObject(): too many objects\n");
 }
 
+// A button that places itself twice makes a binary tree 64 deep for its bounds: the walk stops
+// at the depth and after as many visits as the sprites' walks make, each reported once.
+TEST_F(FlashMovieTest, SelfPlacingButtonsStopAtTheVisitLimit) {
+    folder->python(R"(
+records = [w.button_record(1, 9, 1), w.button_record(1, 9, 2)]
+button = w.define_button(9, records, b'')
+open('button.swf', 'wb').write(w.movie([button, w.place_object2(1, 9), w.show_frame(), w.end()],
+                                       version=6))
+)");
+    RecordingMovie movie;
+    ASSERT_TRUE(movie.load(folder->path("button.swf").c_str())) << log.errors;
+    FlashInstance *top = movie.getRootSprite()->getFrame(0)->getInstance(1);
+    FlashRect bounds;
+    movie.getCharacter(9)->getBounds(bounds, top);
+    movie.getCharacter(9)->getBounds(bounds, top);
+    EXPECT_EQ(bounds, FlashRect());
+    EXPECT_EQ(log.errors, "FlashCharacterSprite::getBounds(): instances are nested too deep\n"
+                          "FlashCharacterSprite::getBounds(): too many instances\n");
+}
+
 // Every instance path has one object: the same instance twice, and the same name, character
 // and depth in another frame, give the same object; another path another one.
 TEST_F(FlashMovieTest, OneObjectForEveryInstancePath) {

@@ -324,6 +324,82 @@ TEST(FlashValueObjects, ArrayLengthsAndElements) {
     EXPECT_EQ(static_cast<FlashObjectArray *>(refused.get())->getLength(), 0);
 }
 
+// Appends and inserts one at a time fill an array up to MAX_LENGTH (a million appends copy
+// each element a few times, not a million times), keep what shortening left in the storage,
+// and refuse the element past the limit.
+TEST(FlashValueObjects, ArraysFillByAppendsToTheirLimit) {
+    LogRecorder log;
+    FlashObjectArray *array = new FlashObjectArray(nullptr, nullptr);
+    FlashRef<FlashObject> kept(array);
+    for (int i = 0; i < FlashObjectArray::MAX_LENGTH / 2; i++)
+        ASSERT_EQ(array->append(FlashVariable(i)), 1);
+    array->setLength(2, "shorten");
+    ASSERT_EQ(array->insert(1, valueList({FlashVariable("x")}), "insert"), 1);
+    EXPECT_EQ(std::string(array->getText().get()), "0,x,1");
+    array->setLength(4, "lengthen");
+    EXPECT_EQ(valueShown(array->get(3)), "int:3");
+    while (array->getLength() < FlashObjectArray::MAX_LENGTH)
+        ASSERT_EQ(array->insert(array->getLength(), valueList({FlashVariable(7)}), "insert"), 1);
+    EXPECT_EQ(log.errors, "");
+    EXPECT_EQ(array->append(FlashVariable(1), "flash_array_push"), 0);
+    EXPECT_EQ(log.errors, "flash_array_push(): bad length 1048577\n");
+    EXPECT_EQ(valueShown(array->get(0)), "int:0");
+    EXPECT_EQ(valueShown(array->get(FlashObjectArray::MAX_LENGTH - 1)), "int:7");
+}
+
+// A splice inserts its items in one move of the elements after its start (half a million into
+// the middle of half a million move each element once); past MAX_LENGTH it inserts what fits
+// and logs once.
+TEST(FlashValueObjects, SplicesInsertTheirItemsAtOnce) {
+    LogRecorder log;
+    const int half = FlashObjectArray::MAX_LENGTH / 2;
+    Vector<FlashVariable> count = valueList({FlashVariable(half)});
+    FlashObjectArray *array = new FlashObjectArray(nullptr, &count);
+    FlashRef<FlashObject> kept(array);
+    FlashRef<FlashObject> items(new FlashObjectArray(nullptr, &count));
+    array->get(0) = FlashVariable("first");
+    array->get(1) = FlashVariable("second");
+    FlashVariable result;
+    array->runFunction(result, "splice", nullptr,
+                       valueList({FlashVariable(1), FlashVariable(0), FlashVariable(items)}));
+    EXPECT_EQ(array->getLength(), 2 * half);
+    EXPECT_EQ(valueShown(array->get(0)), "string:first");
+    EXPECT_EQ(valueShown(array->get(half + 1)), "string:second");
+    EXPECT_EQ(log.errors, "");
+    array->runFunction(result, "splice", nullptr,
+                       valueList({FlashVariable(0), FlashVariable(1), FlashVariable(7),
+                                  FlashVariable(8), FlashVariable(9)}));
+    EXPECT_EQ(array->getLength(), FlashObjectArray::MAX_LENGTH);
+    EXPECT_EQ(valueShown(array->get(0)), "int:7");
+    EXPECT_EQ(valueShown(array->get(1)), "undefined:undefined");
+    EXPECT_EQ(log.errors, "flash_array_splice(): bad length 1048578\n");
+}
+
+// A text longer than FlashVariable::MAX_TEXT makes no string value, and a join that would make
+// one is refused: a list doubling a string, or joining a million elements with a long
+// separator, would otherwise take the process's memory.
+TEST(FlashValueObjects, TextsPastTheLimitAreRefused) {
+    LogRecorder log;
+    const std::string longest(FlashVariable::MAX_TEXT, 'a');
+    EXPECT_TRUE(FlashVariable(longest.c_str()).isString());
+    EXPECT_TRUE(FlashVariable(String((longest + "a").c_str())).isUndefined());
+    EXPECT_EQ(log.errors, "FlashVariable::FlashVariable(): string is too long\n");
+    const std::string separator(1 << 14, ',');
+    for (int count : {1000, 1024}) {
+        log.clear();
+        Vector<FlashVariable> length = valueList({FlashVariable(count)});
+        FlashRef<FlashObject> array(new FlashObjectArray(nullptr, &length));
+        FlashVariable result;
+        array->runFunction(result, "join", nullptr, valueList({FlashVariable(separator.c_str())}));
+        const long long size = 9LL * count + (1LL << 14) * (count - 1);
+        EXPECT_EQ(result.isString(), size <= FlashVariable::MAX_TEXT) << count;
+        EXPECT_EQ(result.getStringSize(), size <= FlashVariable::MAX_TEXT ? size : 0) << count;
+        EXPECT_EQ(log.errors, size <= FlashVariable::MAX_TEXT
+                                  ? ""
+                                  : "flash_array_join(): string is too long\n");
+    }
+}
+
 // Numbers and strings become fresh wrappers; a function gives its list and has a prototype.
 TEST(FlashValueObjects, WrappersAndFunctions) {
     FlashRef<FlashObject> number = FlashVariable(2.5).getObjectSafe(nullptr);

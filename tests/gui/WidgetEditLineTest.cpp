@@ -179,6 +179,9 @@ TEST_F(WidgetEditLineTest, CapacityAndSetText) {
     EXPECT_STREQ(line.getText(), "abcd");
     line.setText(nullptr);
     EXPECT_STREQ(line.getText(), "");
+    // A zero decoded from an overlong sequence is no character, as in an edit text.
+    line.setText("\xc0\xc0" "ab");
+    EXPECT_STREQ(line.getText(), "ab");
 
     line.setText("abcd");
     EXPECT_EQ(line.getSelection(), -1);

@@ -549,6 +549,10 @@ TEST_F(ObjectDecalPieceTest, BadElementsAreRefused) {
         {"<decal><object surface=\"0\">" + id +
              "</object><vertex num_vertex=\"2\">1 2 3</vertex></decal>",
          "ObjectDecalPiece::loadWorld(): bad number of vertices 2\n"},
+        // Beyond the float range: it would be saved as "inf", which reads back as another.
+        {"<decal><object surface=\"0\">" + id +
+             "</object><vertex num_vertex=\"1\">1 2 1e39 0 0 0 1 0 0 1 1 1 0 0 1</vertex></decal>",
+         "ObjectDecalPiece::loadWorld(): bad vertices\n"},
         {"<decal><object surface=\"0\">" + id + "</object>" + vertex +
              "<indices num_indices=\"3\">0 0 1</indices></decal>",
          "ObjectDecalPiece::loadWorld(): bad index 1\n"},

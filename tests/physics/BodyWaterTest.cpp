@@ -555,6 +555,20 @@ TEST_F(WaterTest, StatesWithValuesBeyondAnyWaterAreRefused) {
             EXPECT_EQ(waterBytes(*water), before);
         }
     }
+    // Each side is bounded, not only the node count: an empty grid of 0 by 2^30 nodes would
+    // walk its rows a billion times.
+    const int sides[][2] = {{0, 1851878512}, {1851878512, 0}, {0, 65537}, {65537, 0}};
+    for (const auto &side : sides) {
+        std::string bad = state;
+        std::memcpy(&bad[30], &side[0], 4);
+        std::memcpy(&bad[34], &side[1], 4);
+        log.clear();
+        EXPECT_EQ(restoreBytes(*water, bad), 0);
+        EXPECT_EQ(log.texts("e"), std::vector<std::string>{"BodyWater::restoreState(): bad grid " +
+                                                           std::to_string(side[0]) + " x " +
+                                                           std::to_string(side[1]) + "\n"});
+        EXPECT_EQ(waterBytes(*water), before);
+    }
     std::string limit = state;
     const float distance = 1e9f;
     std::memcpy(&limit[2], &distance, 4);

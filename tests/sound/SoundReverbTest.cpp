@@ -284,6 +284,36 @@ TEST_F(SoundReverbTest, LoadingClampsTheSizeButNotTheThreshold) {
     EXPECT_EQ(reverb.getReverbMask(), -9);
 }
 
+// A size or threshold beyond the float range is refused with the zone unchanged: it would be
+// saved as a text that reads back as another value.
+TEST_F(SoundReverbTest, LoadingRefusesValuesBeyondTheFloatRange) {
+    const struct {
+        const char *element;
+        const char *error;
+    } cases[] = {
+        {"<size>1 3.5e38 2</size>", "SoundReverb::loadWorld(): bad size\n"},
+        {"<size>-1e39 1 1</size>", "SoundReverb::loadWorld(): bad size\n"},
+        {"<threshold>0 0 1e39</threshold>", "SoundReverb::loadWorld(): bad threshold\n"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.element);
+        Xml xml;
+        const std::string text = std::string("<node type=\"SoundReverb\"><reverb_mask>5"
+                                             "</reverb_mask>") +
+                                 c.element + "</node>";
+        ASSERT_TRUE(xml.parse(text.c_str()));
+        SoundReverb reverb;
+        reverb.setSize(vec3(2.0f));
+        reverb.setThreshold(vec3(0.5f));
+        log.clear();
+        EXPECT_EQ(reverb.loadWorld(&xml), 0);
+        EXPECT_EQ(log.errors, c.error);
+        EXPECT_EQ(reverb.getSize(), vec3(2.0f));
+        EXPECT_EQ(reverb.getThreshold(), vec3(0.5f));
+        EXPECT_EQ(reverb.getReverbMask(), 1);
+    }
+}
+
 TEST_F(SoundReverbTest, TheStateIsTheRecordThatPythonPacks) {
     std::string expected;
     {

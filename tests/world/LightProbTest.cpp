@@ -331,6 +331,54 @@ TEST(LightProb, AShortCoefficientTextLeavesZeros) {
     EXPECT_EQ(probe.getCoefficients()[8].w, 7.0f);
 }
 
+// A coefficient beyond the float range is refused and changes nothing, so that no file changes
+// on its second save; the largest floats are kept.
+TEST(LightProb, CoefficientsBeyondTheFloatRangeAreRefused) {
+    FakeWorld world;
+    const struct {
+        int at;
+        const char *value;
+        int loaded;
+    } cases[] = {
+        {2, "3e39", 0},
+        {0, "-1e39", 0},
+        {26, "1e999", 0},
+        {0, "3.4e38", 1},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.value);
+        std::string text;
+        for (int i = 0; i < 27; i++)
+            text += (i ? " " : "") + (i == c.at ? std::string(c.value) : std::to_string(-i));
+        Xml xml;
+        const std::string element = "<node type=\"LightProb\"><radius>5 6 7</radius>"
+                                    "<coefficients>" +
+                                    text + "</coefficients></node>";
+        ASSERT_EQ(xml.parse(element.c_str()), 1);
+        LightProb probe;
+        vec4 coefficients[9];
+        lightProbFill(coefficients);
+        probe.setCoefficients(coefficients);
+        LogRecorder log;
+        EXPECT_EQ(probe.loadWorld(&xml), c.loaded);
+        if (!c.loaded) {
+            EXPECT_EQ(log.errors, "LightProb::loadWorld(): bad coefficients\n");
+            EXPECT_EQ(probe.getRadius(), vec3(1.0f));
+            for (int k = 0; k < 9; k++)
+                EXPECT_EQ(probe.getCoefficients()[k], coefficients[k]) << k;
+            continue;
+        }
+        Xml saved("node"), again("node");
+        ASSERT_EQ(probe.saveWorld(&saved), 1);
+        LightProb reloaded;
+        ASSERT_EQ(reloaded.loadWorld(&saved), 1);
+        ASSERT_EQ(reloaded.saveWorld(&again), 1);
+        EXPECT_STREQ(again.getChild("coefficients")->getData().get(),
+                     saved.getChild("coefficients")->getData().get());
+        EXPECT_EQ(reloaded.getCoefficients()[0].x, 3.4e38f);
+    }
+}
+
 // The handler takes the probe's colour in each face's direction; the ellipse its radii.
 TEST(LightProb, DrawsItsHandlerAndEllipse) {
     FakeWorld world;

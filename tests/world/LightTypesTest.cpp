@@ -7,9 +7,11 @@
 #include "math/MathLib.h"
 #include "math/Projection.h"
 #include "tests/render/core/RenderDoubles.h"
+#include "tests/support/LogRecorder.h"
 #include "tests/support/Process.h"
 #include "tests/world/NodeFakes.h"
 #include "world/LightOmni.h"
+#include "world/LightProb.h"
 #include "world/LightProj.h"
 #include "world/LightSpot.h"
 #include "world/LightWorld.h"
@@ -206,6 +208,43 @@ TEST(LightTypes, ElementsHoldTheirShapeKeys) {
         loaded->saveWorld(&again);
         again.setIntArg("id", xml.getIntArg("id"));
         EXPECT_EQ(again.getSubTree(), xml.getSubTree()) << c.what;
+    }
+}
+
+// A shape key, colour, term or distance beyond the float range refuses the element and leaves
+// the light as it was: it would be saved as "inf", which reads back as 0.
+TEST(LightTypes, ShapeKeysBeyondTheFloatRangeAreRefused) {
+    FakeWorld world;
+    const struct {
+        int type;
+        const char *key;
+        const char *error;
+    } cases[] = {
+        {Node::LIGHT_SPOT, "<radius>1e39</radius>", "LightSpot::loadWorld(): bad radius\n"},
+        {Node::LIGHT_OMNI, "<radius>1 1e65 1</radius>", "LightOmni::loadWorld(): bad radius\n"},
+        {Node::LIGHT_PROJ, "<radius>-1e39</radius>", "LightProj::loadWorld(): bad radius\n"},
+        {Node::LIGHT_PROJ, "<fov>1e39</fov>", "LightProj::loadWorld(): bad fov\n"},
+        {Node::LIGHT_PROJ, "<znear>1e39</znear>", "LightProj::loadWorld(): bad znear\n"},
+        {Node::LIGHT_PROB, "<radius>1e39 1 1</radius>", "LightProb::loadWorld(): bad radius\n"},
+        {Node::LIGHT_SPOT, "<color>1e56 0.5 0.25 1</color>", "Light::loadWorld(): bad color\n"},
+        {Node::LIGHT_OMNI, "<shadow_offset>0 0 1e39</shadow_offset>",
+         "Light::loadWorld(): bad shadow_offset\n"},
+        {Node::LIGHT_PROJ, "<multiplier>1e39</multiplier>", "Light::loadWorld(): bad multiplier\n"},
+        {Node::LIGHT_PROB, "<visible_distance>1e39</visible_distance>",
+         "Light::loadWorld(): bad visible_distance\n"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.key);
+        Xml xml;
+        ASSERT_TRUE(xml.parse((std::string("<node>") + c.key + "</node>").c_str()));
+        std::unique_ptr<Node> light(Node::createNode(c.type));
+        Xml before("node"), after("node");
+        ASSERT_EQ(light->saveWorld(&before), 1);
+        LogRecorder log;
+        EXPECT_EQ(light->loadWorld(&xml), 0);
+        EXPECT_EQ(log.errors, c.error);
+        ASSERT_EQ(light->saveWorld(&after), 1);
+        EXPECT_EQ(after.getSubTree(), before.getSubTree());
     }
 }
 
