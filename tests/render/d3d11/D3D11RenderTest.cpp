@@ -501,12 +501,19 @@ TEST_F(D3D11RenderDevice, TheTriangleCountComesFromTheOldestFrameWithData) {
         frame(3);
         EXPECT_EQ(render.getPipelineTriangles(), 0);
     }
-    render.getState()->finish();
-    frame(0);
-    EXPECT_EQ(render.getPipelineTriangles(), 3);
-    render.getState()->finish();
-    frame(0);
-    EXPECT_EQ(render.getPipelineTriangles(), 0);
+    // Wine may answer a frame's statistics some frames after the event that finish() waits for;
+    // until the oldest query answers, the count stays the last one read.
+    auto countOnceAnswered = [&](int expected) {
+        for (int i = 0; i < 8; i++) {
+            render.getState()->finish();
+            frame(0);
+            if (render.getPipelineTriangles() == expected)
+                return true;
+        }
+        return false;
+    };
+    EXPECT_TRUE(countOnceAnswered(3)) << "the frame of three triangles";
+    EXPECT_TRUE(countOnceAnswered(0)) << "the empty frames after it";
     D3D11Ext::getContext()->OMSetRenderTargets(0, nullptr, nullptr);
 }
 
