@@ -2,6 +2,7 @@
 // as float_to_half for every float (zeros and NaNs included), four values an instruction.
 #include "math/Half.h"
 
+#include <cpuid.h>
 #include <immintrin.h>
 
 namespace {
@@ -26,11 +27,20 @@ using Narrow = void (*)(const float *, uint16_t *, int);
 
 } // namespace
 
-// Asked on first use, so that callers from static initialisers find the answer ready.
+// Asked of the processor itself (not every compiler's builtin knows F16C): the instructions,
+// and the system saving the AVX registers they use. Asked on first use, so that callers from
+// static initialisers find the answer ready.
 bool hasHardwareHalves() {
     static const bool has = [] {
-        __builtin_cpu_init();
-        return __builtin_cpu_supports("f16c") != 0;
+        unsigned int eax = 0, ebx = 0, ecx = 0, edx = 0;
+        if (!__get_cpuid(1, &eax, &ebx, &ecx, &edx))
+            return false;
+        const unsigned int needed = bit_F16C | bit_AVX | bit_OSXSAVE;
+        if ((ecx & needed) != needed)
+            return false;
+        unsigned int low = 0, high = 0;
+        __asm__("xgetbv" : "=a"(low), "=d"(high) : "c"(0));
+        return (low & 0x6) == 0x6;
     }();
     return has;
 }
