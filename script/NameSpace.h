@@ -140,6 +140,7 @@ public:
     // Declarations by index (the high half of a scoped id).
     FunctionDecl &getFunction(int index) { return functions[index]; }
     ClassDecl &getClass(int index) { return classes[index]; }
+    int getNumClasses() const { return classes.size(); }
     int getNumFunctions() const { return functions.size(); }
     Variable &getValue(int index) { return values[index]; }
     int getArrayId(int index) const { return array_ids[index]; }

@@ -56,8 +56,12 @@ const char *UserClass::getSlotName(int slot) {
 }
 
 NameSpace *UserClass::getScope() const {
-    if (class_scope == nullptr && id != -1) {
-        class_scope = interpreter->getScope(id & 0xffff)->getClass(id >> 16).scope;
+    // An id from a saved state or a cache may name a scope or class that is not there.
+    if (class_scope == nullptr && id != -1 && (id & 0xffff) < interpreter->getNumScopes()) {
+        NameSpace *scope = interpreter->getScope(id & 0xffff);
+        int index = id >> 16;
+        if (index >= 0 && index < scope->getNumClasses())
+            class_scope = scope->getClass(index).scope;
     }
     return class_scope;
 }
