@@ -7,8 +7,9 @@
   source plays it without a click), mono, 16 bits at 22050 Hz.
 - "heights.pgm": the terrain patch's 257 x 257 heights (the smallest terrain), a hill on a
   gentle slope, 8 bits.
-- "movie.swf": the Flash movie on the panel in the world: a blue field with a white square
-  that a frame script turns towards the mouse's x, and a red bar whose width follows it.
+- "movie.swf": the Flash movie on the panel in the world: a blue field (a shape as large as
+  the stage: the player draws no background colour) with a white square that a frame script
+  turns towards the mouse's x, and a red bar whose width follows it.
 - "smoke.tga": the smoke's puff, 32 x 32, white, its alpha (1 - r)^2 at the distance r from
   the centre over the half width, uncompressed 32 bits, top row first.
 
@@ -85,13 +86,17 @@ def movie(path):
     act.op("SetMember")
     act.push("bar").op("GetVariable").push("_xscale", "_xmouse").op("GetVariable")
     act.push(2).op("Divide").op("SetMember")
-    tags = [w.set_background_color(w.rgb(30, 60, 160))]
+    field = (0, 4000, 0, 3000)
+    tags = [w.set_background_color(w.rgb(30, 60, 160)),
+            w.define_shape(5, field, [w.solid((30, 60, 160))], [],
+                           w.rectangle_records(0, 0, 4000, 3000))]
     tags += clip(1, 2, (255, 255, 255), (-600, 600, -600, 600))
     tags += clip(3, 4, (220, 40, 40), (0, 200, -100, 100))
     tags += [
-        w.place_object2(depth=1, character=2, name="square",
+        w.place_object2(depth=1, character=5),
+        w.place_object2(depth=2, character=2, name="square",
                         matrix_bytes=w.matrix(translate=(2000, 1300))),
-        w.place_object2(depth=2, character=4, name="bar",
+        w.place_object2(depth=3, character=4, name="bar",
                         matrix_bytes=w.matrix(translate=(200, 2700))),
     ]
     # Two frames, each running the script, so that the movie loops through it every frame.
@@ -99,7 +104,7 @@ def movie(path):
         tags += [w.do_action(act), w.show_frame()]
     tags.append(w.end())
     with open(path, "wb") as out:
-        out.write(w.movie(tags, version=6, frame=(0, 4000, 0, 3000), rate=30.0))
+        out.write(w.movie(tags, version=6, frame=field, rate=30.0))
 
 
 def main():

@@ -6,7 +6,9 @@
 // The run logs nothing but messages; after three seconds the pile, the chain, the door and the
 // crate rest where the scene puts them; a body thrown after the save is back where the state holds
 // it once the state is restored, and the first picture after the restore is the first after the
-// save; the picture of the frame the state holds is the kept picture of the sample; the walker's
+// save; the picture of the frame the state holds is the kept picture of the sample, and the
+// world's panel shows its Flash movie (the movie's blue field, unlit, through the panel's
+// material); the walker's
 // route around its obstacle is as long as networkx finds the shortest way over the visibility graph
 // of the same obstacle (tests/pathfind/scripts/box_detour.py). numpy hears the hum
 // (sample_sound.py): its chord's lowest note the strongest, loud enough, on the left while the
@@ -39,6 +41,10 @@ const std::string SAMPLE_PICTURE =
     std::string(VELORIN_SOURCE_DIR) + "/tests/data/sample/frame90.png";
 // The columns of the 320 x 180 frame right of the sample's window.
 const int SAMPLE_SCENE_WIDTH = 170;
+// The blue field of the panel's movie, and how many pixels of it frame 90 shows at least (the
+// panel stands on the right, part of it behind a crate).
+const char *const SAMPLE_MOVIE_FIELD = "#1E3CA0";
+const long SAMPLE_MOVIE_PIXELS = 150;
 // Seconds where a sanitized run on a loaded machine takes a few.
 const int SAMPLE_LIMIT_MS = 240000;
 
@@ -145,6 +151,18 @@ protected:
         return std::stol(compared.output);
     }
 
+    // The pixels of a picture within 1 % of a colour in each channel; -1 on failure.
+    static long pixelsOfColour(const std::string &picture, const char *colour) {
+        ProcessResult counted =
+            runProgram({"convert", picture, "-alpha", "off", "-fuzz", "1%", "-fill", "black",
+                        "+opaque", colour, "-fill", "white", "-opaque", colour, "-format",
+                        "%[fx:round(mean*w*h)]", "info:"},
+                       {.errors_too = true});
+        if (counted.status != 0 || counted.output.empty())
+            return -1;
+        return std::stol(counted.output);
+    }
+
     static XvfbServer server;
     HostFolder folder;
     ScopedVariable nodes{"VELORIN_SAMPLE_NODES", sampleNodeIds()};
@@ -219,6 +237,7 @@ TEST_F(HostSample, EverySubsystemRunsInOneWorldAndComesBackFromItsState) {
                                    folder.path + "screenshots/after.png", "10%");
     EXPECT_GE(changed, 0);
     EXPECT_LT(changed, SAMPLE_SCENE_WIDTH * 180 / 50) << "the picture after the restore";
+    EXPECT_GE(pixelsOfColour(before, SAMPLE_MOVIE_FIELD), SAMPLE_MOVIE_PIXELS) << "the panel";
     long moved = differingPixels(before, SAMPLE_PICTURE, "2%");
     EXPECT_GE(moved, 0);
     if (moved > SAMPLE_SCENE_WIDTH * 180 / 100) {
