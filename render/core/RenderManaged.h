@@ -10,7 +10,10 @@
  *
  * The resolves move an entry along:
  * - resolve (normal): gives the stand-in and queues the file, or the resource once the file's
- *   bytes are in memory; an entry without a stand-in loads at once.
+ *   bytes are in memory; an entry without a stand-in loads at once. A frame that was given the
+ *   stand-in keeps it to its end, though the file arrive meanwhile: the passes of one frame
+ *   draw the same geometry (a depth pass and the colour passes that test against it), and the
+ *   objects drawn as one run share what their first object resolved.
  * - resolveInfo (placeholder): gives the stand-in without queueing anything, or loads at once
  *   when there is none.
  * - resolveForce: gives the loaded resource, waiting for a queued file.
@@ -128,6 +131,8 @@ public:
 
     Type *resolve() {
         SpinLockGuard guard(this->lock);
+        if (this->state == STATE_STREAMING && shown == Base::frame())
+            return stamped();
         if (this->state == STATE_STREAMING)
             arrived(load_stream(0));
         if (this->state == Base::STATE_EMPTY) {
@@ -143,6 +148,8 @@ public:
                 arrived(r);
             }
         }
+        if (this->state == STATE_STREAMING)
+            shown = Base::frame();
         return stamped();
     }
 
@@ -189,6 +196,10 @@ protected:
         this->stamp = Base::frame();
         return this->resource;
     }
+
+private:
+    // The frame that a normal resolve last gave the stand-in while the file streamed in.
+    int shown = -1;
 };
 
 template <class Type>

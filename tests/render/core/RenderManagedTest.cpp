@@ -65,7 +65,9 @@ using ScriptedStream = Scripted<RenderStream<Thing>>;
 struct TransitionCase {
     const char *name;
     bool has_dummy;
-    const char *events; // g normal, i placeholder, f forced resolve; a the file arrives
+    // g normal, i placeholder, f forced resolve, each in a frame of its own; G and F the
+    // normal and the forced resolve in the frame of the event before; a the file arrives
+    const char *events;
     int state;
     char returned;      // what the last resolve gave: d stand-in, r resource, 0 null
     int loads;
@@ -76,19 +78,20 @@ template <class Entry>
 char run(Entry &entry, const char *events) {
     char returned = '?';
     for (const char *e = events; *e; e++) {
-        engine_globals.frame++;
         Thing *thing = nullptr;
         if (*e == 'a') {
             entry.arrived = true;
             continue;
         }
+        if (*e != 'G' && *e != 'F')
+            engine_globals.frame++;
         if constexpr (requires { entry.resolveInfo(); }) {
             if (*e == 'i')
                 thing = entry.resolveInfo();
         }
-        if (*e == 'g')
+        if (*e == 'g' || *e == 'G')
             thing = entry.resolve();
-        if (*e == 'f')
+        if (*e == 'f' || *e == 'F')
             thing = entry.resolveForce();
         returned = thing ? thing->kind : '0';
         EXPECT_EQ(entry.getStamp(), engine_globals.frame) << "every resolve stamps";
@@ -110,6 +113,12 @@ TEST(RenderManagedTest, ResolvesMoveAnEntryAsTheStateTableSays) {
         {"placeholder, forced", true, "if", LOADED, 'r', 1, 0},
         {"streaming, normal, file not yet there", true, "ggg", STREAMING, 'd', 0, 0},
         {"streaming, normal, file arrived", true, "gag", LOADED, 'r', 1, 0},
+        {"streaming, the file arrives in a frame given the stand-in: kept to its end", true,
+         "gaG", STREAMING, 'd', 0, 0},
+        {"streaming, arrived within a frame, the next frame's normal", true, "gaGg", LOADED, 'r',
+         1, 0},
+        {"streaming, a forced resolve in a frame given the stand-in still waits", true, "gF",
+         LOADED, 'r', 1, 1},
         {"streaming, forced waits for the file", true, "gf", LOADED, 'r', 1, 1},
         {"streaming, placeholder keeps the stand-in", true, "gi", STREAMING, 'd', 0, 0},
         {"loaded stays loaded", true, "gagfig", LOADED, 'r', 1, 0},
