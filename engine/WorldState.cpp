@@ -23,6 +23,7 @@
 #include "engine/seams/RenderSeams.h"
 #include "sound/Sound.h"
 #include "render/core/Render.h"
+#include "render/core/RenderResourceHold.h"
 #include "render/resources/StateStream.h"
 #include "world/MaterialManager.h"
 #include "world/PropertyManager.h"
@@ -121,6 +122,8 @@ int World::save_subsystems(Stream &stream) {
  * world it had.
  */
 int World::restoreState(Stream *stream, const char *file) {
+    // The restored nodes mostly name what the old ones drew: it stays loaded through the change.
+    RenderResourceHold resources;
     if (!loaded)
         return restore_state(*stream, file);
     const String world = name;
