@@ -60,6 +60,7 @@ Material *Material::inherit(const char *name) {
     child->parent = this;
     child->overrides = 0;
     addChild(child);
+    child->update_textures();
     return child;
 }
 
@@ -84,6 +85,7 @@ Material *Material::clone(const char *name) const {
     copy->textures = textures;
     copy->parameters = parameters;
     copy->copy_shaders(*this);
+    copy->update_textures();
     return copy;
 }
 

@@ -54,6 +54,9 @@ int Material::load(const Xml *xml) {
         load_child(xml->getChild(i));
     if (xml->isArg("editable") && !xml->getBoolArg("editable"))
         flags &= ~FLAG_EDITABLE;
+    // The passes pick reflection and procedural surfaces by these flags before anything has
+    // asked for the bindings that would derive them.
+    update_textures();
     return 1;
 }
 

@@ -183,3 +183,22 @@ TEST_F(MaterialLoad, SingleCases) {
     EXPECT_TRUE(log.has("Material::load(): can't find material name\n"));
     EXPECT_TRUE(log.has("Material::load(): can't find \"nobody\" parent material\n"));
 }
+
+// The flags that the reflection and procedural passes select surfaces by hold as soon as a
+// material is read, inherited or cloned: the first frame that draws it renders its reflections.
+TEST_F(MaterialLoad, ReflectionFlagsHoldFromTheStart) {
+    const int derived =
+        Material::FLAG_REFLECTION_2D | Material::FLAG_REFLECTION_CUBE | Material::FLAG_PROCEDURAL;
+    Material &mirror = loadText(
+        "<material name=\"mirror\"><state name=\"shine\">1</state>"
+        "<texture name=\"cube\" type=\"reflection_cube\" shine=\"1\"/>"
+        "<texture name=\"flat\" type=\"reflection_2d\" shine=\"0\"/>"
+        "<texture name=\"scene\" type=\"procedural\" materials=\"water\"/></material>");
+    std::unique_ptr<Material> child(mirror.inherit());
+    std::unique_ptr<Material> copy(mirror.clone("copy"));
+    const Material *read[] = {&mirror, child.get(), copy.get()};
+    for (const Material *m : read)
+        EXPECT_EQ(m->getFlags() & derived,
+                  Material::FLAG_REFLECTION_CUBE | Material::FLAG_PROCEDURAL)
+            << m->getName();
+}
