@@ -236,7 +236,7 @@ TEST_F(HostSample, EverySubsystemRunsInOneWorldAndComesBackFromItsState) {
     long changed = differingPixels(folder.path + "screenshots/next.png",
                                    folder.path + "screenshots/after.png", "10%");
     EXPECT_GE(changed, 0);
-    EXPECT_LT(changed, SAMPLE_SCENE_WIDTH * 180 / 50) << "the picture after the restore";
+    EXPECT_LT(changed, SAMPLE_SCENE_WIDTH * 180 / 1000) << "the picture after the restore";
     EXPECT_GE(pixelsOfColour(before, SAMPLE_MOVIE_FIELD), SAMPLE_MOVIE_PIXELS) << "the panel";
     long moved = differingPixels(before, SAMPLE_PICTURE, "2%");
     EXPECT_GE(moved, 0);
