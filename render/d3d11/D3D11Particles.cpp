@@ -60,7 +60,8 @@ int D3D11Particles::render(const mat4 &modelview, const vec3 &camera) {
     write_vertices(num_vertices, modelview, camera);
     s.indices.reserve(std::min(num_vertices, MAX_CHUNK_VERTICES) / 4);
     if (s.layout == nullptr)
-        s.layout = D3D11Ext::createInputLayout(PARTICLE_ELEMENTS, int(std::size(PARTICLE_ELEMENTS)));
+        s.layout =
+            D3D11Ext::createInputLayout(PARTICLE_ELEMENTS, int(std::size(PARTICLE_ELEMENTS)));
     ID3D11Buffer *buffer = s.vertices.getBuffer();
     UINT stride = sizeof(Vertex), offset = 0;
     context->IASetInputLayout(s.layout);
@@ -78,8 +79,7 @@ size_t D3D11Particles::getMemoryUsage() const {
 }
 
 // A failed map leaves the ring's old contents to be drawn.
-void D3D11Particles::write_vertices(int num_vertices, const mat4 &modelview,
-                                    const vec3 &camera) {
+void D3D11Particles::write_vertices(int num_vertices, const mat4 &modelview, const vec3 &camera) {
     D3D11Ring &ring = shared_particles.vertices;
     void *mapped = ring.map(num_vertices);
     if (mapped == nullptr) {

@@ -13,8 +13,12 @@ void D3D11Ring::make(int new_capacity) {
     ID3D11Device *device = D3D11Ext::getDevice();
     if (device == nullptr || new_capacity <= 0)
         return;
-    D3D11_BUFFER_DESC desc = {UINT(new_capacity) * entry_size, D3D11_USAGE_DYNAMIC, bind_flags,
-                              D3D11_CPU_ACCESS_WRITE, 0, 0};
+    D3D11_BUFFER_DESC desc = {UINT(new_capacity) * entry_size,
+                              D3D11_USAGE_DYNAMIC,
+                              bind_flags,
+                              D3D11_CPU_ACCESS_WRITE,
+                              0,
+                              0};
     device->CreateBuffer(&desc, nullptr, &buffer);
     capacity = buffer ? new_capacity : 0;
 }

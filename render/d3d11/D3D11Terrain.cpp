@@ -62,7 +62,8 @@ int num_terrains = 0;
 void createLayouts() {
     SharedTerrain &s = shared_terrain;
     if (s.patch_layout == nullptr)
-        s.patch_layout = D3D11Ext::createInputLayout(PATCH_ELEMENTS, int(std::size(PATCH_ELEMENTS)));
+        s.patch_layout =
+            D3D11Ext::createInputLayout(PATCH_ELEMENTS, int(std::size(PATCH_ELEMENTS)));
     if (s.coarse_layout == nullptr)
         s.coarse_layout = D3D11Ext::createInputLayout(PATCH_ELEMENTS, 1);
 }
@@ -239,8 +240,8 @@ unsigned int *D3D11Terrain::render_coarse_begin(int id) {
 
 void D3D11Terrain::render_coarse_end(int, const unsigned int *end) {
     TerrainBatch<unsigned int> &batch = shared_terrain.coarse;
-    int first = uploadBatch(batch, end,
-                            "D3D11Terrain:::render_coarse_end(): can't map coarse indices buffer\n");
+    int first = uploadBatch(
+        batch, end, "D3D11Terrain:::render_coarse_end(): can't map coarse indices buffer\n");
     if (first < 0)
         return;
     int count = int(end - batch.scratch.data());

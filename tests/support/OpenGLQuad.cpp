@@ -20,10 +20,14 @@ const float QUAD[16] = {-1, 1, 0, 0, 1, 1, 1, 0, -1, -1, 0, 1, 1, -1, 1, 1};
 // The program bound and set up over a cleared target, draw called (the quad by default); read
 // runs while the context is current, with the target to read from bound. False when nothing
 // could be drawn.
+void drawQuad(Shader &) {
+    drawOpenGLStrip(QUAD);
+}
+
 template <class Bind, class Read>
 bool drawProgram(int width, int height, const char *program,
                  const std::function<void(Shader &)> &setup, Bind bind, Read read,
-                 const std::function<void(Shader &)> &draw = [](Shader &) { drawOpenGLStrip(QUAD); }) {
+                 const std::function<void(Shader &)> &draw = drawQuad) {
     if (!GLWrapper::isInitialized() && !GLWrapper::init())
         return false;
     GLAppWindow window(AppWindow::FORM_HEADLESS);

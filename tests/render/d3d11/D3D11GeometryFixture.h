@@ -148,9 +148,9 @@ protected:
                                                 reinterpret_cast<const void *>(&recordMap),
                                                 d3d11_shader_test::CONTEXT_METHODS);
         realMap() = map_hook->original<MapFunc>();
-        draw_hook = std::make_unique<MethodHook>(
-            device->context, &ID3D11DeviceContext::DrawIndexed,
-            reinterpret_cast<const void *>(&recordDrawIndexed), d3d11_shader_test::CONTEXT_METHODS);
+        draw_hook = std::make_unique<MethodHook>(device->context, &ID3D11DeviceContext::DrawIndexed,
+                                                 reinterpret_cast<const void *>(&recordDrawIndexed),
+                                                 d3d11_shader_test::CONTEXT_METHODS);
         realDrawIndexed() = draw_hook->original<DrawIndexedFunc>();
         clearTarget();
     }
@@ -192,7 +192,9 @@ protected:
         return *program;
     }
 
-    std::vector<unsigned char> read() { return readTexture(device->device, device->context, target); }
+    std::vector<unsigned char> read() {
+        return readTexture(device->device, device->context, target);
+    }
 
     UINT boundIndexBytes() {
         ID3D11Buffer *buffer = nullptr;

@@ -88,7 +88,7 @@ struct QuadIndexRow {
 };
 
 TEST_F(D3D11GrassTest, TheQuadIndicesGrowToTwiceTheNeedUpToTheirCapAndStayThere) {
-    const QuadIndexRow rows[] = {{100, 1200},  {100, 0},   {150, 0},     {500, 6000},
+    const QuadIndexRow rows[] = {{100, 1200},    {100, 0},   {150, 0},   {500, 6000},
                                  {16384, 98304}, {17500, 0}, {20000, 0}, {100, 0}};
     D3D11Grass grass;
     for (const QuadIndexRow &row : rows) {

@@ -77,11 +77,11 @@ TEST_F(D3D11TerrainTest, BuffersAreMadeOnceAndMemoryIsTheirSizesWithTheSharesDiv
     }
     // The stitched lists, the patch ring, the coarse grid's vertices and its ring (a surface of
     // 3 coarse indices: four times that).
-    EXPECT_EQ(records().created,
-              (std::vector<CreatedBuffer>{{stitched, D3D11_USAGE_IMMUTABLE, D3D11_BIND_INDEX_BUFFER},
-                                          {2 * 2097152, D3D11_USAGE_DYNAMIC, D3D11_BIND_INDEX_BUFFER},
-                                          {4 * 8, D3D11_USAGE_IMMUTABLE, D3D11_BIND_VERTEX_BUFFER},
-                                          {4 * 12, D3D11_USAGE_DYNAMIC, D3D11_BIND_INDEX_BUFFER}}));
+    EXPECT_EQ(records().created, (std::vector<CreatedBuffer>{
+                                     {stitched, D3D11_USAGE_IMMUTABLE, D3D11_BIND_INDEX_BUFFER},
+                                     {2 * 2097152, D3D11_USAGE_DYNAMIC, D3D11_BIND_INDEX_BUFFER},
+                                     {4 * 8, D3D11_USAGE_IMMUTABLE, D3D11_BIND_VERTEX_BUFFER},
+                                     {4 * 12, D3D11_USAGE_DYNAMIC, D3D11_BIND_INDEX_BUFFER}}));
     EXPECT_GT(stitched, 0u);
     size_t shared = stitched + 2 * 2097152 + 4 * 12;
     EXPECT_EQ(terrain->getMemoryUsage(), patch_vertices + 32 + shared / 2);

@@ -76,8 +76,8 @@ public:
         this->billboards.clear();
         for (int i = 0; i < num; i++) {
             Billboards::Billboard b = {};
-            b.position = vec3(float(i % 128) / 64.0f - 1.0f, float(i / 128 % 128) / 64.0f - 1.0f,
-                              0.5f);
+            b.position =
+                vec3(float(i % 128) / 64.0f - 1.0f, float(i / 128 % 128) / 64.0f - 1.0f, 0.5f);
             b.texcoord = vec4(1.0f, 1.0f, 0.0f, 0.0f);
             b.width = b.height = 0.01f;
             this->billboards.append(b);
@@ -92,8 +92,8 @@ inline void placeBillboards(Billboards &set) {
     const float depths[] = {0.6f, 0.2f, 1.0f, 0.4f, 0.8f, 0.0f};
     for (int i = 0; i < 6; i++) {
         set.addBillboard(58.0f / 64.0f, 44.0f / 64.0f);
-        set.setPosition(i, vec3(float(16 * i - 38) / 64.0f, float(10 * (i % 3) - 10) / 64.0f,
-                                depths[i]));
+        set.setPosition(
+            i, vec3(float(16 * i - 38) / 64.0f, float(10 * (i % 3) - 10) / 64.0f, depths[i]));
         set.setTexCoord(i, vec4(0.5f, 1.0f, 0.25f * float(i % 4), 0.0f));
     }
 }
@@ -170,12 +170,12 @@ inline TerrainRenderList terrainList(Terrain &terrain) {
                 return inside ? level_at(nc, nr) : level_at(c, r);
             };
             int patch = (centre - 1 + r) * TerrainPatch::NUM_PATCHES + centre - 1 + c;
-            list.patches.push_back({surface->patches[patch],
-                                    surface,
-                                    patch * TerrainPatch::SIZE * TerrainPatch::SIZE,
-                                    {level(0, 0), level(-1, 0), level(1, 0), level(0, -1),
-                                     level(0, 1)},
-                                    0});
+            list.patches.push_back(
+                {surface->patches[patch],
+                 surface,
+                 patch * TerrainPatch::SIZE * TerrainPatch::SIZE,
+                 {level(0, 0), level(-1, 0), level(1, 0), level(0, -1), level(0, 1)},
+                 0});
         }
     }
     list.coarse.push_back(terrain.getRoot());
