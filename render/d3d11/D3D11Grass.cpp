@@ -101,6 +101,8 @@ int D3D11Grass::render(const Cell &cell, const vec3 &camera) {
         return 0;
     int quads = num_vertices / 4;
     shared_grass.indices.reserve(quads);
+    if (shared_grass.indices.getBuffer() == nullptr)
+        return 0;
     ID3D11DeviceContext *context = D3D11Ext::getContext();
     UINT stride = sizeof(Vertex), offset = 0;
     context->IASetVertexBuffers(0, 1, &r->vertex_buffer, &stride, &offset);

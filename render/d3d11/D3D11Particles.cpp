@@ -63,6 +63,9 @@ int D3D11Particles::render(const mat4 &modelview, const vec3 &camera) {
         s.layout =
             D3D11Ext::createInputLayout(PARTICLE_ELEMENTS, int(std::size(PARTICLE_ELEMENTS)));
     ID3D11Buffer *buffer = s.vertices.getBuffer();
+    // Buffers the device refused draw nothing; the next frame asks for them again.
+    if (buffer == nullptr || s.indices.getBuffer() == nullptr)
+        return 0;
     UINT stride = sizeof(Vertex), offset = 0;
     context->IASetInputLayout(s.layout);
     context->IASetVertexBuffers(0, 1, &buffer, &stride, &offset);

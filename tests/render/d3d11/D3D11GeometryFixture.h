@@ -1,8 +1,8 @@
 /* D3D11GeometryFixture: what the terrain, grass, particle and billboard tests share: the shader
  * fixture's device, a SIZE x SIZE RGBA8 target without culling (blending on request), the test
  * programs of tests/data/geometry/ and, through hooks of the real device's and context's method
- * tables, every buffer the device makes, every map type (a failure scripted on request) and
- * every DrawIndexed call with its arguments.
+ * tables, every buffer the device makes, every map type and every DrawIndexed call with its
+ * arguments; a refused buffer or map scripted on request.
  *
  * Rules of use: main thread only, under Wine. The records are emptied at SetUp; the hooks go
  * before the shader fixture's own.
@@ -56,6 +56,7 @@ struct GeometryRecords {
     std::vector<D3D11_MAP> maps;
     std::vector<DrawCall> draws;
     HRESULT map_result = S_OK;
+    HRESULT create_result = S_OK;
 };
 
 inline GeometryRecords &records() {
@@ -88,6 +89,10 @@ inline HRESULT WINAPI recordCreateBuffer(ID3D11Device *device, const D3D11_BUFFE
                                          const D3D11_SUBRESOURCE_DATA *data,
                                          ID3D11Buffer **buffer) {
     records().created.push_back({desc->ByteWidth, desc->Usage, desc->BindFlags});
+    if (records().create_result != S_OK) {
+        *buffer = nullptr;
+        return records().create_result;
+    }
     return realCreateBuffer()(device, desc, data, buffer);
 }
 

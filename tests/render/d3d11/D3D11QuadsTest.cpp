@@ -195,6 +195,24 @@ TEST_F(D3D11ParticlesTest, AFailedMapIsLoggedAndTheOldContentsAreDrawn) {
     EXPECT_EQ(records().draws, (std::vector<DrawCall>{{60, 0, 40}}));
 }
 
+TEST_F(D3D11ParticlesTest, BuffersTheDeviceRefusesDrawNothingAndAreAskedForAgain) {
+    LogRecorder log;
+    PlacedParticles<D3D11Particles> system;
+    system.place(10, 9);
+    D3D11Grass grass;
+    records().create_result = E_OUTOFMEMORY;
+    EXPECT_EQ(system.draw(), 0);
+    Grass::Cell cell = grassCell(grass, grassBlades(10, 9));
+    records().create_result = S_OK;
+    grass.render_begin();
+    EXPECT_EQ(grass.render(cell, CAMERA), 0);
+    EXPECT_TRUE(records().draws.empty());
+    EXPECT_EQ(system.draw(), 20);
+    EXPECT_EQ(records().draws, (std::vector<DrawCall>{{60, 0, 0}}));
+    EXPECT_EQ(log.texts("we"),
+              std::vector<std::string>{"D3D11Particles::render(): can't lock vertices buffer\n"});
+}
+
 TEST_F(D3D11ParticlesTest, SystemsEqualOpenGLsAndAreDrawnAgainAfterDeviceLoss) {
     auto drawFrames = [](Particles &system, auto &placed) {
         for (int num : {150, 300}) {
