@@ -35,7 +35,9 @@ TEST_F(D3D11TerrainTest, TwoLevelsAndTheCoarseGridEqualOpenGLsAndComeBackAfterDe
             makeTerrain(terrain);
             expected = drawTerrain(terrain, shader);
         });
-    EXPECT_EQ(expected.coarse_triangles, 2);
+    ASSERT_EQ(expected.size(), 6u);
+    EXPECT_EQ(expected[4], 2);
+    EXPECT_EQ(expected[3], 1);
 
     D3D11Shader &shader = useProgram("terrain");
     D3D11Terrain terrain;
@@ -44,10 +46,7 @@ TEST_F(D3D11TerrainTest, TwoLevelsAndTheCoarseGridEqualOpenGLsAndComeBackAfterDe
     std::vector<unsigned char> pixels = read();
     EXPECT_EQ(maxDifference(pixels, reference), 0);
     EXPECT_GT(covered(pixels), SIZE * SIZE * 3 / 4);
-    EXPECT_EQ(drawn.patch_triangles, expected.patch_triangles);
-    EXPECT_EQ(drawn.patch_draws, expected.patch_draws);
-    EXPECT_EQ(drawn.coarse_triangles, expected.coarse_triangles);
-    EXPECT_EQ(drawn.coarse_draws, expected.coarse_draws);
+    EXPECT_EQ(drawn, expected);
 
     // Device loss releases every buffer; the base makes the surface's again on demand.
     std::vector<CreatedBuffer> first = records().created;
@@ -56,7 +55,8 @@ TEST_F(D3D11TerrainTest, TwoLevelsAndTheCoarseGridEqualOpenGLsAndComeBackAfterDe
     records().created.clear();
     clearTarget();
     terrain.getSurface(0, 0)->create_patch_buffer();
-    drawTerrain(terrain, shader);
+    terrain.getSurface(0, 0)->create_surface_buffer();
+    EXPECT_EQ(drawTerrain(terrain, shader), drawn);
     EXPECT_EQ(records().created, first);
     EXPECT_EQ(read(), pixels);
 }
@@ -69,7 +69,8 @@ TEST_F(D3D11TerrainTest, BuffersAreMadeOnceAndMemoryIsTheirSizesWithTheSharesDiv
     records() = {};
     drawTerrain(*terrain, shader);
     drawTerrain(*terrain, shader);
-    const UINT patch_vertices = 256 * 17 * 17 * 16;
+    // The patch buffer and the surface mesh's.
+    const UINT patch_vertices = (256 + 1) * 17 * 17 * 16;
     UINT stitched = 0;
     for (const CreatedBuffer &b : records().created) {
         if (b.usage == D3D11_USAGE_IMMUTABLE && b.bind == D3D11_BIND_INDEX_BUFFER)

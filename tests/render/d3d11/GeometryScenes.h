@@ -138,8 +138,9 @@ inline Grass::Cell grassCell(Grass &grass, const std::vector<Grass::Vertex> &ver
 
 /* The terrain: one surface of 257 x 257 random heights (scale 65535, so the vertices keep them
  * exactly). Its drawing: a 3 x 3 block of patches around patch (7, 7), the centre at level 1 and
- * its neighbours at level 0, stitched to it, filling the left half of the target; then the
- * coarse quad of the whole surface in the right half.
+ * its neighbours at level 0, stitched to it, filling the left half of the target; the surface's
+ * own mesh (a vertex every 16 samples) at level 0 stitched to levels 1 and 2 on two sides in the
+ * lower right quarter; the coarse quad of the whole surface in the upper right quarter.
  */
 constexpr int TERRAIN_SIZE = TerrainSurface::SIZE;
 
@@ -154,6 +155,7 @@ inline void makeTerrain(Terrain &terrain) {
     TerrainSurface *surface = terrain.getSurface(0, 0);
     surface->create_patch_tree();
     surface->create_patch_buffer();
+    surface->create_surface_buffer();
 }
 
 inline TerrainRenderList terrainList(Terrain &terrain) {
@@ -178,6 +180,7 @@ inline TerrainRenderList terrainList(Terrain &terrain) {
                  0});
         }
     }
+    list.surfaces.push_back({surface, {0, 1, 0, 0, 2}});
     list.coarse.push_back(terrain.getRoot());
     return list;
 }
@@ -188,23 +191,23 @@ inline void setGrid(Shader &shader, float sx, float sy, float ox, float oy) {
     shader.flush();
 }
 
-struct TerrainDrawn {
-    int patch_triangles = 0;
-    int patch_draws = 0;
-    int coarse_triangles = 0;
-    int coarse_draws = 0;
-};
+// Triangles and draws of the patches, the surface mesh and the coarse quad.
+using TerrainDrawn = std::vector<int>;
 
-// The block's 48 x 48 samples (96..144) into the left half, the surface into the right half.
+// The block's 48 x 48 samples (96..144) into the left half, the surface mesh's 16 x 16 cells
+// into the lower right quarter, the coarse quad's one into the upper right quarter.
 inline TerrainDrawn drawTerrain(Terrain &terrain, Shader &shader) {
     TerrainRenderList list = terrainList(terrain);
     TerrainDrawn drawn;
     setGrid(shader, 1.0f / 48.0f, 2.0f / 48.0f, -3.0f, -5.0f);
-    drawn.patch_triangles = terrain.renderPatches(list);
-    drawn.patch_draws = terrain.getNumDips();
-    setGrid(shader, 1.0f, 2.0f, 0.0f, -1.0f);
-    drawn.coarse_triangles = terrain.renderCoarse(list);
-    drawn.coarse_draws = terrain.getNumDips();
+    drawn.push_back(terrain.renderPatches(list));
+    drawn.push_back(terrain.getNumDips());
+    setGrid(shader, 1.0f / 16.0f, 1.0f / 16.0f, 0.0f, -1.0f);
+    drawn.push_back(terrain.renderSurfaces(list));
+    drawn.push_back(terrain.getNumDips());
+    setGrid(shader, 1.0f, 1.0f, 0.0f, 0.0f);
+    drawn.push_back(terrain.renderCoarse(list));
+    drawn.push_back(terrain.getNumDips());
     return drawn;
 }
 
