@@ -3,9 +3,13 @@
 #include "corelib/Log.h"
 #include "corelib/String.h"
 #include "render/d3d11/D3D11AppWindow.h"
+#include "render/d3d11/D3D11Billboards.h"
+#include "render/d3d11/D3D11Grass.h"
+#include "render/d3d11/D3D11Particles.h"
 #include "render/d3d11/D3D11Query.h"
 #include "render/d3d11/D3D11Render.h"
 #include "render/d3d11/D3D11Shader.h"
+#include "render/d3d11/D3D11Terrain.h"
 #include "render/d3d11/D3D11Texture.h"
 #include "render/d3d11/D3D11TextureImage.h"
 #include "render/d3d11/D3D11TextureRender.h"
@@ -48,6 +52,22 @@ Shader *D3D11RenderManager::create_shader() {
 
 Query *D3D11RenderManager::create_query() {
     return new D3D11Query();
+}
+
+Terrain *D3D11RenderManager::create_terrain() {
+    return new D3D11Terrain();
+}
+
+Grass *D3D11RenderManager::create_grass() {
+    return new D3D11Grass();
+}
+
+Particles *D3D11RenderManager::create_particles() {
+    return new D3D11Particles();
+}
+
+Billboards *D3D11RenderManager::create_billboards() {
+    return new D3D11Billboards();
 }
 
 Texture *D3D11RenderManager::create_texture() {

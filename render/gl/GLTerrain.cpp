@@ -4,10 +4,10 @@
 #include "render/gl/GLFunctions.h"
 #include "render/gl/GLRing.h"
 #include "render/gl/GLVertexLayout.h"
+#include "render/resources/TerrainPatchSets.h"
 
 #include <cstdint>
 #include <cstring>
-#include <memory>
 
 namespace {
 
@@ -16,8 +16,6 @@ const GLVertexAttribute TERRAIN_ATTRIBUTES[] = {{0, 4, GL_UNSIGNED_SHORT, GL_FAL
                                                 {1, 4, GL_UNSIGNED_SHORT, GL_FALSE, 8}};
 const GLVertexLayout TERRAIN_LAYOUTS[] = {{TERRAIN_ATTRIBUTES, 2, 16},
                                           {TERRAIN_ATTRIBUTES, 1, sizeof(TerrainCoarseVertex)}};
-
-constexpr int NUM_PATCH_CODES = 3125;
 
 // A streaming index buffer with the CPU scratch the base writes a batch into.
 template <class Index>
@@ -29,10 +27,7 @@ struct TerrainBatch {
 
 struct SharedTerrain {
     unsigned int static_buffer = 0;
-    std::unique_ptr<unsigned short[]> indices;
-    std::unique_ptr<int[]> offsets;
-    std::unique_ptr<int[]> counts;
-    int num_indices = 0;
+    TerrainPatchSets sets;
     TerrainBatch<unsigned short> patches;
     TerrainBatch<unsigned int> coarse;
 };
@@ -139,7 +134,7 @@ size_t GLTerrain::getMemoryUsage() const {
     if (s.patches.buffer)
         shared += 2 * size_t(s.patches.ring.capacity);
     if (s.static_buffer)
-        shared += 2 * size_t(s.num_indices);
+        shared += 2 * size_t(s.sets.getNumIndices());
     if (s.coarse.buffer)
         shared += 4 * size_t(s.coarse.ring.capacity);
     return memory + shared / size_t(num_terrains);
@@ -188,19 +183,15 @@ void GLTerrain::render_patch_end(int base_vertex, const unsigned short *end) {
 }
 
 const unsigned short *GLTerrain::get_patch_indices() {
-    return shared_terrain.indices.get();
+    return shared_terrain.sets.get();
 }
 
 int GLTerrain::get_patch_offset(int code) {
-    if (!shared_terrain.offsets || code < 0 || code >= NUM_PATCH_CODES)
-        return 0;
-    return shared_terrain.offsets[code];
+    return shared_terrain.sets.getOffset(code);
 }
 
 int GLTerrain::get_patch_num_indices(int code) {
-    if (!shared_terrain.counts || code < 0 || code >= NUM_PATCH_CODES)
-        return 0;
-    return shared_terrain.counts[code];
+    return shared_terrain.sets.getCount(code);
 }
 
 void GLTerrain::render_surface_begin() {
@@ -209,12 +200,8 @@ void GLTerrain::render_surface_begin() {
         return;
     gl.glGenBuffers(1, &s.static_buffer);
     gl.glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, s.static_buffer);
-    int *offsets = nullptr;
-    int *counts = nullptr;
-    s.indices.reset(create_patch_indices(s.num_indices, offsets, counts));
-    s.offsets.reset(offsets);
-    s.counts.reset(counts);
-    gl.glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(s.num_indices) * 2, s.indices.get(),
+    s.sets.create();
+    gl.glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(s.sets.getNumIndices()) * 2, s.sets.get(),
                     GL_STATIC_DRAW);
 }
 

@@ -23,6 +23,14 @@ class Shader;
 std::vector<unsigned char> drawOpenGLQuad(int width, int height, const char *program,
                                           const std::function<void(Shader &)> &setup);
 
+// The program over the cleared target as drawOpenGLQuad sets it up, draw called with it bound
+// instead of the quad (the engine's OpenGL objects draw there, the window's context current).
+std::vector<unsigned char> drawOpenGLProgram(int width, int height, const char *program,
+                                             const std::function<void(Shader &)> &draw);
+
+// Inside draw: source-alpha blending over what is drawn (1), or none (0).
+void setOpenGLBlending(int enable);
+
 // Four x, y, u, v vertices in attribute 0 drawn as a strip on the current context.
 void drawOpenGLStrip(const float vertices[16]);
 

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# tools/wine/hlslc against the platform's compilers: every authored Direct3D text compiles, a
-# fixture of good and bad texts gives exactly the expected verdicts (and fails), and the table
-# of what the compilers take equals the committed one, so a change of Wine's compiler shows.
+# tools/wine/hlslc against the platform's compilers: every authored Direct3D text and the
+# geometry tests' programs compile, a fixture of good and bad texts gives exactly the expected
+# verdicts (and fails), and the table of what the compilers take equals the committed one, so a
+# change of Wine's compiler shows.
 set -uo pipefail
 
 source_dir=$(cd "$(dirname "$0")/../../.." && pwd)
@@ -21,6 +22,7 @@ check() {
 }
 
 authored() { "$hlslc"; }
+geometry() { "$hlslc" tests/data/geometry/d3d11; }
 fixture() {
     local output status=0
     output=$("$hlslc" tests/data/hlslc) || status=$?
@@ -30,7 +32,8 @@ fixture() {
 features() { diff <("$hlslc" --features) tools/wine/hlsl_features.txt; }
 
 check "the authored texts compile" authored
+check "the geometry test programs compile" geometry
 check "the fixture's verdicts" fixture
 check "the feature table" features
-echo "$((3 - failed)) passed, $failed failed"
+echo "$((4 - failed)) passed, $failed failed"
 [ "$failed" -eq 0 ]
