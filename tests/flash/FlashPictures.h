@@ -50,6 +50,30 @@ open('texts.swf', 'wb').write(w.movie(tags + [w.show_frame(), w.end()], version=
                                       frame=(0, 1280, 0, 960)))
 )";
 
+/* 300 masks in one render, past the 255 references of an 8-bit stencil: 32 x 10 cells of 2 x 2
+ * pixels, the mask of each its top left pixel, its content the whole movie in a colour of its
+ * own (a reference shared with an earlier mask would show that mask's colour).
+ */
+inline const char FLASH_MASKS_MOVIE[] = R"(
+tags = [w.file_attributes()]
+for i in range(300):
+    x, y = (i % 32) * 40, (i // 32) * 40
+    tags.append(w.define_shape(1 + 2 * i, (0, 1280, 0, 960), [w.solid((0, 0, 0))], [],
+                               w.rectangle_records(x, y, x + 20, y + 20)))
+    tags.append(w.define_shape(2 + 2 * i, (0, 1280, 0, 960),
+                               [w.solid((i % 256, i // 256 * 100 + 50, 200))], [],
+                               w.rectangle_records(0, 0, 1280, 960)))
+    tags.append(w.place_object2(1 + 2 * i, 1 + 2 * i, clip_depth=2 + 2 * i))
+    tags.append(w.place_object2(2 + 2 * i, 2 + 2 * i))
+open('masks300.swf', 'wb').write(w.movie(tags + [w.show_frame(), w.end()], version=8,
+                                         frame=(0, 1280, 0, 960)))
+)";
+
+inline FlashMovieFile writeFlashMasksMovie(const SwfFolder &folder) {
+    folder.python(FLASH_MASKS_MOVIE);
+    return {folder.path("masks300.swf"), 64, 48};
+}
+
 // Writes the movies into the folder: their files and sizes.
 inline std::vector<FlashMovieFile> writeFlashPictureMovies(const SwfFolder &folder) {
     folder.run({"/usr/bin/python3", SwfFolder::source("tests/render/gl/flash_pixels.py"), "write",

@@ -1,8 +1,9 @@
 // The Direct3D 11 Flash renderer on a real device of Wine's: the Flash test movies (shapes,
-// gradients, bitmaps, masks, morph shapes, texts) equal GLFlash's pictures of them in the same
-// program, and the shared blend and depth-stencil states are made once for two movies and
-// released with the last one and by clear_resources (creations recorded at the device's method
-// table, references read from the objects).
+// gradients, bitmaps, masks, morph shapes, texts) and 300 masks in one render equal GLFlash's
+// pictures of them in the same program, the stencil cleared at the first mask and after the
+// 255th only (clears counted at the context's method table), and the shared blend and depth-stencil
+// states are made once for two movies and released with the last one and by clear_resources
+// (creations recorded at the device's method table, references read from the objects).
 
 #include "render/d3d11/D3D11Flash.h"
 #include "render/d3d11/D3D11Ext.h"
@@ -22,6 +23,7 @@
 namespace d3d11_flash_test {
 
 constexpr int DEVICE_METHODS = 43;
+constexpr int CONTEXT_METHODS = 115;
 constexpr int WIDTH = 64;
 constexpr int HEIGHT = 48;
 
@@ -117,6 +119,40 @@ TEST_F(D3D11FlashTarget, MoviesEqualOpenGL) {
     expectFlashPictures<D3D11Flash>("d3d11_flash_pictures", WIDTH, HEIGHT,
                                     [&](Flash &movie) { return draw(movie); });
     EXPECT_EQ(log.errors, FLASH_PICTURES_LOG);
+}
+
+// The clears of the stencil alone, which only the renderer asks for.
+int stencil_clears = 0;
+
+using ClearDepthFunc = void(WINAPI *)(ID3D11DeviceContext *, ID3D11DepthStencilView *, UINT, FLOAT,
+                                      UINT8);
+ClearDepthFunc clear_original;
+
+void WINAPI countClear(ID3D11DeviceContext *context, ID3D11DepthStencilView *view, UINT flags,
+                       FLOAT depth, UINT8 stencil) {
+    if (flags == D3D11_CLEAR_STENCIL)
+        stencil_clears++;
+    clear_original(context, view, flags, depth, stencil);
+}
+
+// The first mask and the one after the 255th clear the stencil; every mask shows its own.
+TEST_F(D3D11FlashTarget, ThreeHundredMasksClearTheStencilTwice) {
+    SwfFolder folder("d3d11_flash_masks");
+    FlashMovieFile file = writeFlashMasksMovie(folder);
+    std::vector<FlashPicture> references = drawOpenGLFlash({file});
+    ASSERT_EQ(references.size(), 1u);
+    D3D11Flash movie(file.path.c_str());
+    ASSERT_TRUE(movie.isLoaded());
+    MethodHook hook(context, &ID3D11DeviceContext::ClearDepthStencilView,
+                    reinterpret_cast<const void *>(&countClear), CONTEXT_METHODS);
+    clear_original = hook.original<ClearDepthFunc>();
+    stencil_clears = 0;
+    FlashPicture picture = draw(movie);
+    hook.restore();
+    EXPECT_EQ(stencil_clears, 2);
+    EXPECT_EQ(picture.dips, 600);
+    EXPECT_EQ(picture.pixels, references[0].pixels);
+    EXPECT_EQ(log.errors, "");
 }
 
 /* The state objects the renderer had the device make, each with a reference of the test's own

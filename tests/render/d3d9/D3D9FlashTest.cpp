@@ -1,6 +1,8 @@
 // The Direct3D 9 Flash renderer on a real device of Wine's: the Flash test movies (shapes,
-// gradients, bitmaps, masks, morph shapes, texts) equal GLFlash's pictures of them in the same
-// program, Direct3D 9's half-pixel offset aligned by its fixed-function layer's ortho transform.
+// gradients, bitmaps, masks, morph shapes, texts) and 300 masks in one render equal GLFlash's
+// pictures of them in the same program, Direct3D 9's half-pixel offset aligned by its
+// fixed-function layer's ortho transform; the stencil is cleared at the first mask and after
+// the 255th only (clears counted at the device's method table).
 
 #include "render/d3d9/D3D9Flash.h"
 #include "render/d3d9/D3D9Ext.h"
@@ -8,6 +10,7 @@
 #include "tests/flash/FlashPictures.h"
 #include "tests/render/d3d9/D3D9RenderFixture.h"
 #include "tests/render/d3d9/D3D9Surface.h"
+#include "tests/support/MethodHook.h"
 
 #include <gtest/gtest.h>
 
@@ -66,6 +69,40 @@ TEST_F(D3D9FlashTarget, MoviesEqualOpenGL) {
     expectFlashPictures<D3D9Flash>("d3d9_flash_pictures", WIDTH, HEIGHT,
                                    [&](Flash &movie) { return draw(movie); });
     EXPECT_EQ(log.errors, FLASH_PICTURES_LOG);
+}
+
+// The clears of the stencil alone, which only the renderer asks for.
+int stencil_clears = 0;
+
+using ClearFunc = HRESULT(WINAPI *)(IDirect3DDevice9 *, DWORD, const D3DRECT *, DWORD, D3DCOLOR,
+                                    float, DWORD);
+ClearFunc clear_original;
+
+HRESULT WINAPI countClear(IDirect3DDevice9 *device, DWORD count, const D3DRECT *rects, DWORD flags,
+                          D3DCOLOR color, float depth, DWORD stencil) {
+    if (flags == D3DCLEAR_STENCIL)
+        stencil_clears++;
+    return clear_original(device, count, rects, flags, color, depth, stencil);
+}
+
+// The first mask and the one after the 255th clear the stencil; every mask shows its own.
+TEST_F(D3D9FlashTarget, ThreeHundredMasksClearTheStencilTwice) {
+    SwfFolder folder("d3d9_flash_masks");
+    FlashMovieFile file = writeFlashMasksMovie(folder);
+    std::vector<FlashPicture> references = drawOpenGLFlash({file});
+    ASSERT_EQ(references.size(), 1u);
+    D3D9Flash movie(file.path.c_str());
+    ASSERT_TRUE(movie.isLoaded());
+    MethodHook hook(device->device, &IDirect3DDevice9::Clear,
+                    reinterpret_cast<const void *>(&countClear), DEVICE9_METHODS);
+    clear_original = hook.original<ClearFunc>();
+    stencil_clears = 0;
+    FlashPicture picture = draw(movie);
+    hook.restore();
+    EXPECT_EQ(stencil_clears, 2);
+    EXPECT_EQ(picture.dips, 600);
+    EXPECT_EQ(picture.pixels, references[0].pixels);
+    EXPECT_EQ(log.errors, "");
 }
 
 } // namespace d3d9_flash_test
