@@ -158,3 +158,17 @@ void expectFlashPictures(const std::string &folder_name, int width, int height, 
         EXPECT_EQ(ours.triangles, references[i].triangles);
     }
 }
+
+// The 300 masks movie, loaded by a Renderer and drawn by draw, against GLFlash's picture.
+template <class Renderer, class Draw>
+void expectFlashMasks(const std::string &folder_name, Draw draw) {
+    SwfFolder folder(folder_name);
+    FlashMovieFile file = writeFlashMasksMovie(folder);
+    std::vector<FlashPicture> references = drawOpenGLFlash({file});
+    ASSERT_EQ(references.size(), 1u);
+    Renderer movie(file.path.c_str());
+    ASSERT_TRUE(movie.isLoaded());
+    FlashPicture picture = draw(movie);
+    EXPECT_EQ(picture.dips, 600);
+    EXPECT_EQ(picture.pixels, references[0].pixels);
+}

@@ -137,21 +137,16 @@ void WINAPI countClear(ID3D11DeviceContext *context, ID3D11DepthStencilView *vie
 
 // The first mask and the one after the 255th clear the stencil; every mask shows its own.
 TEST_F(D3D11FlashTarget, ThreeHundredMasksClearTheStencilTwice) {
-    SwfFolder folder("d3d11_flash_masks");
-    FlashMovieFile file = writeFlashMasksMovie(folder);
-    std::vector<FlashPicture> references = drawOpenGLFlash({file});
-    ASSERT_EQ(references.size(), 1u);
-    D3D11Flash movie(file.path.c_str());
-    ASSERT_TRUE(movie.isLoaded());
-    MethodHook hook(context, &ID3D11DeviceContext::ClearDepthStencilView,
-                    reinterpret_cast<const void *>(&countClear), CONTEXT_METHODS);
-    clear_original = hook.original<ClearDepthFunc>();
-    stencil_clears = 0;
-    FlashPicture picture = draw(movie);
-    hook.restore();
-    EXPECT_EQ(stencil_clears, 2);
-    EXPECT_EQ(picture.dips, 600);
-    EXPECT_EQ(picture.pixels, references[0].pixels);
+    expectFlashMasks<D3D11Flash>("d3d11_flash_masks", [&](Flash &movie) {
+        MethodHook hook(context, &ID3D11DeviceContext::ClearDepthStencilView,
+                        reinterpret_cast<const void *>(&countClear), CONTEXT_METHODS);
+        clear_original = hook.original<ClearDepthFunc>();
+        stencil_clears = 0;
+        FlashPicture picture = draw(movie);
+        hook.restore();
+        EXPECT_EQ(stencil_clears, 2);
+        return picture;
+    });
     EXPECT_EQ(log.errors, "");
 }
 

@@ -87,21 +87,16 @@ HRESULT WINAPI countClear(IDirect3DDevice9 *device, DWORD count, const D3DRECT *
 
 // The first mask and the one after the 255th clear the stencil; every mask shows its own.
 TEST_F(D3D9FlashTarget, ThreeHundredMasksClearTheStencilTwice) {
-    SwfFolder folder("d3d9_flash_masks");
-    FlashMovieFile file = writeFlashMasksMovie(folder);
-    std::vector<FlashPicture> references = drawOpenGLFlash({file});
-    ASSERT_EQ(references.size(), 1u);
-    D3D9Flash movie(file.path.c_str());
-    ASSERT_TRUE(movie.isLoaded());
-    MethodHook hook(device->device, &IDirect3DDevice9::Clear,
-                    reinterpret_cast<const void *>(&countClear), DEVICE9_METHODS);
-    clear_original = hook.original<ClearFunc>();
-    stencil_clears = 0;
-    FlashPicture picture = draw(movie);
-    hook.restore();
-    EXPECT_EQ(stencil_clears, 2);
-    EXPECT_EQ(picture.dips, 600);
-    EXPECT_EQ(picture.pixels, references[0].pixels);
+    expectFlashMasks<D3D9Flash>("d3d9_flash_masks", [&](Flash &movie) {
+        MethodHook hook(device->device, &IDirect3DDevice9::Clear,
+                        reinterpret_cast<const void *>(&countClear), DEVICE9_METHODS);
+        clear_original = hook.original<ClearFunc>();
+        stencil_clears = 0;
+        FlashPicture picture = draw(movie);
+        hook.restore();
+        EXPECT_EQ(stencil_clears, 2);
+        return picture;
+    });
     EXPECT_EQ(log.errors, "");
 }
 
