@@ -23,6 +23,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -171,4 +172,20 @@ void expectFlashMasks(const std::string &folder_name, Draw draw) {
     FlashPicture picture = draw(movie);
     EXPECT_EQ(picture.dips, 600);
     EXPECT_EQ(picture.pixels, references[0].pixels);
+}
+
+// The back end's factory (Manager, bound by init) makes a widget's movie as a loaded Renderer,
+// whose create makes another Renderer.
+template <class Manager, class Renderer>
+void expectFactoryFlash(const std::string &folder_name) {
+    SwfFolder folder(folder_name);
+    FlashMovieFile file = writeFlashMasksMovie(folder);
+    Manager factory;
+    ASSERT_EQ(factory.init(), 1);
+    std::unique_ptr<Flash> movie(factory.createFlash(file.path.c_str()));
+    ASSERT_NE(dynamic_cast<Renderer *>(movie.get()), nullptr);
+    EXPECT_TRUE(movie->isLoaded());
+    std::unique_ptr<Flash> other(movie->create());
+    EXPECT_NE(dynamic_cast<Renderer *>(other.get()), nullptr);
+    EXPECT_FALSE(other->isLoaded());
 }

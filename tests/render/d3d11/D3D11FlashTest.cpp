@@ -6,6 +6,7 @@
 // (creations recorded at the device's method table, references read from the objects).
 
 #include "render/d3d11/D3D11Flash.h"
+#include "render/d3d11/D3D11RenderManager.h"
 #include "render/d3d11/D3D11Ext.h"
 #include "render/d3d11/D3D11Functions.h"
 #include "render/d3d11/D3D11Release.h"
@@ -237,6 +238,13 @@ TEST_F(D3D11FlashTarget, SharedStatesMadeOnceReleasedWithTheLast) {
     for (IUnknown *object : made)
         object->Release();
     made.clear();
+    EXPECT_EQ(log.errors, "");
+}
+
+class D3D11FlashFactory : public NULLBackEndFixture {};
+
+TEST_F(D3D11FlashFactory, TheRenderManagerMakesMoviesOfThisBackEnd) {
+    expectFactoryFlash<D3D11RenderManager, D3D11Flash>("d3d11_flash_factory");
     EXPECT_EQ(log.errors, "");
 }
 

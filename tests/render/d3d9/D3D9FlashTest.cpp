@@ -5,6 +5,7 @@
 // the 255th only (clears counted at the device's method table).
 
 #include "render/d3d9/D3D9Flash.h"
+#include "render/d3d9/D3D9RenderManager.h"
 #include "render/d3d9/D3D9Ext.h"
 #include "render/d3d9/D3D9Functions.h"
 #include "tests/flash/FlashPictures.h"
@@ -97,6 +98,13 @@ TEST_F(D3D9FlashTarget, ThreeHundredMasksClearTheStencilTwice) {
         EXPECT_EQ(stencil_clears, 2);
         return picture;
     });
+    EXPECT_EQ(log.errors, "");
+}
+
+class D3D9FlashFactory : public NULLBackEndFixture {};
+
+TEST_F(D3D9FlashFactory, TheRenderManagerMakesMoviesOfThisBackEnd) {
+    expectFactoryFlash<D3D9RenderManager, D3D9Flash>("d3d9_flash_factory");
     EXPECT_EQ(log.errors, "");
 }
 
