@@ -8,10 +8,8 @@
 
 #include "render/gl/GLFlash.h"
 
-#include "render/gl/GLExt.h"
 #include "render/gl/GLFfp.h"
 #include "render/gl/GLFunctions.h"
-#include "render/resources/Texture.h"
 #include "tests/flash/SwfFixtures.h"
 #include "tests/render/gl/GLFlashTarget.h"
 #include "tests/render/gl/GLLlvmpipeFixture.h"
