@@ -4,6 +4,7 @@
 #include "corelib/String.h"
 #include "render/d3d11/D3D11AppWindow.h"
 #include "render/d3d11/D3D11Billboards.h"
+#include "render/d3d11/D3D11Flash.h"
 #include "render/d3d11/D3D11Grass.h"
 #include "render/d3d11/D3D11Particles.h"
 #include "render/d3d11/D3D11Query.h"
@@ -44,6 +45,10 @@ App *D3D11RenderManager::create_app_window() {
 Render *D3D11RenderManager::create_render() {
     render = new D3D11Render();
     return render;
+}
+
+Flash *D3D11RenderManager::create_flash(const char *name) {
+    return new D3D11Flash(name);
 }
 
 Shader *D3D11RenderManager::create_shader() {

@@ -8,8 +8,8 @@
  * three paths (getSkinnedPath) chosen from the render it made, when each is made: skinned by
  * the material's vertex program at every draw while transforming is off, else by a compute
  * program where compute shaders of 11.0 are used, else by a vertex program whose output is
- * streamed out. Terrain, grass, particles and billboards are this back end's too. The other
- * objects (GUI, Flash, meshes of every path) are still the null factory's, which keeps their
+ * streamed out. Flash movies, terrain, grass, particles and billboards are this back end's too.
+ * The other objects (GUI, meshes of every path) are still the null factory's, which keeps their
  * data and draws nothing, until this back end has its own.
  *
  * Rules of use: made by the engine for video_app "direct3d11" (or its automatic choice); main
@@ -41,6 +41,7 @@ public:
 protected:
     App *create_app_window() override;
     Render *create_render() override;
+    Flash *create_flash(const char *name) override;
     Shader *create_shader() override;
     Query *create_query() override;
     Terrain *create_terrain() override;

@@ -3,6 +3,7 @@
 #include "corelib/Log.h"
 #include "corelib/String.h"
 #include "render/d3d9/D3D9AppWindow.h"
+#include "render/d3d9/D3D9Flash.h"
 #include "render/d3d9/D3D9Query.h"
 #include "render/d3d9/D3D9Render.h"
 #include "render/d3d9/D3D9Shader.h"
@@ -33,6 +34,10 @@ App *D3D9RenderManager::create_app_window() {
 
 Render *D3D9RenderManager::create_render() {
     return new D3D9Render();
+}
+
+Flash *D3D9RenderManager::create_flash(const char *name) {
+    return new D3D9Flash(name);
 }
 
 Shader *D3D9RenderManager::create_shader() {

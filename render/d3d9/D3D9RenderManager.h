@@ -4,9 +4,9 @@
  * "shader_d3d9.cache" below the engine's cache path; the destructor forgets the cache's name
  * and frees the libraries, the last Direct3D 9 code of a run.
  *
- * It makes the Direct3D 9 window, render, shaders, queries, textures and render targets. The
- * other objects (GUI, Flash, meshes, terrain, grass, particles and billboards) are still the
- * null factory's, which keeps their data and draws nothing, until this back end has its own.
+ * It makes the Direct3D 9 window, render, Flash players, shaders, queries, textures and render
+ * targets. The other objects (GUI, meshes, terrain, grass, particles and billboards) are still
+ * the null factory's, which keeps their data and draws nothing, until this back end has its own.
  *
  * Rules of use: made by the engine for video_app "direct3d9" (or its automatic choice); main
  * thread only; every Direct3D 9 object goes before it.
@@ -24,6 +24,7 @@ public:
 protected:
     App *create_app_window() override;
     Render *create_render() override;
+    Flash *create_flash(const char *name) override;
     Shader *create_shader() override;
     Query *create_query() override;
     Texture *create_texture() override;

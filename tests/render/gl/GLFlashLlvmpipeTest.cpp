@@ -8,35 +8,23 @@
 
 #include "render/gl/GLFlash.h"
 
-#include "render/gl/GLExt.h"
 #include "render/gl/GLFfp.h"
 #include "render/gl/GLFunctions.h"
-#include "render/resources/Texture.h"
 #include "tests/flash/SwfFixtures.h"
+#include "tests/render/gl/GLFlashTarget.h"
 #include "tests/render/gl/GLLlvmpipeFixture.h"
 #include "tests/support/LogRecorder.h"
+#include "tests/support/OpenGLFlash.h"
 
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
 
 namespace {
-
-// llvmpipe's anisotropic sampler blurs textures drawn texel for pixel, where a GPU's gives the
-// bilinear result; the pictures are compared with the movie's textures filtered bilinearly.
-class BilinearFlash : public GLFlash {
-public:
-    explicit BilinearFlash(const char *name) { load(name); }
-    Texture *create_texture(const Image &image) override {
-        Texture *texture = GLFlash::create_texture(image);
-        EXPECT_EQ(texture->getFlags(), 0x81070);
-        texture->setFlags(texture->getFlags() & ~Texture::ANISOTROPY_16);
-        return texture;
-    }
-};
 
 class GLFlashPixels : public GLRenderLlvmpipe {
 protected:
@@ -50,33 +38,9 @@ protected:
         release();
         width = w;
         height = h;
-        gl.glGenFramebuffers(1, &framebuffer);
-        gl.glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
-        gl.glGenRenderbuffers(2, renderbuffers);
-        attach(renderbuffers[0], GL_RGBA8, GL_COLOR_ATTACHMENT0);
-        attach(renderbuffers[1], GL_DEPTH24_STENCIL8, GL_DEPTH_STENCIL_ATTACHMENT);
-        GLExt::setViewport(0, 0, width, height);
-        gl.glDisable(GL_DEPTH_TEST);
-        gl.glDisable(GL_CULL_FACE);
-        gl.glClearColor(1.0f, 1.0f, 1.0f, 1.0f);
-        gl.glClearStencil(0);
-        gl.glClear(GL_COLOR_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
-        gl.glEnable(GL_BLEND);
-        gl.glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+        flash_target = std::make_unique<GLFlashTarget>(w, h);
     }
-    void attach(GLuint renderbuffer, GLenum format, GLenum attachment) {
-        gl.glBindRenderbuffer(GL_RENDERBUFFER, renderbuffer);
-        gl.glRenderbufferStorage(GL_RENDERBUFFER, format, width, height);
-        gl.glFramebufferRenderbuffer(GL_FRAMEBUFFER, attachment, GL_RENDERBUFFER, renderbuffer);
-    }
-    void release() {
-        if (framebuffer == 0)
-            return;
-        gl.glBindFramebuffer(GL_FRAMEBUFFER, 0);
-        gl.glDeleteFramebuffers(1, &framebuffer);
-        gl.glDeleteRenderbuffers(2, renderbuffers);
-        framebuffer = 0;
-    }
+    void release() { flash_target.reset(); }
 
     // One render of the movie in the Flash program; the pixels, rows from the top.
     std::vector<unsigned char> draw(Flash &movie) {
@@ -85,17 +49,13 @@ protected:
         ffp->setOrtho(width, height);
         movie.render(0, 0, 0);
         ffp->disable();
-        std::vector<unsigned char> pixels(size_t(width * height * 4)), rows(pixels.size());
-        gl.glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+        std::vector<unsigned char> rows = flash_target->read();
         EXPECT_EQ(gl.glGetError(), GLenum(GL_NO_ERROR));
-        for (int y = 0; y < height; y++)
-            std::copy_n(&pixels[size_t((height - 1 - y) * width * 4)], width * 4,
-                        &rows[size_t(y * width * 4)]);
         return rows;
     }
 
     int width = 0, height = 0;
-    GLuint framebuffer = 0, renderbuffers[2] = {0, 0};
+    std::unique_ptr<GLFlashTarget> flash_target;
     LogRecorder log;
 };
 
@@ -108,7 +68,7 @@ TEST_F(GLFlashPixels, FixturesEqualCairo) {
     int w = 0, h = 0, count = 0;
     while (listing >> name >> w >> h) {
         SCOPED_TRACE(name);
-        BilinearFlash movie(folder.path(name + ".swf").c_str());
+        BilinearFlash<GLFlash> movie(folder.path(name + ".swf").c_str());
         ASSERT_TRUE(movie.isLoaded());
         target(w, h);
         std::vector<unsigned char> pixels = draw(movie);
