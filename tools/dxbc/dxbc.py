@@ -11,6 +11,8 @@ as its source, comments and directives aside): a version line ("ps_4_0", "vs_5_0
     .input  v1.xyzw TEXCOORD0 [uint|int|float]   an input signature element
     .output o0.xyzw SV_TARGET0 [uint|int|float]  an output signature element
     .name   t0 s_texture_0                       the reflection name of a binding (else "t0")
+    .samples t0 4                                the sample count of a multisampled texture,
+                                                 given before its declaration
     .variable cb0 transform 0 float4x4 [unused]  a constant-buffer variable: name, byte
                                                  offset, type (float, float4, float4x4,
                                                  uint2, int, float4[8] ...)
@@ -293,6 +295,7 @@ class Program:
         self.tokens = []
         self.inputs, self.outputs = [], []
         self.names = {}
+        self.samples = {}       # resource register: sample count
         self.cbuffers = {}      # number: size in bytes
         self.variables = {}     # cbuffer number: list of (name, offset, type, used)
         self.bindings = []      # (register letter, number, input type, return type, dimension,
@@ -344,29 +347,30 @@ class Program:
 
     def dcl_sampler(self, name, rest, line):
         parts = split_top(rest)
-        modes = {'mode_default': 0, 'mode_comparison': 1, 'mode_mono': 2}
-        mode = parts[1] if len(parts) == 2 else 'mode_default'
+        modes = {'': 0, 'comparisonMode': 1}
+        mode = parts[1] if len(parts) == 2 else ''
         if len(parts) > 2 or mode not in modes:
-            raise AsmError(line, 'expected "sN[, mode_default|mode_comparison|mode_mono]"')
+            raise AsmError(line, 'expected "sN[, comparisonMode]"')
         operand = self.dcl_operand(parts[0], 'm', {6}, line)
         self.emit(90, modes[mode] << 11, operand.tokens, line)
         self.bindings.append(('s', operand.number, 3, 0, 0, 0, 2 if modes[mode] == 1 else 0))
 
     def dcl_resource(self, name, rest, line):
         match = re.fullmatch(r'dcl_resource_([a-z0-9]+)', name)
-        head = re.fullmatch(r'(?:\((\d+)\))?\((\w+),(\w+),(\w+),(\w+)\)\s+(\S+)', rest)
+        head = re.fullmatch(r'\((\w+),(\w+),(\w+),(\w+)\)\s+(\S+)', rest)
         if not match or match.group(1) not in RESOURCE_DIMENSIONS or not head:
-            raise AsmError(line, 'expected "dcl_resource_KIND[(SAMPLES)](T,T,T,T) tN"')
+            raise AsmError(line, 'expected "dcl_resource_KIND(T,T,T,T) tN"')
         dimension = RESOURCE_DIMENSIONS[match.group(1)]
-        samples = int(head.group(1) or 0)
-        if (samples != 0) != (dimension in (4, 9)) or samples > 127:
-            raise AsmError(line, 'a sample count goes with multisampled textures only')
+        samples = self.samples.get(head.group(5), 0)
+        if (samples != 0) != (dimension in (4, 9)):
+            raise AsmError(line, 'a multisampled texture needs its ".samples" first, and only '
+                                 'it takes one')
         returns = []
-        for text in head.group(2, 3, 4, 5):
+        for text in head.group(1, 2, 3, 4):
             if text not in RETURN_TYPES:
                 raise AsmError(line, 'unknown return type "%s"' % text)
             returns.append(RETURN_TYPES[text])
-        operand = self.dcl_operand(head.group(6), 'm', {7}, line)
+        operand = self.dcl_operand(head.group(5), 'm', {7}, line)
         return_token = sum(r << (4 * i) for i, r in enumerate(returns))
         self.emit(88, dimension << 11 | samples << 16, operand.tokens + [return_token], line)
         view_samples = samples if samples else (0xFFFFFFFF if dimension != 1 else 0)
@@ -437,6 +441,11 @@ class Program:
             self.signature_element(name, words, line)
         elif name == '.name' and len(words) == 2:
             self.names[words[0]] = words[1]
+        elif name == '.samples' and len(words) == 2:
+            count = parse_number(words[1], line)
+            if not 0 < count <= 32:
+                raise AsmError(line, 'a sample count is 1 to 32, not %s' % words[1])
+            self.samples[words[0]] = count
         elif name == '.variable' and len(words) in (4, 5):
             self.variable(words, line)
         else:

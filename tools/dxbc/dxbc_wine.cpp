@@ -162,8 +162,8 @@ bool resource(const std::string &entry, std::string &out) {
 }
 
 int resourcesCommand(int count, char **entries, const std::string &output) {
-    std::string text = "// Made by tools/dxbc/dxbc_wine from render/d3d11/ffp/; remade by the build "
-                       "(a test compares the two).\n\n";
+    std::string text = "// Made by tools/dxbc/dxbc_wine; the build makes it again and a test "
+                       "compares the two.\n\n";
     for (int i = 0; i < count; i++)
         if (!resource(entries[i], text))
             return 1;
