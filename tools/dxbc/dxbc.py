@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """dxbc: an assembler of Direct3D shader-model 4 and 5 programs into "DXBC" containers.
 
-    tools/dxbc/dxbc.py SOURCE -o OUTPUT
+    tools/dxbc/dxbc.py SOURCE -o OUTPUT     ("-": standard input, standard output)
 
 The text is the platform disassembler's own (D3DDisassemble prints an assembled program back
 as its source, comments and directives aside): a version line ("ps_4_0", "vs_5_0", "cs_5_0"
@@ -45,6 +45,7 @@ INDEXED_REGISTERS = {'r': 0, 'v': 1, 'o': 2, 'x': 3, 's': 6, 't': 7, 'cb': 8, 'i
 PLAIN_REGISTERS = {'oDepth': 12, 'null': 13, 'vThreadID': 32, 'vThreadGroupID': 33,
                    'vThreadIDInGroup': 34, 'vThreadIDInGroupFlattened': 36}
 IMMEDIATE32 = 4
+DEPTH = 12
 
 # Operand kinds of the instruction table: d destination, s source, c scalar source (one letter
 # selects a component, where a plain source replicates it), r resource (t or u with a
@@ -71,8 +72,8 @@ INSTRUCTIONS = {
     'umul': (81, 'ddss'), 'umad': (82, 'dsss'), 'umax': (83, 'dss'), 'umin': (84, 'dss'),
     'ushr': (85, 'dss'), 'utof': (86, 'ds'), 'xor': (87, 'dss'), 'rcp': (129, 'ds'),
     'f32tof16': (130, 'ds'), 'f16tof32': (131, 'ds'), 'countbits': (134, 'ds'),
-    'bfrev': (141, 'ds'), 'ld_raw': (165, 'dsr'), 'ld_structured': (166, 'dccr'),
-    'store_raw': (167, 'wcs'), 'store_structured': (168, 'wccs'),
+    'bfrev': (141, 'ds'), 'ld_raw': (165, 'dsr'), 'store_raw': (166, 'wcs'),
+    'ld_structured': (167, 'dccr'), 'store_structured': (168, 'wccs'),
 }
 # Spellings that set controls of the opcode token: the instruction and the control bits.
 TEST_SUFFIXES = {'_z': 0, '_nz': 1 << 18}
@@ -216,6 +217,10 @@ def encode_operand(text, kind, line):
         if register_type in (6, 13) or (suffix is None and kind == 'm'):
             if suffix:
                 raise AsmError(line, '"%s" takes no components' % text)
+        elif register_type == DEPTH:
+            if suffix not in (None, 'x'):
+                raise AsmError(line, '"%s" has one component' % text)
+            components = 1
         elif kind in 'dw':
             components, data = 2, parse_mask(suffix or 'xyzw', line)
         elif suffix is None or len(suffix) == 4 or (len(suffix) == 1 and kind != 'c'):
@@ -477,7 +482,7 @@ class Program:
             raise AsmError(line, 'expected "used" or "unused", not "%s"' % words[4])
         variable_type = parse_variable_type(words[3], line)
         self.variables.setdefault(int(match.group(1)), []).append(
-            (words[1], parse_number(words[2], line), variable_type, used))
+            (words[1], parse_number(words[2], line), variable_type, used, line))
 
 
 def parse_variable_type(text, line):
@@ -497,7 +502,7 @@ def parse_variable_type(text, line):
 
 
 DECLARATIONS = {
-    'dcl_global_flags': Program.dcl_global_flags,
+    'dcl_globalFlags': Program.dcl_global_flags,
     'dcl_constantBuffer': Program.dcl_constant_buffer,
     'dcl_sampler': Program.dcl_sampler,
     'dcl_resource_raw': Program.dcl_resource_raw,
@@ -582,6 +587,9 @@ def reflection_chunk(program):
     header_size = 60 if sm5 else 28
     variable_size, type_size = (40, 36) if sm5 else (24, 16)
     cbuffers = sorted(program.cbuffers)
+    for number, entries in program.variables.items():
+        if number not in program.cbuffers:
+            raise AsmError(entries[0][4], 'cb%d is not declared' % number)
     variables = [(n, v) for n in cbuffers for v in program.variables.get(n, [])]
     bindings = sorted(program.bindings, key=lambda b: ('s', 't', 'u', 'cb').index(b[0]))
     cbuffer_offset = header_size
@@ -607,10 +615,10 @@ def reflection_chunk(program):
                                        program.cbuffers[number], 0, 0)
         first += count
     variable_records, type_records = bytearray(), bytearray()
-    for i, (number, (name, offset, variable_type, used)) in enumerate(variables):
+    for i, (number, (name, offset, variable_type, used, line)) in enumerate(variables):
         variable_class, base, rows, columns, elements, size, type_name = variable_type
         if offset + size > program.cbuffers[number]:
-            raise AsmError(None, 'variable "%s" lies outside cb%d' % (name, number))
+            raise AsmError(line, 'variable "%s" lies outside cb%d' % (name, number))
         variable_records += struct.pack('<6I', strings.add(name), offset, size, 2 if used else 0,
                                         type_offset + type_size * i, 0)
         if sm5:
@@ -695,22 +703,33 @@ def assemble(text):
 
 def main(argv):
     if len(argv) != 4 or argv[2] != '-o':
-        print('usage: dxbc.py SOURCE -o OUTPUT', file=sys.stderr)
+        print('usage: dxbc.py SOURCE|- -o OUTPUT|-', file=sys.stderr)
         return 2
+    name = '<stdin>' if argv[1] == '-' else argv[1]
     try:
-        with open(argv[1], encoding='utf-8') as source:
-            text = source.read()
-    except OSError as error:
-        print('dxbc: can\'t read "%s": %s' % (argv[1], error.strerror), file=sys.stderr)
+        if argv[1] == '-':
+            text = sys.stdin.read()
+        else:
+            with open(argv[1], encoding='utf-8') as source:
+                text = source.read()
+    except (OSError, UnicodeDecodeError) as error:
+        print('dxbc: can\'t read "%s": %s' % (name, error), file=sys.stderr)
         return 1
     try:
         code = assemble(text)
     except AsmError as error:
-        where = '%s:%d' % (argv[1], error.line) if error.line else argv[1]
+        where = '%s:%d' % (name, error.line) if error.line else name
         print('%s: %s' % (where, error.message), file=sys.stderr)
         return 1
-    with open(argv[3], 'wb') as output:
-        output.write(code)
+    if argv[3] == '-':
+        sys.stdout.buffer.write(code)
+        return 0
+    try:
+        with open(argv[3], 'wb') as output:
+            output.write(code)
+    except OSError as error:
+        print('dxbc: can\'t write "%s": %s' % (argv[3], error.strerror), file=sys.stderr)
+        return 1
     return 0
 
 

@@ -3,7 +3,8 @@
  *
  *   dxbc_wine.so compile PROFILE SOURCE OUTPUT    D3DCompile of the HLSL file ("main"), the
  *                                                 bytecode written to OUTPUT
- *   dxbc_wine.so disassemble INPUT                D3DDisassemble of the bytecode, to stdout
+ *   dxbc_wine.so disassemble INPUT...             D3DDisassemble of each bytecode file, written
+ *                                                 to INPUT.txt
  *   dxbc_wine.so resources OUTPUT ENTRY...        a source file of embedded resources, one per
  *                                                 entry: NAME=FILE is bytecode read as it is,
  *                                                 NAME=FILE:PROFILE an HLSL file compiled
@@ -117,22 +118,33 @@ int compileCommand(const std::string &profile, const std::string &source,
     return 0;
 }
 
-int disassembleCommand(const std::string &input) {
+bool disassemble(const std::string &input) {
     Bytes code;
     if (!readFile(input, code)) {
         fprintf(stderr, "dxbc_wine: can't read \"%s\"\n", input.c_str());
-        return 1;
+        return false;
     }
     ID3DBlob *text = nullptr;
     HRESULT result = disassembleFunction(code.data(), code.size(), 0, nullptr, &text);
     if (FAILED(result) || text == nullptr) {
         fprintf(stderr, "dxbc_wine: can't disassemble \"%s\": 0x%08x\n", input.c_str(),
                 unsigned(result));
-        return 1;
+        return false;
     }
-    fputs(blobText(text).c_str(), stdout);
+    std::string listing = blobText(text);
     text->Release();
-    return 0;
+    if (!writeFile(input + ".txt", listing.data(), listing.size())) {
+        fprintf(stderr, "dxbc_wine: can't write \"%s.txt\"\n", input.c_str());
+        return false;
+    }
+    return true;
+}
+
+int disassembleCommand(int count, char **inputs) {
+    int failed = 0;
+    for (int i = 0; i < count; i++)
+        failed |= !disassemble(inputs[i]);
+    return failed;
 }
 
 // One NAME=FILE[:PROFILE] entry as a resource declaration.
@@ -182,11 +194,11 @@ extern "C" __attribute__((visibility("default"))) int velorin_program_main(int a
     std::string command = argc > 1 ? argv[1] : "";
     if (command == "compile" && argc == 5)
         return compileCommand(argv[2], argv[3], argv[4]);
-    if (command == "disassemble" && argc == 3)
-        return disassembleCommand(argv[2]);
+    if (command == "disassemble" && argc >= 3)
+        return disassembleCommand(argc - 2, argv + 2);
     if (command == "resources" && argc >= 3)
         return resourcesCommand(argc - 3, argv + 3, argv[2]);
-    fprintf(stderr, "usage: dxbc_wine.so compile PROFILE SOURCE OUTPUT | disassemble INPUT | "
+    fprintf(stderr, "usage: dxbc_wine.so compile PROFILE SOURCE OUTPUT | disassemble INPUT... | "
                     "resources OUTPUT NAME=FILE[:PROFILE]...\n");
     return 2;
 }
