@@ -22,7 +22,7 @@ constexpr int LEVEL_10_0 = 0xa000;
 // The programs of the two sets: the vertex program, then the pixel program of each mode.
 // Below level 10.0 modes 1 to 5 share mode 0's program.
 const char **const LEVEL_10_PROGRAMS[1 + D3D11Ffp::NUM_MODES] = {
-    vertex_4_0, mode0_4_0, mode1_4_0, mode2_4_0, mode3_4_0,  mode4_4_0,
+    vertex_4_0, mode0_4_0, mode1_4_0, mode2_4_0, mode3_4_0, mode4_4_0,
     mode5_4_0,  mode6_4_0, mode7_4_0, mode8_4_0, mode9_4_0, mode10_4_0,
 };
 const char **const LEVEL_9_PROGRAMS[1 + D3D11Ffp::NUM_MODES] = {
@@ -128,8 +128,8 @@ void D3D11Ffp::create_shaders() {
         if (code)
             device->CreatePixelShader(code.get(), SIZE_T(size), nullptr, &pixel_shaders[mode]);
     }
-    D3D11_BUFFER_DESC desc = {sizeof(transform.mat), D3D11_USAGE_DEFAULT,
-                              D3D11_BIND_CONSTANT_BUFFER, 0, 0, 0};
+    D3D11_BUFFER_DESC desc = {
+        sizeof(transform.mat), D3D11_USAGE_DEFAULT, D3D11_BIND_CONSTANT_BUFFER, 0, 0, 0};
     device->CreateBuffer(&desc, nullptr, &constant_buffer);
 }
 
@@ -144,8 +144,8 @@ void D3D11Ffp::create_buffers() {
         make_ring(index_ring, START_CAPACITY, 0);
     if (screen_buffer)
         return;
-    D3D11_BUFFER_DESC desc = {sizeof(SCREEN_TRIANGLE), D3D11_USAGE_IMMUTABLE,
-                              D3D11_BIND_VERTEX_BUFFER, 0, 0, 0};
+    D3D11_BUFFER_DESC desc = {
+        sizeof(SCREEN_TRIANGLE), D3D11_USAGE_IMMUTABLE, D3D11_BIND_VERTEX_BUFFER, 0, 0, 0};
     D3D11_SUBRESOURCE_DATA data = {SCREEN_TRIANGLE, 0, 0};
     device->CreateBuffer(&desc, &data, &screen_buffer);
 }
@@ -158,9 +158,12 @@ void D3D11Ffp::make_ring(Ring &ring, int capacity, int vertices) {
     ID3D11Device *device = D3D11Ext::getDevice();
     ID3D11DeviceContext *context = D3D11Ext::getContext();
     const UINT entry_size = vertices ? VERTEX_SIZE : INDEX_SIZE;
-    D3D11_BUFFER_DESC desc = {UINT(capacity) * entry_size, D3D11_USAGE_DYNAMIC,
+    D3D11_BUFFER_DESC desc = {UINT(capacity) * entry_size,
+                              D3D11_USAGE_DYNAMIC,
                               UINT(vertices ? D3D11_BIND_VERTEX_BUFFER : D3D11_BIND_INDEX_BUFFER),
-                              D3D11_CPU_ACCESS_WRITE, 0, 0};
+                              D3D11_CPU_ACCESS_WRITE,
+                              0,
+                              0};
     device->CreateBuffer(&desc, nullptr, &ring.buffer);
     ring.capacity = ring.buffer ? capacity : 0;
     ring.position = 0;
@@ -235,8 +238,8 @@ void D3D11Ffp::upload_transform() const {
 /* Drawing.
  */
 
-void D3D11Ffp::renderLines(const Vertex *vertices, int num_vertices,
-                           const unsigned short *indices, int num_indices) {
+void D3D11Ffp::renderLines(const Vertex *vertices, int num_vertices, const unsigned short *indices,
+                           int num_indices) {
     render(D3D11_PRIMITIVE_TOPOLOGY_LINELIST, vertices, num_vertices, indices, num_indices);
 }
 

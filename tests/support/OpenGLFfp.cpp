@@ -61,11 +61,10 @@ GLuint createMultisampleTexture(const OpenGLFfpScene &scene, GLuint plain) {
     gl.glBindFramebuffer(GL_READ_FRAMEBUFFER, framebuffers[0]);
     gl.glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, plain, 0);
     gl.glBindFramebuffer(GL_DRAW_FRAMEBUFFER, framebuffers[1]);
-    gl.glFramebufferTexture2D(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0,
-                              GL_TEXTURE_2D_MULTISAMPLE, texture, 0);
-    gl.glBlitFramebuffer(0, 0, scene.texture_width, scene.texture_height, 0, 0,
-                         scene.texture_width, scene.texture_height, GL_COLOR_BUFFER_BIT,
-                         GL_NEAREST);
+    gl.glFramebufferTexture2D(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D_MULTISAMPLE,
+                              texture, 0);
+    gl.glBlitFramebuffer(0, 0, scene.texture_width, scene.texture_height, 0, 0, scene.texture_width,
+                         scene.texture_height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
     gl.glBindFramebuffer(GL_FRAMEBUFFER, 0);
     gl.glDeleteFramebuffers(2, framebuffers);
     return texture;

@@ -41,8 +41,8 @@ int bindCompiler() {
     Win32Bridge::Module compiler = Win32Bridge::load("d3dcompiler_42.dll");
     Win32Bridge::Module disassembler = Win32Bridge::load("d3dcompiler_47.dll");
     if (compiler)
-        compileFunction = reinterpret_cast<decltype(&::D3DCompile)>(
-            Win32Bridge::find(compiler, "D3DCompile"));
+        compileFunction =
+            reinterpret_cast<decltype(&::D3DCompile)>(Win32Bridge::find(compiler, "D3DCompile"));
     if (disassembler)
         disassembleFunction = reinterpret_cast<decltype(&::D3DDisassemble)>(
             Win32Bridge::find(disassembler, "D3DDisassemble"));

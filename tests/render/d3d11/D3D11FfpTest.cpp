@@ -3,15 +3,16 @@
 // program texts through Wine's compiler, and the rings' creations and map types counted through
 // hooks of the real objects' method tables.
 
+#include "render/d3d11/D3D11Ffp.h"
 #include "corelib/Resource.h"
 #include "render/d3d11/D3D11Ext.h"
-#include "render/d3d11/D3D11Ffp.h"
 #include "render/d3d11/D3D11Functions.h"
 #include "render/d3d11/D3D11Release.h"
 #include "render/d3d11/D3D11Wrapper.h"
 #include "tests/render/d3d11/D3D11Device.h"
 #include "tests/render/d3d11/D3D11DrawTarget.h"
 #include "tests/render/d3d11/D3D11Readback.h"
+#include "tests/render/d3d11/DxbcAssembler.h"
 #include "tests/support/LogRecorder.h"
 #include "tests/support/MethodHook.h"
 #include "tests/support/OpenGLFfp.h"
@@ -140,7 +141,8 @@ protected:
         OpenGLFfpBatch whole;
         const auto w = float(scene.texture_width), h = float(scene.texture_height);
         for (auto [x, y] : {std::pair{0.0f, 0.0f}, {1.0f, 0.0f}, {1.0f, 1.0f}, {0.0f, 1.0f}})
-            whole.vertices.push_back({{x * w, y * h, 0.0f}, {x, y, 0.0f, 0.0f}, {255, 255, 255, 255}});
+            whole.vertices.push_back(
+                {{x * w, y * h, 0.0f}, {x, y, 0.0f, 0.0f}, {255, 255, 255, 255}});
         whole.indices = {0, 1, 2, 2, 3, 0};
         ffp->enable(0);
         ffp->setOrtho(scene.texture_width, scene.texture_height);
@@ -312,8 +314,8 @@ struct ModeRow {
     bool depths;
 };
 
-// Of the multisampled modes only 4 samples (mode 2): the device has no 2, 8 or 16 (checked
-// below).
+// Of the multisampled modes only 4 samples (mode 2): the device has no 2, 8 or 16 (the next
+// test).
 const ModeRow MODE_ROWS[] = {{0, 0, 0, false}, {2, 0, 4, false}, {5, 0, 0, true},
                              {6, 1, 0, false}, {7, 0, 0, false}, {8, 1, 0, false},
                              {9, 1, 0, false}, {10, 1, 0, false}};
@@ -337,6 +339,17 @@ TEST_F(D3D11FfpDevice, EveryModeEqualsOpenGLsOverRandomBatches) {
     EXPECT_TRUE(log.texts("we").empty());
 }
 
+// Why modes 1, 3 and 4 have no row above: of the sample counts they name, Wine's device makes
+// RGBA8 textures of 4 samples only. When it makes more, they are to get their rows.
+TEST_F(D3D11FfpDevice, TheDeviceMultisamplesWithFourSamplesOnly) {
+    for (auto [samples, available] :
+         {std::pair{2u, false}, {4u, true}, {8u, false}, {16u, false}}) {
+        UINT levels = 0;
+        device->device->CheckMultisampleQualityLevels(DXGI_FORMAT_R8G8B8A8_UNORM, samples, &levels);
+        EXPECT_EQ(levels > 0, available) << samples;
+    }
+}
+
 // Below level 10.0 the programs are compiled for the level-9.1 profiles. Wine's compiler takes
 // them, but Wine's device at level 9.3 makes no program from any bytecode (measured for these
 // profiles and for plain 4.0 ones alike), so there the layer draws nothing, quietly. When the
@@ -351,8 +364,8 @@ TEST_F(D3D11FfpLevel93, TheDeviceMakesNoProgramsSoNothingIsDrawn) {
     std::unique_ptr<char[]> code(Resource::load(D3D11Ffp::getProgram(level(), 1), size));
     ASSERT_NE(code, nullptr);
     ID3D11PixelShader *shader = nullptr;
-    EXPECT_TRUE(FAILED(device->device->CreatePixelShader(code.get(), SIZE_T(size), nullptr,
-                                                         &shader)));
+    EXPECT_TRUE(
+        FAILED(device->device->CreatePixelShader(code.get(), SIZE_T(size), nullptr, &shader)));
     releaseObject(shader);
 
     LogRecorder log;
@@ -404,6 +417,64 @@ TEST_F(D3D11FfpDevice, ModesChooseTheirProgramsAndOthersKeepTheBoundOne) {
               D3D11Ffp::getProgram(D3D_FEATURE_LEVEL_10_0, 1));
     EXPECT_EQ(D3D11Ffp::getProgram(D3D_FEATURE_LEVEL_11_0, 1 + D3D11Ffp::NUM_MODES), nullptr);
     EXPECT_EQ(D3D11Ffp::getProgram(D3D_FEATURE_LEVEL_11_0, -1), nullptr);
+}
+
+/* The compiler's programs (the embedded ones of modes 0, 6 to 10 and the vertex program) taken
+ * apart by the platform's disassembler and assembled again by tools/dxbc, with the signatures
+ * and reflection names the listing does not show.
+ */
+
+const char VERTEX_DIRECTIVES[] = ".input v0.xyz POSITION0\n.input v1.xyzw TEXCOORD0\n"
+                                 ".input v2.xyzw COLOR0\n.output o0.xyzw SV_POSITION\n"
+                                 ".output o1.xyzw TEXCOORD0\n.output o2.xyzw COLOR0\n"
+                                 ".name cb0 parameters\n.variable cb0 transform 0 float4x4\n";
+const char PIXEL_DIRECTIVES[] = ".input v0.xyzw SV_POSITION\n.input v1.xyzw TEXCOORD0\n"
+                                ".input v2.xyzw COLOR0\n.output o0.xyzw SV_TARGET0\n"
+                                ".output o1.xyzw SV_TARGET1\n.name t0 s_texture_0\n"
+                                ".name s0 s_sampler_0\n";
+
+std::string reassembled(int index) {
+    int size = 0;
+    std::unique_ptr<char[]> code(
+        Resource::load(D3D11Ffp::getProgram(D3D_FEATURE_LEVEL_11_0, index), size));
+    std::string listing = code ? disassembleDxbc(code.get(), size_t(size)) : "";
+    size_t version_end = listing.find('\n');
+    if (version_end == std::string::npos)
+        return {};
+    listing.insert(version_end + 1, index == 0 ? VERTEX_DIRECTIVES : PIXEL_DIRECTIVES);
+    return assembleDxbc(listing);
+}
+
+TEST_F(D3D11FfpDevice, TheCompilersProgramsAssembledFromTheirListingsDrawTheSame) {
+    std::string vertex_code = reassembled(0);
+    ID3D11VertexShader *vertex = nullptr;
+    device->device->CreateVertexShader(vertex_code.data(), vertex_code.size(), nullptr, &vertex);
+    ASSERT_NE(vertex, nullptr);
+    for (int mode : {0, 6, 7, 8, 9, 10}) {
+        SCOPED_TRACE("mode " + std::to_string(mode));
+        std::string pixel_code = reassembled(1 + mode);
+        ID3D11PixelShader *pixel = nullptr;
+        device->device->CreatePixelShader(pixel_code.data(), pixel_code.size(), nullptr, &pixel);
+        ASSERT_NE(pixel, nullptr);
+        OpenGLFfpScene scene = makeScene(mode, 1400u + unsigned(mode));
+        std::vector<unsigned char> compiled = draw(scene);
+        const float zero[4] = {};
+        device->context->ClearRenderTargetView(view, zero);
+        ffp->enable(mode);
+        ffp->setOrtho(SIZE, SIZE);
+        device->context->VSSetShader(vertex, nullptr, 0);
+        device->context->PSSetShader(pixel, nullptr, 0);
+        for (const OpenGLFfpBatch &batch : scene.batches)
+            renderQuads(ffp, batch);
+        ffp->disable();
+        std::vector<unsigned char> assembled = readTexture(device->device, device->context, target);
+        EXPECT_EQ(maxDifference(assembled, compiled), 0);
+        EXPECT_NE(assembled, std::vector<unsigned char>(assembled.size(), 0));
+        releaseTextures();
+        releaseObject(pixel);
+        device->context->ClearRenderTargetView(view, zero);
+    }
+    releaseObject(vertex);
 }
 
 /* The rings, counted at the real objects.
@@ -503,21 +574,20 @@ TEST_F(D3D11FfpDevice, BatchesShareTheRingUntilOneDoesNotFit) {
     LogRecorder log;
     map_result = E_FAIL;
     ffp->renderTriangles(batch.vertices.data(), 4, batch.indices.data(), 6);
-    EXPECT_EQ(log.texts("we"), (std::vector<std::string>{
-                                   "D3D11Ffp::render(): can't map vertices buffer\n",
-                                   "D3D11Ffp::render(): can't map indices buffer\n"}));
+    EXPECT_EQ(log.texts("we"),
+              (std::vector<std::string>{"D3D11Ffp::render(): can't map vertices buffer\n",
+                                        "D3D11Ffp::render(): can't map indices buffer\n"}));
     map_result = S_OK;
     ffp->disable();
 }
 
 int uploads;
-using UpdateFunc = void(WINAPI *)(ID3D11DeviceContext *, ID3D11Resource *, UINT,
-                                  const D3D11_BOX *, const void *, UINT, UINT);
+using UpdateFunc = void(WINAPI *)(ID3D11DeviceContext *, ID3D11Resource *, UINT, const D3D11_BOX *,
+                                  const void *, UINT, UINT);
 UpdateFunc update_original;
 
 void WINAPI countUpdate(ID3D11DeviceContext *context, ID3D11Resource *resource, UINT index,
-                        const D3D11_BOX *box, const void *data, UINT row_pitch,
-                        UINT depth_pitch) {
+                        const D3D11_BOX *box, const void *data, UINT row_pitch, UINT depth_pitch) {
     uploads++;
     update_original(context, resource, index, box, data, row_pitch, depth_pitch);
 }
