@@ -4,7 +4,8 @@
     tools/dxbc/dxbc.py SOURCE -o OUTPUT     ("-": standard input, standard output)
 
 The text is the platform disassembler's own (D3DDisassemble prints an assembled program back
-as its source, comments and directives aside): a version line ("ps_4_0", "vs_5_0", "cs_5_0"
+as its source, comments and directives aside; so the derivatives are "dsx" and "dsy", the
+conditional break "breakp_z"/"breakp_nz" and the discard "texkill_z"/"texkill_nz"): a version line ("ps_4_0", "vs_5_0", "cs_5_0"
 ...), then one declaration or instruction per line. "//" starts a comment. Lines starting with
 "." are directives for the chunks the disassembly does not show:
 
@@ -40,8 +41,7 @@ PROGRAM_KINDS = {'ps': (0, 0xFFFF), 'vs': (1, 0xFFFE), 'gs': (2, 0x4753), 'hs': 
                  'ds': (4, 0x4453), 'cs': (5, 0x4353)}
 
 # Operand types and the register names that select them (indexed ones take a number).
-INDEXED_REGISTERS = {'r': 0, 'v': 1, 'o': 2, 'x': 3, 's': 6, 't': 7, 'cb': 8, 'icb': 9,
-                     'u': 30, 'g': 31}
+INDEXED_REGISTERS = {'r': 0, 'v': 1, 'o': 2, 's': 6, 't': 7, 'cb': 8, 'u': 30}
 PLAIN_REGISTERS = {'oDepth': 12, 'null': 13, 'vThreadID': 32, 'vThreadGroupID': 33,
                    'vThreadIDInGroup': 34, 'vThreadIDInGroupFlattened': 36}
 IMMEDIATE32 = 4
@@ -51,9 +51,9 @@ DEPTH = 12
 # selects a component, where a plain source replicates it), r resource (t or u with a
 # swizzle), m sampler, w unordered-access destination (u with a mask).
 INSTRUCTIONS = {
-    'add': (0, 'dss'), 'and': (1, 'dss'), 'break': (2, ''), 'breakc': (3, 'c'),
-    'continue': (7, ''), 'continuec': (8, 'c'), 'deriv_rtx': (11, 'ds'), 'deriv_rty': (12, 'ds'),
-    'discard': (13, 'c'), 'div': (14, 'dss'), 'dp2': (15, 'dss'), 'dp3': (16, 'dss'),
+    'add': (0, 'dss'), 'and': (1, 'dss'), 'break': (2, ''), 'breakp': (3, 'c'),
+    'continue': (7, ''), 'continuec': (8, 'c'), 'dsx': (11, 'ds'), 'dsy': (12, 'ds'),
+    'texkill': (13, 'c'), 'div': (14, 'dss'), 'dp2': (15, 'dss'), 'dp3': (16, 'dss'),
     'dp4': (17, 'dss'), 'else': (18, ''), 'endif': (21, ''), 'endloop': (22, ''),
     'eq': (24, 'dss'), 'exp': (25, 'ds'), 'frc': (26, 'ds'), 'ftoi': (27, 'ds'),
     'ftou': (28, 'ds'), 'ge': (29, 'dss'), 'iadd': (30, 'dss'), 'if': (31, 'c'),
@@ -69,15 +69,15 @@ INSTRUCTIONS = {
     'sample_c': (70, 'dsrmc'), 'sample_c_lz': (71, 'dsrmc'), 'sample_l': (72, 'dsrmc'),
     'sample_d': (73, 'dsrmss'), 'sample_b': (74, 'dsrmc'), 'sqrt': (75, 'ds'),
     'sincos': (77, 'dds'), 'udiv': (78, 'ddss'), 'ult': (79, 'dss'), 'uge': (80, 'dss'),
-    'umul': (81, 'ddss'), 'umad': (82, 'dsss'), 'umax': (83, 'dss'), 'umin': (84, 'dss'),
+    'umul': (81, 'ddss'), 'umax': (83, 'dss'), 'umin': (84, 'dss'),
     'ushr': (85, 'dss'), 'utof': (86, 'ds'), 'xor': (87, 'dss'), 'rcp': (129, 'ds'),
     'f32tof16': (130, 'ds'), 'f16tof32': (131, 'ds'), 'countbits': (134, 'ds'),
     'bfrev': (141, 'ds'), 'ld_raw': (165, 'dsr'), 'store_raw': (166, 'wcs'),
-    'ld_structured': (167, 'dccr'), 'store_structured': (168, 'wccs'),
+    'ld_structured': (167, 'dccr'),
 }
 # Spellings that set controls of the opcode token: the instruction and the control bits.
 TEST_SUFFIXES = {'_z': 0, '_nz': 1 << 18}
-TESTED = ('if', 'breakc', 'continuec', 'discard')
+TESTED = ('if', 'breakp', 'continuec', 'texkill')
 RESINFO_SUFFIXES = {'': 0, '_rcpFloat': 1 << 11, '_uint': 2 << 11}
 SATURATE = 1 << 13
 
@@ -86,7 +86,7 @@ RESOURCE_DIMENSIONS = {'buffer': 1, 'texture1d': 2, 'texture2d': 3, 'texture2dms
                        'texture2darray': 8, 'texture2dmsarray': 9, 'texturecubearray': 10}
 # The reflection's view dimension of each resource dimension.
 VIEW_DIMENSIONS = {1: 1, 2: 2, 3: 4, 4: 6, 5: 8, 6: 9, 7: 3, 8: 5, 9: 7, 10: 10}
-RETURN_TYPES = {'unorm': 1, 'snorm': 2, 'sint': 3, 'uint': 4, 'float': 5, 'mixed': 6}
+RETURN_TYPES = {'unorm': 1, 'snorm': 2, 'int': 3, 'uint': 4, 'float': 5, 'mixed': 6}
 INTERPOLATIONS = {'constant': 1, 'linear': 2, 'linear centroid': 3, 'linear noperspective': 4,
                   'linear noperspective centroid': 5, 'linear sample': 6,
                   'linear noperspective sample': 7}
@@ -248,9 +248,9 @@ def encode_operand(text, kind, line):
 KIND_NAMES = {'d': 'a destination register', 's': 'a source', 'c': 'a source', 'r': 'a resource (t or u)',
               'm': 'a sampler (s)', 'w': 'an unordered-access view (u)'}
 # Register types each kind takes: destinations r, o, x, oDepth, null; sources anything readable.
-SOURCE_REGISTERS = {0, 1, 3, 4, 8, 9, 31, 32, 33, 34, 36}
-KIND_REGISTERS = {'d': {0, 2, 3, 12, 13}, 's': SOURCE_REGISTERS, 'c': SOURCE_REGISTERS,
-                  'r': {7, 30}, 'm': {6}, 'w': {30, 31}}
+SOURCE_REGISTERS = {0, 1, 4, 8, 32, 33, 34, 36}
+KIND_REGISTERS = {'d': {0, 2, 12, 13}, 's': SOURCE_REGISTERS, 'c': SOURCE_REGISTERS,
+                  'r': {7, 30}, 'm': {6}, 'w': {30}}
 
 
 def instruction_operands(name, kinds, operands, line):
@@ -403,7 +403,7 @@ class Program:
 
     def dcl_input(self, name, rest, line):
         interpolation = 0
-        if name.startswith('dcl_input_ps'):
+        if name in ('dcl_input_ps', 'dcl_input_ps_siv'):
             words = rest.split()
             for count in (4, 3, 2, 1):
                 mode = ' '.join(words[:count])
@@ -509,16 +509,15 @@ DECLARATIONS = {
     'dcl_resource_structured': Program.dcl_resource_structured,
     'dcl_uav_raw': Program.dcl_uav_raw,
     'dcl_input': Program.dcl_input, 'dcl_input_sgv': Program.dcl_input,
-    'dcl_input_siv': Program.dcl_input, 'dcl_input_ps': Program.dcl_input,
-    'dcl_input_ps_sgv': Program.dcl_input, 'dcl_input_ps_siv': Program.dcl_input,
-    'dcl_output': Program.dcl_output, 'dcl_output_sgv': Program.dcl_output,
-    'dcl_output_siv': Program.dcl_output,
+    'dcl_input_ps': Program.dcl_input, 'dcl_input_ps_sgv': Program.dcl_input,
+    'dcl_input_ps_siv': Program.dcl_input,
+    'dcl_output': Program.dcl_output, 'dcl_output_siv': Program.dcl_output,
     'dcl_temps': Program.dcl_temps,
     'dcl_thread_group': Program.dcl_thread_group,
 }
-DECLARATION_OPCODES = {'dcl_input': 95, 'dcl_input_sgv': 96, 'dcl_input_siv': 97,
-                       'dcl_input_ps': 98, 'dcl_input_ps_sgv': 99, 'dcl_input_ps_siv': 100,
-                       'dcl_output': 101, 'dcl_output_sgv': 102, 'dcl_output_siv': 103}
+DECLARATION_OPCODES = {'dcl_input': 95, 'dcl_input_sgv': 96, 'dcl_input_ps': 98,
+                       'dcl_input_ps_sgv': 99, 'dcl_input_ps_siv': 100, 'dcl_output': 101,
+                       'dcl_output_siv': 103}
 
 
 def parse(text):
