@@ -3,11 +3,12 @@
 
     tools/dxbc/dxbc.py SOURCE -o OUTPUT     ("-": standard input, standard output)
 
-The text is the platform disassembler's own (D3DDisassemble prints an assembled program back
-as its source, comments and directives aside; so the derivatives are "dsx" and "dsy", the
-conditional break "breakp_z"/"breakp_nz" and the discard "texkill_z"/"texkill_nz"): a version line ("ps_4_0", "vs_5_0", "cs_5_0"
-...), then one declaration or instruction per line. "//" starts a comment. Lines starting with
-"." are directives for the chunks the disassembly does not show:
+The text is the platform disassembler's own: D3DDisassemble prints an assembled program back
+as its source, comments and directives aside (so the derivatives are "dsx" and "dsy", the
+conditional break "breakp_z"/"breakp_nz" and the discard "texkill_z"/"texkill_nz"). A version
+line ("ps_4_0", "vs_5_0", "cs_5_0" ...) comes first, then one declaration or instruction per
+line. "//" starts a comment. Lines starting with "." are directives for the chunks the
+disassembly does not show:
 
     .input  v1.xyzw TEXCOORD0 [uint|int|float]   an input signature element
     .output o0.xyzw SV_TARGET0 [uint|int|float]  an output signature element

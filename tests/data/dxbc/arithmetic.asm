@@ -9,6 +9,7 @@ vs_4_0
 .variable cb0 transform 0 float4x4
 .variable cb0 scale 64 float
 .variable cb0 unused 68 int2 unused
+dcl_globalFlags enableRawAndStructuredBuffers
 dcl_constantBuffer cb0[5], immediateIndexed
 dcl_input v0.xyzw
 dcl_input_sgv v1.x, vertex_id

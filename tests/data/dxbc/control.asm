@@ -7,6 +7,7 @@ ps_5_0
 .name s0 linear
 .name s1 shadow
 .name t0 colour
+dcl_globalFlags forceEarlyDepthStencil
 dcl_sampler s0
 dcl_sampler s1, comparisonMode
 dcl_resource_texture2d(float,float,float,float) t0

@@ -13,6 +13,9 @@ dcl_resource_structured t0, 16
 dcl_resource_raw t1
 dcl_uav_raw u0
 dcl_input vThreadID.x
+dcl_input vThreadGroupID.y
+dcl_input vThreadIDInGroup.x
+dcl_input vThreadIDInGroupFlattened.x
 dcl_temps 3
 dcl_thread_group 64, 1, 1
 uge r0.x, vThreadID.x, cb0[0].x
@@ -30,5 +33,8 @@ f32tof16 r2.xyz, r2.xyzx
 ishl r2.y, r2.y, l(16)
 or r2.x, r2.y, r2.x
 ishl r1.x, vThreadID.x, l(3)
+iadd r1.x, r1.x, vThreadGroupID.y
+iadd r1.x, r1.x, vThreadIDInGroup.x
+iadd r1.x, r1.x, vThreadIDInGroupFlattened.x
 store_raw u0.xy, r1.x, r2.xzxx
 ret

@@ -17,6 +17,7 @@ ps_5_0
 .name t6 texels
 .name t7 line
 .samples t8 2
+dcl_globalFlags enableDoublePrecisionFloatOps
 dcl_sampler s0
 dcl_sampler s1, comparisonMode
 dcl_resource_texture2d(float,float,float,float) t0
