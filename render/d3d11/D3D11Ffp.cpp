@@ -128,8 +128,8 @@ void D3D11Ffp::create_shaders() {
         if (code)
             device->CreatePixelShader(code.get(), SIZE_T(size), nullptr, &pixel_shaders[mode]);
     }
-    D3D11_BUFFER_DESC desc = {
-        sizeof(transform.mat), D3D11_USAGE_DEFAULT, D3D11_BIND_CONSTANT_BUFFER, 0, 0, 0};
+    D3D11_BUFFER_DESC desc = {sizeof(transform.mat), D3D11_USAGE_DEFAULT,
+                              D3D11_BIND_CONSTANT_BUFFER, 0, 0, 0};
     device->CreateBuffer(&desc, nullptr, &constant_buffer);
 }
 
@@ -144,8 +144,8 @@ void D3D11Ffp::create_buffers() {
         make_ring(index_ring, START_CAPACITY, 0);
     if (screen_buffer)
         return;
-    D3D11_BUFFER_DESC desc = {
-        sizeof(SCREEN_TRIANGLE), D3D11_USAGE_IMMUTABLE, D3D11_BIND_VERTEX_BUFFER, 0, 0, 0};
+    D3D11_BUFFER_DESC desc = {sizeof(SCREEN_TRIANGLE), D3D11_USAGE_IMMUTABLE,
+                              D3D11_BIND_VERTEX_BUFFER, 0, 0, 0};
     D3D11_SUBRESOURCE_DATA data = {SCREEN_TRIANGLE, 0, 0};
     device->CreateBuffer(&desc, &data, &screen_buffer);
 }
@@ -158,12 +158,9 @@ void D3D11Ffp::make_ring(Ring &ring, int capacity, int vertices) {
     ID3D11Device *device = D3D11Ext::getDevice();
     ID3D11DeviceContext *context = D3D11Ext::getContext();
     const UINT entry_size = vertices ? VERTEX_SIZE : INDEX_SIZE;
-    D3D11_BUFFER_DESC desc = {UINT(capacity) * entry_size,
-                              D3D11_USAGE_DYNAMIC,
+    D3D11_BUFFER_DESC desc = {UINT(capacity) * entry_size, D3D11_USAGE_DYNAMIC,
                               UINT(vertices ? D3D11_BIND_VERTEX_BUFFER : D3D11_BIND_INDEX_BUFFER),
-                              D3D11_CPU_ACCESS_WRITE,
-                              0,
-                              0};
+                              D3D11_CPU_ACCESS_WRITE, 0, 0};
     device->CreateBuffer(&desc, nullptr, &ring.buffer);
     ring.capacity = ring.buffer ? capacity : 0;
     ring.position = 0;
@@ -238,8 +235,8 @@ void D3D11Ffp::upload_transform() const {
 /* Drawing.
  */
 
-void D3D11Ffp::renderLines(const Vertex *vertices, int num_vertices, const unsigned short *indices,
-                           int num_indices) {
+void D3D11Ffp::renderLines(const Vertex *vertices, int num_vertices,
+                           const unsigned short *indices, int num_indices) {
     render(D3D11_PRIMITIVE_TOPOLOGY_LINELIST, vertices, num_vertices, indices, num_indices);
 }
 

@@ -574,20 +574,21 @@ TEST_F(D3D11FfpDevice, BatchesShareTheRingUntilOneDoesNotFit) {
     LogRecorder log;
     map_result = E_FAIL;
     ffp->renderTriangles(batch.vertices.data(), 4, batch.indices.data(), 6);
-    EXPECT_EQ(log.texts("we"),
-              (std::vector<std::string>{"D3D11Ffp::render(): can't map vertices buffer\n",
-                                        "D3D11Ffp::render(): can't map indices buffer\n"}));
+    EXPECT_EQ(log.texts("we"), (std::vector<std::string>{
+                                   "D3D11Ffp::render(): can't map vertices buffer\n",
+                                   "D3D11Ffp::render(): can't map indices buffer\n"}));
     map_result = S_OK;
     ffp->disable();
 }
 
 int uploads;
-using UpdateFunc = void(WINAPI *)(ID3D11DeviceContext *, ID3D11Resource *, UINT, const D3D11_BOX *,
-                                  const void *, UINT, UINT);
+using UpdateFunc = void(WINAPI *)(ID3D11DeviceContext *, ID3D11Resource *, UINT,
+                                  const D3D11_BOX *, const void *, UINT, UINT);
 UpdateFunc update_original;
 
 void WINAPI countUpdate(ID3D11DeviceContext *context, ID3D11Resource *resource, UINT index,
-                        const D3D11_BOX *box, const void *data, UINT row_pitch, UINT depth_pitch) {
+                        const D3D11_BOX *box, const void *data, UINT row_pitch,
+                        UINT depth_pitch) {
     uploads++;
     update_original(context, resource, index, box, data, row_pitch, depth_pitch);
 }
