@@ -114,6 +114,13 @@ def parse_mask(text, line):
     return sum(1 << COMPONENTS.index(c) for c in text)
 
 
+def parse_count(text, line):
+    """A register number, index or count: a whole number below 2^32."""
+    if not re.fullmatch(r'\d+', text) or int(text) >= 2**32:
+        raise AsmError(line, 'bad number "%s"' % text)
+    return int(text)
+
+
 def parse_number(text, line):
     text = text.strip()
     try:
@@ -166,9 +173,9 @@ def encode_index(text, line):
     """An index: a number, a register, or a register plus a number."""
     text = text.strip()
     if re.fullmatch(r'\d+', text):
-        return 0, [int(text)]
+        return 0, [parse_count(text, line)]
     match = re.fullmatch(r'(.+?)\s*\+\s*(\d+)', text)
-    register, offset = (match.group(1), int(match.group(2))) if match else (text, 0)
+    register, offset = (match.group(1), parse_count(match.group(2), line)) if match else (text, 0)
     relative = encode_operand(register, 'c', line)
     if relative.register_type == IMMEDIATE32:
         raise AsmError(line, 'bad index "%s"' % text)
@@ -194,7 +201,8 @@ def parse_register(text, line):
         return PLAIN_REGISTERS[name], -1, []
     if name not in INDEXED_REGISTERS or not number:
         raise AsmError(line, 'unknown register "%s"' % text)
-    return INDEXED_REGISTERS[name], int(number), [(0, [int(number)])] + indices
+    number = parse_count(number, line)
+    return INDEXED_REGISTERS[name], number, [(0, [number])] + indices
 
 
 def encode_operand(text, kind, line):
@@ -212,6 +220,8 @@ def encode_operand(text, kind, line):
         operand = encode_immediate(text, line)
     else:
         match = re.fullmatch(r'(.+?)(?:\.([a-z]+))?', text)
+        if not match:
+            raise AsmError(line, 'missing operand')
         register, suffix = match.group(1), match.group(2)
         register_type, number, indices = parse_register(register, line)
         components, selection, data = 0, 0, 0
@@ -345,7 +355,7 @@ class Program:
         match = re.fullmatch(r'cb(\d+)\[(\d+)\]', parts[0])
         if not match or not 0 < int(match.group(2)) <= 4096:
             raise AsmError(line, 'bad constant buffer "%s"' % parts[0])
-        number, size = int(match.group(1)), int(match.group(2))
+        number, size = parse_count(match.group(1), line), int(match.group(2))
         token = operand_token(2, 1, 0xE4, 8, [(0, 0), (0, 0)])
         self.emit(89, access[parts[1]], [token, number, size], line)
         self.cbuffers[number] = size * 16
@@ -393,7 +403,7 @@ class Program:
         if len(parts) != 2:
             raise AsmError(line, 'expected "tN, STRIDE"')
         operand = self.dcl_operand(parts[0], 'm', {7}, line)
-        stride = parse_number(parts[1], line)
+        stride = parse_count(parts[1], line)
         self.emit(162, 0, operand.tokens + [stride], line)
         self.bindings.append(('t', operand.number, 5, 6, 1, stride, 0))
 
@@ -432,10 +442,10 @@ class Program:
         self.emit(DECLARATION_OPCODES[name], controls, tokens, line)
 
     def dcl_temps(self, name, rest, line):
-        self.emit(104, 0, [parse_number(rest, line)], line)
+        self.emit(104, 0, [parse_count(rest, line)], line)
 
     def dcl_thread_group(self, name, rest, line):
-        sizes = [parse_number(v, line) for v in split_top(rest)]
+        sizes = [parse_count(v, line) for v in split_top(rest)]
         if len(sizes) != 3:
             raise AsmError(line, 'expected "X, Y, Z"')
         self.emit(155, 0, sizes, line)
@@ -448,7 +458,7 @@ class Program:
         elif name == '.name' and len(words) == 2:
             self.names[words[0]] = words[1]
         elif name == '.samples' and len(words) == 2:
-            count = parse_number(words[1], line)
+            count = parse_count(words[1], line)
             if not 0 < count <= 32:
                 raise AsmError(line, 'a sample count is 1 to 32, not %s' % words[1])
             self.samples[words[0]] = count
@@ -465,13 +475,13 @@ class Program:
         semantic = re.fullmatch(r'([A-Za-z_]+?)(\d*)', words[1])
         if not match or not semantic:
             raise AsmError(line, 'bad signature element "%s"' % ' '.join(words))
-        register = int(match.group(2)) if match.group(2) else 0xFFFFFFFF
+        register = parse_count(match.group(2), line) if match.group(2) else 0xFFFFFFFF
         mask = parse_mask(match.group(3) or 'x', line)
         semantic_name = semantic.group(1)
         system_value = SIGNATURE_SYSTEM_VALUES.get(semantic_name.upper(), 0)
         component_type = COMPONENT_TYPES[words[2] if len(words) == 3 else 'float']
-        element = (semantic_name, int(semantic.group(2) or 0), system_value, component_type,
-                   register, mask)
+        element = (semantic_name, parse_count(semantic.group(2) or '0', line), system_value,
+                   component_type, register, mask)
         (self.inputs if name == '.input' else self.outputs).append(element)
 
     def variable(self, words, line):
@@ -483,7 +493,7 @@ class Program:
             raise AsmError(line, 'expected "used" or "unused", not "%s"' % words[4])
         variable_type = parse_variable_type(words[3], line)
         self.variables.setdefault(int(match.group(1)), []).append(
-            (words[1], parse_number(words[2], line), variable_type, used, line))
+            (words[1], parse_count(words[2], line), variable_type, used, line))
 
 
 def parse_variable_type(text, line):
@@ -496,6 +506,8 @@ def parse_variable_type(text, line):
     columns = int(second) if second else int(first or 1)
     variable_class = 3 if second else (1 if first else 0)
     count = int(elements or 0)
+    if count > 4096:
+        raise AsmError(line, 'an array of %d elements is larger than a constant buffer' % count)
     element_size = 16 * (columns - 1) + 4 * rows if second else 4 * columns
     size = element_size if count == 0 else 16 * (count - 1) + element_size
     type_name = text.split('[')[0]
@@ -534,8 +546,10 @@ def parse(text):
             program.kind, program.major, program.minor = match.group(1), int(
                 match.group(2)), int(match.group(3))
             continue
-        name = re.match(r'[^\s(]+', line).group(0)
+        name = re.match(r'[^\s(]*', line).group(0)
         rest = line[len(name):].strip()
+        if not name:
+            raise AsmError(number, 'expected an instruction, not "%s"' % line)
         if name.startswith('.'):
             program.directive(name, rest.split(), number)
         elif name.startswith('dcl_'):

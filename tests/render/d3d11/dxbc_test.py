@@ -2,7 +2,7 @@
 """tools/dxbc against the platform: every assembled program (the fixed-function layer's and the
 fixtures of tests/data/dxbc) disassembles through Wine's D3DDisassemble to its own source, the
 checksum equals the one of each container the platform's compiler made, and faulty sources are
-refused with their line.
+refused with their line, damaged ones too.
 
 Runs inside the Wine harness of VELORIN_WINE_DIR (default build/test/wine), whose dxbc_wine.so
 disassembles.
@@ -17,6 +17,7 @@ import sys
 import tempfile
 import unittest
 import zlib
+from random import Random
 
 SOURCE_DIR = os.path.abspath(os.path.join(os.path.dirname(__file__), '..', '..', '..'))
 sys.path.insert(0, os.path.join(SOURCE_DIR, 'tools', 'dxbc'))
@@ -70,11 +71,15 @@ def resources(path):
     return found
 
 
+def fixture_paths():
+    return sorted(glob.glob(os.path.join(SOURCE_DIR, 'render', 'd3d11', 'ffp', '*.asm')) +
+                  glob.glob(os.path.join(SOURCE_DIR, 'tests', 'data', 'dxbc', '*.asm')))
+
+
 class RoundTrip(unittest.TestCase):
     def test_each_assembled_program_disassembles_to_its_source(self):
-        paths = sorted(glob.glob(os.path.join(SOURCE_DIR, 'render', 'd3d11', 'ffp', '*.asm')) +
-                       glob.glob(os.path.join(SOURCE_DIR, 'tests', 'data', 'dxbc', '*.asm')))
-        self.assertGreaterEqual(len(paths), 8)
+        paths = fixture_paths()
+        self.assertGreaterEqual(len(paths), 9)
         texts = []
         for path in paths:
             with open(path, encoding='utf-8') as source:
@@ -135,6 +140,30 @@ class Errors(unittest.TestCase):
                 self.assertEqual(result.returncode, 1)
                 self.assertEqual(result.stdout, b'')
                 self.assertEqual(result.stderr.decode(), '<stdin>:%d: %s\n' % (line, message))
+
+    def test_damaged_sources_are_refused_with_a_line_never_a_crash(self):
+        """Sources with characters dropped, added, numbers lengthened or lines swapped."""
+        texts = []
+        for path in fixture_paths():
+            with open(path, encoding='utf-8') as source:
+                texts.append(source.read().splitlines())
+        random = Random(7)
+        characters = 'xyzw0123456789.,[]()+-| lrvotsucb_.#'
+        for _ in range(3000):
+            lines = list(random.choice(texts))
+            for _ in range(random.randint(1, 3)):
+                k = random.randrange(len(lines))
+                line, j = lines[k], random.randrange(len(lines[k]) + 1)
+                lines[k] = random.choice([line[:j] + line[j + 1:],
+                                          line[:j] + random.choice(characters) + line[j:],
+                                          line[:j] + '9' * random.randint(1, 12) + line[j:],
+                                          random.choice(lines)])
+            text = '\n'.join(lines)
+            try:
+                dxbc.assemble(text)
+            except dxbc.AsmError as error:
+                self.assertIsInstance(error.line, int, text)
+                self.assertTrue(1 <= error.line <= len(lines), text)
 
 
 if __name__ == '__main__':
