@@ -256,9 +256,10 @@ def encode_operand(text, kind, line):
     return operand
 
 
-KIND_NAMES = {'d': 'a destination register', 's': 'a source', 'c': 'a source', 'r': 'a resource (t or u)',
-              'm': 'a sampler (s)', 'w': 'an unordered-access view (u)'}
-# Register types each kind takes: destinations r, o, x, oDepth, null; sources anything readable.
+KIND_NAMES = {'d': 'a destination register', 's': 'a source', 'c': 'a source',
+              'r': 'a resource (t or u)', 'm': 'a sampler (s)', 'w': 'an unordered-access view (u)'}
+# Register types each kind takes: destinations r, o, oDepth, null; sources r, v, immediates,
+# constant buffers and the compute inputs.
 SOURCE_REGISTERS = {0, 1, 4, 8, 32, 33, 34, 36}
 KIND_REGISTERS = {'d': {0, 2, 12, 13}, 's': SOURCE_REGISTERS, 'c': SOURCE_REGISTERS,
                   'r': {7, 30}, 'm': {6}, 'w': {30}}
@@ -313,9 +314,9 @@ class Program:
         self.names = {}
         self.samples = {}       # resource register: sample count
         self.cbuffers = {}      # number: size in bytes
-        self.variables = {}     # cbuffer number: list of (name, offset, type, used)
-        self.bindings = []      # (register letter, number, input type, return type, dimension,
-        #                          samples, flags)
+        self.variables = {}     # cbuffer number: list of (name, offset, type, used, line)
+        # (register letter, number, input type, return type, dimension, samples, flags)
+        self.bindings = []
 
     # Declarations.
 
@@ -332,6 +333,11 @@ class Program:
             self.tokens += with_length(opcode, controls, operand_tokens)
         except AsmError as error:
             raise AsmError(line, error.message) from None
+
+    def bind(self, binding, line):
+        if any(b[:2] == binding[:2] for b in self.bindings):
+            raise AsmError(line, '%s%d is declared twice' % binding[:2])
+        self.bindings.append(binding)
 
     def dcl_operand(self, text, kind, allowed, line):
         operand = encode_operand(text, kind, line)
@@ -359,7 +365,7 @@ class Program:
         token = operand_token(2, 1, 0xE4, 8, [(0, 0), (0, 0)])
         self.emit(89, access[parts[1]], [token, number, size], line)
         self.cbuffers[number] = size * 16
-        self.bindings.append(('cb', number, 0, 0, 0, 0, 0))
+        self.bind(('cb', number, 0, 0, 0, 0, 0), line)
 
     def dcl_sampler(self, name, rest, line):
         parts = split_top(rest)
@@ -369,7 +375,7 @@ class Program:
             raise AsmError(line, 'expected "sN[, comparisonMode]"')
         operand = self.dcl_operand(parts[0], 'm', {6}, line)
         self.emit(90, modes[mode] << 11, operand.tokens, line)
-        self.bindings.append(('s', operand.number, 3, 0, 0, 0, 2 if modes[mode] == 1 else 0))
+        self.bind(('s', operand.number, 3, 0, 0, 0, 2 if modes[mode] == 1 else 0), line)
 
     def dcl_resource(self, name, rest, line):
         match = re.fullmatch(r'dcl_resource_([a-z0-9]+)', name)
@@ -390,13 +396,13 @@ class Program:
         return_token = sum(r << (4 * i) for i, r in enumerate(returns))
         self.emit(88, dimension << 11 | samples << 16, operand.tokens + [return_token], line)
         view_samples = samples if samples else (0xFFFFFFFF if dimension != 1 else 0)
-        self.bindings.append(('t', operand.number, 2, returns[0], VIEW_DIMENSIONS[dimension],
-                              view_samples, 0xC))
+        self.bind(('t', operand.number, 2, returns[0], VIEW_DIMENSIONS[dimension],
+                              view_samples, 0xC), line)
 
     def dcl_resource_raw(self, name, rest, line):
         operand = self.dcl_operand(rest, 'm', {7}, line)
         self.emit(161, 0, operand.tokens, line)
-        self.bindings.append(('t', operand.number, 7, 6, 11, 0, 0))
+        self.bind(('t', operand.number, 7, 6, 11, 0, 0), line)
 
     def dcl_resource_structured(self, name, rest, line):
         parts = split_top(rest)
@@ -405,12 +411,12 @@ class Program:
         operand = self.dcl_operand(parts[0], 'm', {7}, line)
         stride = parse_count(parts[1], line)
         self.emit(162, 0, operand.tokens + [stride], line)
-        self.bindings.append(('t', operand.number, 5, 6, 1, stride, 0))
+        self.bind(('t', operand.number, 5, 6, 1, stride, 0), line)
 
     def dcl_uav_raw(self, name, rest, line):
         operand = self.dcl_operand(rest, 'm', {30}, line)
         self.emit(157, 0, operand.tokens, line)
-        self.bindings.append(('u', operand.number, 8, 6, 1, 0, 0))
+        self.bind(('u', operand.number, 8, 6, 1, 0, 0), line)
 
     def dcl_input(self, name, rest, line):
         interpolation = 0

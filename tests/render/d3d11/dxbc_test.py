@@ -128,6 +128,8 @@ ERRORS = [
      'variable "m" lies outside cb0'),
     ('ps_6_0\n', 1, 'expected a version like "ps_4_0", not "ps_6_0"'),
     ('ps_4_0\nmov r0.x, l(1e39)\n', 2, 'number "1e39" out of range'),
+    ('ps_4_0\ndcl_sampler s0\ndcl_sampler s0, comparisonMode\n', 3, 's0 is declared twice'),
+    ('ps_4_0\nmov r0.x, r99999999999.x\n', 2, 'bad number "99999999999"'),
 ]
 
 
