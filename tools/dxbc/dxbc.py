@@ -396,8 +396,8 @@ class Program:
         return_token = sum(r << (4 * i) for i, r in enumerate(returns))
         self.emit(88, dimension << 11 | samples << 16, operand.tokens + [return_token], line)
         view_samples = samples if samples else (0xFFFFFFFF if dimension != 1 else 0)
-        self.bind(('t', operand.number, 2, returns[0], VIEW_DIMENSIONS[dimension],
-                              view_samples, 0xC), line)
+        self.bind(('t', operand.number, 2, returns[0], VIEW_DIMENSIONS[dimension], view_samples,
+                   0xC), line)
 
     def dcl_resource_raw(self, name, rest, line):
         operand = self.dcl_operand(rest, 'm', {7}, line)
