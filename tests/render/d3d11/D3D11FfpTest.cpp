@@ -314,13 +314,20 @@ struct ModeRow {
     bool depths;
 };
 
-// Of the multisampled modes only 4 samples (mode 2): the device has no 2, 8 or 16 (the next
-// test).
+// Of the multisampled modes only 4 samples (mode 2): the device has no 2, 8 or 16.
 const ModeRow MODE_ROWS[] = {{0, 0, 0, false}, {2, 0, 4, false}, {5, 0, 0, true},
                              {6, 1, 0, false}, {7, 0, 0, false}, {8, 1, 0, false},
                              {9, 1, 0, false}, {10, 1, 0, false}};
 
 TEST_F(D3D11FfpDevice, EveryModeEqualsOpenGLsOverRandomBatches) {
+    // Why modes 1, 3 and 4 have no row: of the sample counts they name, Wine's device makes
+    // RGBA8 textures of 4 samples only. When it makes more, they are to get their rows.
+    for (auto [samples, available] :
+         {std::pair{2u, false}, {4u, true}, {8u, false}, {16u, false}}) {
+        UINT levels = 0;
+        device->device->CheckMultisampleQualityLevels(DXGI_FORMAT_R8G8B8A8_UNORM, samples, &levels);
+        EXPECT_EQ(levels > 0, available) << samples;
+    }
     LogRecorder log;
     for (const ModeRow &row : MODE_ROWS) {
         SCOPED_TRACE("mode " + std::to_string(row.mode));
@@ -337,17 +344,6 @@ TEST_F(D3D11FfpDevice, EveryModeEqualsOpenGLsOverRandomBatches) {
         device->context->ClearRenderTargetView(view, zero);
     }
     EXPECT_TRUE(log.texts("we").empty());
-}
-
-// Why modes 1, 3 and 4 have no row above: of the sample counts they name, Wine's device makes
-// RGBA8 textures of 4 samples only. When it makes more, they are to get their rows.
-TEST_F(D3D11FfpDevice, TheDeviceMultisamplesWithFourSamplesOnly) {
-    for (auto [samples, available] :
-         {std::pair{2u, false}, {4u, true}, {8u, false}, {16u, false}}) {
-        UINT levels = 0;
-        device->device->CheckMultisampleQualityLevels(DXGI_FORMAT_R8G8B8A8_UNORM, samples, &levels);
-        EXPECT_EQ(levels > 0, available) << samples;
-    }
 }
 
 // Below level 10.0 the programs are compiled for the level-9.1 profiles. Wine's compiler takes
