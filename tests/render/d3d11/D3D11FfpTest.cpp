@@ -1,7 +1,7 @@
 // The Direct3D 11 fixed-function layer on a real device of Wine's: every mode over random
-// batches against the OpenGL back end's layer in the same program, the screen triangle, the
-// program texts through Wine's compiler, and the rings' creations and map types counted through
-// hooks of the real objects' method tables.
+// batches against the OpenGL back end's layer in the same program, the compiler's programs
+// assembled again by tools/dxbc, the screen triangle, and the rings' creations and map types
+// counted through hooks of the real objects' method tables.
 
 #include "render/d3d11/D3D11Ffp.h"
 #include "corelib/Resource.h"
@@ -346,10 +346,10 @@ TEST_F(D3D11FfpDevice, EveryModeEqualsOpenGLsOverRandomBatches) {
     EXPECT_TRUE(log.texts("we").empty());
 }
 
-// Below level 10.0 the programs are compiled for the level-9.1 profiles. Wine's compiler takes
-// them, but Wine's device at level 9.3 makes no program from any bytecode (measured for these
-// profiles and for plain 4.0 ones alike), so there the layer draws nothing, quietly. When the
-// device starts taking them, modes 0 to 5 are to be compared with OpenGL's mode 0.
+// Below level 10.0 the programs are the level-9.1 set. Wine's compiler makes them, but Wine's
+// device at level 9.3 makes no program from any bytecode (measured for these profiles and for
+// plain 4.0 ones alike), so there the layer draws nothing, quietly. When the device starts
+// taking them, modes 0 to 5 are to be compared with OpenGL's mode 0.
 class D3D11FfpLevel93 : public D3D11FfpDevice {
 protected:
     D3D_FEATURE_LEVEL level() const override { return D3D_FEATURE_LEVEL_9_3; }
