@@ -1,90 +1,35 @@
 #include "render/d3d11/D3D11Ffp.h"
 
 #include "corelib/Log.h"
+#include "corelib/Resource.h"
 #include "render/d3d11/D3D11Ext.h"
 #include "render/d3d11/D3D11Functions.h"
 #include "render/d3d11/D3D11Release.h"
+#include "render/d3d11/ffp/programs.h"
 
 #include <cstddef>
 #include <cstring>
 #include <iterator>
-#include <string>
+#include <memory>
 
 namespace {
 
 constexpr UINT VERTEX_SIZE = sizeof(Ffp::Vertex);
 constexpr UINT INDEX_SIZE = sizeof(unsigned short);
-// Feature level 10.0: below it the programs are compiled for the level-9.1 profiles.
+// Feature level 10.0: below it the level-9.1 set of programs is used.
 constexpr int LEVEL_10_0 = 0xa000;
 
-// Pixel program of each enable mode: modes 0 to 5 share texture times colour.
-const int MODE_PIXEL_SHADERS[D3D11Ffp::NUM_MODES] = {0, 0, 0, 0, 0, 0, 1, 2, 3, 4, 5};
-
-const char VERTEX_TEXT[] = R"(cbuffer parameters { float4x4 transform; };
-struct Varyings {
-    float4 position : SV_POSITION;
-    float4 texcoord : TEXCOORD0;
-    float4 color : COLOR0;
+// The programs of the two sets: the vertex program, then the pixel program of each mode.
+// Below level 10.0 modes 1 to 5 share mode 0's program.
+const char **const LEVEL_10_PROGRAMS[1 + D3D11Ffp::NUM_MODES] = {
+    vertex_4_0, mode0_4_0, mode1_4_0, mode2_4_0, mode3_4_0, mode4_4_0,
+    mode5_4_0,  mode6_4_0, mode7_4_0, mode8_4_0, mode9_4_0, mode10_4_0,
 };
-Varyings main(float3 position : POSITION, float4 texcoord : TEXCOORD, float4 color : COLOR) {
-    Varyings result;
-    result.position = mul(transform, float4(position, 1));
-    result.texcoord = texcoord;
-    result.color = color;
-    return result;
-}
-)";
-
-// What every pixel program starts with; its body leaves the colour in "result".
-const char PIXEL_HEAD[] = R"(Texture2D s_texture_0 : register(t0);
-SamplerState s_sampler_0 : register(s0);
-struct Targets { float4 color0 : SV_TARGET0; float4 color1 : SV_TARGET1; };
-Targets main(float4 position : SV_POSITION, float4 t : TEXCOORD0, float4 c : COLOR0) {
-)";
-const char PIXEL_TAIL[] = R"(    Targets targets;
-    targets.color0 = result;
-    targets.color1 = result;
-    return targets;
-}
-)";
-
-const char *const PIXEL_BODIES[D3D11Ffp::NUM_PIXEL_SHADERS] = {
-    // Texture times colour.
-    "    float4 result = s_texture_0.Sample(s_sampler_0, t.xy) * c;\n",
-    // Two halves: the lower half's alpha times p plus q weighs the upper half against it.
-    "    float4 a = s_texture_0.Sample(s_sampler_0, t.xy);\n"
-    "    float4 b = s_texture_0.Sample(s_sampler_0, t.xy + float2(0, 0.5));\n"
-    "    float w = clamp(b.a * t.z + t.w, 0, 1);\n"
-    "    float4 result = float4(b.rgb + w * (a.rgb - b.rgb), a.a) * c;\n",
-    // Colour only.
-    "    float4 result = c;\n",
-    // Radial lookup: twice the distance from (p, 0.5) samples row 0.5, mixed by q.
-    "    float4 a = s_texture_0.Sample(s_sampler_0, t.xy);\n"
-    "    float r = 2 * length(t.xy - float2(t.z, 0.5));\n"
-    "    float4 b = s_texture_0.Sample(s_sampler_0, float2(r, 0.5));\n"
-    "    float4 result = (a + t.w * (b - a)) * c;\n",
-    // Gamma 1 / 2.2 on the colour channels.
-    "    float4 a = s_texture_0.Sample(s_sampler_0, t.xy);\n"
-    "    float4 result = float4(pow(max(a.rgb, 0), 0.454545), a.a) * c;\n",
-    // YUV to RGB: the texture holds Y, U, V and alpha.
-    "    float4 a = s_texture_0.Sample(s_sampler_0, t.xy);\n"
-    "    float3 rgb = float3(1.596 * a.z - 0.872, 0.534 - 0.813 * a.z - 0.392 * a.y,\n"
-    "                        2.017 * a.y - 1.083) + 1.164 * a.x;\n"
-    "    float4 result = float4(rgb, a.a) * c;\n",
+const char **const LEVEL_9_PROGRAMS[1 + D3D11Ffp::NUM_MODES] = {
+    vertex_4_0_level_9_1, mode0_4_0_level_9_1, mode0_4_0_level_9_1, mode0_4_0_level_9_1,
+    mode0_4_0_level_9_1,  mode0_4_0_level_9_1, mode0_4_0_level_9_1, mode6_4_0_level_9_1,
+    mode7_4_0_level_9_1,  mode8_4_0_level_9_1, mode9_4_0_level_9_1, mode10_4_0_level_9_1,
 };
-
-const std::string &shaderText(int index) {
-    static const std::string texts[1 + D3D11Ffp::NUM_PIXEL_SHADERS] = {
-        VERTEX_TEXT,
-        std::string(PIXEL_HEAD) + PIXEL_BODIES[0] + PIXEL_TAIL,
-        std::string(PIXEL_HEAD) + PIXEL_BODIES[1] + PIXEL_TAIL,
-        std::string(PIXEL_HEAD) + PIXEL_BODIES[2] + PIXEL_TAIL,
-        std::string(PIXEL_HEAD) + PIXEL_BODIES[3] + PIXEL_TAIL,
-        std::string(PIXEL_HEAD) + PIXEL_BODIES[4] + PIXEL_TAIL,
-        std::string(PIXEL_HEAD) + PIXEL_BODIES[5] + PIXEL_TAIL,
-    };
-    return texts[index];
-}
 
 // The engine's vertex; its colour bytes are red, green, blue, alpha in that order.
 const D3D11_INPUT_ELEMENT_DESC VERTEX_ELEMENTS[] = {
@@ -102,23 +47,6 @@ const Ffp::Vertex SCREEN_TRIANGLE[3] = {
     {{3.0f, -1.0f, 0.0f}, {2.0f, 0.0f, 0.0f, 0.0f}, {255, 255, 255, 255}},
     {{-1.0f, 3.0f, 0.0f}, {0.0f, 2.0f, 0.0f, 0.0f}, {255, 255, 255, 255}},
 };
-
-// The compiled program of a text; null (after the message with the compiler's text) on failure.
-ID3DBlob *compile(const std::string &text, const char *profile, const char *message) {
-    if (d3d11.D3DCompile == nullptr)
-        return nullptr;
-    ID3DBlob *code = nullptr;
-    ID3DBlob *errors = nullptr;
-    HRESULT result = d3d11.D3DCompile(text.data(), SIZE_T(text.size()), "ffp", nullptr, nullptr,
-                                      "main", profile, 0, 0, &code, &errors);
-    if (FAILED(result) || code == nullptr) {
-        const char *details = errors ? static_cast<const char *>(errors->GetBufferPointer()) : "";
-        Log::error(message, details);
-        releaseObject(code);
-    }
-    releaseObject(errors);
-    return code;
-}
 
 // Maps count entries at the ring's position (starting it again when they do not fit) and
 // copies them in; the message when the map fails.
@@ -163,41 +91,42 @@ Ffp *D3D11Ffp::create() {
     return new D3D11Ffp();
 }
 
-int D3D11Ffp::getPixelShaderIndex(int mode) {
-    return mode >= 0 && mode < NUM_MODES ? MODE_PIXEL_SHADERS[mode] : -1;
-}
-
-const char *D3D11Ffp::getShaderText(int index) {
-    return index >= 0 && index <= NUM_PIXEL_SHADERS ? shaderText(index).c_str() : nullptr;
+const char **D3D11Ffp::getProgram(int feature_level, int index) {
+    if (index < 0 || index > NUM_MODES)
+        return nullptr;
+    return (feature_level >= LEVEL_10_0 ? LEVEL_10_PROGRAMS : LEVEL_9_PROGRAMS)[index];
 }
 
 /* Programs and buffers.
  */
 
+/* The programs of the device's level from their resources. Modes sharing a resource share
+ * its program object.
+ */
 void D3D11Ffp::create_shaders() {
     ID3D11Device *device = D3D11Ext::getDevice();
     if (shaders_created || device == nullptr)
         return;
     shaders_created = 1;
-    const bool level_10 = D3D11Ext::getFeatureLevel() >= LEVEL_10_0;
-    if (ID3DBlob *code = compile(shaderText(0), level_10 ? "vs_4_0" : "vs_4_0_level_9_1",
-                                 "D3D11Ffp::create_vertex_shader(): can't compile vertex "
-                                 "shader\n%s")) {
-        device->CreateVertexShader(code->GetBufferPointer(), code->GetBufferSize(), nullptr,
-                                   &vertex_shader);
-        device->CreateInputLayout(VERTEX_ELEMENTS, UINT(std::size(VERTEX_ELEMENTS)),
-                                  code->GetBufferPointer(), code->GetBufferSize(), &layout);
-        code->Release();
+    const int level = D3D11Ext::getFeatureLevel();
+    int size = 0;
+    std::unique_ptr<char[]> code(Resource::load(getProgram(level, 0), size));
+    if (code) {
+        device->CreateVertexShader(code.get(), SIZE_T(size), nullptr, &vertex_shader);
+        device->CreateInputLayout(VERTEX_ELEMENTS, UINT(std::size(VERTEX_ELEMENTS)), code.get(),
+                                  SIZE_T(size), &layout);
     }
-    for (int i = 0; i < NUM_PIXEL_SHADERS; i++) {
-        ID3DBlob *code = compile(shaderText(i + 1), level_10 ? "ps_4_0" : "ps_4_0_level_9_1",
-                                 "D3D11Ffp::create_fragment_shader(): can't compile fragment "
-                                 "shader\n%s");
-        if (code == nullptr)
+    for (int mode = 0; mode < NUM_MODES; mode++) {
+        const char **program = getProgram(level, 1 + mode);
+        if (mode > 0 && program == getProgram(level, mode)) {
+            pixel_shaders[mode] = pixel_shaders[mode - 1];
+            if (pixel_shaders[mode])
+                pixel_shaders[mode]->AddRef();
             continue;
-        device->CreatePixelShader(code->GetBufferPointer(), code->GetBufferSize(), nullptr,
-                                  &pixel_shaders[i]);
-        code->Release();
+        }
+        code.reset(Resource::load(program, size));
+        if (code)
+            device->CreatePixelShader(code.get(), SIZE_T(size), nullptr, &pixel_shaders[mode]);
     }
     D3D11_BUFFER_DESC desc = {sizeof(transform.mat), D3D11_USAGE_DEFAULT,
                               D3D11_BIND_CONSTANT_BUFFER, 0, 0, 0};
@@ -273,9 +202,8 @@ void D3D11Ffp::enable(int mode) {
     create_buffers();
     context->VSSetShader(vertex_shader, nullptr, 0);
     context->GSSetShader(nullptr, nullptr, 0);
-    int index = getPixelShaderIndex(mode);
-    if (index >= 0)
-        context->PSSetShader(pixel_shaders[index], nullptr, 0);
+    if (mode >= 0 && mode < NUM_MODES)
+        context->PSSetShader(pixel_shaders[mode], nullptr, 0);
     context->VSSetConstantBuffers(0, 1, &constant_buffer);
     bind_batch();
 }

@@ -1,10 +1,11 @@
 /* D3D11Ffp: the Direct3D 11 fixed-function layer. One vertex program and a pixel program per
  * drawing mode stand in for the fixed-function pipeline Direct3D 11 lacks: 0 texture times
- * colour, 6 two-half blend, 7 colour only, 8 radial lookup, 9 gamma, 10 YUV to RGB. Every pixel
- * program writes its colour to targets 0 and 1. Modes 1 to 5 (multisampled and depth-compared
- * textures) use the texture times colour program: the platform's compiler takes neither
- * multisampled textures nor comparison samplers. Below feature level 10.0 the programs are
- * compiled for the level-9.1 profiles.
+ * colour, 1 to 4 sample 0 of a 2-, 4-, 8- or 16-sample texture at the texel the texture size
+ * times the coordinate falls in, 5 a depth comparison against 0.99, 6 two-half blend, 7 colour
+ * only, 8 radial lookup, 9 gamma, 10 YUV to RGB. Every pixel program writes its colour to
+ * targets 0 and 1. The programs are bytecode embedded as resources (render/d3d11/ffp/, made
+ * by the build): one set for feature level 10.0 and above, one for the level-9.1 profiles
+ * below it, where modes 1 to 5 draw as mode 0.
  *
  * Batches stream through one dynamic vertex buffer and one dynamic index buffer filled like
  * rings: a batch is written behind the earlier ones (no-overwrite maps), and the buffer is
@@ -35,7 +36,6 @@ struct ID3D11VertexShader;
 class D3D11Ffp : public Ffp {
 public:
     enum {
-        NUM_PIXEL_SHADERS = 6,
         NUM_MODES = 11,
         START_CAPACITY = 1024,
     };
@@ -45,10 +45,9 @@ public:
 
     // The creator that D3D11Ext::init calls.
     static Ffp *create();
-    // The pixel program index of an enable mode; -1 for modes outside 0-10.
-    static int getPixelShaderIndex(int mode);
-    // The program texts: 0 the vertex program, 1 to 6 the pixel programs; null past them.
-    static const char *getShaderText(int index);
+    // The bytecode resource of a program of the set for the feature level: 0 the vertex
+    // program, 1 + mode the pixel program of a mode; null past them.
+    static const char **getProgram(int feature_level, int index);
 
     int isEnabled() const override;
     void enable(int mode) override;
@@ -84,7 +83,7 @@ private:
     mat4 transform;
     int shaders_created = 0;
     ID3D11VertexShader *vertex_shader = nullptr;
-    ID3D11PixelShader *pixel_shaders[NUM_PIXEL_SHADERS] = {};
+    ID3D11PixelShader *pixel_shaders[NUM_MODES] = {};
     ID3D11InputLayout *layout = nullptr;
     ID3D11Buffer *constant_buffer = nullptr;
     ID3D11Buffer *screen_buffer = nullptr;

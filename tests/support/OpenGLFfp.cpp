@@ -16,17 +16,57 @@
 
 namespace {
 
+void setPointSampling(GLenum target) {
+    gl.glTexParameteri(target, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    gl.glTexParameteri(target, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    gl.glTexParameteri(target, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    gl.glTexParameteri(target, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    gl.glTexParameteri(target, GL_TEXTURE_MAX_LEVEL, 0);
+}
+
 GLuint createPointTexture(const OpenGLFfpScene &scene) {
     GLuint texture = 0;
     gl.glGenTextures(1, &texture);
     GLExt::bindTexture(0, GL_TEXTURE_2D, texture);
-    gl.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-    gl.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-    gl.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    gl.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    gl.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+    setPointSampling(GL_TEXTURE_2D);
     gl.glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, scene.texture_width, scene.texture_height, 0,
                     GL_RGBA, GL_UNSIGNED_BYTE, scene.texels.data());
+    return texture;
+}
+
+GLuint createDepthTexture(const OpenGLFfpScene &scene) {
+    GLuint texture = 0;
+    gl.glGenTextures(1, &texture);
+    GLExt::bindTexture(0, GL_TEXTURE_2D, texture);
+    setPointSampling(GL_TEXTURE_2D);
+    gl.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+    gl.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+    // Unsigned integers span 0 to 1 with 32 bits: the 24 bits are the high ones.
+    std::vector<GLuint> values;
+    for (unsigned int depth : scene.depths)
+        values.push_back(depth << 8);
+    gl.glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, scene.texture_width,
+                    scene.texture_height, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, values.data());
+    return texture;
+}
+
+// The plain texture copied into each sample of a new multisampled one, which is bound.
+GLuint createMultisampleTexture(const OpenGLFfpScene &scene, GLuint plain) {
+    GLuint texture = 0, framebuffers[2] = {};
+    gl.glGenTextures(1, &texture);
+    GLExt::bindTexture(0, GL_TEXTURE_2D_MULTISAMPLE, texture);
+    gl.glTexImage2DMultisample(GL_TEXTURE_2D_MULTISAMPLE, scene.texture_samples, GL_RGBA8,
+                               scene.texture_width, scene.texture_height, GL_TRUE);
+    gl.glGenFramebuffers(2, framebuffers);
+    gl.glBindFramebuffer(GL_READ_FRAMEBUFFER, framebuffers[0]);
+    gl.glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, plain, 0);
+    gl.glBindFramebuffer(GL_DRAW_FRAMEBUFFER, framebuffers[1]);
+    gl.glFramebufferTexture2D(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D_MULTISAMPLE,
+                              texture, 0);
+    gl.glBlitFramebuffer(0, 0, scene.texture_width, scene.texture_height, 0, 0, scene.texture_width,
+                         scene.texture_height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    gl.glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    gl.glDeleteFramebuffers(2, framebuffers);
     return texture;
 }
 
@@ -67,6 +107,8 @@ bool drawScene(int width, int height, const OpenGLFfpScene &scene, Read read) {
     gl.glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
     gl.glClear(GL_COLOR_BUFFER_BIT);
     GLuint texture = scene.texels.empty() ? 0 : createPointTexture(scene);
+    GLuint multisampled = scene.texture_samples > 0 ? createMultisampleTexture(scene, texture) : 0;
+    GLuint depth = scene.depths.empty() ? 0 : createDepthTexture(scene);
     std::unique_ptr<GLTexture> image_texture;
     if (scene.image) {
         image_texture = std::make_unique<GLTexture>(*scene.image, scene.image_flags);
@@ -77,8 +119,9 @@ bool drawScene(int width, int height, const OpenGLFfpScene &scene, Read read) {
         identity.setIdentity();
         renderFfpScene(Ffp::get(), width, height, scene, identity);
     });
-    if (texture)
-        gl.glDeleteTextures(1, &texture);
+    for (GLuint name : {texture, multisampled, depth})
+        if (name)
+            gl.glDeleteTextures(1, &name);
     return true;
 }
 

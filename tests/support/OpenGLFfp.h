@@ -5,8 +5,9 @@
  *
  * The scene is cleared to transparent black, then each batch is drawn as triangles with the
  * mode's program and the ortho transform of the size (pixel coordinates, y downwards); the
- * texture, when given, is bound on unit 0 with point sampling and clamped edges, or, for an
- * image, as the GLTexture of the image and flags samples it. With screen
+ * texture, when given, is bound on unit 0 with point sampling and clamped edges (or copied
+ * into a multisampled one), a depth texture likewise, or, for an image, as the GLTexture of the
+ * image and flags samples it. With screen
  * set, one renderScreen with the identity transform follows the batches.
  *
  * Rules of use: main thread only, while no other App exists. The pixels are RGBA rows, top row
@@ -33,6 +34,12 @@ struct OpenGLFfpScene {
     std::vector<unsigned char> texels;
     int texture_width = 0;
     int texture_height = 0;
+    // Above 0: the texels copied into every sample of a multisampled texture of this many
+    // samples, bound instead of the plain one.
+    int texture_samples = 0;
+    // Instead of the texels: 24-bit depths (0 to 0xffffff), row by row, in a depth texture
+    // compared with the reference as "less or equal", point-sampled with clamped edges.
+    std::vector<unsigned int> depths;
     // Instead of the texels: a GLTexture made from the image with the texture flags.
     const Image *image = nullptr;
     int image_flags = 0;

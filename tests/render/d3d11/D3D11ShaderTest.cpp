@@ -3,7 +3,9 @@
 // paths of the compiler, the device and the embedded compute programs.
 
 #include "corelib/Resource.h"
+#include "render/d3d11/D3D11Reflection.h"
 #include "tests/render/d3d11/D3D11ShaderFixture.h"
+#include "tests/render/d3d11/DxbcAssembler.h"
 #include "tests/support/WineProgram.h"
 
 #include <fstream>
@@ -249,6 +251,66 @@ TEST_F(Shaders, AnEmbeddedComputeProgramIsCreatedOrItsFailureLogged) {
         EXPECT_EQ(errors, row.errors);
     }
     EXPECT_TRUE(compileCalls().empty());
+}
+
+/* Reflection written by tools/dxbc: the constant buffer of a shader-model 5.0 compute program
+ * (40-byte variable records) and of a 4.0 vertex program (24-byte ones) as the reader sees
+ * it, and the compute program's parameters made from it.
+ */
+TEST_F(Shaders, AnAssembledProgramsReflectionGivesItsParameters) {
+    struct Variable {
+        std::string name;
+        unsigned int offset, size, flags;
+    };
+    struct Row {
+        const char *file;
+        unsigned int buffer_size;
+        std::vector<Variable> variables;
+    };
+    const Row rows[] = {
+        {"skinning.asm", 112, {{"count", 0, 4, 2}, {"rows", 16, 96, 2}}},
+        {"arithmetic.asm",
+         80,
+         {{"transform", 0, 64, 2}, {"scale", 64, 4, 2}, {"unused", 68, 8, 0}}},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.file);
+        std::string code = assembleDxbcFile(row.file);
+        D3D11Reflection reflection;
+        ASSERT_EQ(reflection.read(code.data(), code.size()), 1);
+        ASSERT_EQ(reflection.buffers.size(), 1);
+        EXPECT_EQ(reflection.buffers[0].kind, unsigned(D3D11Reflection::CONSTANT_BUFFER));
+        EXPECT_EQ(reflection.buffers[0].size, row.buffer_size);
+        std::vector<Variable> read;
+        for (const D3D11Reflection::Variable &variable : reflection.variables)
+            read.push_back({variable.name, variable.offset, variable.size, variable.flags});
+        ASSERT_EQ(read.size(), row.variables.size());
+        for (size_t i = 0; i < read.size(); i++) {
+            EXPECT_EQ(read[i].name, row.variables[i].name);
+            EXPECT_EQ(read[i].offset, row.variables[i].offset) << read[i].name;
+            EXPECT_EQ(read[i].size, row.variables[i].size) << read[i].name;
+            EXPECT_EQ(read[i].flags, row.variables[i].flags) << read[i].name;
+        }
+    }
+
+    std::vector<unsigned char> compute;
+    for (char c : assembleDxbcFile("skinning.asm"))
+        compute.push_back((unsigned char)c);
+    std::vector<std::string> lines = resourceLines(compute);
+    std::vector<const char *> resource;
+    for (const std::string &line : lines)
+        resource.push_back(line.c_str());
+    D3D11Shader shader;
+    ASSERT_EQ(shader.loadCompute(resource.data()), 1);
+    int count = shader.findParameter("count");
+    int bone_rows = shader.findParameter("rows");
+    EXPECT_GE(count, 0);
+    EXPECT_GE(bone_rows, 0);
+    EXPECT_NE(count, bone_rows);
+    EXPECT_EQ(shader.findParameter("transform"), -1);
+    const float values[24] = {1.0f};
+    shader.setParameterFloatArray(bone_rows, values, 4, 6);
+    EXPECT_EQ(shader.getDirtyStages(), 1 << D3D11Shader::COMPUTE);
 }
 
 /* A cache entry cut in half is refused by the device or by the reflection reader; the text is
