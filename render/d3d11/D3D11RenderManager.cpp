@@ -3,6 +3,8 @@
 #include "corelib/Log.h"
 #include "corelib/String.h"
 #include "render/d3d11/D3D11AppWindow.h"
+#include "render/d3d11/D3D11Mesh.h"
+#include "render/d3d11/D3D11MeshDynamic.h"
 #include "render/d3d11/D3D11Query.h"
 #include "render/d3d11/D3D11Render.h"
 #include "render/d3d11/D3D11Shader.h"
@@ -48,6 +50,14 @@ Shader *D3D11RenderManager::create_shader() {
 
 Query *D3D11RenderManager::create_query() {
     return new D3D11Query();
+}
+
+Mesh *D3D11RenderManager::create_mesh() {
+    return new D3D11Mesh();
+}
+
+MeshDynamic *D3D11RenderManager::create_mesh_dynamic(int mode) {
+    return new D3D11MeshDynamic(mode);
 }
 
 Texture *D3D11RenderManager::create_texture() {
