@@ -23,6 +23,12 @@ class Shader;
 std::vector<unsigned char> drawOpenGLQuad(int width, int height, const char *program,
                                           const std::function<void(Shader &)> &setup);
 
+// The same with draw called in place of the quad, on the same context with the program bound
+// (what draw makes of the back end's objects goes before it returns).
+std::vector<unsigned char> drawOpenGLProgram(int width, int height, const char *program,
+                                             const std::function<void(Shader &)> &setup,
+                                             const std::function<void(Shader &)> &draw);
+
 // Four x, y, u, v vertices in attribute 0 drawn as a strip on the current context.
 void drawOpenGLStrip(const float vertices[16]);
 
