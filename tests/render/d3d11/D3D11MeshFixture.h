@@ -1,7 +1,8 @@
 /* What the Direct3D 11 mesh tests share, over D3D11ShaderFixture's device: the buffers the
  * device makes and the indexed draws the context is asked for, recorded through hooks of their
  * method tables; the meshes of data/core_render; the twin test programs of
- * tests/data/render/mesh_programs (hlsl/ for D3D11Shader, glsl/ for GLShader); and a 256 x 256
+ * tests/data/render/mesh_programs (hlsl/ for D3D11Shader, glsl/ for GLShader), the vertex format
+ * of their dynamic meshes; and a 256 x 256
  * RGBA8 target without depth or culling that draws into it and reads it back.
  *
  * Rules of use: main thread only, under Wine. A recorder lives inside one test, made after the
@@ -12,6 +13,7 @@
 
 #include "render/d3d11/D3D11Ext.h"
 #include "render/d3d11/D3D11Functions.h"
+#include "render/resources/MeshDynamic.h"
 #include "tests/render/d3d11/D3D11DrawTarget.h"
 #include "tests/render/d3d11/D3D11Readback.h"
 #include "tests/render/d3d11/D3D11ShaderFixture.h"
@@ -27,6 +29,15 @@ using namespace d3d11_shader_test;
 
 constexpr int DEVICE_METHODS = 43;
 constexpr int TARGET_SIZE = 256;
+
+// The vertices of the dynamic meshes: a position and a colour.
+struct ColouredVertex {
+    float position[3];
+    unsigned char colour[4];
+};
+
+inline const MeshDynamicAttribute COLOURED_FORMAT[2] = {{0, MeshDynamic::TYPE_FLOAT, 3},
+                                                        {12, MeshDynamic::TYPE_UBYTE, 4}};
 
 inline std::string programPath(const char *name, bool hlsl) {
     return std::string(VELORIN_SOURCE_DIR "/tests/data/render/mesh_programs/") +

@@ -17,7 +17,7 @@
 #include <chrono>
 #include <memory>
 
-namespace {
+namespace d3d11_mesh_cases {
 
 using namespace d3d11_mesh_test;
 
@@ -391,16 +391,8 @@ TEST_F(Meshes, AMeshFileThatDoesNotLoadBuildsAndDrawsNothing) {
     EXPECT_TRUE(draws.take().empty());
 }
 
-/* Dynamic meshes: a position and a colour a vertex.
+/* Dynamic meshes.
  */
-
-struct ColouredVertex {
-    float position[3];
-    unsigned char colour[4];
-};
-
-const MeshDynamicAttribute COLOURED_FORMAT[2] = {{0, MeshDynamic::TYPE_FLOAT, 3},
-                                                 {12, MeshDynamic::TYPE_UBYTE, 4}};
 
 // num vertices along a diagonal and their indices as triangles.
 void fillTriangles(MeshDynamic &mesh, int num) {
@@ -622,4 +614,4 @@ TEST_F(DynamicMeshes, LayoutsNameTheirAttributesAndRefuseAFormatWithout) {
     EXPECT_TRUE(log.has("D3D11Ext::createInputLayout(): unknown 1 element format 0\n"));
 }
 
-} // namespace
+} // namespace d3d11_mesh_cases

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # tools/wine/hlslc against the platform's compilers: every authored Direct3D text compiles, a
-# fixture of good and bad texts gives exactly the expected verdicts (and fails), and the table
-# of what the compilers take equals the committed one, so a change of Wine's compiler shows.
+# fixture of good and bad texts gives exactly the expected verdicts (and fails), the mesh tests'
+# programs (tests/data/render/mesh_programs/hlsl) compile, and the table of what the compilers
+# take equals the committed one, so a change of Wine's compiler shows.
 set -uo pipefail
 
 source_dir=$(cd "$(dirname "$0")/../../.." && pwd)
@@ -27,10 +28,13 @@ fixture() {
     [ "$status" -eq 1 ] || { echo "status $status, not 1"; return 1; }
     diff <(printf '%s\n' "$output") tests/data/hlslc.expected
 }
+# The twin test programs of the mesh tests.
+test_programs() { "$hlslc" tests/data/render/mesh_programs/hlsl; }
 features() { diff <("$hlslc" --features) tools/wine/hlsl_features.txt; }
 
 check "the authored texts compile" authored
 check "the fixture's verdicts" fixture
+check "the mesh tests' programs compile" test_programs
 check "the feature table" features
-echo "$((3 - failed)) passed, $failed failed"
+echo "$((4 - failed)) passed, $failed failed"
 [ "$failed" -eq 0 ]
