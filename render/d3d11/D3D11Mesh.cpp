@@ -185,7 +185,11 @@ int D3D11Mesh::vertex_size() const {
     return vertex_float ? FLOAT_VERTEX_SIZE : HALF_VERTEX_SIZE;
 }
 
+// Whatever an earlier build left (one of the buffers refused) goes first.
 void D3D11Mesh::build() {
+    releaseObject(vertex_buffer);
+    releaseObject(index_buffer);
+    release_subsets();
     add_records();
     num_vertex = num_indices = 0;
     for (int i = 0; i < int(records.size()); i++) {

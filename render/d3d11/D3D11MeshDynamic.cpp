@@ -120,14 +120,19 @@ void D3D11MeshDynamic::flush_static() {
     bind_buffers();
 }
 
-// count entries go behind the last flush; a ring made anew is bound at once.
+// count entries go behind the last flush; a ring made anew is bound at once. When the write
+// fails the draws keep to the last flush that was written.
 void D3D11MeshDynamic::stream(D3D11Ring &ring, long long &last, long long count, const void *data,
                               const char *message) {
-    ring.setPosition(ring.getPosition() + last);
+    const long long kept_position = ring.getPosition(), kept_last = last;
+    ring.setPosition(kept_position + last);
     last = count;
     if (ring.reserve(count))
         bind_buffers();
-    ring.write(data, count, message);
+    if (!ring.write(data, count, message) && ring.getCapacity() > 0) {
+        ring.setPosition(kept_position);
+        last = kept_last;
+    }
 }
 
 /******************************************************************************\

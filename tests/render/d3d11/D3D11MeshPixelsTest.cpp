@@ -2,7 +2,7 @@
 // drawing the same objects with the twin programs of tests/data/render/mesh_programs, in the
 // same program: data/core_render's box and sphere in both vertex layouts, the normal and
 // tangent of the packed layout, a sphere-keyed subset (with GLMesh's triangle count), dynamic
-// meshes of modes 0, 1 and 2 flushed twice; and the picture after destroy equal to the first.
+// meshes of modes 0, 1 and 2 flushed twice; and the pictures after destroy equal to the first.
 
 #include "image/Image.h"
 #include "render/d3d11/D3D11Mesh.h"
@@ -251,16 +251,20 @@ TEST_F(MeshPixels, DynamicMeshesOfEachModeEqualGLMeshDynamics) {
     ASSERT_TRUE(target.isCreated());
     for (int mode : {0, 1, 2}) {
         std::vector<int> d3d11_drawn, gl_drawn;
-        std::vector<unsigned char> direct;
+        std::vector<unsigned char> direct, again;
         {
             D3D11Shader shader(programPath("vertex_colour", true).c_str(), nullptr);
             ASSERT_NE(shader.getVertexShader(), nullptr);
             D3D11MeshDynamic mesh(mode);
-            direct = target.draw(device->context, [&] {
+            auto drawD3D11 = [&] {
                 shader.bind();
                 shader.flush();
                 d3d11_drawn = drawBatches(mesh, batches);
-            });
+            };
+            direct = target.draw(device->context, drawD3D11);
+            // After a device loss the next frame makes the layout and buffers again.
+            mesh.destroy();
+            again = target.draw(device->context, drawD3D11);
         }
         std::vector<unsigned char> reference =
             drawOpenGLProgram(TARGET_SIZE, TARGET_SIZE, programPath("vertex_colour", false).c_str(),
@@ -273,6 +277,7 @@ TEST_F(MeshPixels, DynamicMeshesOfEachModeEqualGLMeshDynamics) {
         EXPECT_EQ(gl_drawn, counts) << mode;
         EXPECT_GT(lit(direct), size_t(TARGET_SIZE * TARGET_SIZE / 10)) << mode;
         EXPECT_EQ(differing(direct, reference), 0u) << mode;
+        EXPECT_EQ(differing(again, direct), 0u) << mode;
     }
 }
 

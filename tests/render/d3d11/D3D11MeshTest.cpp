@@ -531,12 +531,17 @@ TEST_F(DynamicMeshes, FlushesFollowEachOtherInRingsThatGrowAboveHalfOfThem) {
                                              bufferSize(mesh.getIndexBuffer()));
     }
 
-    // A failed map is reported; the mesh keeps drawing.
+    // A failed map is reported, and the draws keep to the last flush written.
     LogRecorder log;
     map_result = E_OUTOFMEMORY;
-    flushAndDraw(mesh, 30);
-    EXPECT_EQ(log.errors, "D3D11MeshDynamic::flushSurface(): can't map vertices buffer\n"
-                          "D3D11MeshDynamic::flushSurface(): can't map indices buffer\n");
+    for (int again = 0; again < 2; again++)
+        EXPECT_EQ(flushAndDraw(mesh, 30), 10);
+    EXPECT_EQ(log.errors,
+              "D3D11MeshDynamic::flushSurface(): can't map vertices buffer\n"
+              "D3D11MeshDynamic::flushSurface(): can't map indices buffer\n"
+              "D3D11MeshDynamic::flushSurface(): can't map vertices buffer\n"
+              "D3D11MeshDynamic::flushSurface(): can't map indices buffer\n");
+    EXPECT_EQ(draws.take(), (std::vector<IndexedDraw>{{30, 0, 0, 0}, {30, 0, 0, 0}}));
 }
 
 TEST_F(DynamicMeshes, ModeZeroUploadsImmutableBuffersOfTheData) {
