@@ -332,6 +332,18 @@ TEST_F(Meshes, PatchListsAreTheTopologyOfTheTessellatedForms) {
     }
 }
 
+int layout_creations = 0;
+using CreateLayoutFunc = HRESULT(WINAPI *)(ID3D11Device *, const D3D11_INPUT_ELEMENT_DESC *, UINT,
+                                           const void *, SIZE_T, ID3D11InputLayout **);
+CreateLayoutFunc create_layout_original;
+
+HRESULT WINAPI countCreateLayout(ID3D11Device *device, const D3D11_INPUT_ELEMENT_DESC *elements,
+                                 UINT count, const void *code, SIZE_T size,
+                                 ID3D11InputLayout **layout) {
+    layout_creations++;
+    return create_layout_original(device, elements, count, code, size, layout);
+}
+
 TEST_F(Meshes, DestroyReleasesEverythingAndTheNextUseMakesItAgain) {
     {
         D3D11Mesh first, second;
@@ -357,6 +369,10 @@ TEST_F(Meshes, DestroyReleasesEverythingAndTheNextUseMakesItAgain) {
         EXPECT_EQ(D3D11Mesh::getNumLive(), 2);
 
         BufferCreations creations(device->device);
+        MethodHook layouts(device->device, &ID3D11Device::CreateInputLayout,
+                           reinterpret_cast<const void *>(&countCreateLayout), DEVICE_METHODS);
+        create_layout_original = layouts.original<CreateLayoutFunc>();
+        layout_creations = 0;
         first.destroy();
         EXPECT_EQ(first.getVertexBuffer(), nullptr);
         EXPECT_EQ(first.getIndexBuffer(), nullptr);
@@ -364,6 +380,8 @@ TEST_F(Meshes, DestroyReleasesEverythingAndTheNextUseMakesItAgain) {
         // Vertex and index buffer, and the subset again.
         EXPECT_EQ(drawBoth(), drawn);
         EXPECT_EQ(creations.count(), 3u);
+        // The two shared layouts, once for both meshes.
+        EXPECT_EQ(layout_creations, 2);
         EXPECT_EQ(first.getMemoryUsage(), memory);
         EXPECT_NE(D3D11Mesh::getInputLayout(0), nullptr);
     }
