@@ -26,7 +26,7 @@ const D3D11_INPUT_ELEMENT_DESC HALF_LAYOUT[4] = {
 } // namespace
 
 ID3D11InputLayout *D3D11Mesh::layouts[2] = {};
-int D3D11Mesh::num_live = 0;
+std::atomic<int> D3D11Mesh::num_live{0};
 
 D3D11Mesh::D3D11Mesh()
     : topology(D3D11_PRIMITIVE_TOPOLOGY_TRIANGLELIST), index_format(DXGI_FORMAT_R16_UINT) {

@@ -16,8 +16,8 @@
  * and makes no buffer, an empty one culls the surface.
  *
  * Rules of use:
- * - Main thread only, with D3D11Ext holding the device for every call that builds, draws or
- *   clears. destroy (device loss) releases the buffers, the cached subsets and the shared
+ * - Construction and loading may run on any thread; every other call on the main thread only,
+ *   with D3D11Ext holding the device for every call that builds, draws or clears. destroy (device loss) releases the buffers, the cached subsets and the shared
  *   layouts and keeps the surfaces; the next bind and enable make them again.
  * - setVertexFloat and setPatches apply to the next build only.
  * - Draw between bind and unbind, after enable: the mesh remembers the index buffer and
@@ -30,6 +30,7 @@
 #include "corelib/Map.h"
 #include "render/resources/Mesh.h"
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -109,7 +110,8 @@ private:
              int instances);
 
     static ID3D11InputLayout *layouts[2];
-    static int num_live;
+    // Meshes are made by the resource caches' resolves, which may run on any thread.
+    static std::atomic<int> num_live;
 
     int vertex_float = 0;
     int topology;
