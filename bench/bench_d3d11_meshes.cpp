@@ -2,7 +2,8 @@
 // frame through D3D11Mesh (its index buffer and topology bound once, the repeated binds
 // skipped), against a loop that sets the same index buffer and topology before each DrawIndexed
 // of the same surface, with the same buffers, layout, programs and 64 x 64 target, on the same
-// device in the same run. Both wait for the device at the end of each iteration.
+// device in the same run. Both wait for the device at the end of each iteration, and each draws
+// one frame before the measurements.
 //
 // It runs inside Wine: tools/wine/run build/release/bench/bench_d3d11_meshes.so.
 
@@ -54,32 +55,38 @@ void beginFrame() {
     bench.mesh->enable();
 }
 
-void BM_D3D11Mesh(benchmark::State &state) {
+void meshFrame() {
     D3D11Mesh &mesh = *bench.mesh;
-    for (auto _ : state) {
-        beginFrame();
-        for (int i = 0; i < DRAWS; i++)
-            mesh.renderSurface(0);
-        mesh.disable();
-        mesh.unbind();
-        waitForD3D11(bench.device->context, bench.query);
+    beginFrame();
+    for (int i = 0; i < DRAWS; i++)
+        mesh.renderSurface(0);
+    mesh.disable();
+    mesh.unbind();
+    waitForD3D11(bench.device->context, bench.query);
+}
+
+void peerFrame() {
+    ID3D11DeviceContext *context = bench.device->context;
+    ID3D11Buffer *indices = bench.mesh->getIndexBuffer();
+    const UINT count = UINT(bench.mesh->getSurface(0).num_indices);
+    beginFrame();
+    for (int i = 0; i < DRAWS; i++) {
+        context->IASetIndexBuffer(indices, DXGI_FORMAT_R16_UINT, 0);
+        context->IASetPrimitiveTopology(D3D11_PRIMITIVE_TOPOLOGY_TRIANGLELIST);
+        context->DrawIndexed(count, 0, 0);
     }
+    waitForD3D11(context, bench.query);
+}
+
+void BM_D3D11Mesh(benchmark::State &state) {
+    for (auto _ : state)
+        meshFrame();
     state.SetItemsProcessed(state.iterations() * DRAWS);
 }
 
 void BM_BindEveryDraw(benchmark::State &state) {
-    ID3D11DeviceContext *context = bench.device->context;
-    ID3D11Buffer *indices = bench.mesh->getIndexBuffer();
-    const UINT count = UINT(bench.mesh->getSurface(0).num_indices);
-    for (auto _ : state) {
-        beginFrame();
-        for (int i = 0; i < DRAWS; i++) {
-            context->IASetIndexBuffer(indices, DXGI_FORMAT_R16_UINT, 0);
-            context->IASetPrimitiveTopology(D3D11_PRIMITIVE_TOPOLOGY_TRIANGLELIST);
-            context->DrawIndexed(count, 0, 0);
-        }
-        waitForD3D11(context, bench.query);
-    }
+    for (auto _ : state)
+        peerFrame();
     state.SetItemsProcessed(state.iterations() * DRAWS);
 }
 
@@ -96,8 +103,13 @@ int setUp() {
     bench.mesh->addSphereSurface(1.0f, 16, 32);
     bench.mesh->create();
     D3D11_QUERY_DESC query = {D3D11_QUERY_EVENT, 0};
-    return bench.view && bench.shader->getVertexShader() && bench.mesh->getIndexBuffer() &&
-           SUCCEEDED(bench.device->device->CreateQuery(&query, &bench.query));
+    if (!bench.view || !bench.shader->getVertexShader() || !bench.mesh->getIndexBuffer() ||
+        FAILED(bench.device->device->CreateQuery(&query, &bench.query)))
+        return 0;
+    // The first frames pay for what wined3d and llvmpipe make on first use; neither side should.
+    meshFrame();
+    peerFrame();
+    return 1;
 }
 
 void tearDown() {
