@@ -113,8 +113,7 @@ void D3D11Billboards::upload(int num) {
 
 int D3D11Billboards::sorted_indices(int num, const vec3 &camera) {
     D3D11Ring &ring = shared_billboards.sorted;
-    if (ring.getCapacity() < 12 * num)
-        ring.make(24 * num);
+    ring.reserve(6 * num);
     void *mapped = ring.map(6 * num);
     if (mapped == nullptr) {
         Log::error("D3D11Billboards::render(): can't map indices buffer\n");

@@ -55,8 +55,7 @@ int D3D11Particles::render(const mat4 &modelview, const vec3 &camera) {
         return 0;
     SharedParticles &s = shared_particles;
     int num_vertices = 4 * num_particles;
-    if (s.vertices.getCapacity() < 2 * num_vertices)
-        s.vertices.make(4 * num_vertices);
+    s.vertices.reserve(num_vertices);
     write_vertices(num_vertices, modelview, camera);
     s.indices.reserve(std::min(num_vertices, MAX_CHUNK_VERTICES) / 4);
     if (s.layout == nullptr)

@@ -6,6 +6,8 @@
 #include "render/d3d11/D3D11Billboards.h"
 #include "render/d3d11/D3D11Flash.h"
 #include "render/d3d11/D3D11Grass.h"
+#include "render/d3d11/D3D11Mesh.h"
+#include "render/d3d11/D3D11MeshDynamic.h"
 #include "render/d3d11/D3D11Particles.h"
 #include "render/d3d11/D3D11Query.h"
 #include "render/d3d11/D3D11Render.h"
@@ -73,6 +75,14 @@ Particles *D3D11RenderManager::create_particles() {
 
 Billboards *D3D11RenderManager::create_billboards() {
     return new D3D11Billboards();
+}
+
+Mesh *D3D11RenderManager::create_mesh() {
+    return new D3D11Mesh();
+}
+
+MeshDynamic *D3D11RenderManager::create_mesh_dynamic(int mode) {
+    return new D3D11MeshDynamic(mode);
 }
 
 Texture *D3D11RenderManager::create_texture() {

@@ -4,13 +4,14 @@
  * "shader_d3d11.cache" below the engine's cache path; the destructor forgets the cache's name
  * and frees the libraries, the last Direct3D 11 code of a run.
  *
- * It makes the Direct3D 11 window, render, shaders, queries, textures and render targets. Skinned meshes take one of
+ * It makes the Direct3D 11 window, render, shaders, queries, static and dynamic meshes, textures
+ * and render targets. Skinned meshes take one of
  * three paths (getSkinnedPath) chosen from the render it made, when each is made: skinned by
  * the material's vertex program at every draw while transforming is off, else by a compute
  * program where compute shaders of 11.0 are used, else by a vertex program whose output is
- * streamed out. Flash movies, terrain, grass, particles and billboards are this back end's too.
- * The other objects (GUI, meshes of every path) are still the null factory's, which keeps their
- * data and draws nothing, until this back end has its own.
+ * streamed out. Flash movies, meshes, dynamic meshes, terrain, grass, particles and billboards
+ * are this back end's too. The other objects (GUI, skinned meshes) are still the null
+ * factory's, which keeps their data and draws nothing, until this back end has its own.
  *
  * Rules of use: made by the engine for video_app "direct3d11" (or its automatic choice); main
  * thread only; create_render before any skinned mesh.
@@ -44,6 +45,8 @@ protected:
     Flash *create_flash(const char *name) override;
     Shader *create_shader() override;
     Query *create_query() override;
+    Mesh *create_mesh() override;
+    MeshDynamic *create_mesh_dynamic(int mode) override;
     Terrain *create_terrain() override;
     Grass *create_grass() override;
     Particles *create_particles() override;

@@ -17,13 +17,13 @@ namespace {
 // x, y, u, v of a strip over the target, (0, 0) at the top left.
 const float QUAD[16] = {-1, 1, 0, 0, 1, 1, 1, 0, -1, -1, 0, 1, 1, -1, 1, 1};
 
-// The program bound and set up over a cleared target, draw called (the quad by default); read
-// runs while the context is current, with the target to read from bound. False when nothing
-// could be drawn.
 void drawQuad(Shader &) {
     drawOpenGLStrip(QUAD);
 }
 
+// The program bound and set up over a cleared target, then draw (the quad unless given); read
+// runs while the context is current, with the target to read from bound. False when nothing
+// could be drawn.
 template <class Bind, class Read>
 bool drawProgram(int width, int height, const char *program,
                  const std::function<void(Shader &)> &setup, Bind bind, Read read,
@@ -81,25 +81,25 @@ std::vector<unsigned char> flipOpenGLRows(const unsigned char *pixels, int width
 
 std::vector<unsigned char> drawOpenGLQuad(int width, int height, const char *program,
                                           const std::function<void(Shader &)> &setup) {
+    return drawOpenGLProgram(width, height, program, setup, drawQuad);
+}
+
+std::vector<unsigned char> drawOpenGLProgram(int width, int height, const char *program,
+                                             const std::function<void(Shader &)> &setup,
+                                             const std::function<void(Shader &)> &draw) {
     std::vector<unsigned char> pixels(size_t(width) * height * 4);
     bool drawn = drawProgram(
         width, height, program, setup, [] { return 0; },
         [&](int) {
             gl.glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
-        });
+        },
+        draw);
     return drawn ? flipOpenGLRows(pixels.data(), width, height) : std::vector<unsigned char>();
 }
 
 std::vector<unsigned char> drawOpenGLProgram(int width, int height, const char *program,
                                              const std::function<void(Shader &)> &draw) {
-    std::vector<unsigned char> pixels(size_t(width) * height * 4);
-    bool drawn = drawProgram(
-        width, height, program, [](Shader &) {}, [] { return 0; },
-        [&](int) {
-            gl.glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
-        },
-        draw);
-    return drawn ? flipOpenGLRows(pixels.data(), width, height) : std::vector<unsigned char>();
+    return drawOpenGLProgram(width, height, program, [](Shader &) {}, draw);
 }
 
 void setOpenGLBlending(int enable) {

@@ -23,8 +23,13 @@ class Shader;
 std::vector<unsigned char> drawOpenGLQuad(int width, int height, const char *program,
                                           const std::function<void(Shader &)> &setup);
 
-// The program over the cleared target as drawOpenGLQuad sets it up, draw called with it bound
-// instead of the quad (the engine's OpenGL objects draw there, the window's context current).
+// The same with draw called in place of the quad, on the same context with the program bound
+// (what draw makes of the back end's objects goes before it returns).
+std::vector<unsigned char> drawOpenGLProgram(int width, int height, const char *program,
+                                             const std::function<void(Shader &)> &setup,
+                                             const std::function<void(Shader &)> &draw);
+
+// The same without a set-up of its own.
 std::vector<unsigned char> drawOpenGLProgram(int width, int height, const char *program,
                                              const std::function<void(Shader &)> &draw);
 

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
-# tools/wine/hlslc against the platform's compilers: every authored Direct3D text and the
-# geometry tests' programs compile, a fixture of good and bad texts gives exactly the expected
-# verdicts (and fails), and the table of what the compilers take equals the committed one, so a
-# change of Wine's compiler shows.
+# tools/wine/hlslc against the platform's compilers: every authored Direct3D text, the mesh tests'
+# programs (tests/data/render/mesh_programs/hlsl) and the geometry tests' programs compile, a
+# fixture of good and bad texts gives exactly the expected verdicts (and fails), and the table of
+# what the compilers take equals the committed one, so a change of Wine's compiler shows.
 set -uo pipefail
 
 source_dir=$(cd "$(dirname "$0")/../../.." && pwd)
@@ -29,11 +29,14 @@ fixture() {
     [ "$status" -eq 1 ] || { echo "status $status, not 1"; return 1; }
     diff <(printf '%s\n' "$output") tests/data/hlslc.expected
 }
+# The twin test programs of the mesh tests.
+test_programs() { "$hlslc" tests/data/render/mesh_programs/hlsl; }
 features() { diff <("$hlslc" --features) tools/wine/hlsl_features.txt; }
 
 check "the authored texts compile" authored
 check "the geometry test programs compile" geometry
 check "the fixture's verdicts" fixture
+check "the mesh tests' programs compile" test_programs
 check "the feature table" features
 echo "$((4 - failed)) passed, $failed failed"
 [ "$failed" -eq 0 ]
