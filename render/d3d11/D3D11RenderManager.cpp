@@ -3,6 +3,7 @@
 #include "corelib/Log.h"
 #include "corelib/String.h"
 #include "render/d3d11/D3D11AppWindow.h"
+#include "render/d3d11/D3D11Gui.h"
 #include "render/d3d11/D3D11Query.h"
 #include "render/d3d11/D3D11Render.h"
 #include "render/d3d11/D3D11Shader.h"
@@ -60,4 +61,8 @@ TextureImage *D3D11RenderManager::create_texture_image() {
 
 TextureRender *D3D11RenderManager::create_texture_render() {
     return new D3D11TextureRender();
+}
+
+Gui *D3D11RenderManager::create_gui(const char *path) {
+    return new D3D11Gui(path);
 }

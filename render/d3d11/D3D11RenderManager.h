@@ -4,11 +4,11 @@
  * "shader_d3d11.cache" below the engine's cache path; the destructor forgets the cache's name
  * and frees the libraries, the last Direct3D 11 code of a run.
  *
- * It makes the Direct3D 11 window, render, shaders, queries, textures and render targets. Skinned meshes take one of
+ * It makes the Direct3D 11 window, render, shaders, queries, textures, render targets and GUI. Skinned meshes take one of
  * three paths (getSkinnedPath) chosen from the render it made, when each is made: skinned by
  * the material's vertex program at every draw while transforming is off, else by a compute
  * program where compute shaders of 11.0 are used, else by a vertex program whose output is
- * streamed out. The other objects (GUI, Flash, meshes of every path, terrain, grass, particles
+ * streamed out. The other objects (Flash, meshes of every path, terrain, grass, particles
  * and billboards) are still the null factory's, which keeps their data and draws nothing, until
  * this back end has its own.
  *
@@ -46,6 +46,7 @@ protected:
     Texture *create_texture() override;
     TextureImage *create_texture_image() override;
     TextureRender *create_texture_render() override;
+    Gui *create_gui(const char *path) override;
 
 private:
     D3D11Render *render = nullptr;
