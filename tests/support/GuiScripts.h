@@ -138,4 +138,27 @@ inline GuiScript blendPairs() {
     };
 }
 
+/* A GUI frame, its clipping region closed as widgets close theirs, that leaves the device as a
+ * view would not want it: additive blending, green and blue writes only, a text's state.
+ */
+inline GuiScript disturbingFrame() {
+    return [](GuiBackEnd &gui, Font *font, int width, int height) {
+        gui.render();
+        beginShapes(width, height);
+        gui.beginStencil();
+        gui.incrementStencil();
+        quad(OUTER, {255, 255, 255, 255});
+        gui.testStencil();
+        quad(INNER, {255, 255, 255, 255});
+        gui.endStencil();
+        gui.setBlendFunc(GUI_BLEND_ONE, GUI_BLEND_ONE);
+        gui.setBufferMask(GUI_BUFFER_GREEN | GUI_BUFFER_BLUE);
+        quad(INNER, {255, 255, 255, 255});
+        Ffp::get()->disable();
+        font->begin(width, height);
+        font->render(2, 2, 12, "Gui");
+        font->end();
+    };
+}
+
 } // namespace gui_scripts

@@ -10,6 +10,7 @@
 #include "tests/render/d3d11/D3D11DrawTarget.h"
 #include "tests/render/d3d11/D3D11Readback.h"
 #include "tests/render/d3d11/D3D11RenderFixture.h"
+#include "tests/render/d3d11/D3D11ScriptFfp.h"
 #include "tests/render/gl/GLFontOracle.h"
 #include "tests/support/GuiScripts.h"
 #include "tests/support/MethodHook.h"
@@ -115,6 +116,10 @@ protected:
         ASSERT_TRUE(made.isCreated());
         ASSERT_EQ(D3D11Ext::init(made.adapter, made.device, made.context), 1);
         ASSERT_NE(Ffp::get(), nullptr);
+        bindTarget(clear);
+    }
+    void bindTarget(const float clear[4]) {
+        D3D11Device &made = device();
         createDrawTarget(made.device, SIZE, &color, &color_view);
         D3D11_TEXTURE2D_DESC desc = {};
         color->GetDesc(&desc);
@@ -329,6 +334,30 @@ TEST_F(D3D11GuiDevice, FontCyclesLeaveTheDevicesReferenceCountWhereItWas) {
     EXPECT_FALSE(D3D11FontTTFGlyphs::isSamplerCreated());
     EXPECT_FALSE(D3D11FontTextureGlyphs::isSamplerCreated());
     EXPECT_FALSE(D3D11FontTexture::isStateCreated());
+}
+
+// The render state's restore at the start of a view sets every state again, past what the GUI
+// set on the context behind its cache.
+TEST_F(D3D11GuiDevice, AGuiFrameLeavesTheNextViewItsOwnPixels) {
+    RenderState *state = makeD3D11().getState();
+    auto view = [&] {
+        D3D11ScriptFfp ffp(state, SIZE);
+        EXPECT_TRUE(ffp.isReady());
+        ffp.bindTarget();
+        runRenderStateScript(state, &ffp, SIZE, SIZE, scriptTransform(SIZE, SIZE),
+                             depthFunctionScript());
+        state->end();
+        return ffp.read();
+    };
+    const std::vector<unsigned char> own = view();
+    ASSERT_NE(own, std::vector<unsigned char>(own.size(), 0));
+    bindTarget(CLEAR);
+    {
+        D3D11Gui gui;
+        D3D11FontTTF font(TEST_TTF_FONT);
+        gui_scripts::disturbingFrame()(gui, &font, SIZE, SIZE);
+    }
+    EXPECT_EQ(view(), own);
 }
 
 } // namespace d3d11_gui_test

@@ -43,7 +43,12 @@ protected:
     void adopt(const float (&clear)[4]) {
         ASSERT_EQ(D3D9Ext::init(device->d3d, device->device), 1);
         ASSERT_NE(Ffp::get(), nullptr);
+        bindTarget(clear);
+    }
+    void bindTarget(const float (&clear)[4]) {
         IDirect3DDevice9 *d3d = device->device;
+        if (target)
+            target->Release();
         target = D3D9Surface::createTarget(d3d, DEVICE_SIZE, DEVICE_SIZE);
         ASSERT_NE(target, nullptr);
         d3d->SetRenderTarget(0, target);
@@ -196,6 +201,34 @@ TEST_F(D3D9GuiDevice, BlendPairsAndWriteMasksDrawAsOpenGLDoes) {
     ASSERT_FALSE(expected.empty());
     EXPECT_LE(D3D9Surface::maxDifference(draw(GREY, nullptr, gui_scripts::blendPairs()), expected),
               1);
+}
+
+// The render state's restore at the start of a view sets every state again, past what the GUI
+// set on the device behind its cache.
+TEST_F(D3D9GuiDevice, AGuiFrameLeavesTheNextViewItsOwnPixels) {
+    RenderState *state = makeD3D9().getState();
+    IDirect3DDevice9 *d3d = device->device;
+    auto view = [&] {
+        bindTarget(CLEAR);
+        d3d->BeginScene();
+        runRenderStateScript(state, Ffp::get(), DEVICE_SIZE, DEVICE_SIZE,
+                             scriptTransform(DEVICE_SIZE, DEVICE_SIZE, -1.0f / DEVICE_SIZE,
+                                             1.0f / DEVICE_SIZE),
+                             depthFunctionScript());
+        d3d->EndScene();
+        return D3D9Surface::readTarget(d3d);
+    };
+    const std::vector<unsigned char> own = view();
+    ASSERT_NE(own, std::vector<unsigned char>(own.size(), 0));
+    bindTarget(CLEAR);
+    d3d->BeginScene();
+    {
+        D3D9Gui gui;
+        D3D9FontTTF font(TEST_TTF_FONT);
+        gui_scripts::disturbingFrame()(gui, &font, DEVICE_SIZE, DEVICE_SIZE);
+    }
+    d3d->EndScene();
+    EXPECT_EQ(view(), own);
 }
 
 } // namespace d3d9_gui_test
