@@ -45,8 +45,8 @@ inline void beginShapes(int width, int height) {
 }
 
 // A 256 x 128 bitmap font image in the test's folder: cells of 16 pixels, a grey stroke for
-// 'A' and for 'B'; the prefix names the file.
-inline std::string bitmapFontFile(const char *prefix) {
+// 'A' and for 'B'; the prefix names the file. With mipmaps, a DDS file of the whole chain.
+inline std::string bitmapFontFile(const char *prefix, bool mipmaps = false) {
     Image image;
     image.create2D(256, 128, Image::IMAGE_FORMAT_R8);
     for (int code : {'A', 'B'}) {
@@ -56,8 +56,13 @@ inline std::string bitmapFontFile(const char *prefix) {
                 image.getPixels(0)[(y0 + y) * 256 + x0 + x] = (unsigned char)(20 * x + 9 * y);
         }
     }
-    std::string path = testing::TempDir() + prefix + "_font_bitmap.png";
+    if (mipmaps)
+        EXPECT_TRUE(image.createMipmaps());
+    std::string path = testing::TempDir() + prefix + (mipmaps ? "_font_mipmaps.dds" : "_font_bitmap.png");
     EXPECT_TRUE(image.save(path.c_str()));
+    Image saved;
+    EXPECT_TRUE(saved.load(path.c_str()));
+    EXPECT_EQ(saved.getNumMipmaps(), image.getNumMipmaps());
     return path;
 }
 

@@ -184,21 +184,18 @@ TEST_F(D3D11GuiDevice, GlyphPagesHoldWhiteTexelsWithFreeTypesCoverage) {
                     readTexture(device().device, device().context, cache->getTextures()[0]), 4);
 }
 
-struct FontCase {
-    const char *name;
-    bool truetype;
-};
-
 TEST_F(D3D11GuiDevice, TextAndBitmapFontsDrawAsOpenGLDoes) {
     const std::string bitmap = gui_scripts::bitmapFontFile("d3d11");
+    // Only level 0 of an image with mipmaps is the font's texture.
+    const std::string mipmaps = gui_scripts::bitmapFontFile("d3d11", true);
     const float colour[4] = {0.9f, 0.6f, 0.2f, 0.8f};
-    for (const FontCase &test : {FontCase{TEST_TTF_FONT, true}, FontCase{bitmap.c_str(), false}}) {
+    for (const char *name : {TEST_TTF_FONT, bitmap.c_str(), mipmaps.c_str()}) {
         const GuiScript script = gui_scripts::textLine("AgB Wy", 3, 5, 17, colour);
         const std::vector<unsigned char> expected =
-            drawOpenGLGui(SIZE, SIZE, GREY, test.name, script, true);
+            drawOpenGLGui(SIZE, SIZE, GREY, name, script, true);
         ASSERT_FALSE(expected.empty());
-        std::vector<unsigned char> drawn = draw(GREY, test.name, script);
-        EXPECT_EQ(maxDifference(colourOf(drawn), colourOf(expected)), 0) << test.truetype;
+        std::vector<unsigned char> drawn = draw(GREY, name, script);
+        EXPECT_EQ(maxDifference(colourOf(drawn), colourOf(expected)), 0) << name;
         TearDown();
         SetUp();
     }

@@ -129,21 +129,18 @@ TEST_F(D3D9GuiDevice, AGlyphPageLargerThanTheDeviceAllowsIsMadeAtItsMaximum) {
     EXPECT_EQ(desc.Height, 64u);
 }
 
-struct FontCase {
-    const char *name;
-    bool truetype;
-};
-
 TEST_F(D3D9GuiDevice, TextAndBitmapFontsDrawAsOpenGLDoes) {
     const std::string bitmap = gui_scripts::bitmapFontFile("d3d9");
+    // Only level 0 of an image with mipmaps is the font's texture.
+    const std::string mipmaps = gui_scripts::bitmapFontFile("d3d9", true);
     const float colour[4] = {0.9f, 0.6f, 0.2f, 0.8f};
-    for (const FontCase &test : {FontCase{TEST_TTF_FONT, true}, FontCase{bitmap.c_str(), false}}) {
+    for (const char *name : {TEST_TTF_FONT, bitmap.c_str(), mipmaps.c_str()}) {
         const GuiScript script = gui_scripts::textLine("AgB Wy", 3, 5, 17, colour);
         const std::vector<unsigned char> expected =
-            drawOpenGLGui(DEVICE_SIZE, DEVICE_SIZE, GREY, test.name, script);
+            drawOpenGLGui(DEVICE_SIZE, DEVICE_SIZE, GREY, name, script);
         ASSERT_FALSE(expected.empty());
-        EXPECT_EQ(D3D9Surface::maxDifference(draw(GREY, test.name, script), expected), 0)
-            << test.truetype;
+        EXPECT_EQ(D3D9Surface::maxDifference(draw(GREY, name, script), expected), 0)
+            << name;
         TearDown();
         SetUp();
     }
