@@ -114,8 +114,9 @@ constexpr int BLEND_CELL = 5;
 constexpr int NUM_FACTORS = 11;
 
 /* Every pair of factors 0 to 10 in a cell of its own (source across, destination down) over a
- * background of varied colours and alphas drawn unblended; then a quad with the write mask 0
- * (no change), one with the mask 6 (green and blue only), and the mask 15 again.
+ * background of varied colours and alphas drawn unblended; then, adding (ONE, ONE), a band with
+ * the write mask 0 (no change), one with the mask 6 (green and blue only) and one with the mask
+ * 15 again (still adding: the factors stay across mask changes).
  */
 inline GuiScript blendPairs() {
     return [](GuiBackEnd &gui, Font *, int width, int height) {
@@ -132,13 +133,14 @@ inline GuiScript blendPairs() {
                 quad(cell, {200, 100, (unsigned char)(20 * dest), (unsigned char)(40 + 15 * src)});
             }
         }
-        gui.setBlendFunc(GUI_BLEND_NONE, GUI_BLEND_NONE);
-        const Rect band = {0, 0, NUM_FACTORS * BLEND_CELL, 12};
+        gui.setBlendFunc(GUI_BLEND_ONE, GUI_BLEND_ONE);
+        const int right = NUM_FACTORS * BLEND_CELL;
         gui.setBufferMask(0);
-        quad(band, {255, 255, 255, 255});
+        quad({0, 0, right, 12}, {255, 255, 255, 255});
         gui.setBufferMask(GUI_BUFFER_GREEN | GUI_BUFFER_BLUE);
-        quad({0, 20, NUM_FACTORS * BLEND_CELL, 32}, {255, 255, 255, 255});
+        quad({0, 20, right, 32}, {60, 60, 60, 60});
         gui.setBufferMask(GUI_BUFFER_ALL);
+        quad({0, 36, right, 48}, {60, 60, 60, 60});
         Ffp::get()->disable();
     };
 }
