@@ -8,9 +8,9 @@
 #include "render/d3d9/D3D9Gui.h"
 #include "tests/render/d3d9/D3D9RenderFixture.h"
 #include "tests/render/d3d9/D3D9Surface.h"
+#include "tests/render/d3d9/D3D9TextureCreations.h"
 #include "tests/render/gl/GLFontOracle.h"
 #include "tests/support/GuiScripts.h"
-#include "tests/support/MethodHook.h"
 
 #include <gtest/gtest.h>
 
@@ -147,25 +147,9 @@ TEST_F(D3D9GuiDevice, TextAndBitmapFontsDrawAsOpenGLDoes) {
     }
 }
 
-using CreateTextureFunc = HRESULT(WINAPI *)(IDirect3DDevice9 *, UINT, UINT, UINT, DWORD, D3DFORMAT,
-                                            D3DPOOL, IDirect3DTexture9 **, HANDLE *);
-MethodHook *create_texture_hook = nullptr;
-int managed_a8l8 = 0;
-
-HRESULT WINAPI countCreateTexture(IDirect3DDevice9 *device, UINT width, UINT height, UINT levels,
-                                  DWORD usage, D3DFORMAT format, D3DPOOL pool,
-                                  IDirect3DTexture9 **texture, HANDLE *shared) {
-    managed_a8l8 += format == D3DFMT_A8L8 && pool == D3DPOOL_MANAGED && levels == 1;
-    return create_texture_hook->original<CreateTextureFunc>()(device, width, height, levels, usage,
-                                                              format, pool, texture, shared);
-}
-
 TEST_F(D3D9GuiDevice, ClearedFontsMakeAndFillNewTexturesAtTheNextDraw) {
     adopt(CLEAR);
-    MethodHook hook(device->device, &IDirect3DDevice9::CreateTexture,
-                    reinterpret_cast<const void *>(&countCreateTexture), DEVICE9_METHODS);
-    create_texture_hook = &hook;
-    managed_a8l8 = 0;
+    D3D9TextureCreations creations(device->device);
     D3D9FontTTF truetype(TEST_TTF_FONT);
     D3D9FontTexture bitmap(gui_scripts::bitmapFontFile("d3d9_clear").c_str());
     device->device->BeginScene();
@@ -174,7 +158,7 @@ TEST_F(D3D9GuiDevice, ClearedFontsMakeAndFillNewTexturesAtTheNextDraw) {
         font->render(0, 0, 16, "AB");
         font->end();
     }
-    EXPECT_EQ(managed_a8l8, 2) << "a glyph page and the bitmap font's texture";
+    EXPECT_EQ(creations.count(D3DPOOL_MANAGED, D3DFMT_A8L8), 2) << "a glyph page and the bitmap font's texture";
     D3D9FontTTFGlyphs *cache = truetype.getFace()->getGlyphs(16);
     auto readFirstPage = [&] {
         return readPage(cache->getTextures()[0], cache->getTextureWidth(), cache->getTextureHeight());
@@ -191,7 +175,7 @@ TEST_F(D3D9GuiDevice, ClearedFontsMakeAndFillNewTexturesAtTheNextDraw) {
         font->end();
     }
     device->device->EndScene();
-    EXPECT_EQ(managed_a8l8, 4);
+    EXPECT_EQ(creations.count(D3DPOOL_MANAGED, D3DFMT_A8L8), 4);
     cache = truetype.getFace()->getGlyphs(16);
     ASSERT_EQ(cache->getTextures().size(), 1);
     EXPECT_EQ(readFirstPage(), page);
