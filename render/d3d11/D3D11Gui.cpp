@@ -10,27 +10,27 @@
 namespace {
 
 enum {
-    NUM_MASKS = 16,
-    NUM_FACTORS = 11,
-    STATE_OFF = 0,
-    STATE_TEST,
-    STATE_INCREMENT,
-    STATE_DECREMENT,
-    NUM_DEPTH_STENCIL_STATES,
+    GUI_NUM_MASKS = 16,
+    GUI_NUM_FACTORS = 11,
+    GUI_STENCIL_OFF = 0,
+    GUI_STENCIL_TEST,
+    GUI_STENCIL_INCREMENT,
+    GUI_STENCIL_DECREMENT,
+    GUI_NUM_STENCIL_STATES,
 };
 
 // Direct3D's factor for each of the GUI's blend factors 0 to 10 (0 blends nothing).
-const D3D11_BLEND GUI_BLEND_FACTORS[NUM_FACTORS] = {
+const D3D11_BLEND GUI_BLEND_FACTORS[GUI_NUM_FACTORS] = {
     D3D11_BLEND_ZERO,          D3D11_BLEND_ZERO,           D3D11_BLEND_ONE,
     D3D11_BLEND_SRC_COLOR,     D3D11_BLEND_INV_SRC_COLOR,  D3D11_BLEND_SRC_ALPHA,
     D3D11_BLEND_INV_SRC_ALPHA, D3D11_BLEND_DEST_COLOR,     D3D11_BLEND_INV_DEST_COLOR,
     D3D11_BLEND_DEST_ALPHA,    D3D11_BLEND_INV_DEST_ALPHA,
 };
 
-struct SharedStates {
+struct GuiSharedStates {
     int guis = 0;
-    ID3D11BlendState *blend[NUM_MASKS][NUM_FACTORS][NUM_FACTORS] = {};
-    ID3D11DepthStencilState *depth_stencil[NUM_DEPTH_STENCIL_STATES] = {};
+    ID3D11BlendState *blend[GUI_NUM_MASKS][GUI_NUM_FACTORS][GUI_NUM_FACTORS] = {};
+    ID3D11DepthStencilState *depth_stencil[GUI_NUM_STENCIL_STATES] = {};
 
     void release() {
         for (auto &sources : blend) {
@@ -44,12 +44,12 @@ struct SharedStates {
     }
 };
 
-SharedStates &shared() {
-    static SharedStates states;
+GuiSharedStates &gui_states() {
+    static GuiSharedStates states;
     return states;
 }
 
-ID3D11BlendState *createBlend(int mask, int src, int dest) {
+ID3D11BlendState *createGuiBlend(int mask, int src, int dest) {
     D3D11_BLEND_DESC desc = {};
     D3D11_RENDER_TARGET_BLEND_DESC &target = desc.RenderTarget[0];
     target.BlendEnable = src && dest;
@@ -63,17 +63,17 @@ ID3D11BlendState *createBlend(int mask, int src, int dest) {
     return state;
 }
 
-void createDepthStencil(ID3D11DepthStencilState *(&states)[NUM_DEPTH_STENCIL_STATES]) {
-    const D3D11_STENCIL_OP passes[NUM_DEPTH_STENCIL_STATES] = {
+void createGuiStencilStates(ID3D11DepthStencilState *(&states)[GUI_NUM_STENCIL_STATES]) {
+    const D3D11_STENCIL_OP passes[GUI_NUM_STENCIL_STATES] = {
         D3D11_STENCIL_OP_KEEP, D3D11_STENCIL_OP_KEEP, D3D11_STENCIL_OP_INCR, D3D11_STENCIL_OP_DECR};
-    for (int i = 0; i < NUM_DEPTH_STENCIL_STATES; i++) {
+    for (int i = 0; i < GUI_NUM_STENCIL_STATES; i++) {
         D3D11_DEPTH_STENCIL_DESC desc = {};
         desc.DepthWriteMask = D3D11_DEPTH_WRITE_MASK_ZERO;
         desc.DepthFunc = D3D11_COMPARISON_ALWAYS;
-        desc.StencilEnable = i != STATE_OFF;
+        desc.StencilEnable = i != GUI_STENCIL_OFF;
         desc.StencilReadMask = desc.StencilWriteMask = 0xff;
         desc.FrontFace = {D3D11_STENCIL_OP_KEEP, D3D11_STENCIL_OP_KEEP, passes[i],
-                          i == STATE_OFF ? D3D11_COMPARISON_ALWAYS : D3D11_COMPARISON_LESS_EQUAL};
+                          i == GUI_STENCIL_OFF ? D3D11_COMPARISON_ALWAYS : D3D11_COMPARISON_LESS_EQUAL};
         desc.BackFace = desc.FrontFace;
         D3D11Ext::getDevice()->CreateDepthStencilState(&desc, &states[i]);
     }
@@ -85,30 +85,30 @@ D3D11Gui::D3D11Gui(const char *skin_path) : GuiBackEnd(D3D11Texture::USAGE_DYNAM
     if (skin_path)
         path = skin_path;
     init();
-    shared().guis++;
+    gui_states().guis++;
 }
 
 D3D11Gui::~D3D11Gui() {
-    if (--shared().guis == 0)
-        shared().release();
+    if (--gui_states().guis == 0)
+        gui_states().release();
 }
 
 int D3D11Gui::getNumStates() {
     int count = 0;
-    for (auto &sources : shared().blend) {
+    for (auto &sources : gui_states().blend) {
         for (auto &destinations : sources) {
             for (ID3D11BlendState *state : destinations)
                 count += state != nullptr;
         }
     }
-    for (ID3D11DepthStencilState *state : shared().depth_stencil)
+    for (ID3D11DepthStencilState *state : gui_states().depth_stencil)
         count += state != nullptr;
     return count;
 }
 
 void D3D11Gui::destroy(int all) {
     GuiBackEnd::destroy(all);
-    shared().release();
+    gui_states().release();
 }
 
 Font *D3D11Gui::create_font(const char *name) {
@@ -134,11 +134,11 @@ void D3D11Gui::apply_buffer_mask(int) {
 
 void D3D11Gui::apply_blend(int src, int dest) {
     const int mask = getBufferMask() & 15;
-    src = src >= 0 && src < NUM_FACTORS ? src : 0;
-    dest = dest >= 0 && dest < NUM_FACTORS ? dest : 0;
-    ID3D11BlendState *&state = shared().blend[mask][src][dest];
+    src = src >= 0 && src < GUI_NUM_FACTORS ? src : 0;
+    dest = dest >= 0 && dest < GUI_NUM_FACTORS ? dest : 0;
+    ID3D11BlendState *&state = gui_states().blend[mask][src][dest];
     if (state == nullptr)
-        state = createBlend(mask, src, dest);
+        state = createGuiBlend(mask, src, dest);
     const float factor[4] = {};
     D3D11Ext::getContext()->OMSetBlendState(state, factor, 0xffffffffu);
 }
@@ -154,21 +154,21 @@ void D3D11Gui::clear_stencil() {
 }
 
 void D3D11Gui::set_depth_stencil(int state, int reference) {
-    ID3D11DepthStencilState *(&states)[NUM_DEPTH_STENCIL_STATES] = shared().depth_stencil;
-    if (states[STATE_OFF] == nullptr)
-        createDepthStencil(states);
+    ID3D11DepthStencilState *(&states)[GUI_NUM_STENCIL_STATES] = gui_states().depth_stencil;
+    if (states[GUI_STENCIL_OFF] == nullptr)
+        createGuiStencilStates(states);
     D3D11Ext::getContext()->OMSetDepthStencilState(states[state], UINT(reference));
 }
 
 void D3D11Gui::switch_stencil(int on) {
-    set_depth_stencil(on ? STATE_TEST : STATE_OFF, getStencilLevel());
+    set_depth_stencil(on ? GUI_STENCIL_TEST : GUI_STENCIL_OFF, getStencilLevel());
 }
 
 void D3D11Gui::stencil_reference(int reference) {
-    set_depth_stencil(STATE_TEST, reference);
+    set_depth_stencil(GUI_STENCIL_TEST, reference);
 }
 
 void D3D11Gui::stencil_operation(StencilPass pass, int reference) {
-    const int states[] = {STATE_TEST, STATE_INCREMENT, STATE_DECREMENT};
+    const int states[] = {GUI_STENCIL_TEST, GUI_STENCIL_INCREMENT, GUI_STENCIL_DECREMENT};
     set_depth_stencil(states[pass], reference);
 }
