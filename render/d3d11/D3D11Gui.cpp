@@ -27,6 +27,15 @@ const D3D11_BLEND GUI_BLEND_FACTORS[GUI_NUM_FACTORS] = {
     D3D11_BLEND_DEST_ALPHA,    D3D11_BLEND_INV_DEST_ALPHA,
 };
 
+// The same for the alpha channel, where Direct3D takes no colour factor: a colour factor's
+// alpha is the alpha factor of the same source.
+const D3D11_BLEND GUI_ALPHA_FACTORS[GUI_NUM_FACTORS] = {
+    D3D11_BLEND_ZERO,          D3D11_BLEND_ZERO,           D3D11_BLEND_ONE,
+    D3D11_BLEND_SRC_ALPHA,     D3D11_BLEND_INV_SRC_ALPHA,  D3D11_BLEND_SRC_ALPHA,
+    D3D11_BLEND_INV_SRC_ALPHA, D3D11_BLEND_DEST_ALPHA,     D3D11_BLEND_INV_DEST_ALPHA,
+    D3D11_BLEND_DEST_ALPHA,    D3D11_BLEND_INV_DEST_ALPHA,
+};
+
 struct GuiSharedStates {
     int guis = 0;
     ID3D11BlendState *blend[GUI_NUM_MASKS][GUI_NUM_FACTORS][GUI_NUM_FACTORS] = {};
@@ -53,8 +62,10 @@ ID3D11BlendState *createGuiBlend(int mask, int src, int dest) {
     D3D11_BLEND_DESC desc = {};
     D3D11_RENDER_TARGET_BLEND_DESC &target = desc.RenderTarget[0];
     target.BlendEnable = src && dest;
-    target.SrcBlend = target.SrcBlendAlpha = GUI_BLEND_FACTORS[src];
-    target.DestBlend = target.DestBlendAlpha = GUI_BLEND_FACTORS[dest];
+    target.SrcBlend = GUI_BLEND_FACTORS[src];
+    target.DestBlend = GUI_BLEND_FACTORS[dest];
+    target.SrcBlendAlpha = GUI_ALPHA_FACTORS[src];
+    target.DestBlendAlpha = GUI_ALPHA_FACTORS[dest];
     target.BlendOp = target.BlendOpAlpha = D3D11_BLEND_OP_ADD;
     // The GUI's mask bits are Direct3D's write bits.
     target.RenderTargetWriteMask = UINT8(mask);

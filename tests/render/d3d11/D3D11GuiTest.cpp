@@ -58,9 +58,18 @@ struct StateCreations {
     static inline int blends = 0, depths = 0;
     static inline CreateBlend real_blend = nullptr;
     static inline CreateDepth real_depth = nullptr;
+    // Blend states with a colour factor for alpha, which Direct3D refuses (Wine takes them).
+    static inline int colour_for_alpha = 0;
     static HRESULT WINAPI countBlend(ID3D11Device *d, const D3D11_BLEND_DESC *desc,
                                      ID3D11BlendState **state) {
         blends++;
+        for (D3D11_BLEND factor : {desc->RenderTarget[0].SrcBlendAlpha,
+                                   desc->RenderTarget[0].DestBlendAlpha}) {
+            colour_for_alpha += factor == D3D11_BLEND_SRC_COLOR ||
+                                factor == D3D11_BLEND_INV_SRC_COLOR ||
+                                factor == D3D11_BLEND_DEST_COLOR ||
+                                factor == D3D11_BLEND_INV_DEST_COLOR;
+        }
         return real_blend(d, desc, state);
     }
     static HRESULT WINAPI countDepth(ID3D11Device *d, const D3D11_DEPTH_STENCIL_DESC *desc,
@@ -76,7 +85,7 @@ struct StateCreations {
                 reinterpret_cast<const void *>(&countDepth), DEVICE_METHODS) {
         real_blend = blend.original<CreateBlend>();
         real_depth = depth.original<CreateDepth>();
-        blends = depths = 0;
+        blends = depths = colour_for_alpha = 0;
     }
 
     MethodHook blend;
@@ -254,7 +263,10 @@ TEST_F(D3D11GuiDevice, BlendPairsAndWriteMasksDrawAsOpenGLDoes) {
     const std::vector<unsigned char> expected =
         drawOpenGLGui(SIZE, SIZE, GREY, nullptr, gui_scripts::blendPairs());
     ASSERT_FALSE(expected.empty());
+    StateCreations creations(device().device);
     EXPECT_LE(maxDifference(draw(GREY, nullptr, gui_scripts::blendPairs()), expected), 1);
+    EXPECT_EQ(StateCreations::blends, 123) << "one per pair, and the bands' masks 0 and 6";
+    EXPECT_EQ(StateCreations::colour_for_alpha, 0);
 }
 
 // Each clear releases the shared states; the next use makes them again.
