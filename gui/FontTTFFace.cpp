@@ -261,11 +261,39 @@ void FontTTFGlyphs::get_size(const char *str, int &width, int &height) {
     measure(FontText::Utf8Reader{str}, width, height);
 }
 
-void FontTTFGlyphs::cap_texture_size(int max_size) {
-    texture_width = std::min(texture_width, max_size);
-    texture_height = std::min(texture_height, max_size);
+void FontTTFGlyphs::cap_texture_size(int max_width, int max_height) {
+    texture_width = std::min(texture_width, max_width);
+    texture_height = std::min(texture_height, max_height);
     inverse_width = texture_width > 0 ? 1.0f / float(texture_width) : 0.0f;
     inverse_height = texture_height > 0 ? 1.0f / float(texture_height) : 0.0f;
+}
+
+void FontTTFGlyphs::cut_glyph(int &width, int &height) const {
+    width = std::max(std::min(width, texture_width - pen_x), 0);
+    height = std::max(std::min(height, texture_height - pen_y), 0);
+}
+
+void FontTTFGlyphs::write_glyph(const unsigned char *coverage, int width, int cut_width,
+                                int cut_height, unsigned char *texels, size_t pitch,
+                                int texel_size) {
+    for (int row = 0; row < cut_height; row++) {
+        unsigned char *texel = texels + size_t(row) * pitch;
+        for (int column = 0; column < cut_width; column++, texel += texel_size) {
+            std::fill(texel, texel + texel_size - 1, (unsigned char)255);
+            texel[texel_size - 1] = coverage[size_t(row) * size_t(width) + size_t(column)];
+        }
+    }
+}
+
+void FontTTFGlyphs::clear_page(int width, int height, unsigned char *texels, size_t pitch,
+                               int texel_size) {
+    for (int row = 0; row < height; row++) {
+        unsigned char *texel = texels + size_t(row) * pitch;
+        for (int column = 0; column < width; column++, texel += texel_size) {
+            std::fill(texel, texel + texel_size - 1, (unsigned char)255);
+            texel[texel_size - 1] = 0;
+        }
+    }
 }
 
 /* A failed page leaves the placement as it was: the next glyph would otherwise be written over
@@ -281,13 +309,13 @@ int FontTTFGlyphs::place(int width) {
         return 1;
     texture_width = ttfPageSize(16LL * raster);
     texture_height = ttfPageSize(8LL * raster);
-    cap_texture_size(MAX_TEXTURE_SIZE);
+    cap_texture_size(MAX_TEXTURE_SIZE, MAX_TEXTURE_SIZE);
     pen_x = pen_y = BORDER;
     if (create_texture())
         return 1;
     texture_width = saved[0];
     texture_height = saved[1];
-    cap_texture_size(MAX_TEXTURE_SIZE);
+    cap_texture_size(MAX_TEXTURE_SIZE, MAX_TEXTURE_SIZE);
     pen_x = saved[2];
     pen_y = saved[3];
     return 0;

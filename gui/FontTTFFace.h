@@ -43,6 +43,7 @@
 #include "platform/Ffp.h"
 
 #include <cstdarg>
+#include <cstddef>
 
 struct FT_FaceRec_;
 struct FT_Bitmap_;
@@ -179,7 +180,20 @@ protected:
                      const char *message);
     virtual void bind_texture(int index) = 0;
     // For a back end whose pages cannot be as large: the page size of the next pages.
-    void cap_texture_size(int max_size);
+    void cap_texture_size(int max_width, int max_height);
+    // A glyph of this size cut to what lies on the page at the pen (0 by 0 when nothing does):
+    // rows and columns past the page's edge are left out (a glyph taller than its row in the
+    // last one, or wider than the page).
+    void cut_glyph(int &width, int &height) const;
+    // The cut glyph's texels of texel_size bytes, rows pitch bytes apart: white (255) in every
+    // byte but the last, which takes the coverage.
+    static void write_glyph(const unsigned char *coverage, int width, int cut_width,
+                            int cut_height, unsigned char *texels, size_t pitch, int texel_size);
+    // A new page's texels in the same layout: white at coverage 0. Only glyph rectangles are
+    // ever drawn, but linear (and anisotropic) filtering reads their neighbours: a page left
+    // black would darken the edge of every glyph.
+    static void clear_page(int width, int height, unsigned char *texels, size_t pitch,
+                           int texel_size);
 
 private:
     template <class Reader>

@@ -225,3 +225,14 @@ void FontTextureGlyphs::draw(Reader reader, int x, int y, float scale,
     }
     Ffp::endTriangles();
 }
+
+const Image &FontTextureGlyphs::get_texture_image(int format) {
+    if (image.getFormat() != format) {
+        image.convertToFormat(format);
+        const int last = image.getPixelSize() - 1;
+        image.copy(image, last, 0);
+        for (int channel = 0; channel < last; channel++)
+            image.set(channel, 255);
+    }
+    return image;
+}

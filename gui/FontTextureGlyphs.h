@@ -90,8 +90,9 @@ public:
                        const char *str) const;
 
 protected:
-    // For the back end, which converts the image once more when it makes its texture.
-    Image &get_image() { return image; }
+    // The image for the back end's texture, converted in place (once) to an 8-bit format of
+    // one to four channels: white (255) in all but its last channel, which takes the luminance.
+    const Image &get_texture_image(int format);
 
 private:
     int open(const char *name);

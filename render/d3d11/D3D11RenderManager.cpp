@@ -6,6 +6,7 @@
 #include "render/d3d11/D3D11Billboards.h"
 #include "render/d3d11/D3D11Flash.h"
 #include "render/d3d11/D3D11Grass.h"
+#include "render/d3d11/D3D11Gui.h"
 #include "render/d3d11/D3D11Mesh.h"
 #include "render/d3d11/D3D11MeshDynamic.h"
 #include "render/d3d11/D3D11Particles.h"
@@ -95,4 +96,8 @@ TextureImage *D3D11RenderManager::create_texture_image() {
 
 TextureRender *D3D11RenderManager::create_texture_render() {
     return new D3D11TextureRender();
+}
+
+Gui *D3D11RenderManager::create_gui(const char *path) {
+    return new D3D11Gui(path);
 }

@@ -4,14 +4,13 @@
  * "shader_d3d11.cache" below the engine's cache path; the destructor forgets the cache's name
  * and frees the libraries, the last Direct3D 11 code of a run.
  *
- * It makes the Direct3D 11 window, render, shaders, queries, static and dynamic meshes, textures
- * and render targets. Skinned meshes take one of
- * three paths (getSkinnedPath) chosen from the render it made, when each is made: skinned by
- * the material's vertex program at every draw while transforming is off, else by a compute
- * program where compute shaders of 11.0 are used, else by a vertex program whose output is
- * streamed out. Flash movies, meshes, dynamic meshes, terrain, grass, particles and billboards
- * are this back end's too. The other objects (GUI, skinned meshes) are still the null
- * factory's, which keeps their data and draws nothing, until this back end has its own.
+ * It makes the Direct3D 11 window, render, shaders, queries, static and dynamic meshes, textures,
+ * render targets, GUI, Flash movies, terrain, grass, particles and billboards. Skinned meshes
+ * take one of three paths (getSkinnedPath) chosen from the render it made, when each is made:
+ * skinned by the material's vertex program at every draw while transforming is off, else by a
+ * compute program where compute shaders of 11.0 are used, else by a vertex program whose output
+ * is streamed out; they are still the null factory's, which keeps their data and draws nothing,
+ * until this back end has its own.
  *
  * Rules of use: made by the engine for video_app "direct3d11" (or its automatic choice); main
  * thread only; create_render before any skinned mesh.
@@ -54,6 +53,7 @@ protected:
     Texture *create_texture() override;
     TextureImage *create_texture_image() override;
     TextureRender *create_texture_render() override;
+    Gui *create_gui(const char *path) override;
 
 private:
     D3D11Render *render = nullptr;

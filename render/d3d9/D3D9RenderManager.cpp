@@ -4,6 +4,7 @@
 #include "corelib/String.h"
 #include "render/d3d9/D3D9AppWindow.h"
 #include "render/d3d9/D3D9Flash.h"
+#include "render/d3d9/D3D9Gui.h"
 #include "render/d3d9/D3D9Query.h"
 #include "render/d3d9/D3D9Render.h"
 #include "render/d3d9/D3D9Shader.h"
@@ -58,4 +59,8 @@ TextureImage *D3D9RenderManager::create_texture_image() {
 
 TextureRender *D3D9RenderManager::create_texture_render() {
     return new D3D9TextureRender();
+}
+
+Gui *D3D9RenderManager::create_gui(const char *path) {
+    return new D3D9Gui(path);
 }

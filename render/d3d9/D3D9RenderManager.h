@@ -4,8 +4,8 @@
  * "shader_d3d9.cache" below the engine's cache path; the destructor forgets the cache's name
  * and frees the libraries, the last Direct3D 9 code of a run.
  *
- * It makes the Direct3D 9 window, render, Flash players, shaders, queries, textures and render
- * targets. The other objects (GUI, meshes, terrain, grass, particles and billboards) are still
+ * It makes the Direct3D 9 window, render, Flash players, shaders, queries, textures, render
+ * targets and GUI. The other objects (meshes, terrain, grass, particles and billboards) are still
  * the null factory's, which keeps their data and draws nothing, until this back end has its own.
  *
  * Rules of use: made by the engine for video_app "direct3d9" (or its automatic choice); main
@@ -30,4 +30,5 @@ protected:
     Texture *create_texture() override;
     TextureImage *create_texture_image() override;
     TextureRender *create_texture_render() override;
+    Gui *create_gui(const char *path) override;
 };

@@ -1,11 +1,10 @@
 #include "render/gl/GLFont.h"
 
-#include "math/Vec4.h"
 #include "platform/Ffp.h"
 #include "render/gl/GLExt.h"
 #include "render/gl/GLFunctions.h"
 
-void GLFont::begin(int width, int height) {
+void GLFont::begin_text(int width, int height) {
     if (Ffp *ffp = Ffp::get()) {
         ffp->enable(0);
         ffp->setOrtho(width, height);
@@ -17,42 +16,10 @@ void GLFont::begin(int width, int height) {
     gl.glDisable(GL_CULL_FACE);
 }
 
-void GLFont::end() {
+void GLFont::end_text() {
     if (Ffp *ffp = Ffp::get())
         ffp->disable();
     gl.glDisable(GL_BLEND);
-}
-
-// Components outside 0 to 1 (and NaN, as 0) are clamped: a script's colour must not turn into
-// an undefined conversion or wrap around to another colour.
-void GLFont::setColor(float r, float g, float b, float a) {
-    const float components[4] = {r, g, b, a};
-    for (int i = 0; i < 4; i++) {
-        const float value = components[i] * 255.0f;
-        color[i] = value >= 255.0f ? 255 : value > 0.0f ? (unsigned char)value : 0;
-    }
-}
-
-void GLFont::setColor(const vec4 &value) {
-    setColor(value.x, value.y, value.z, value.w);
-}
-
-void GLFont::renderf(int x, int y, int size, const char *format, ...) {
-    va_list args;
-    va_start(args, format);
-    vrenderf(x, y, size, format, args);
-    va_end(args);
-}
-
-void GLFont::renderf(int size, const char *format, ...) {
-    va_list args;
-    va_start(args, format);
-    vrenderf(0, 0, size, format, args);
-    va_end(args);
-}
-
-void GLFont::vrenderf(int size, const char *format, va_list args) {
-    vrenderf(0, 0, size, format, args);
 }
 
 unsigned int GLFont::create_texture(int width, int height, const unsigned char *pixels) {

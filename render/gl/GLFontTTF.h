@@ -7,7 +7,8 @@
  * is cut there. A drawn text binds a page only when its next glyph lies on another one.
  *
  * Rules of use:
- * - Main thread only, with the context current; draw between begin and end (GLFont).
+ * - Main thread only, with the context current; draw between begin and end (GLFont's text
+ *   state).
  * - clear (and release_textures) forget the pages without deleting them, for a context that
  *   is gone with them; the next text makes new ones. Destruction deletes the pages it knows.
  */
@@ -15,7 +16,7 @@
 #pragma once
 
 #include "corelib/Vector.h"
-#include "gui/FontTTFFace.h"
+#include "gui/FontTTF.h"
 #include "render/gl/GLFont.h"
 
 class GLFontTTFGlyphs : public FontTTFGlyphs {
@@ -50,28 +51,12 @@ protected:
     FontTTFGlyphs *create_glyphs(int size) override;
 };
 
-class GLFontTTF : public GLFont {
+class GLFontTTF : public FontTTF {
 public:
-    explicit GLFontTTF(const char *name);
-    ~GLFontTTF() override;
+    explicit GLFontTTF(const char *name) : FontTTF(new GLFontTTFFace(name)) {}
 
-    GLFontTTFFace *getFace() const { return face; }
+    GLFontTTFFace *getFace() const { return static_cast<GLFontTTFFace *>(source); }
 
-    int isLoaded() const override { return face->isLoaded(); }
-    void clear() override { face->clear(); }
-    void setOutline(int outline) override { face->setOutline(outline); }
-    void setHSpacing(int spacing) override { face->setHSpacing(spacing); }
-    void setVSpacing(int spacing) override { face->setVSpacing(spacing); }
-    int getHeight(int size) override { return face->getHeight(size); }
-    int getWidth(int size, unsigned int code) override { return face->getWidth(size, code); }
-    int getSize(int size, const unsigned int *str, int &width, int &height) override;
-    int getSize(int size, const char *str, int &width, int &height) override;
-    void render(int x, int y, int size, const unsigned int *str) override;
-    void render(int x, int y, int size, const char *str) override;
-    void vrenderf(int x, int y, int size, const char *format, va_list args) override;
-    using GLFont::render;
-    using GLFont::vrenderf;
-
-private:
-    GLFontTTFFace *face;
+    void begin(int width, int height) override { GLFont::begin_text(width, height); }
+    void end() override { GLFont::end_text(); }
 };

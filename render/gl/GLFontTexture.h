@@ -4,16 +4,14 @@
  * The texture is made at the first draw: the image becomes RGBA8 in place, white with the
  * luminance as alpha, so the text colour comes from the vertices alone. clear forgets the
  * texture without deleting it (for a context that is gone with it); the next draw makes a new
- * one from the image, already converted. A font whose image did not load draws nothing.
- * The formatted draws share one 4096-byte buffer among all bitmap fonts of the back end (text
- * cut at 4095 characters).
+ * one from the image, already converted.
  *
  * Rules of use: main thread only, with the context current; draw between begin and end.
  */
 
 #pragma once
 
-#include "gui/FontTextureGlyphs.h"
+#include "gui/FontTexture.h"
 #include "render/gl/GLFont.h"
 
 class GLFontTextureGlyphs : public FontTextureGlyphs {
@@ -32,28 +30,16 @@ private:
     unsigned int texture = 0;
 };
 
-class GLFontTexture : public GLFont {
+class GLFontTexture : public FontTexture {
 public:
-    explicit GLFontTexture(const char *name);
-    ~GLFontTexture() override;
+    explicit GLFontTexture(const char *name) : FontTexture(new GLFontTextureGlyphs(name)) {}
 
-    GLFontTextureGlyphs *getGlyphs() const { return glyphs; }
+    GLFontTextureGlyphs *getGlyphs() const { return static_cast<GLFontTextureGlyphs *>(source); }
 
-    int isLoaded() const override { return glyphs->isLoaded(); }
-    void clear() override { glyphs->forget(); }
-    void setOutline(int outline) override { glyphs->setOutline(outline); }
-    void setHSpacing(int spacing) override { glyphs->setHSpacing(spacing); }
-    void setVSpacing(int spacing) override { glyphs->setVSpacing(spacing); }
-    int getHeight(int size) override { return glyphs->getHeight(size); }
-    int getWidth(int size, unsigned int code) override { return glyphs->getWidth(size, code); }
-    int getSize(int size, const unsigned int *str, int &width, int &height) override;
-    int getSize(int size, const char *str, int &width, int &height) override;
-    void render(int x, int y, int size, const unsigned int *str) override;
-    void render(int x, int y, int size, const char *str) override;
-    void vrenderf(int x, int y, int size, const char *format, va_list args) override;
-    using GLFont::render;
-    using GLFont::vrenderf;
+    void clear() override { getGlyphs()->forget(); }
+    void begin(int width, int height) override { GLFont::begin_text(width, height); }
+    void end() override { GLFont::end_text(); }
 
-private:
-    GLFontTextureGlyphs *glyphs;
+protected:
+    int bind_glyphs() override { return getGlyphs()->bind(); }
 };

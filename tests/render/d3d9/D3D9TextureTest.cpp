@@ -14,8 +14,8 @@
 #include "tests/render/d3d9/D3D9FfpScene.h"
 #include "tests/render/d3d9/D3D9Surface.h"
 #include "tests/render/d3d9/D3D9TargetTest.h"
+#include "tests/render/d3d9/D3D9TextureCreations.h"
 #include "tests/support/LogRecorder.h"
-#include "tests/support/MethodHook.h"
 #include "tests/support/OpenGLFfp.h"
 
 #include <gtest/gtest.h>
@@ -404,40 +404,22 @@ TEST_F(D3D9Textures, VertexTexturesBindOnTheVertexSamplers) {
 /* New contents in place: the staging texture is made once and kept.
  */
 
-using CreateTextureFunc = HRESULT(WINAPI *)(IDirect3DDevice9 *, UINT, UINT, UINT, DWORD, D3DFORMAT,
-                                            D3DPOOL, IDirect3DTexture9 **, HANDLE *);
-MethodHook *create_texture_hook = nullptr;
-int system_textures = 0;
-
-HRESULT WINAPI countCreateTexture(IDirect3DDevice9 *device, UINT width, UINT height, UINT levels,
-                                  DWORD usage, D3DFORMAT format, D3DPOOL pool,
-                                  IDirect3DTexture9 **texture, HANDLE *shared) {
-    if (pool == D3DPOOL_SYSTEMMEM)
-        system_textures++;
-    return create_texture_hook->original<CreateTextureFunc>()(device, width, height, levels, usage,
-                                                              format, pool, texture, shared);
-}
-
 TEST_F(D3D9Textures, InPlaceUpdatesKeepOneStagingTexture) {
-    MethodHook hook(device->device, &IDirect3DDevice9::CreateTexture,
-                    reinterpret_cast<const void *>(&countCreateTexture), DEVICE9_METHODS);
-    create_texture_hook = &hook;
-    system_textures = 0;
+    D3D9TextureCreations creations(device->device);
     Image first = randomImage(Image::IMAGE_FORMAT_RGBA8, 11);
     Image second = randomImage(Image::IMAGE_FORMAT_RGBA8, 12);
     D3D9Texture texture(first, Texture::FILTER_POINT);
-    EXPECT_EQ(system_textures, 1);
+    EXPECT_EQ(creations.count(D3DPOOL_SYSTEMMEM), 1);
     IDirect3DBaseTexture9 *made = texture.getD3DTexture();
     EXPECT_EQ(texture.setImage(second), 1);
     EXPECT_EQ(texture.setImage(first), 1);
-    EXPECT_EQ(system_textures, 2);
+    EXPECT_EQ(creations.count(D3DPOOL_SYSTEMMEM), 2);
     EXPECT_EQ(texture.getD3DTexture(), made);
     // Another size makes the texture anew.
     Image larger;
     larger.create2D(16, 16, Image::IMAGE_FORMAT_RGBA8);
     EXPECT_EQ(texture.setImage(larger), 1);
     EXPECT_EQ(texture.getWidth(), 16);
-    create_texture_hook = nullptr;
 }
 
 TEST_F(D3D9Textures, InPlaceUpdatesDrawTheNewImage) {
