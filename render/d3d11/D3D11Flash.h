@@ -10,17 +10,17 @@
  * with the last instance and by clear_resources.
  *
  * Rules of use: main thread only, with D3D11Ext holding the device; a depth-stencil view with
- * a stencil is bound while masks are drawn. Fonts are the null back end's until this back end
- * has its own.
+ * a stencil is bound while masks are drawn. Device fonts are this back end's TrueType
+ * fonts.
  */
 
 #pragma once
 
 #include "render/core/BackEndFlash.h"
-#include "render/core/NULLFontTTF.h"
+#include "render/d3d11/D3D11FontTTF.h"
 #include "render/d3d11/D3D11Texture.h"
 
-class D3D11Flash : public BackEndFlash<D3D11Flash, NULLFontTTF, D3D11Texture> {
+class D3D11Flash : public BackEndFlash<D3D11Flash, D3D11FontTTF, D3D11Texture> {
 public:
     D3D11Flash();
     // Loads the movie; the renderer exists also when loading failed.

@@ -4,17 +4,17 @@
  * render state's cache (a view's defaults restore that).
  *
  * Rules of use: main thread only, with D3D9Ext holding the device; a depth-stencil surface with
- * a stencil is bound while masks are drawn. Fonts are the null back end's until this back end
- * has its own.
+ * a stencil is bound while masks are drawn. Device fonts are this back end's TrueType
+ * fonts.
  */
 
 #pragma once
 
 #include "render/core/BackEndFlash.h"
-#include "render/core/NULLFontTTF.h"
+#include "render/d3d9/D3D9FontTTF.h"
 #include "render/d3d9/D3D9Texture.h"
 
-class D3D9Flash : public BackEndFlash<D3D9Flash, NULLFontTTF, D3D9Texture> {
+class D3D9Flash : public BackEndFlash<D3D9Flash, D3D9FontTTF, D3D9Texture> {
 public:
     D3D9Flash() = default;
     // Loads the movie; the renderer exists also when loading failed.
