@@ -3,6 +3,9 @@
 #include "corelib/Log.h"
 #include "corelib/String.h"
 #include "render/d3d9/D3D9AppWindow.h"
+#include "render/d3d9/D3D9Mesh.h"
+#include "render/d3d9/D3D9MeshDynamic.h"
+#include "render/d3d9/D3D9MeshSkinned.h"
 #include "render/d3d9/D3D9Query.h"
 #include "render/d3d9/D3D9Render.h"
 #include "render/d3d9/D3D9Shader.h"
@@ -41,6 +44,18 @@ Shader *D3D9RenderManager::create_shader() {
 
 Query *D3D9RenderManager::create_query() {
     return new D3D9Query();
+}
+
+Mesh *D3D9RenderManager::create_mesh() {
+    return new D3D9Mesh();
+}
+
+MeshSkinned *D3D9RenderManager::create_mesh_skinned() {
+    return new D3D9MeshSkinned();
+}
+
+MeshDynamic *D3D9RenderManager::create_mesh_dynamic(int mode) {
+    return new D3D9MeshDynamic(mode);
 }
 
 Texture *D3D9RenderManager::create_texture() {

@@ -26,6 +26,9 @@ protected:
     Render *create_render() override;
     Shader *create_shader() override;
     Query *create_query() override;
+    Mesh *create_mesh() override;
+    MeshSkinned *create_mesh_skinned() override;
+    MeshDynamic *create_mesh_dynamic(int mode) override;
     Texture *create_texture() override;
     TextureImage *create_texture_image() override;
     TextureRender *create_texture_render() override;

@@ -17,11 +17,17 @@ namespace {
 // x, y, u, v of a strip over the target, (0, 0) at the top left.
 const float QUAD[16] = {-1, 1, 0, 0, 1, 1, 1, 0, -1, -1, 0, 1, 1, -1, 1, 1};
 
-// The program bound and set up over a cleared target, the quad drawn; read runs while the
-// context is current, with the target to read from bound. False when nothing could be drawn.
+void drawQuad() {
+    drawOpenGLStrip(QUAD);
+}
+
+// The program bound and set up over a cleared target, the quad (or what draw draws) drawn;
+// read runs while the context is current, with the target to read from bound. False when
+// nothing could be drawn.
 template <class Bind, class Read>
 bool drawProgram(int width, int height, const char *program,
-                 const std::function<void(Shader &)> &setup, Bind bind, Read read) {
+                 const std::function<void(Shader &)> &setup, Bind bind, Read read,
+                 const std::function<void()> &draw = drawQuad) {
     if (!GLWrapper::isInitialized() && !GLWrapper::init())
         return false;
     GLAppWindow window(AppWindow::FORM_HEADLESS);
@@ -41,7 +47,7 @@ bool drawProgram(int width, int height, const char *program,
     gl.glDisable(GL_BLEND);
     gl.glClearColor(0, 0, 0, 0);
     gl.glClear(GL_COLOR_BUFFER_BIT);
-    drawOpenGLStrip(QUAD);
+    draw();
     read(target);
     gl.glFinish();
     shader.unbind();
@@ -75,12 +81,19 @@ std::vector<unsigned char> flipOpenGLRows(const unsigned char *pixels, int width
 
 std::vector<unsigned char> drawOpenGLQuad(int width, int height, const char *program,
                                           const std::function<void(Shader &)> &setup) {
+    return drawOpenGLProgram(width, height, program, setup, drawQuad);
+}
+
+std::vector<unsigned char> drawOpenGLProgram(int width, int height, const char *program,
+                                             const std::function<void(Shader &)> &setup,
+                                             const std::function<void()> &draw) {
     std::vector<unsigned char> pixels(size_t(width) * height * 4);
     bool drawn = drawProgram(
         width, height, program, setup, [] { return 0; },
         [&](int) {
             gl.glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
-        });
+        },
+        draw);
     return drawn ? flipOpenGLRows(pixels.data(), width, height) : std::vector<unsigned char>();
 }
 

@@ -23,6 +23,12 @@ class Shader;
 std::vector<unsigned char> drawOpenGLQuad(int width, int height, const char *program,
                                           const std::function<void(Shader &)> &setup);
 
+// The same with draw in place of the quad: the engine's OpenGL objects made and drawn inside
+// it (they go with the context, so draw deletes what it makes).
+std::vector<unsigned char> drawOpenGLProgram(int width, int height, const char *program,
+                                             const std::function<void(Shader &)> &setup,
+                                             const std::function<void()> &draw);
+
 // Four x, y, u, v vertices in attribute 0 drawn as a strip on the current context.
 void drawOpenGLStrip(const float vertices[16]);
 

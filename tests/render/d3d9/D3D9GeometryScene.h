@@ -1,0 +1,138 @@
+/* D3D9GeometryScene: the fixture of the geometry classes' tests (meshes, terrain, grass,
+ * particles, billboards) on the suite's shared device. comparePictures draws the same scene
+ * twice in one test program: through the OpenGL back end (the GL program bound on a headless
+ * context) and through Direct3D 9 (its twin program through D3D9Shader into a SIZE x SIZE
+ * target), both with the column-major "transform" and without depth, culling or blending.
+ * The Direct3D 9 transform is moved by half a pixel, because Direct3D 9 samples pixels at
+ * their corners, so that the pictures meet the pixels alike.
+ *
+ * DrawRecorder records the arguments of every DrawIndexedPrimitive while it lives (a hook of
+ * the device's method table), and still draws.
+ *
+ * Rules of use: main thread only, under Wine; draw makes and deletes its objects inside the
+ * call (the OpenGL context lives for the call only).
+ */
+
+#pragma once
+
+#include "render/d3d9/D3D9Ext.h"
+#include "render/d3d9/D3D9Functions.h"
+#include "render/d3d9/D3D9Shader.h"
+#include "tests/render/d3d9/D3D9Device.h"
+#include "tests/render/d3d9/D3D9Surface.h"
+#include "tests/support/LogRecorder.h"
+#include "tests/support/MethodHook.h"
+#include "tests/support/OpenGLQuad.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <vector>
+
+struct GeometryPictures {
+    std::vector<unsigned char> opengl;
+    std::vector<unsigned char> direct3d;
+};
+
+class D3D9GeometryScene : public D3D9DeviceTest {
+protected:
+    static constexpr int SIZE = 128;
+
+    // draw (true for the OpenGL classes) runs with its program bound and set up.
+    GeometryPictures comparePictures(const char *gl_program, const char *d3d9_program,
+                                     const float transform[16],
+                                     const std::function<void(bool opengl)> &draw) {
+        GeometryPictures pictures;
+        pictures.opengl = drawOpenGLProgram(
+            SIZE, SIZE, gl_program,
+            [&](Shader &shader) { shader.setParameterFloat("transform", transform, 16); },
+            [&] { draw(true); });
+        pictures.direct3d = drawDirect3D(d3d9_program, transform, [&] { draw(false); });
+        return pictures;
+    }
+
+    std::vector<unsigned char> drawDirect3D(const char *program, const float transform[16],
+                                            const std::function<void()> &draw) {
+        IDirect3DDevice9 *d = device->device;
+        IDirect3DSurface9 *target = D3D9Surface::createTarget(d, SIZE, SIZE);
+        if (target == nullptr)
+            return {};
+        LogRecorder log;
+        D3D9Shader shader(program, nullptr);
+        EXPECT_NE(shader.getVertexShader(), nullptr) << log.texts("e").size();
+        d->SetRenderTarget(0, target);
+        d->SetDepthStencilSurface(nullptr);
+        d->SetRenderState(D3DRS_ZENABLE, FALSE);
+        d->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+        D3D9Ext::setViewport(0, 0, SIZE, SIZE);
+        d->Clear(0, nullptr, D3DCLEAR_TARGET, 0, 1.0f, 0);
+        shader.bind();
+        float shifted[16];
+        std::copy(transform, transform + 16, shifted);
+        shifted[12] -= shifted[15] / SIZE;
+        shifted[13] += shifted[15] / SIZE;
+        shader.setParameterFloat(shader.findParameter("transform"), shifted, 16);
+        d->BeginScene();
+        draw();
+        d->EndScene();
+        shader.unbind();
+        std::vector<unsigned char> pixels = D3D9Surface::readTarget(d);
+        target->Release();
+        return pixels;
+    }
+
+    static int differingBytes(const GeometryPictures &pictures) {
+        if (pictures.opengl.size() != pictures.direct3d.size() || pictures.opengl.empty())
+            return -1;
+        int differing = 0;
+        for (size_t i = 0; i < pictures.opengl.size(); i++)
+            differing += pictures.opengl[i] != pictures.direct3d[i];
+        return differing;
+    }
+
+    // Pixels of any colour but black.
+    static int coveredPixels(const std::vector<unsigned char> &pixels) {
+        int covered = 0;
+        for (size_t i = 0; i + 3 < pixels.size(); i += 4)
+            covered += pixels[i] || pixels[i + 1] || pixels[i + 2];
+        return covered;
+    }
+};
+
+class DrawRecorder {
+public:
+    struct Call {
+        D3DPRIMITIVETYPE type;
+        INT base_vertex;
+        UINT vertices;
+        UINT start;
+        UINT count;
+    };
+
+    explicit DrawRecorder(IDirect3DDevice9 *device)
+        : hook(device, &IDirect3DDevice9::DrawIndexedPrimitive,
+               reinterpret_cast<const void *>(&record), DEVICE9_METHODS) {
+        active() = this;
+    }
+    ~DrawRecorder() { active() = nullptr; }
+
+    std::vector<Call> calls;
+
+private:
+    using Draw = HRESULT(WINAPI *)(IDirect3DDevice9 *, D3DPRIMITIVETYPE, INT, UINT, UINT, UINT,
+                                   UINT);
+
+    static DrawRecorder *&active() {
+        static DrawRecorder *recorder = nullptr;
+        return recorder;
+    }
+    static HRESULT WINAPI record(IDirect3DDevice9 *device, D3DPRIMITIVETYPE type, INT base,
+                                 UINT minimum, UINT vertices, UINT start, UINT count) {
+        DrawRecorder *self = active();
+        self->calls.push_back({type, base, vertices, start, count});
+        return self->hook.original<Draw>()(device, type, base, minimum, vertices, start, count);
+    }
+
+    MethodHook hook;
+};

@@ -1,0 +1,391 @@
+// The Direct3D 9 meshes inside Wine: index formats by vertex count, stream frequencies around
+// instanced draws, the dynamic mesh's primitives and returned counts, the cached sphere
+// subsets, and pictures against the OpenGL meshes drawn with twin programs in the same test
+// program (transform, colour from the texture coordinates and normals: Wine's compiler drops
+// texture samples in shader model 3).
+
+#include "render/d3d9/D3D9Mesh.h"
+#include "render/d3d9/D3D9Functions.h"
+#include "render/d3d9/D3D9MeshDynamic.h"
+#include "render/d3d9/D3D9MeshSkinned.h"
+#include "render/d3d9/D3D9MeshStreams.h"
+#include "render/d3d9/D3D9Shader.h"
+#include "render/gl/GLMesh.h"
+#include "render/gl/GLMeshDynamic.h"
+#include "render/gl/GLMeshSkinned.h"
+#include "tests/render/d3d9/D3D9GeometryScene.h"
+#include "tests/support/LogRecorder.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace {
+
+const char GL_MESH_PROGRAM[] = R"(
+#ifdef VERTEX
+##version 150
+uniform mat4 transform;
+in vec4 s_attribute_0;
+in vec4 s_attribute_1;
+in vec4 s_attribute_2;
+out vec4 color;
+void main() {
+    vec4 offset = vec4(float(gl_InstanceID) * 0.5, 0.0, 0.0, 0.0);
+    gl_Position = transform * vec4(s_attribute_0.xy, s_attribute_2.w, 1.0) + offset;
+    color = vec4(s_attribute_1.xy, s_attribute_2.xz * 0.5 + 0.5);
+}
+#endif
+#ifdef FRAGMENT
+##version 150
+in vec4 color;
+out vec4 s_frag_color;
+void main() { s_frag_color = color; }
+#endif
+)";
+
+const char D3D9_MESH_PROGRAM[] = R"(
+#ifdef VERTEX
+float4x4 transform;
+struct Output {
+    float4 position : POSITION;
+    float4 color : TEXCOORD0;
+};
+Output main(float4 a0 : POSITION, float4 a1 : TEXCOORD0, float4 a2 : TEXCOORD1,
+            float4 instance : TEXCOORD3) {
+    Output output;
+    output.position = mul(transform, float4(a0.x, a0.y, a2.w, 1));
+    output.position.x = output.position.x + instance.x * 0.5;
+    output.color = float4(a1.x, a1.y, a2.x * 0.5 + 0.5, a2.z * 0.5 + 0.5);
+    return output;
+}
+#endif
+#ifdef FRAGMENT
+float4 main(float4 color : TEXCOORD0) : COLOR {
+    return color;
+}
+#endif
+)";
+
+// The skinned layout: bone indices, weights, texture coordinates, normal with z, tangent.
+const char GL_SKINNED_PROGRAM[] = R"(
+#ifdef VERTEX
+##version 150
+uniform mat4 transform;
+in vec4 s_attribute_0;
+in vec4 s_attribute_2;
+in vec4 s_attribute_3;
+in vec4 s_attribute_4;
+out vec4 color;
+void main() {
+    gl_Position = transform * vec4(s_attribute_0.xy, s_attribute_4.w, 1.0);
+    color = vec4(s_attribute_3.xy, s_attribute_4.x * 0.5 + 0.5, s_attribute_2.x);
+}
+#endif
+#ifdef FRAGMENT
+##version 150
+in vec4 color;
+out vec4 s_frag_color;
+void main() { s_frag_color = color; }
+#endif
+)";
+
+const char D3D9_SKINNED_PROGRAM[] = R"(
+#ifdef VERTEX
+float4x4 transform;
+struct Output {
+    float4 position : POSITION;
+    float4 color : TEXCOORD0;
+};
+Output main(float4 a0 : POSITION, float4 weights : TEXCOORD1, float4 texcoord : TEXCOORD2,
+            float4 normal : TEXCOORD3) {
+    Output output;
+    output.position = mul(transform, float4(a0.x, a0.y, normal.w, 1));
+    output.color = float4(texcoord.x, texcoord.y, normal.x * 0.5 + 0.5, weights.x);
+    return output;
+}
+#endif
+#ifdef FRAGMENT
+float4 main(float4 color : TEXCOORD0) : COLOR {
+    return color;
+}
+#endif
+)";
+
+// Position (three floats) and colour (four normalised bytes).
+const char GL_DYNAMIC_PROGRAM[] = R"(
+#ifdef VERTEX
+##version 150
+uniform mat4 transform;
+in vec4 s_attribute_0;
+in vec4 s_attribute_1;
+out vec4 color;
+void main() {
+    gl_Position = transform * vec4(s_attribute_0.xyz, 1.0);
+    color = s_attribute_1;
+}
+#endif
+#ifdef FRAGMENT
+##version 150
+in vec4 color;
+out vec4 s_frag_color;
+void main() { s_frag_color = color; }
+#endif
+)";
+
+const char D3D9_DYNAMIC_PROGRAM[] = R"(
+#ifdef VERTEX
+float4x4 transform;
+struct Output {
+    float4 position : POSITION;
+    float4 color : TEXCOORD0;
+};
+Output main(float4 position : POSITION, float4 color : TEXCOORD0) {
+    Output output;
+    output.position = mul(transform, float4(position.x, position.y, position.z, 1));
+    output.color = color;
+    return output;
+}
+#endif
+#ifdef FRAGMENT
+float4 main(float4 color : TEXCOORD0) : COLOR {
+    return color;
+}
+#endif
+)";
+
+const MeshDynamicAttribute DYNAMIC_FORMAT[2] = {{0, MeshDynamic::TYPE_FLOAT, 3},
+                                                {12, MeshDynamic::TYPE_UBYTE, 4}};
+
+struct DynamicVertex {
+    float position[3];
+    unsigned char color[4];
+};
+
+class D3D9Meshes : public D3D9GeometryScene {};
+
+// A surface of num vertices in a fan of triangles.
+void addFanSurface(Mesh &mesh, int num) {
+    std::vector<MeshVertex> vertices(static_cast<size_t>(num));
+    for (int i = 0; i < num; i++)
+        vertices[size_t(i)].position = vec3(float(i % 256) / 256.0f, float(i / 256) / 256.0f, 0);
+    std::vector<int> indices;
+    for (int i = 1; i + 1 < num; i += 997)
+        indices.insert(indices.end(), {0, i, i + 1});
+    mesh.addSurface("fan", vertices.data(), num, indices.data(), int(indices.size()));
+}
+
+TEST_F(D3D9Meshes, IndicesAre32BitAboveAnyVertexA16BitIndexReaches) {
+    struct Case {
+        int vertices;
+        D3DFORMAT format;
+    };
+    for (Case c : {Case{70000, D3DFMT_INDEX32}, Case{65536, D3DFMT_INDEX16}}) {
+        D3D9Mesh mesh;
+        addFanSurface(mesh, c.vertices);
+        mesh.create();
+        ASSERT_NE(mesh.getIndexBuffer(), nullptr) << c.vertices;
+        D3DINDEXBUFFER_DESC desc = {};
+        mesh.getIndexBuffer()->GetDesc(&desc);
+        EXPECT_EQ(desc.Format, c.format) << c.vertices;
+        EXPECT_EQ(desc.Pool, D3DPOOL_DEFAULT);
+        size_t index_size = c.format == D3DFMT_INDEX32 ? 4 : 2;
+        EXPECT_EQ(mesh.getMemoryUsage(), size_t(32) * size_t(c.vertices) +
+                                             index_size * size_t(mesh.getSurface(0).num_indices));
+    }
+}
+
+TEST_F(D3D9Meshes, APlainDrawAfterAnInstancedOneFindsBothFrequenciesAtOne) {
+    IDirect3DDevice9 *d = device->device;
+    D3D9Mesh mesh;
+    mesh.addBoxSurface(vec3(1.0f));
+    mesh.bind();
+    mesh.enable();
+    EXPECT_EQ(mesh.renderInstancedSurface(3, 0), 3 * 12);
+    UINT frequency0 = 0, frequency1 = 0;
+    d->GetStreamSourceFreq(0, &frequency0);
+    d->GetStreamSourceFreq(1, &frequency1);
+    EXPECT_EQ(frequency0, D3DSTREAMSOURCE_INDEXEDDATA | 3u);
+    EXPECT_EQ(frequency1, D3DSTREAMSOURCE_INSTANCEDATA | 1u);
+    EXPECT_EQ(D3D9Mesh::getStreams().getInstanceCapacity(), 6);
+    EXPECT_EQ(mesh.renderSurface(0), 12);
+    d->GetStreamSourceFreq(0, &frequency0);
+    d->GetStreamSourceFreq(1, &frequency1);
+    EXPECT_EQ(frequency0, 1u);
+    EXPECT_EQ(frequency1, 1u);
+    EXPECT_EQ(mesh.renderInstancedSurface(2, 0), 2 * 12);
+    mesh.disable();
+    mesh.unbind();
+    d->GetStreamSourceFreq(0, &frequency0);
+    EXPECT_EQ(frequency0, 1u) << "unbind puts them back";
+}
+
+TEST_F(D3D9Meshes, ASphereTouchingNoTriangleCachesAnEmptySubset) {
+    D3D9Mesh mesh;
+    mesh.addSphereSurface(1.0f, 16, 32);
+    mesh.bind();
+    mesh.enable();
+    size_t whole = mesh.getMemoryUsage();
+    const BoundSphere centre(vec3(0.0f), 0.05f);
+    EXPECT_EQ(mesh.isSurfaceEmpty(1, centre, 0), 0) << "nothing cached yet";
+    EXPECT_EQ(mesh.renderSurface(1, centre, 0), 0);
+    EXPECT_EQ(mesh.isSurfaceEmpty(1, centre, 0), 1);
+    EXPECT_EQ(mesh.isSurfaceEmpty(2, centre, 0), 0) << "another key";
+    // A sphere over one pole draws a subset from its own buffer, a sphere around everything
+    // the surface's own range.
+    const BoundSphere pole(vec3(0, 0, 1), 0.3f);
+    int pole_triangles = mesh.renderSurface(2, pole, 0);
+    EXPECT_GT(pole_triangles, 0);
+    EXPECT_LT(pole_triangles, mesh.getSurface(0).num_indices / 3);
+    EXPECT_EQ(mesh.getMemoryUsage(), whole + size_t(pole_triangles) * 3 * 2);
+    EXPECT_EQ(mesh.renderSurface(3, BoundSphere(vec3(0.0f), 2.0f), 0),
+              mesh.getSurface(0).num_indices / 3);
+    EXPECT_EQ(mesh.getMemoryUsage(), whole + size_t(pole_triangles) * 3 * 2);
+    mesh.unbind();
+}
+
+TEST_F(D3D9Meshes, ADynamicMeshDrawsEachPrimitiveAndCountsTrianglesOfIndices) {
+    DrawRecorder draws(device->device);
+    D3D9MeshDynamic mesh(1, DYNAMIC_FORMAT, 2);
+    for (int i = 0; i < 12; i++)
+        mesh.addVertex(nullptr);
+    mesh.addPoints(12);
+    mesh.bind();
+    mesh.flush();
+    struct Case {
+        int primitive;
+        D3DPRIMITIVETYPE type;
+        UINT count;
+    };
+    for (Case c : {Case{0, D3DPT_POINTLIST, 6}, Case{1, D3DPT_LINELIST, 3},
+                   Case{2, D3DPT_TRIANGLELIST, 2}}) {
+        draws.calls.clear();
+        EXPECT_EQ(mesh.renderSurface(3, 9, c.primitive), 2) << c.primitive;
+        ASSERT_EQ(draws.calls.size(), 1u);
+        EXPECT_EQ(draws.calls[0].type, c.type);
+        EXPECT_EQ(draws.calls[0].start, 3u);
+        EXPECT_EQ(draws.calls[0].count, c.count);
+        EXPECT_EQ(draws.calls[0].vertices, 12u);
+    }
+    draws.calls.clear();
+    EXPECT_EQ(mesh.renderSurface(3, 9, 3), 0) << "an unknown primitive";
+    EXPECT_EQ(mesh.renderSurface(-5, 100, 2), 4) << "the range is cut to the indices";
+    // The second flush goes behind the first in both rings.
+    mesh.flush();
+    draws.calls.clear();
+    EXPECT_EQ(mesh.renderInstancedSurface(0, 6, 2, 4), 8);
+    ASSERT_EQ(draws.calls.size(), 1u);
+    EXPECT_EQ(draws.calls[0].base_vertex, 12);
+    EXPECT_EQ(draws.calls[0].start, 12u);
+    UINT frequency = 0;
+    device->device->GetStreamSourceFreq(0, &frequency);
+    EXPECT_EQ(frequency, 1u);
+    EXPECT_EQ(mesh.getMemoryUsage(), size_t(4 * 12 * 16 + 2 * 4 * 12));
+}
+
+/******************************************************************************\
+*
+* Pictures
+*
+\******************************************************************************/
+
+// Column-major: the mesh turned so that three faces show, z kept at 0.5.
+const float MESH_TRANSFORM[16] = {0.45f, -0.15f, 0, 0, 0.2f, 0.45f, 0, 0,
+                                  0.25f, 0.3f,   0, 0, -0.3f, 0.05f, 0.5f, 1};
+
+TEST_F(D3D9Meshes, BoxAndSphereInBothLayoutsEqualOpenGLs) {
+    for (const char *name : {"box.mesh", "sphere.mesh"}) {
+        for (int vertex_float : {0, 1}) {
+            std::string path = std::string(VELORIN_SOURCE_DIR "/data/core_render/") + name;
+            auto pictures = comparePictures(
+                GL_MESH_PROGRAM, D3D9_MESH_PROGRAM, MESH_TRANSFORM, [&](bool opengl) {
+                    std::unique_ptr<Mesh> mesh;
+                    if (opengl)
+                        mesh = std::make_unique<GLMesh>();
+                    else
+                        mesh = std::make_unique<D3D9Mesh>();
+                    mesh->setVertexFloat(vertex_float);
+                    ASSERT_EQ(mesh->load(path.c_str()), 1);
+                    EXPECT_GT(mesh->render(-1), 0);
+                });
+            EXPECT_EQ(differingBytes(pictures), 0) << name << " " << vertex_float;
+            EXPECT_GT(coveredPixels(pictures.direct3d), 500) << name;
+        }
+    }
+}
+
+TEST_F(D3D9Meshes, InstancesPlacedByTheirNumberEqualOpenGLsInstancedDrawing) {
+    auto pictures = comparePictures(
+        GL_MESH_PROGRAM, D3D9_MESH_PROGRAM, MESH_TRANSFORM, [&](bool opengl) {
+            std::unique_ptr<Mesh> mesh;
+            if (opengl)
+                mesh = std::make_unique<GLMesh>();
+            else
+                mesh = std::make_unique<D3D9Mesh>();
+            mesh->addBoxSurface(vec3(0.5f));
+            EXPECT_EQ(mesh->renderInstanced(3, 0), 3 * 12);
+        });
+    EXPECT_EQ(differingBytes(pictures), 0);
+    // The third box lies right of the second, which lies right of the first.
+    EXPECT_GT(coveredPixels(pictures.direct3d), 3 * 400);
+}
+
+TEST_F(D3D9Meshes, ADynamicMeshInEveryModeEqualsOpenGLs) {
+    const DynamicVertex corners[4] = {{{-0.8f, -0.7f, 0}, {255, 0, 0, 255}},
+                                      {{0.6f, -0.8f, 0}, {0, 255, 0, 255}},
+                                      {{0.7f, 0.6f, 0}, {0, 0, 255, 255}},
+                                      {{-0.5f, 0.8f, 0}, {255, 255, 0, 255}}};
+    const float identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0.5f, 1};
+    for (int mode : {0, 1, 2}) {
+        auto pictures = comparePictures(
+            GL_DYNAMIC_PROGRAM, D3D9_DYNAMIC_PROGRAM, identity, [&](bool opengl) {
+                std::unique_ptr<MeshDynamic> mesh;
+                if (opengl)
+                    mesh = std::make_unique<GLMeshDynamic>(mode);
+                else
+                    mesh = std::make_unique<D3D9MeshDynamic>(mode);
+                mesh->setVertexFormat(DYNAMIC_FORMAT, 2);
+                // A first flush of other contents, so that streaming draws from behind it.
+                mesh->addTriangles(1);
+                mesh->addVertexArray(corners, 3);
+                mesh->bind();
+                mesh->flush();
+                mesh->clearVertex();
+                mesh->clearIndices();
+                mesh->addQuads(1);
+                mesh->addVertexArray(corners, 4);
+                EXPECT_EQ(mesh->render(MeshDynamic::PRIMITIVE_TRIANGLES, 1), 2);
+            });
+        EXPECT_EQ(differingBytes(pictures), 0) << mode;
+        EXPECT_GT(coveredPixels(pictures.direct3d), 5000) << mode;
+    }
+}
+
+TEST_F(D3D9Meshes, TheSkinnedMeshInBindPoseEqualsOpenGLs) {
+    Mesh box;
+    box.addBoxSurface(vec3(1.0f));
+    const MeshSurface &s = box.getSurface(0);
+    std::vector<MeshSkinnedVertex> vertices(size_t(s.num_vertex));
+    for (int i = 0; i < s.num_vertex; i++) {
+        static_cast<MeshVertex &>(vertices[size_t(i)]) = s.vertex[i];
+        vertices[size_t(i)].num_weights = 1;
+        vertices[size_t(i)].weights[0] = {0, 1.0f};
+    }
+    MeshSkinnedTransform bind = MeshSkinnedTransform::identity();
+    auto pictures = comparePictures(
+        GL_SKINNED_PROGRAM, D3D9_SKINNED_PROGRAM, MESH_TRANSFORM, [&](bool opengl) {
+            std::unique_ptr<MeshSkinned> mesh;
+            if (opengl)
+                mesh = std::make_unique<GLMeshSkinned>();
+            else
+                mesh = std::make_unique<D3D9MeshSkinned>();
+            mesh->addBone("root", -1);
+            mesh->addFrame(&bind);
+            mesh->addSurface("box", vertices.data(), s.num_vertex, s.indices, s.num_indices);
+            EXPECT_EQ(mesh->render(0, 0), 12);
+        });
+    EXPECT_EQ(differingBytes(pictures), 0);
+    EXPECT_GT(coveredPixels(pictures.direct3d), 500);
+}
+
+} // namespace
