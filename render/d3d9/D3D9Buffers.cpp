@@ -55,6 +55,14 @@ IDirect3DIndexBuffer9 *makeIndexBuffer(int *indices, int num, int index_size,
     return makeIndexBuffer(num, D3DFMT_INDEX16, indices, message);
 }
 
+IDirect3DVertexDeclaration9 *ensureDeclaration(IDirect3DVertexDeclaration9 *&declaration,
+                                               const D3DVERTEXELEMENT9 *elements) {
+    IDirect3DDevice9 *device = D3D9Ext::getDevice();
+    if (declaration == nullptr && device)
+        device->CreateVertexDeclaration(elements, &declaration);
+    return declaration;
+}
+
 void D3D9QuadIndices::reserve(int quads, const char *message) {
     int needed = std::min(6 * quads, MAX_INDICES);
     if (num_indices >= needed || num_indices == MAX_INDICES)

@@ -75,6 +75,11 @@ IDirect3DIndexBuffer9 *makeIndexBuffer(int num, D3DFORMAT format, const void *da
 IDirect3DIndexBuffer9 *makeIndexBuffer(int *indices, int num, int index_size,
                                        const char *message);
 
+// Makes the declaration of the elements when it is missing; the declaration, null when the
+// device refuses it.
+IDirect3DVertexDeclaration9 *ensureDeclaration(IDirect3DVertexDeclaration9 *&declaration,
+                                               const D3DVERTEXELEMENT9 *elements);
+
 template <class Buffer>
 class D3D9Ring {
 public:

@@ -3,8 +3,6 @@
 #include "render/d3d9/D3D9Buffers.h"
 #include "render/d3d9/D3D9MeshStreams.h"
 
-using namespace D3D9Buffers;
-
 namespace {
 
 enum { MESH_PACKED, MESH_FLOAT, MESH_PACKED_INSTANCED, MESH_FLOAT_INSTANCED, MESH_DECLARATIONS };
@@ -170,7 +168,7 @@ void D3D9Mesh::add_records() {
 \******************************************************************************/
 
 int D3D9Mesh::index_size() const {
-    return num_vertex > MAX_SHORT_VERTICES ? 4 : 2;
+    return num_vertex > D3D9Buffers::MAX_SHORT_VERTICES ? 4 : 2;
 }
 
 void D3D9Mesh::build() {
@@ -201,9 +199,9 @@ void D3D9Mesh::build() {
         else
             pack_half_vertices(i, out, indices.get() + r.first_index, 0);
     }
-    vertex_buffer = makeVertexBuffer(UINT(vertices.size()), vertices.get(),
+    vertex_buffer = D3D9Buffers::makeVertexBuffer(UINT(vertices.size()), vertices.get(),
                                      "D3D9Mesh::create_mesh(): can't lock vertices buffer\n");
-    index_buffer = makeIndexBuffer(indices.get(), num_indices, index_size(),
+    index_buffer = D3D9Buffers::makeIndexBuffer(indices.get(), num_indices, index_size(),
                                    "D3D9Mesh::create_mesh(): can't lock indices buffer\n");
 }
 
@@ -292,7 +290,7 @@ const D3D9Mesh::Subset &D3D9Mesh::find_subset(uint64_t key, const BoundSphere &b
         for (int corner : t->vertex)
             *out++ = corner;
     }
-    subset.buffer = makeIndexBuffer(indices.get(), subset.num_indices, index_size(),
+    subset.buffer = D3D9Buffers::makeIndexBuffer(indices.get(), subset.num_indices, index_size(),
                                     "D3D9Mesh::create_sphere(): can't lock indices buffer\n");
     return subset;
 }

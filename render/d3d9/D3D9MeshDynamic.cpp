@@ -5,8 +5,6 @@
 #include <algorithm>
 #include <cstring>
 
-using namespace D3D9Buffers;
-
 namespace {
 
 const char *const VERTEX_LOCK_ERROR = "D3D9MeshDynamic::flushSurface(): can't lock vertices buffer\n";
@@ -110,21 +108,21 @@ void D3D9MeshDynamic::flush_static() {
     int bytes = getNumVertex() * getVertexSize();
     if (vertices.capacity != bytes || vertices.buffer == nullptr) {
         vertices.release();
-        vertices.buffer = makeVertexBuffer(UINT(bytes), nullptr, VERTEX_LOCK_ERROR);
+        vertices.buffer = D3D9Buffers::makeVertexBuffer(UINT(bytes), nullptr, VERTEX_LOCK_ERROR);
         vertices.capacity = vertices.buffer ? bytes : 0;
         device->SetStreamSource(0, vertices.buffer, 0, UINT(getVertexSize()));
     }
-    vertices.last = writeBytes(vertices.buffer, 0, UINT(bytes), 0, VERTEX_LOCK_ERROR, getVertex())
+    vertices.last = D3D9Buffers::writeBytes(vertices.buffer, 0, UINT(bytes), 0, VERTEX_LOCK_ERROR, getVertex())
                         ? bytes
                         : 0;
     int count = getNumIndices();
     if (indices.capacity != count || indices.buffer == nullptr) {
         indices.release();
-        indices.buffer = makeIndexBuffer(count, D3DFMT_INDEX16, nullptr, INDEX_LOCK_ERROR);
+        indices.buffer = D3D9Buffers::makeIndexBuffer(count, D3DFMT_INDEX16, nullptr, INDEX_LOCK_ERROR);
         indices.capacity = indices.buffer ? count : 0;
         device->SetIndices(indices.buffer);
     }
-    indices.last = writeBytes(indices.buffer, 0, UINT(count) * 2, 0, INDEX_LOCK_ERROR, getIndices())
+    indices.last = D3D9Buffers::writeBytes(indices.buffer, 0, UINT(count) * 2, 0, INDEX_LOCK_ERROR, getIndices())
                        ? count
                        : 0;
 }

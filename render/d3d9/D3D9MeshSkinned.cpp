@@ -4,8 +4,6 @@
 #include "render/d3d9/D3D9Buffers.h"
 #include "render/d3d9/D3D9MeshStreams.h"
 
-using namespace D3D9Buffers;
-
 namespace {
 
 enum { SKINNED_PLAIN, SKINNED_INSTANCED, SKINNED_DECLARATIONS };
@@ -110,7 +108,7 @@ int D3D9MeshSkinned::add_surface(MeshSkinnedSurface &s) {
 }
 
 int D3D9MeshSkinned::index_size() const {
-    return num_vertex > MAX_SHORT_VERTICES ? 4 : 2;
+    return num_vertex > D3D9Buffers::MAX_SHORT_VERTICES ? 4 : 2;
 }
 
 void D3D9MeshSkinned::build() {
@@ -137,9 +135,9 @@ void D3D9MeshSkinned::build() {
         pack_half_vertices(surfaces[i], vertices.get() + size_t(r.base_vertex) * HALF_VERTEX_SIZE,
                            indices.get() + r.first_index, 0);
     }
-    vertex_buffer = makeVertexBuffer(UINT(vertices.size()), vertices.get(),
+    vertex_buffer = D3D9Buffers::makeVertexBuffer(UINT(vertices.size()), vertices.get(),
                                      "D3D9MeshSkinned::create_mesh(): can't lock vertices buffer\n");
-    index_buffer = makeIndexBuffer(indices.get(), num_indices, index_size(),
+    index_buffer = D3D9Buffers::makeIndexBuffer(indices.get(), num_indices, index_size(),
                                    "D3D9MeshSkinned::create_mesh(): can't lock indices buffer\n");
 }
 

@@ -2,8 +2,6 @@
 
 #include "render/d3d9/D3D9Buffers.h"
 
-using namespace D3D9Buffers;
-
 namespace {
 
 void resetFrequencies(IDirect3DDevice9 *device) {
@@ -58,12 +56,12 @@ int D3D9MeshStreams::reserveInstances(int num) {
         return 1;
     releaseObject(instances);
     capacity = 2 * num;
-    instances = makeVertexBuffer(UINT(capacity) * sizeof(float), nullptr, lock_message);
+    instances = D3D9Buffers::makeVertexBuffer(UINT(capacity) * sizeof(float), nullptr, lock_message);
     if (instances == nullptr) {
         capacity = 0;
         return 0;
     }
-    write(instances, 0, 0, 0, lock_message, [&](void *locked) {
+    D3D9Buffers::write(instances, 0, 0, 0, lock_message, [&](void *locked) {
         auto *out = static_cast<float *>(locked);
         for (int i = 0; i < capacity; i++)
             out[i] = float(i);

@@ -4,9 +4,9 @@
  * "shader_d3d9.cache" below the engine's cache path; the destructor forgets the cache's name
  * and frees the libraries, the last Direct3D 9 code of a run.
  *
- * It makes the Direct3D 9 window, render, shaders, queries, textures and render targets. The
- * other objects (GUI, Flash, meshes, terrain, grass, particles and billboards) are still the
- * null factory's, which keeps their data and draws nothing, until this back end has its own.
+ * It makes the Direct3D 9 window, render, shaders, queries, meshes, terrain, grass, particles,
+ * billboards, textures and render targets. The other objects (GUI, Flash) are still the null
+ * factory's, which keeps their data and draws nothing, until this back end has its own.
  *
  * Rules of use: made by the engine for video_app "direct3d9" (or its automatic choice); main
  * thread only; every Direct3D 9 object goes before it.
@@ -29,6 +29,10 @@ protected:
     Mesh *create_mesh() override;
     MeshSkinned *create_mesh_skinned() override;
     MeshDynamic *create_mesh_dynamic(int mode) override;
+    Terrain *create_terrain() override;
+    Grass *create_grass() override;
+    Particles *create_particles() override;
+    Billboards *create_billboards() override;
     Texture *create_texture() override;
     TextureImage *create_texture_image() override;
     TextureRender *create_texture_render() override;

@@ -6,6 +6,12 @@
  * The Direct3D 9 transform is moved by half a pixel, because Direct3D 9 samples pixels at
  * their corners, so that the pictures meet the pixels alike.
  *
+ * TwinPrograms writes a program pair from two expressions that read the same in both
+ * languages: the position and the colour, four components each, over a0 to a5 (attribute i in
+ * OpenGL; POSITION0 and then TEXCOORD i - 1 in Direct3D 9) and INSTANCE, the instance number
+ * (gl_InstanceID, or the TEXCOORD the caller names). Only the inputs the expressions read are
+ * declared in Direct3D 9: Wine's compiler puts unused inputs in the place of used ones.
+ *
  * DrawRecorder records the arguments of every DrawIndexedPrimitive while it lives (a hook of
  * the device's method table), and still draws.
  *
@@ -28,7 +34,54 @@
 
 #include <algorithm>
 #include <functional>
+#include <string>
 #include <vector>
+
+struct TwinPrograms {
+    std::string opengl;
+    std::string direct3d;
+
+    // prelude runs first in Direct3D 9 only (a statement over the inputs).
+    TwinPrograms(const char *position, const char *colour, int instance_texcoord = -1,
+                 const char *prelude = "") {
+        const std::string used = std::string(position) + colour;
+        std::string gl_inputs, d3d9_inputs = "float4 a0 : POSITION";
+        for (int i = 0; i < 6; i++) {
+            std::string a = "a" + std::to_string(i);
+            gl_inputs += "in vec4 s_attribute_" + std::to_string(i) + ";\n";
+            if (i > 0 && used.find(a) != std::string::npos)
+                d3d9_inputs += ", float4 " + a + " : TEXCOORD" + std::to_string(i - 1);
+        }
+        std::string gl_position = replaced(position, "float(gl_InstanceID)");
+        std::string gl_colour = replaced(colour, "float(gl_InstanceID)");
+        if (used.find("INSTANCE") != std::string::npos)
+            d3d9_inputs += ", float4 instance : TEXCOORD" + std::to_string(instance_texcoord);
+        opengl = "#ifdef VERTEX\n##version 150\nuniform mat4 transform;\n" + gl_inputs +
+                 "out vec4 color;\nvoid main() {\n";
+        for (int i = 0; i < 6; i++)
+            opengl +=
+                "    vec4 a" + std::to_string(i) + " = s_attribute_" + std::to_string(i) + ";\n";
+        opengl += "    gl_Position = transform * vec4(" + gl_position + ");\n    color = vec4(" +
+                  gl_colour +
+                  ");\n}\n#endif\n#ifdef FRAGMENT\n##version 150\nin vec4 color;\nout vec4 "
+                  "s_frag_color;\nvoid main() { s_frag_color = color; }\n#endif\n";
+        direct3d = "#ifdef VERTEX\nfloat4x4 transform;\nstruct Output {\n    float4 position : "
+                   "POSITION;\n    float4 color : TEXCOORD0;\n};\nOutput main(" +
+                   d3d9_inputs + ") {\n    Output output;\n    " + prelude +
+                   "\n    output.position = mul(transform, float4(" +
+                   replaced(position, "instance.x") + "));\n    output.color = float4(" +
+                   replaced(colour, "instance.x") +
+                   ");\n    return output;\n}\n#endif\n#ifdef FRAGMENT\nfloat4 main(float4 color : "
+                   "TEXCOORD0) : COLOR {\n    return color;\n}\n#endif\n";
+    }
+
+private:
+    static std::string replaced(std::string text, const char *instance) {
+        for (size_t at = text.find("INSTANCE"); at != std::string::npos; at = text.find("INSTANCE"))
+            text.replace(at, 8, instance);
+        return text;
+    }
+};
 
 struct GeometryPictures {
     std::vector<unsigned char> opengl;
@@ -40,15 +93,15 @@ protected:
     static constexpr int SIZE = 128;
 
     // draw (true for the OpenGL classes) runs with its program bound and set up.
-    GeometryPictures comparePictures(const char *gl_program, const char *d3d9_program,
-                                     const float transform[16],
+    GeometryPictures comparePictures(const TwinPrograms &programs, const float transform[16],
                                      const std::function<void(bool opengl)> &draw) {
         GeometryPictures pictures;
         pictures.opengl = drawOpenGLProgram(
-            SIZE, SIZE, gl_program,
+            SIZE, SIZE, programs.opengl.c_str(),
             [&](Shader &shader) { shader.setParameterFloat("transform", transform, 16); },
             [&] { draw(true); });
-        pictures.direct3d = drawDirect3D(d3d9_program, transform, [&] { draw(false); });
+        pictures.direct3d =
+            drawDirect3D(programs.direct3d.c_str(), transform, [&] { draw(false); });
         return pictures;
     }
 
@@ -89,6 +142,10 @@ protected:
         for (size_t i = 0; i < pictures.opengl.size(); i++)
             differing += pictures.opengl[i] != pictures.direct3d[i];
         return differing;
+    }
+
+    static int maxDifference(const GeometryPictures &pictures) {
+        return D3D9Surface::maxDifference(pictures.opengl, pictures.direct3d);
     }
 
     // Pixels of any colour but black.

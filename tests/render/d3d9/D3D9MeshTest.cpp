@@ -22,137 +22,14 @@
 
 namespace {
 
-const char GL_MESH_PROGRAM[] = R"(
-#ifdef VERTEX
-##version 150
-uniform mat4 transform;
-in vec4 s_attribute_0;
-in vec4 s_attribute_1;
-in vec4 s_attribute_2;
-out vec4 color;
-void main() {
-    vec4 offset = vec4(float(gl_InstanceID) * 0.5, 0.0, 0.0, 0.0);
-    gl_Position = transform * vec4(s_attribute_0.xy, s_attribute_2.w, 1.0) + offset;
-    color = vec4(s_attribute_1.xy, s_attribute_2.xz * 0.5 + 0.5);
-}
-#endif
-#ifdef FRAGMENT
-##version 150
-in vec4 color;
-out vec4 s_frag_color;
-void main() { s_frag_color = color; }
-#endif
-)";
-
-const char D3D9_MESH_PROGRAM[] = R"(
-#ifdef VERTEX
-float4x4 transform;
-struct Output {
-    float4 position : POSITION;
-    float4 color : TEXCOORD0;
-};
-Output main(float4 a0 : POSITION, float4 a1 : TEXCOORD0, float4 a2 : TEXCOORD1,
-            float4 instance : TEXCOORD3) {
-    Output output;
-    output.position = mul(transform, float4(a0.x, a0.y, a2.w, 1));
-    output.position.x = output.position.x + instance.x * 0.5;
-    output.color = float4(a1.x, a1.y, a2.x * 0.5 + 0.5, a2.z * 0.5 + 0.5);
-    return output;
-}
-#endif
-#ifdef FRAGMENT
-float4 main(float4 color : TEXCOORD0) : COLOR {
-    return color;
-}
-#endif
-)";
-
+// Static meshes: position x, y and z (with the normal), colour from both texture coordinate
+// sets and the normal; instances placed apart along x by their number.
+const TwinPrograms MESH_PROGRAMS("a0.x + INSTANCE * 0.9, a0.y, a2.w, 1.0",
+                                 "a1.x, a1.y, a2.x * 0.5 + 0.5, a2.z * 0.5 + 0.5", 3);
 // The skinned layout: bone indices, weights, texture coordinates, normal with z, tangent.
-const char GL_SKINNED_PROGRAM[] = R"(
-#ifdef VERTEX
-##version 150
-uniform mat4 transform;
-in vec4 s_attribute_0;
-in vec4 s_attribute_2;
-in vec4 s_attribute_3;
-in vec4 s_attribute_4;
-out vec4 color;
-void main() {
-    gl_Position = transform * vec4(s_attribute_0.xy, s_attribute_4.w, 1.0);
-    color = vec4(s_attribute_3.xy, s_attribute_4.x * 0.5 + 0.5, s_attribute_2.x);
-}
-#endif
-#ifdef FRAGMENT
-##version 150
-in vec4 color;
-out vec4 s_frag_color;
-void main() { s_frag_color = color; }
-#endif
-)";
-
-const char D3D9_SKINNED_PROGRAM[] = R"(
-#ifdef VERTEX
-float4x4 transform;
-struct Output {
-    float4 position : POSITION;
-    float4 color : TEXCOORD0;
-};
-Output main(float4 a0 : POSITION, float4 weights : TEXCOORD1, float4 texcoord : TEXCOORD2,
-            float4 normal : TEXCOORD3) {
-    Output output;
-    output.position = mul(transform, float4(a0.x, a0.y, normal.w, 1));
-    output.color = float4(texcoord.x, texcoord.y, normal.x * 0.5 + 0.5, weights.x);
-    return output;
-}
-#endif
-#ifdef FRAGMENT
-float4 main(float4 color : TEXCOORD0) : COLOR {
-    return color;
-}
-#endif
-)";
-
+const TwinPrograms SKINNED_PROGRAMS("a0.x, a0.y, a4.w, 1.0", "a3.x, a3.y, a4.x * 0.5 + 0.5, a2.x");
 // Position (three floats) and colour (four normalised bytes).
-const char GL_DYNAMIC_PROGRAM[] = R"(
-#ifdef VERTEX
-##version 150
-uniform mat4 transform;
-in vec4 s_attribute_0;
-in vec4 s_attribute_1;
-out vec4 color;
-void main() {
-    gl_Position = transform * vec4(s_attribute_0.xyz, 1.0);
-    color = s_attribute_1;
-}
-#endif
-#ifdef FRAGMENT
-##version 150
-in vec4 color;
-out vec4 s_frag_color;
-void main() { s_frag_color = color; }
-#endif
-)";
-
-const char D3D9_DYNAMIC_PROGRAM[] = R"(
-#ifdef VERTEX
-float4x4 transform;
-struct Output {
-    float4 position : POSITION;
-    float4 color : TEXCOORD0;
-};
-Output main(float4 position : POSITION, float4 color : TEXCOORD0) {
-    Output output;
-    output.position = mul(transform, float4(position.x, position.y, position.z, 1));
-    output.color = color;
-    return output;
-}
-#endif
-#ifdef FRAGMENT
-float4 main(float4 color : TEXCOORD0) : COLOR {
-    return color;
-}
-#endif
-)";
+const TwinPrograms DYNAMIC_PROGRAMS("a0.x, a0.y, a0.z, 1.0", "a1");
 
 const MeshDynamicAttribute DYNAMIC_FORMAT[2] = {{0, MeshDynamic::TYPE_FLOAT, 3},
                                                 {12, MeshDynamic::TYPE_UBYTE, 4}};
@@ -290,24 +167,29 @@ TEST_F(D3D9Meshes, ADynamicMeshDrawsEachPrimitiveAndCountsTrianglesOfIndices) {
 \******************************************************************************/
 
 // Column-major: the mesh turned so that three faces show, z kept at 0.5.
-const float MESH_TRANSFORM[16] = {0.45f, -0.15f, 0, 0, 0.2f, 0.45f, 0, 0,
+const float MESH_TRANSFORM[16] = {0.45f, -0.15f, 0, 0, 0.2f,  0.45f, 0,    0,
                                   0.25f, 0.3f,   0, 0, -0.3f, 0.05f, 0.5f, 1};
 
+// The files, and both in one mesh (the second surface drawn from its first vertex on).
 TEST_F(D3D9Meshes, BoxAndSphereInBothLayoutsEqualOpenGLs) {
-    for (const char *name : {"box.mesh", "sphere.mesh"}) {
+    for (const char *name : {"box.mesh", "sphere.mesh", ""}) {
         for (int vertex_float : {0, 1}) {
             std::string path = std::string(VELORIN_SOURCE_DIR "/data/core_render/") + name;
-            auto pictures = comparePictures(
-                GL_MESH_PROGRAM, D3D9_MESH_PROGRAM, MESH_TRANSFORM, [&](bool opengl) {
-                    std::unique_ptr<Mesh> mesh;
-                    if (opengl)
-                        mesh = std::make_unique<GLMesh>();
-                    else
-                        mesh = std::make_unique<D3D9Mesh>();
-                    mesh->setVertexFloat(vertex_float);
+            auto pictures = comparePictures(MESH_PROGRAMS, MESH_TRANSFORM, [&](bool opengl) {
+                std::unique_ptr<Mesh> mesh;
+                if (opengl)
+                    mesh = std::make_unique<GLMesh>();
+                else
+                    mesh = std::make_unique<D3D9Mesh>();
+                mesh->setVertexFloat(vertex_float);
+                if (*name) {
                     ASSERT_EQ(mesh->load(path.c_str()), 1);
-                    EXPECT_GT(mesh->render(-1), 0);
-                });
+                } else {
+                    mesh->addBoxSurface(vec3(0.4f));
+                    mesh->addSphereSurface(0.6f, 12, 24);
+                }
+                EXPECT_GT(mesh->render(-1), 0);
+            });
             EXPECT_EQ(differingBytes(pictures), 0) << name << " " << vertex_float;
             EXPECT_GT(coveredPixels(pictures.direct3d), 500) << name;
         }
@@ -315,16 +197,15 @@ TEST_F(D3D9Meshes, BoxAndSphereInBothLayoutsEqualOpenGLs) {
 }
 
 TEST_F(D3D9Meshes, InstancesPlacedByTheirNumberEqualOpenGLsInstancedDrawing) {
-    auto pictures = comparePictures(
-        GL_MESH_PROGRAM, D3D9_MESH_PROGRAM, MESH_TRANSFORM, [&](bool opengl) {
-            std::unique_ptr<Mesh> mesh;
-            if (opengl)
-                mesh = std::make_unique<GLMesh>();
-            else
-                mesh = std::make_unique<D3D9Mesh>();
-            mesh->addBoxSurface(vec3(0.5f));
-            EXPECT_EQ(mesh->renderInstanced(3, 0), 3 * 12);
-        });
+    auto pictures = comparePictures(MESH_PROGRAMS, MESH_TRANSFORM, [&](bool opengl) {
+        std::unique_ptr<Mesh> mesh;
+        if (opengl)
+            mesh = std::make_unique<GLMesh>();
+        else
+            mesh = std::make_unique<D3D9Mesh>();
+        mesh->addBoxSurface(vec3(0.5f));
+        EXPECT_EQ(mesh->renderInstanced(3, 0), 3 * 12);
+    });
     EXPECT_EQ(differingBytes(pictures), 0);
     // The third box lies right of the second, which lies right of the first.
     EXPECT_GT(coveredPixels(pictures.direct3d), 3 * 400);
@@ -337,25 +218,24 @@ TEST_F(D3D9Meshes, ADynamicMeshInEveryModeEqualsOpenGLs) {
                                       {{-0.5f, 0.8f, 0}, {255, 255, 0, 255}}};
     const float identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0.5f, 1};
     for (int mode : {0, 1, 2}) {
-        auto pictures = comparePictures(
-            GL_DYNAMIC_PROGRAM, D3D9_DYNAMIC_PROGRAM, identity, [&](bool opengl) {
-                std::unique_ptr<MeshDynamic> mesh;
-                if (opengl)
-                    mesh = std::make_unique<GLMeshDynamic>(mode);
-                else
-                    mesh = std::make_unique<D3D9MeshDynamic>(mode);
-                mesh->setVertexFormat(DYNAMIC_FORMAT, 2);
-                // A first flush of other contents, so that streaming draws from behind it.
-                mesh->addTriangles(1);
-                mesh->addVertexArray(corners, 3);
-                mesh->bind();
-                mesh->flush();
-                mesh->clearVertex();
-                mesh->clearIndices();
-                mesh->addQuads(1);
-                mesh->addVertexArray(corners, 4);
-                EXPECT_EQ(mesh->render(MeshDynamic::PRIMITIVE_TRIANGLES, 1), 2);
-            });
+        auto pictures = comparePictures(DYNAMIC_PROGRAMS, identity, [&](bool opengl) {
+            std::unique_ptr<MeshDynamic> mesh;
+            if (opengl)
+                mesh = std::make_unique<GLMeshDynamic>(mode);
+            else
+                mesh = std::make_unique<D3D9MeshDynamic>(mode);
+            mesh->setVertexFormat(DYNAMIC_FORMAT, 2);
+            // A first flush of other contents, so that streaming draws from behind it.
+            mesh->addTriangles(1);
+            mesh->addVertexArray(corners, 3);
+            mesh->bind();
+            mesh->flush();
+            mesh->clearVertex();
+            mesh->clearIndices();
+            mesh->addQuads(1);
+            mesh->addVertexArray(corners, 4);
+            EXPECT_EQ(mesh->render(MeshDynamic::PRIMITIVE_TRIANGLES, 1), 2);
+        });
         EXPECT_EQ(differingBytes(pictures), 0) << mode;
         EXPECT_GT(coveredPixels(pictures.direct3d), 5000) << mode;
     }
@@ -372,18 +252,17 @@ TEST_F(D3D9Meshes, TheSkinnedMeshInBindPoseEqualsOpenGLs) {
         vertices[size_t(i)].weights[0] = {0, 1.0f};
     }
     MeshSkinnedTransform bind = MeshSkinnedTransform::identity();
-    auto pictures = comparePictures(
-        GL_SKINNED_PROGRAM, D3D9_SKINNED_PROGRAM, MESH_TRANSFORM, [&](bool opengl) {
-            std::unique_ptr<MeshSkinned> mesh;
-            if (opengl)
-                mesh = std::make_unique<GLMeshSkinned>();
-            else
-                mesh = std::make_unique<D3D9MeshSkinned>();
-            mesh->addBone("root", -1);
-            mesh->addFrame(&bind);
-            mesh->addSurface("box", vertices.data(), s.num_vertex, s.indices, s.num_indices);
-            EXPECT_EQ(mesh->render(0, 0), 12);
-        });
+    auto pictures = comparePictures(SKINNED_PROGRAMS, MESH_TRANSFORM, [&](bool opengl) {
+        std::unique_ptr<MeshSkinned> mesh;
+        if (opengl)
+            mesh = std::make_unique<GLMeshSkinned>();
+        else
+            mesh = std::make_unique<D3D9MeshSkinned>();
+        mesh->addBone("root", -1);
+        mesh->addFrame(&bind);
+        mesh->addSurface("box", vertices.data(), s.num_vertex, s.indices, s.num_indices);
+        EXPECT_EQ(mesh->render(0, 0), 12);
+    });
     EXPECT_EQ(differingBytes(pictures), 0);
     EXPECT_GT(coveredPixels(pictures.direct3d), 500);
 }
