@@ -3,7 +3,8 @@
  * twice in one test program: through the OpenGL back end (the GL program bound on a headless
  * context) and through Direct3D 9 (its twin program through D3D9Shader into a SIZE x SIZE
  * target), both with the column-major "transform" and without depth, culling or blending.
- * The Direct3D 9 transform is moved by half a pixel, because Direct3D 9 samples pixels at
+ * drawDirect3D draws on the device D3D9Ext holds. The Direct3D 9 transform is moved by half a
+ * pixel, because Direct3D 9 samples pixels at
  * their corners, so that the pictures meet the pixels alike.
  *
  * TwinPrograms writes a program pair from two expressions that read the same in both
@@ -24,6 +25,9 @@
 #include "render/d3d9/D3D9Ext.h"
 #include "render/d3d9/D3D9Functions.h"
 #include "render/d3d9/D3D9Shader.h"
+#include "render/resources/Mesh.h"
+#include "render/resources/MeshDynamic.h"
+#include "render/resources/MeshSkinned.h"
 #include "tests/render/d3d9/D3D9Device.h"
 #include "tests/render/d3d9/D3D9Surface.h"
 #include "tests/support/LogRecorder.h"
@@ -88,6 +92,47 @@ struct GeometryPictures {
     std::vector<unsigned char> direct3d;
 };
 
+// Static meshes: position x, y and z (with the normal), colour from both texture coordinate
+// sets and the normal; instances placed apart along x by their number.
+inline const TwinPrograms MESH_PROGRAMS("a0.x + INSTANCE * 0.9, a0.y, a2.w, 1.0",
+                                        "a1.x, a1.y, a2.x * 0.5 + 0.5, a2.z * 0.5 + 0.5", 3);
+// The skinned layout: bone indices, weights, texture coordinates, normal with z, tangent.
+inline const TwinPrograms SKINNED_PROGRAMS("a0.x, a0.y, a4.w, 1.0",
+                                           "a3.x, a3.y, a4.x * 0.5 + 0.5, a2.x");
+// Dynamic meshes of a position (three floats) and a colour (four normalised bytes).
+inline const TwinPrograms DYNAMIC_PROGRAMS("a0.x, a0.y, a0.z, 1.0", "a1");
+
+// Column-major: a mesh turned so that three faces show, z kept at 0.5.
+inline constexpr float MESH_TRANSFORM[16] = {0.45f, -0.15f, 0, 0, 0.2f,  0.45f, 0,    0,
+                                             0.25f, 0.3f,   0, 0, -0.3f, 0.05f, 0.5f, 1};
+// Clip space as it is, z at 0.5.
+inline constexpr float IDENTITY_TRANSFORM[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0.5f, 1};
+
+inline const MeshDynamicAttribute DYNAMIC_FORMAT[2] = {{0, MeshDynamic::TYPE_FLOAT, 3},
+                                                       {12, MeshDynamic::TYPE_UBYTE, 4}};
+
+struct DynamicVertex {
+    float position[3];
+    unsigned char color[4];
+};
+
+// A box of one bone in its bind pose, every vertex weighted 1 on it.
+inline void addSkinnedBox(MeshSkinned &mesh) {
+    Mesh box;
+    box.addBoxSurface(vec3(1.0f));
+    const MeshSurface &s = box.getSurface(0);
+    std::vector<MeshSkinnedVertex> vertices(static_cast<size_t>(s.num_vertex));
+    for (int i = 0; i < s.num_vertex; i++) {
+        static_cast<MeshVertex &>(vertices[size_t(i)]) = s.vertex[i];
+        vertices[size_t(i)].num_weights = 1;
+        vertices[size_t(i)].weights[0] = {0, 1.0f};
+    }
+    MeshSkinnedTransform bind = MeshSkinnedTransform::identity();
+    mesh.addBone("root", -1);
+    mesh.addFrame(&bind);
+    mesh.addSurface("box", vertices.data(), s.num_vertex, s.indices, s.num_indices);
+}
+
 class D3D9GeometryScene : public D3D9DeviceTest {
 protected:
     static constexpr int SIZE = 128;
@@ -107,7 +152,7 @@ protected:
 
     std::vector<unsigned char> drawDirect3D(const char *program, const float transform[16],
                                             const std::function<void()> &draw) {
-        IDirect3DDevice9 *d = device->device;
+        IDirect3DDevice9 *d = D3D9Ext::getDevice();
         IDirect3DSurface9 *target = D3D9Surface::createTarget(d, SIZE, SIZE);
         if (target == nullptr)
             return {};

@@ -7,6 +7,9 @@
 #include "render/d3d9/D3D9Billboards.h"
 #include "render/d3d9/D3D9Functions.h"
 #include "render/d3d9/D3D9Grass.h"
+#include "render/d3d9/D3D9Mesh.h"
+#include "render/d3d9/D3D9MeshDynamic.h"
+#include "render/d3d9/D3D9MeshSkinned.h"
 #include "render/d3d9/D3D9Particles.h"
 #include "render/d3d9/D3D9Terrain.h"
 #include "render/gl/GLBillboards.h"
@@ -19,6 +22,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <iterator>
 #include <memory>
 #include <random>
 #include <string>
@@ -378,8 +383,6 @@ TEST_F(D3D9Geometry, TerrainPatchesSetsAndTheCoarseGridEqualOpenGLs) {
     }
 }
 
-const float IDENTITY_TRANSFORM[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0.5f, 1};
-
 TEST_F(D3D9Geometry, ParticlesOfFramesThatGrowAndWrapTheRingEqualOpenGLs) {
     const TwinPrograms programs("a0.x, a0.y, 0.0, 1.0", "a1.x, a1.y, a1.z, 1.0");
     mat4 modelview;
@@ -448,6 +451,117 @@ TEST_F(D3D9Geometry, GrassCellsEqualOpenGLs) {
     });
     EXPECT_EQ(differingBytes(pictures), 0);
     EXPECT_GT(coveredPixels(pictures.direct3d), 1000);
+}
+
+/******************************************************************************\
+*
+* Device loss
+*
+\******************************************************************************/
+
+/* The reset cycle on a device of the test's own: while any object of the classes holds its
+ * default-pool buffers Wine refuses the reset; after every object's destroy (what the engine's
+ * destroy callback does) the reset succeeds, and the next draws make the buffers again and
+ * draw the same pictures.
+ */
+TEST_F(D3D9Geometry, EveryClassGivesItsBuffersUpForAResetAndDrawsTheSameAfter) {
+    D3D9Device own(SIZE, SIZE);
+    ASSERT_TRUE(own.isCreated());
+    D3D9Ext::shutdown();
+    ASSERT_EQ(D3D9Ext::init(own.d3d, own.device), 1);
+    {
+        D3D9Mesh mesh;
+        mesh.addBoxSurface(vec3(0.8f));
+        D3D9MeshSkinned skinned;
+        addSkinnedBox(skinned);
+        D3D9MeshDynamic dynamic(1, DYNAMIC_FORMAT, 2);
+        const DynamicVertex triangle[3] = {{{-0.8f, -0.7f, 0}, {255, 0, 0, 255}},
+                                           {{0.6f, -0.8f, 0}, {0, 255, 0, 255}},
+                                           {{0.7f, 0.6f, 0}, {0, 0, 255, 255}}};
+        dynamic.addTriangles(1);
+        dynamic.addVertexArray(triangle, 3);
+        D3D9Terrain terrain;
+        std::vector<unsigned short> patch = patchVertices();
+        int patch_id = -1;
+        D3D9Grass grass;
+        grass.setThinning(0);
+        std::vector<Grass::Vertex> blades = grassQuads(400);
+        Grass::Cell cell = {};
+        cell.geometry_id = -1;
+        PlacedParticles<D3D9Particles> particles;
+        particles.place(200, 5);
+        mat4 modelview;
+        modelview.setIdentity();
+        FilledBillboards<D3D9Billboards> billboards;
+        billboards.fill(40, 9);
+        billboards.setDepthSort(1);
+        const TwinPrograms particle_programs("a0.x, a0.y, 0.0, 1.0", "a1.x, a1.y, a1.z, 1.0");
+        const TwinPrograms billboard_programs(
+            "a0.x + (a2.x - 0.5) * a1.x, a0.y + (a2.y - 0.5) * a1.y, 0.0, 1.0",
+            "a0.z, 1.0 - a0.z, 0.5, 1.0");
+        const TwinPrograms grass_programs(
+            "a0.x + (a3.x - 0.5) * a0.w, a0.y + (a3.y - 0.5) * a0.w, 0.0, 1.0",
+            "a1.x, a1.y, a1.z, 1.0");
+        const char code[5] = {1, 0, 2, 1, 0};
+        struct Drawing {
+            const char *name;
+            const TwinPrograms &programs;
+            const float *transform;
+            std::function<void()> draw;
+        };
+        // Objects whose base keeps buffer ids (terrain, grass) ask for them again, as the
+        // bases do after a destroy.
+        const Drawing drawings[] = {
+            {"mesh", MESH_PROGRAMS, MESH_TRANSFORM, [&] { mesh.renderInstanced(2, 0); }},
+            {"skinned", SKINNED_PROGRAMS, MESH_TRANSFORM, [&] { skinned.render(0, 0); }},
+            {"dynamic", DYNAMIC_PROGRAMS, IDENTITY_TRANSFORM,
+             [&] { dynamic.render(MeshDynamic::PRIMITIVE_TRIANGLES, 1); }},
+            {"terrain", TERRAIN_PROGRAMS, TERRAIN_TRANSFORM,
+             [&] {
+                 if (terrain.getVertexBuffer(patch_id) == nullptr)
+                     patch_id = terrain.create_vertex_buffer(patch.data(), int(patch.size() * 2), 0);
+                 terrain.render_surface_begin();
+                 terrain.render_surface(patch_id, code);
+                 terrain.render_surface_end();
+             }},
+            {"grass", grass_programs, IDENTITY_TRANSFORM,
+             [&] {
+                 if (cell.geometry_id < 0)
+                     cell = grassCell(grass, blades);
+                 grass.render_begin();
+                 grass.render(cell, vec3(0.0f));
+                 grass.render_end();
+             }},
+            {"particles", particle_programs, IDENTITY_TRANSFORM,
+             [&] { particles.render(modelview, vec3(0, 0, 5)); }},
+            {"billboards", billboard_programs, IDENTITY_TRANSFORM,
+             [&] { billboards.render(vec3(0.3f, -0.2f, 4.0f)); }},
+        };
+        std::vector<std::vector<unsigned char>> before;
+        for (const Drawing &d : drawings) {
+            before.push_back(drawDirect3D(d.programs.direct3d.c_str(), d.transform, d.draw));
+            EXPECT_GT(coveredPixels(before.back()), 300) << d.name;
+        }
+        D3D9Ext::shutdown();
+        EXPECT_EQ(own.reset(), D3DERR_INVALIDCALL);
+        mesh.destroy();
+        skinned.destroy();
+        dynamic.destroy();
+        terrain.destroy();
+        grass.destroy();
+        cell.geometry_id = -1;
+        particles.destroy();
+        billboards.destroy();
+        ASSERT_EQ(own.reset(), D3D_OK);
+        ASSERT_EQ(D3D9Ext::init(own.d3d, own.device), 1);
+        for (size_t i = 0; i < std::size(drawings); i++) {
+            const Drawing &d = drawings[i];
+            EXPECT_EQ(drawDirect3D(d.programs.direct3d.c_str(), d.transform, d.draw), before[i])
+                << d.name;
+        }
+    }
+    D3D9Ext::shutdown();
+    D3D9Ext::init(device->d3d, device->device);
 }
 
 } // namespace

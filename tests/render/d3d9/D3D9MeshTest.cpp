@@ -22,23 +22,6 @@
 
 namespace {
 
-// Static meshes: position x, y and z (with the normal), colour from both texture coordinate
-// sets and the normal; instances placed apart along x by their number.
-const TwinPrograms MESH_PROGRAMS("a0.x + INSTANCE * 0.9, a0.y, a2.w, 1.0",
-                                 "a1.x, a1.y, a2.x * 0.5 + 0.5, a2.z * 0.5 + 0.5", 3);
-// The skinned layout: bone indices, weights, texture coordinates, normal with z, tangent.
-const TwinPrograms SKINNED_PROGRAMS("a0.x, a0.y, a4.w, 1.0", "a3.x, a3.y, a4.x * 0.5 + 0.5, a2.x");
-// Position (three floats) and colour (four normalised bytes).
-const TwinPrograms DYNAMIC_PROGRAMS("a0.x, a0.y, a0.z, 1.0", "a1");
-
-const MeshDynamicAttribute DYNAMIC_FORMAT[2] = {{0, MeshDynamic::TYPE_FLOAT, 3},
-                                                {12, MeshDynamic::TYPE_UBYTE, 4}};
-
-struct DynamicVertex {
-    float position[3];
-    unsigned char color[4];
-};
-
 class D3D9Meshes : public D3D9GeometryScene {};
 
 // A surface of num vertices in a fan of triangles.
@@ -166,10 +149,6 @@ TEST_F(D3D9Meshes, ADynamicMeshDrawsEachPrimitiveAndCountsTrianglesOfIndices) {
 *
 \******************************************************************************/
 
-// Column-major: the mesh turned so that three faces show, z kept at 0.5.
-const float MESH_TRANSFORM[16] = {0.45f, -0.15f, 0, 0, 0.2f,  0.45f, 0,    0,
-                                  0.25f, 0.3f,   0, 0, -0.3f, 0.05f, 0.5f, 1};
-
 // The files, and both in one mesh (the second surface drawn from its first vertex on).
 TEST_F(D3D9Meshes, BoxAndSphereInBothLayoutsEqualOpenGLs) {
     for (const char *name : {"box.mesh", "sphere.mesh", ""}) {
@@ -216,9 +195,8 @@ TEST_F(D3D9Meshes, ADynamicMeshInEveryModeEqualsOpenGLs) {
                                       {{0.6f, -0.8f, 0}, {0, 255, 0, 255}},
                                       {{0.7f, 0.6f, 0}, {0, 0, 255, 255}},
                                       {{-0.5f, 0.8f, 0}, {255, 255, 0, 255}}};
-    const float identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0.5f, 1};
     for (int mode : {0, 1, 2}) {
-        auto pictures = comparePictures(DYNAMIC_PROGRAMS, identity, [&](bool opengl) {
+        auto pictures = comparePictures(DYNAMIC_PROGRAMS, IDENTITY_TRANSFORM, [&](bool opengl) {
             std::unique_ptr<MeshDynamic> mesh;
             if (opengl)
                 mesh = std::make_unique<GLMeshDynamic>(mode);
@@ -242,25 +220,13 @@ TEST_F(D3D9Meshes, ADynamicMeshInEveryModeEqualsOpenGLs) {
 }
 
 TEST_F(D3D9Meshes, TheSkinnedMeshInBindPoseEqualsOpenGLs) {
-    Mesh box;
-    box.addBoxSurface(vec3(1.0f));
-    const MeshSurface &s = box.getSurface(0);
-    std::vector<MeshSkinnedVertex> vertices(size_t(s.num_vertex));
-    for (int i = 0; i < s.num_vertex; i++) {
-        static_cast<MeshVertex &>(vertices[size_t(i)]) = s.vertex[i];
-        vertices[size_t(i)].num_weights = 1;
-        vertices[size_t(i)].weights[0] = {0, 1.0f};
-    }
-    MeshSkinnedTransform bind = MeshSkinnedTransform::identity();
     auto pictures = comparePictures(SKINNED_PROGRAMS, MESH_TRANSFORM, [&](bool opengl) {
         std::unique_ptr<MeshSkinned> mesh;
         if (opengl)
             mesh = std::make_unique<GLMeshSkinned>();
         else
             mesh = std::make_unique<D3D9MeshSkinned>();
-        mesh->addBone("root", -1);
-        mesh->addFrame(&bind);
-        mesh->addSurface("box", vertices.data(), s.num_vertex, s.indices, s.num_indices);
+        addSkinnedBox(*mesh);
         EXPECT_EQ(mesh->render(0, 0), 12);
     });
     EXPECT_EQ(differingBytes(pictures), 0);
