@@ -83,48 +83,54 @@ void D3D9MeshDynamic::flush() {
         return;
     if (getMode() == 0)
         return flush_static();
-    IDirect3DDevice9 *device = D3D9Ext::getDevice();
     int stride = getVertexSize();
-    int bytes = getNumVertex() * stride;
     // Every flush starts on a whole vertex, whatever the format was before.
     vertices.position = (vertices.position + vertices.last + stride - 1) / stride * stride;
-    if (vertices.reserve(bytes, 1))
-        device->SetStreamSource(0, vertices.buffer, 0, UINT(stride));
-    vertices.last = vertices.write(bytes, 1, VERTEX_LOCK_ERROR,
-                                   [&](void *locked) { memcpy(locked, getVertex(), size_t(bytes)); })
-                        ? bytes
-                        : 0;
-    int count = getNumIndices();
-    indices.position += indices.last;
-    if (indices.reserve(count, 2, D3DFMT_INDEX16))
-        device->SetIndices(indices.buffer);
-    indices.last = indices.write(count, 2, INDEX_LOCK_ERROR, [&](void *locked) {
-        memcpy(locked, getIndices(), size_t(count) * 2);
-    }) ? count : 0;
+    vertices.last = 0;
+    stream(vertices, getNumVertex() * stride, 1, getVertex(), VERTEX_LOCK_ERROR);
+    stream(indices, getNumIndices(), 2, getIndices(), INDEX_LOCK_ERROR);
 }
 
 void D3D9MeshDynamic::flush_static() {
-    IDirect3DDevice9 *device = D3D9Ext::getDevice();
-    int bytes = getNumVertex() * getVertexSize();
-    if (vertices.capacity != bytes || vertices.buffer == nullptr) {
-        vertices.release();
-        vertices.buffer = D3D9Buffers::makeVertexBuffer(UINT(bytes), nullptr, VERTEX_LOCK_ERROR);
-        vertices.capacity = vertices.buffer ? bytes : 0;
-        device->SetStreamSource(0, vertices.buffer, 0, UINT(getVertexSize()));
+    upload(vertices, getNumVertex() * getVertexSize(), 1, getVertex(), VERTEX_LOCK_ERROR);
+    upload(indices, getNumIndices(), 2, getIndices(), INDEX_LOCK_ERROR);
+}
+
+// The vertex buffer goes on stream 0, the index buffer is set as indices.
+void D3D9MeshDynamic::bind_buffer(IDirect3DVertexBuffer9 *buffer) const {
+    D3D9Ext::getDevice()->SetStreamSource(0, buffer, 0, UINT(getVertexSize()));
+}
+
+void D3D9MeshDynamic::bind_buffer(IDirect3DIndexBuffer9 *buffer) const {
+    D3D9Ext::getDevice()->SetIndices(buffer);
+}
+
+// count units behind the last flush, in a ring made anew (and bound) when it has become small;
+// a failed lock leaves the contents undefined, and the draws go on.
+template <class Buffer>
+void D3D9MeshDynamic::stream(Stream<Buffer> &ring, int count, int unit, const void *data,
+                             const char *message) {
+    ring.position += ring.last;
+    if (ring.reserve(count, unit, D3DFMT_INDEX16))
+        bind_buffer(ring.buffer);
+    ring.write(count, unit, message,
+               [&](void *locked) { memcpy(locked, data, size_t(count) * size_t(unit)); });
+    ring.last = ring.buffer ? count : 0;
+}
+
+// The whole contents in a static buffer, made anew (and bound) when its size changed.
+template <class Buffer>
+void D3D9MeshDynamic::upload(Stream<Buffer> &store, int count, int unit, const void *data,
+                             const char *message) {
+    if (store.capacity != count || store.buffer == nullptr) {
+        store.release();
+        store.buffer = D3D9Buffers::createBuffer(store.buffer, UINT(count) * UINT(unit),
+                                                 D3D9Buffers::STATIC_USAGE, D3DFMT_INDEX16);
+        store.capacity = store.buffer ? count : 0;
+        bind_buffer(store.buffer);
     }
-    vertices.last = D3D9Buffers::writeBytes(vertices.buffer, 0, UINT(bytes), 0, VERTEX_LOCK_ERROR, getVertex())
-                        ? bytes
-                        : 0;
-    int count = getNumIndices();
-    if (indices.capacity != count || indices.buffer == nullptr) {
-        indices.release();
-        indices.buffer = D3D9Buffers::makeIndexBuffer(count, D3DFMT_INDEX16, nullptr, INDEX_LOCK_ERROR);
-        indices.capacity = indices.buffer ? count : 0;
-        device->SetIndices(indices.buffer);
-    }
-    indices.last = D3D9Buffers::writeBytes(indices.buffer, 0, UINT(count) * 2, 0, INDEX_LOCK_ERROR, getIndices())
-                       ? count
-                       : 0;
+    D3D9Buffers::writeBytes(store.buffer, 0, UINT(count) * UINT(unit), 0, message, data);
+    store.last = store.buffer ? count : 0;
 }
 
 int D3D9MeshDynamic::renderSurface(int begin, int end, int primitive) {

@@ -67,6 +67,12 @@ private:
     void create_declarations();
     void release_declarations();
     void flush_static();
+    void bind_buffer(IDirect3DVertexBuffer9 *buffer) const;
+    void bind_buffer(IDirect3DIndexBuffer9 *buffer) const;
+    template <class Buffer>
+    void stream(Stream<Buffer> &ring, int count, int unit, const void *data, const char *message);
+    template <class Buffer>
+    void upload(Stream<Buffer> &store, int count, int unit, const void *data, const char *message);
     int draw(int begin, int end, int primitive, int instances);
 
     Stream<IDirect3DVertexBuffer9> vertices;

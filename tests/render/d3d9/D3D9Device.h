@@ -23,6 +23,9 @@
 
 // The entries of IDirect3DDevice9's method table, for hooks of its methods.
 inline constexpr int DEVICE9_METHODS = 119;
+// The entries of the vertex and index buffers' tables (IUnknown, IDirect3DResource9, Lock,
+// Unlock, GetDesc).
+inline constexpr int BUFFER9_METHODS = 14;
 
 class D3D9Device {
 public:

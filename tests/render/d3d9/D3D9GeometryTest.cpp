@@ -24,6 +24,7 @@
 
 #include <functional>
 #include <iterator>
+#include <map>
 #include <memory>
 #include <random>
 #include <string>
@@ -562,6 +563,248 @@ TEST_F(D3D9Geometry, EveryClassGivesItsBuffersUpForAResetAndDrawsTheSameAfter) {
     }
     D3D9Ext::shutdown();
     D3D9Ext::init(device->d3d, device->device);
+}
+
+/******************************************************************************\
+*
+* Failed locks
+*
+\******************************************************************************/
+
+/* Every vertex and index buffer the device makes while this lives refuses its locks: a hook of
+ * the device's creators hooks each new buffer's Lock, and keeps a reference to the buffer so
+ * that its hook goes before it does. Wine's device takes only buffers of its own method table,
+ * so the binding calls see each buffer with its own table for the call.
+ */
+class FailedLocks {
+public:
+    explicit FailedLocks(IDirect3DDevice9 *device)
+        : vertex_hook(device, &IDirect3DDevice9::CreateVertexBuffer,
+                      reinterpret_cast<const void *>(&createVertexBuffer), DEVICE9_METHODS),
+          index_hook(device, &IDirect3DDevice9::CreateIndexBuffer,
+                     reinterpret_cast<const void *>(&createIndexBuffer), DEVICE9_METHODS),
+          stream_hook(device, &IDirect3DDevice9::SetStreamSource,
+                      reinterpret_cast<const void *>(&setStreamSource), DEVICE9_METHODS),
+          indices_hook(device, &IDirect3DDevice9::SetIndices,
+                       reinterpret_cast<const void *>(&setIndices), DEVICE9_METHODS) {
+        active() = this;
+    }
+    ~FailedLocks() {
+        lock_hooks.clear();
+        for (IUnknown *buffer : kept)
+            buffer->Release();
+        active() = nullptr;
+    }
+
+private:
+    using CreateVertex = HRESULT(WINAPI *)(IDirect3DDevice9 *, UINT, DWORD, DWORD, D3DPOOL,
+                                           IDirect3DVertexBuffer9 **, HANDLE *);
+    using CreateIndex = HRESULT(WINAPI *)(IDirect3DDevice9 *, UINT, DWORD, D3DFORMAT, D3DPOOL,
+                                          IDirect3DIndexBuffer9 **, HANDLE *);
+    using SetStream = HRESULT(WINAPI *)(IDirect3DDevice9 *, UINT, IDirect3DVertexBuffer9 *, UINT,
+                                        UINT);
+    using SetIndexBuffer = HRESULT(WINAPI *)(IDirect3DDevice9 *, IDirect3DIndexBuffer9 *);
+
+    static FailedLocks *&active() {
+        static FailedLocks *locks = nullptr;
+        return locks;
+    }
+    template <class Buffer>
+    static HRESULT WINAPI failLock(Buffer *, UINT, UINT, void **, DWORD) {
+        return D3DERR_INVALIDCALL;
+    }
+    template <class Buffer>
+    static std::unique_ptr<MethodHook> hookLock(Buffer *buffer) {
+        return std::make_unique<MethodHook>(
+            buffer, &Buffer::Lock, reinterpret_cast<const void *>(&failLock<Buffer>),
+            BUFFER9_METHODS);
+    }
+    template <class Buffer>
+    void fail(Buffer *buffer) {
+        buffer->AddRef();
+        kept.push_back(buffer);
+        lock_hooks[buffer] = hookLock(buffer);
+    }
+    // The call with the buffer on its own table.
+    template <class Buffer, class Call>
+    HRESULT bare(Buffer *buffer, Call call) {
+        auto found = lock_hooks.find(buffer);
+        if (found == lock_hooks.end())
+            return call();
+        found->second.reset();
+        HRESULT result = call();
+        found->second = hookLock(buffer);
+        return result;
+    }
+    static HRESULT WINAPI createVertexBuffer(IDirect3DDevice9 *device, UINT length, DWORD usage,
+                                             DWORD fvf, D3DPOOL pool,
+                                             IDirect3DVertexBuffer9 **buffer, HANDLE *shared) {
+        HRESULT result = active()->vertex_hook.original<CreateVertex>()(device, length, usage, fvf,
+                                                                       pool, buffer, shared);
+        if (SUCCEEDED(result) && *buffer)
+            active()->fail(*buffer);
+        return result;
+    }
+    static HRESULT WINAPI createIndexBuffer(IDirect3DDevice9 *device, UINT length, DWORD usage,
+                                            D3DFORMAT format, D3DPOOL pool,
+                                            IDirect3DIndexBuffer9 **buffer, HANDLE *shared) {
+        HRESULT result = active()->index_hook.original<CreateIndex>()(device, length, usage,
+                                                                     format, pool, buffer, shared);
+        if (SUCCEEDED(result) && *buffer)
+            active()->fail(*buffer);
+        return result;
+    }
+    static HRESULT WINAPI setStreamSource(IDirect3DDevice9 *device, UINT stream,
+                                          IDirect3DVertexBuffer9 *buffer, UINT offset,
+                                          UINT stride) {
+        FailedLocks *self = active();
+        return self->bare(buffer, [&] {
+            return self->stream_hook.original<SetStream>()(device, stream, buffer, offset, stride);
+        });
+    }
+    static HRESULT WINAPI setIndices(IDirect3DDevice9 *device, IDirect3DIndexBuffer9 *buffer) {
+        FailedLocks *self = active();
+        return self->bare(buffer, [&] {
+            return self->indices_hook.original<SetIndexBuffer>()(device, buffer);
+        });
+    }
+
+    MethodHook vertex_hook;
+    MethodHook index_hook;
+    MethodHook stream_hook;
+    MethodHook indices_hook;
+    std::vector<IUnknown *> kept;
+    std::map<IUnknown *, std::unique_ptr<MethodHook>> lock_hooks;
+};
+
+struct FailedLockCase {
+    const char *name;
+    std::function<void()> run;
+    std::vector<std::string> errors;
+};
+
+// Every upload of every class whose lock fails is logged under its class, and the draws that
+// follow it still happen.
+TEST_F(D3D9Geometry, EveryFailedLockIsLoggedUnderItsClassAndTheDrawStillHappens) {
+    mat4 modelview;
+    modelview.setIdentity();
+    const DynamicVertex triangle[3] = {{{-0.8f, -0.7f, 0}, {255, 0, 0, 255}},
+                                       {{0.6f, -0.8f, 0}, {0, 255, 0, 255}},
+                                       {{0.7f, 0.6f, 0}, {0, 0, 255, 255}}};
+    const std::string instanced = "::create_instanced_vertex_buffer(): can't lock instanced "
+                                  "vertices buffer\n";
+    const FailedLockCase cases[] = {
+        {"mesh",
+         [] {
+             D3D9Mesh mesh;
+             mesh.addSphereSurface(1.0f, 8, 16);
+             mesh.bind();
+             mesh.enable();
+             mesh.renderInstancedSurface(2, 0);
+             mesh.renderSurface(1, BoundSphere(vec3(0, 0, 1), 0.3f), 0);
+             mesh.unbind();
+         },
+         {"D3D9Mesh::create_mesh(): can't lock vertices buffer\n",
+          "D3D9Mesh::create_mesh(): can't lock indices buffer\n", "D3D9Mesh" + instanced,
+          "D3D9Mesh::create_sphere(): can't lock indices buffer\n"}},
+        {"skinned",
+         [] {
+             D3D9MeshSkinned mesh;
+             addSkinnedBox(mesh);
+             mesh.bind();
+             mesh.enable();
+             mesh.renderInstancedSurface(2, 0, 0);
+             mesh.unbind();
+         },
+         {"D3D9MeshSkinned::create_mesh(): can't lock vertices buffer\n",
+          "D3D9MeshSkinned::create_mesh(): can't lock indices buffer\n",
+          "D3D9MeshSkinned" + instanced}},
+        {"dynamic",
+         [&] {
+             for (int mode : {0, 1}) {
+                 D3D9MeshDynamic mesh(mode, DYNAMIC_FORMAT, 2);
+                 mesh.addTriangles(1);
+                 mesh.addVertexArray(triangle, 3);
+                 mesh.bind();
+                 mesh.flush();
+                 if (mode == 1)
+                     mesh.renderInstancedSurface(MeshDynamic::PRIMITIVE_TRIANGLES, 2);
+             }
+         },
+         {"D3D9MeshDynamic::flushSurface(): can't lock vertices buffer\n",
+          "D3D9MeshDynamic::flushSurface(): can't lock indices buffer\n",
+          "D3D9MeshDynamic::flushSurface(): can't lock vertices buffer\n",
+          "D3D9MeshDynamic::flushSurface(): can't lock indices buffer\n",
+          "D3D9MeshDynamic" + instanced}},
+        {"terrain",
+         [] {
+             D3D9Terrain terrain;
+             ASSERT_EQ(terrain.create(513, 513, 1.0f, 10.0f), 1);
+             std::vector<unsigned short> patch = patchVertices();
+             int id = terrain.create_vertex_buffer(patch.data(), int(patch.size() * 2), 0);
+             terrain.render_surface_begin();
+             terrain.bind_vertex_buffer(id);
+             unsigned short *scratch = terrain.render_patch_begin();
+             const unsigned short cell[3] = {0, 17, 1};
+             std::copy(cell, cell + 3, scratch);
+             terrain.render_patch_end(0, scratch + 3);
+             terrain.render_surface_end();
+             const TerrainCoarseVertex corners[3] = {{0, 0, 0, 1}, {1, 0, 0, 1}, {0, 1, 0, 1}};
+             int coarse = terrain.create_vertex_buffer(corners, int(sizeof(corners)), 1);
+             unsigned int *indices = terrain.render_coarse_begin(coarse);
+             const unsigned int triangle_indices[3] = {0, 1, 2};
+             std::copy(triangle_indices, triangle_indices + 3, indices);
+             terrain.render_coarse_end(coarse, indices + 3);
+             EXPECT_EQ(terrain.getNumDips(), 2) << "both batches drawn";
+         },
+         {"D3D9Terrain::create_vertex_buffer(): can't lock vertices buffer\n",
+          "D3D9Terrain::render_surface_begin(): can't lock surface indices buffer\n",
+          "D3D9Terrain::render_patch_end(): can't lock patch indices buffer\n",
+          "D3D9Terrain::create_vertex_buffer(): can't lock vertices buffer\n",
+          "D3D9Terrain::render_coarse_end(): can't lock coarse indices buffer\n"}},
+        {"grass",
+         [] {
+             D3D9Grass grass;
+             grass.setThinning(0);
+             std::vector<Grass::Vertex> blades = grassQuads(40);
+             Grass::Cell cell = grassCell(grass, blades);
+             grass.render_begin();
+             EXPECT_EQ(grass.render(cell, vec3(0.0f)), 20);
+             grass.render_end();
+             grass.release_geometry(cell.geometry_id);
+         },
+         {"D3D9Grass::create_vertex_buffer(): can't lock vertices buffer\n",
+          "D3D9Grass::render(): can't lock indices buffer\n"}},
+        {"particles",
+         [&] {
+             PlacedParticles<D3D9Particles> particles;
+             particles.place(10, 2);
+             EXPECT_EQ(particles.render(modelview, vec3(0, 0, 5)), 20);
+         },
+         {"D3D9Particles::render(): can't lock vertices buffer\n",
+          "D3D9Particles::render(): can't lock indices buffer\n"}},
+        {"billboards",
+         [] {
+             for (int sorted : {0, 1}) {
+                 FilledBillboards<D3D9Billboards> set;
+                 set.fill(4, 1);
+                 set.setDepthSort(sorted);
+                 EXPECT_EQ(set.render(vec3(0.0f)), 8);
+             }
+         },
+         {"D3D9Billboards::render(): can't lock vertices buffer\n",
+          "D3D9Billboards::render(): can't lock indices buffer\n",
+          "D3D9Billboards::render(): can't lock vertices buffer\n",
+          "D3D9Billboards::render(): can't lock indices buffer\n"}},
+    };
+    for (const FailedLockCase &c : cases) {
+        LogRecorder log;
+        {
+            FailedLocks locks(device->device);
+            c.run();
+        }
+        EXPECT_EQ(log.texts("e"), c.errors) << c.name;
+    }
 }
 
 } // namespace
