@@ -63,8 +63,8 @@ int D3D9Billboards::render(const vec3 &camera) {
     if (vertex_buffer == nullptr || start < 0)
         return 0;
     IDirect3DDevice9 *device = D3D9Ext::getDevice();
-    device->SetVertexDeclaration(D3D9Buffers::ensureDeclaration(shared_billboards.declaration,
-                                                   BILLBOARD_ELEMENTS));
+    device->SetVertexDeclaration(
+        D3D9Buffers::ensureDeclaration(shared_billboards.declaration, BILLBOARD_ELEMENTS));
     device->SetStreamSource(0, vertex_buffer, 0, sizeof(Vertex));
     device->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, 0, UINT(4 * num), UINT(start),
                                  UINT(2 * num));
@@ -85,15 +85,15 @@ void D3D9Billboards::upload(int num) {
     UINT bytes = UINT(4 * sizeof(Vertex)) * UINT(num);
     vertex_buffer = D3D9Buffers::makeVertexBuffer(bytes, nullptr, "");
     dirty = 0;
-    D3D9Buffers::write(vertex_buffer, 0, bytes, 0, "D3D9Billboards::render(): can't lock vertices buffer\n",
-          [&](void *locked) {
-              if (num == getNumBillboards())
-                  return create_vertices(static_cast<Vertex *>(locked));
-              std::vector<Vertex> &all = shared_billboards.vertices;
-              all.resize(4 * size_t(getNumBillboards()));
-              create_vertices(all.data());
-              memcpy(locked, all.data(), bytes);
-          });
+    D3D9Buffers::write(vertex_buffer, 0, bytes, 0,
+                       "D3D9Billboards::render(): can't lock vertices buffer\n", [&](void *locked) {
+                           if (num == getNumBillboards())
+                               return create_vertices(static_cast<Vertex *>(locked));
+                           std::vector<Vertex> &all = shared_billboards.vertices;
+                           all.resize(4 * size_t(getNumBillboards()));
+                           create_vertices(all.data());
+                           memcpy(locked, all.data(), bytes);
+                       });
 }
 
 int D3D9Billboards::drawn_billboards() {

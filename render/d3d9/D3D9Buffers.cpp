@@ -5,8 +5,7 @@
 
 namespace D3D9Buffers {
 
-IDirect3DVertexBuffer9 *createBuffer(IDirect3DVertexBuffer9 *, UINT bytes, DWORD usage,
-                                     D3DFORMAT) {
+IDirect3DVertexBuffer9 *createBuffer(IDirect3DVertexBuffer9 *, UINT bytes, DWORD usage, D3DFORMAT) {
     IDirect3DDevice9 *device = D3D9Ext::getDevice();
     IDirect3DVertexBuffer9 *buffer = nullptr;
     if (device == nullptr || bytes == 0 ||
@@ -26,9 +25,8 @@ IDirect3DIndexBuffer9 *createBuffer(IDirect3DIndexBuffer9 *, UINT bytes, DWORD u
 }
 
 IDirect3DVertexBuffer9 *makeVertexBuffer(UINT bytes, const void *data, const char *message) {
-    IDirect3DVertexBuffer9 *buffer =
-        createBuffer(static_cast<IDirect3DVertexBuffer9 *>(nullptr), bytes, STATIC_USAGE,
-                     D3DFMT_UNKNOWN);
+    IDirect3DVertexBuffer9 *buffer = createBuffer(static_cast<IDirect3DVertexBuffer9 *>(nullptr),
+                                                  bytes, STATIC_USAGE, D3DFMT_UNKNOWN);
     if (buffer && data)
         writeBytes(buffer, 0, bytes, 0, message, data);
     return buffer;
@@ -45,8 +43,7 @@ IDirect3DIndexBuffer9 *makeIndexBuffer(int num, D3DFORMAT format, const void *da
 }
 
 // Front to back, so no index is overwritten before it is read.
-IDirect3DIndexBuffer9 *makeIndexBuffer(int *indices, int num, int index_size,
-                                       const char *message) {
+IDirect3DIndexBuffer9 *makeIndexBuffer(int *indices, int num, int index_size, const char *message) {
     if (index_size == 4)
         return makeIndexBuffer(num, D3DFMT_INDEX32, indices, message);
     auto *out = reinterpret_cast<uint16_t *>(indices);
@@ -78,8 +75,12 @@ void D3D9QuadIndices::reserve(int quads, const char *message) {
         auto *out = static_cast<uint16_t *>(locked);
         for (int q = 0; q < num_indices / 6; q++, out += 6) {
             auto first = static_cast<uint16_t>(4 * q);
-            const uint16_t quad[6] = {first, uint16_t(first + 1), uint16_t(first + 2),
-                                      uint16_t(first + 2), uint16_t(first + 3), first};
+            const uint16_t quad[6] = {first,
+                                      uint16_t(first + 1),
+                                      uint16_t(first + 2),
+                                      uint16_t(first + 2),
+                                      uint16_t(first + 3),
+                                      first};
             memcpy(out, quad, sizeof(quad));
         }
     });

@@ -72,8 +72,7 @@ IDirect3DIndexBuffer9 *makeIndexBuffer(int num, D3DFORMAT format, const void *da
 
 // A static index buffer of the 32-bit indices, narrowed to 16 bits in their storage first
 // when index_size is 2.
-IDirect3DIndexBuffer9 *makeIndexBuffer(int *indices, int num, int index_size,
-                                       const char *message);
+IDirect3DIndexBuffer9 *makeIndexBuffer(int *indices, int num, int index_size, const char *message);
 
 // Makes the declaration of the elements when it is missing; the declaration, null when the
 // device refuses it.

@@ -57,9 +57,9 @@ size_t D3D9Grass::getMemoryUsage() const {
 int D3D9Grass::create_geometry(const Vertex *vertices, int num_vertices) {
     if (vertices == nullptr || num_vertices <= 0)
         return -1;
-    IDirect3DVertexBuffer9 *buffer =
-        D3D9Buffers::makeVertexBuffer(UINT(num_vertices) * sizeof(Vertex), vertices,
-                         "D3D9Grass::create_vertex_buffer(): can't lock vertices buffer\n");
+    IDirect3DVertexBuffer9 *buffer = D3D9Buffers::makeVertexBuffer(
+        UINT(num_vertices) * sizeof(Vertex), vertices,
+        "D3D9Grass::create_vertex_buffer(): can't lock vertices buffer\n");
     if (buffer == nullptr)
         return -1;
     int id = records.take();
@@ -79,7 +79,8 @@ void D3D9Grass::release_geometry(int id) {
 
 void D3D9Grass::render_begin() {
     IDirect3DDevice9 *device = D3D9Ext::getDevice();
-    device->SetVertexDeclaration(D3D9Buffers::ensureDeclaration(shared_grass.declaration, GRASS_ELEMENTS));
+    device->SetVertexDeclaration(
+        D3D9Buffers::ensureDeclaration(shared_grass.declaration, GRASS_ELEMENTS));
     if (shared_grass.indices.buffer)
         device->SetIndices(shared_grass.indices.buffer);
 }

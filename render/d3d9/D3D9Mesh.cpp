@@ -2,6 +2,7 @@
 
 #include "render/d3d9/D3D9Buffers.h"
 #include "render/d3d9/D3D9MeshStreams.h"
+#include "render/resources/MeshSubsets.h"
 
 namespace {
 
@@ -26,12 +27,14 @@ const D3DVERTEXELEMENT9 MESH_ELEMENTS[MESH_DECLARATIONS][6] = {
      {0, 8, D3DDECLTYPE_FLOAT16_4, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_TEXCOORD, 0},
      {0, 16, D3DDECLTYPE_FLOAT16_4, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_TEXCOORD, 1},
      {0, 24, D3DDECLTYPE_FLOAT16_4, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_TEXCOORD, 2},
-     MESH_INSTANCE_ELEMENT, D3DDECL_END()},
+     MESH_INSTANCE_ELEMENT,
+     D3DDECL_END()},
     {{0, 0, D3DDECLTYPE_FLOAT2, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_POSITION, 0},
      {0, 8, D3DDECLTYPE_FLOAT4, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_TEXCOORD, 0},
      {0, 24, D3DDECLTYPE_FLOAT4, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_TEXCOORD, 1},
      {0, 40, D3DDECLTYPE_FLOAT4, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_TEXCOORD, 2},
-     MESH_INSTANCE_ELEMENT, D3DDECL_END()},
+     MESH_INSTANCE_ELEMENT,
+     D3DDECL_END()},
 };
 
 const D3DVERTEXELEMENT9 *const MESH_DECLARATION_LIST[MESH_DECLARATIONS] = {
@@ -128,24 +131,12 @@ int D3D9Mesh::renderInstancedSurface(int num, int surface) {
 }
 
 int D3D9Mesh::isSurfaceEmpty(uint64_t key, const BoundSphere &bs, int surface) {
-    const MeshSurface &s = surfaces[surface];
-    if (s.num_vertex == 0 || !bs.inside(s.bound_sphere))
-        return 1;
-    if (surface >= int(records.size()))
-        return 0;
-    auto *found = records[size_t(surface)]->subsets.find(key);
-    return found && found->data.sphere.compare(bs) && found->data.num_indices == 0;
+    add_records();
+    return MeshSubsets::isEmpty(surfaces[surface], records[size_t(surface)]->subsets, key, bs);
 }
 
 size_t D3D9Mesh::getMemoryUsage() const {
-    size_t indices = size_t(num_indices);
-    for (const auto &r : records) {
-        for (const auto &entry : r->subsets) {
-            int count = entry.data.num_indices;
-            if (count != 0 && count != r->num_indices)
-                indices += size_t(count);
-        }
-    }
+    size_t indices = size_t(num_indices) + MeshSubsets::ownIndices(records);
     size_t vertex_size = vertex_float ? FLOAT_VERTEX_SIZE : HALF_VERTEX_SIZE;
     return vertex_size * size_t(num_vertex) + indices * size_t(index_size());
 }
@@ -199,10 +190,12 @@ void D3D9Mesh::build() {
         else
             pack_half_vertices(i, out, indices.get() + r.first_index, 0);
     }
-    vertex_buffer = D3D9Buffers::makeVertexBuffer(UINT(vertices.size()), vertices.get(),
-                                     "D3D9Mesh::create_mesh(): can't lock vertices buffer\n");
-    index_buffer = D3D9Buffers::makeIndexBuffer(indices.get(), num_indices, index_size(),
-                                   "D3D9Mesh::create_mesh(): can't lock indices buffer\n");
+    vertex_buffer =
+        D3D9Buffers::makeVertexBuffer(UINT(vertices.size()), vertices.get(),
+                                      "D3D9Mesh::create_mesh(): can't lock vertices buffer\n");
+    index_buffer =
+        D3D9Buffers::makeIndexBuffer(indices.get(), num_indices, index_size(),
+                                     "D3D9Mesh::create_mesh(): can't lock indices buffer\n");
 }
 
 void D3D9Mesh::release_buffers() {
@@ -251,7 +244,8 @@ int D3D9Mesh::draw(const SurfaceRecord &r, IDirect3DIndexBuffer9 *buffer, int co
     D3D9MeshStreams &streams = getStreams();
     if (instances == NOT_INSTANCED)
         streams.setPlain(streams.getDeclaration(vertex_float ? MESH_FLOAT : MESH_PACKED));
-    else if (!streams.setInstanced(streams.getDeclaration(vertex_float ? MESH_FLOAT_INSTANCED : MESH_PACKED_INSTANCED),
+    else if (!streams.setInstanced(streams.getDeclaration(vertex_float ? MESH_FLOAT_INSTANCED
+                                                                       : MESH_PACKED_INSTANCED),
                                    instances))
         return 0;
     if (bound_indices != buffer) {
@@ -290,7 +284,8 @@ const D3D9Mesh::Subset &D3D9Mesh::find_subset(uint64_t key, const BoundSphere &b
         for (int corner : t->vertex)
             *out++ = corner;
     }
-    subset.buffer = D3D9Buffers::makeIndexBuffer(indices.get(), subset.num_indices, index_size(),
-                                    "D3D9Mesh::create_sphere(): can't lock indices buffer\n");
+    subset.buffer =
+        D3D9Buffers::makeIndexBuffer(indices.get(), subset.num_indices, index_size(),
+                                     "D3D9Mesh::create_sphere(): can't lock indices buffer\n");
     return subset;
 }

@@ -7,7 +7,8 @@
 
 namespace {
 
-const char *const VERTEX_LOCK_ERROR = "D3D9MeshDynamic::flushSurface(): can't lock vertices buffer\n";
+const char *const VERTEX_LOCK_ERROR =
+    "D3D9MeshDynamic::flushSurface(): can't lock vertices buffer\n";
 const char *const INDEX_LOCK_ERROR = "D3D9MeshDynamic::flushSurface(): can't lock indices buffer\n";
 
 // The most attributes a declaration takes: position and texture coordinates 0 to 14, leaving
@@ -19,7 +20,8 @@ struct Primitive {
     int indices; // per primitive
 };
 
-const Primitive DYNAMIC_PRIMITIVES[] = {{D3DPT_POINTLIST, 1}, {D3DPT_LINELIST, 2}, {D3DPT_TRIANGLELIST, 3}};
+const Primitive DYNAMIC_PRIMITIVES[] = {
+    {D3DPT_POINTLIST, 1}, {D3DPT_LINELIST, 2}, {D3DPT_TRIANGLELIST, 3}};
 
 // The declaration type of an attribute; -1 for one Direct3D 9 has no type for.
 int declarationType(const MeshDynamicAttribute &a) {
@@ -176,21 +178,23 @@ void D3D9MeshDynamic::create_declarations() {
     D3DVERTEXELEMENT9 elements[MAX_DECLARED + 2] = {};
     for (int i = 0; i < num; i++) {
         int type = declarationType(format[i]);
-        if (type < 0 || num > MAX_DECLARED || format[i].offset < 0 ||
-            format[i].offset > 0xffff) {
+        if (type < 0 || num > MAX_DECLARED || format[i].offset < 0 || format[i].offset > 0xffff) {
             Log::error("D3D9MeshDynamic::create_declarations(): attribute %d can't be declared\n",
                        i);
             declaration_refused = 1;
             return;
         }
-        elements[i] = {0, WORD(format[i].offset), BYTE(type), D3DDECLMETHOD_DEFAULT,
+        elements[i] = {0,
+                       WORD(format[i].offset),
+                       BYTE(type),
+                       D3DDECLMETHOD_DEFAULT,
                        BYTE(i ? D3DDECLUSAGE_TEXCOORD : D3DDECLUSAGE_POSITION),
                        BYTE(i ? i - 1 : 0)};
     }
     elements[num] = D3DDECL_END();
     device->CreateVertexDeclaration(elements, &declaration);
-    elements[num] = {1, 0, D3DDECLTYPE_FLOAT1, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_TEXCOORD,
-                     BYTE(num - 1)};
+    elements[num] = {
+        1, 0, D3DDECLTYPE_FLOAT1, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_TEXCOORD, BYTE(num - 1)};
     elements[num + 1] = D3DDECL_END();
     device->CreateVertexDeclaration(elements, &instanced_declaration);
 }

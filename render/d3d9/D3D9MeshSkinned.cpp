@@ -9,13 +9,14 @@ namespace {
 enum { SKINNED_PLAIN, SKINNED_INSTANCED, SKINNED_DECLARATIONS };
 
 // Position x, y; bone indices; weights; texture coordinates; normal and position z; tangent.
-#define SKINNED_ELEMENTS                                                                        \
-    {0, 0, D3DDECLTYPE_FLOAT2, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_POSITION, 0},                \
-        {0, 8, D3DDECLTYPE_FLOAT16_4, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_TEXCOORD, 0},         \
-        {0, 16, D3DDECLTYPE_FLOAT16_4, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_TEXCOORD, 1},        \
-        {0, 24, D3DDECLTYPE_FLOAT16_4, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_TEXCOORD, 2},        \
-        {0, 32, D3DDECLTYPE_FLOAT16_4, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_TEXCOORD, 3},        \
-        {0, 40, D3DDECLTYPE_FLOAT16_4, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_TEXCOORD, 4}
+#define SKINNED_ELEMENTS                                                                           \
+    {0, 0, D3DDECLTYPE_FLOAT2, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_POSITION, 0},                   \
+        {0, 8, D3DDECLTYPE_FLOAT16_4, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_TEXCOORD, 0},            \
+        {0, 16, D3DDECLTYPE_FLOAT16_4, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_TEXCOORD, 1},           \
+        {0, 24, D3DDECLTYPE_FLOAT16_4, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_TEXCOORD, 2},           \
+        {0, 32, D3DDECLTYPE_FLOAT16_4, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_TEXCOORD, 3}, {         \
+        0, 40, D3DDECLTYPE_FLOAT16_4, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_TEXCOORD, 4              \
+    }
 
 const D3DVERTEXELEMENT9 SKINNED_ELEMENT_TABLE[SKINNED_DECLARATIONS][8] = {
     {SKINNED_ELEMENTS, D3DDECL_END()},
@@ -135,10 +136,12 @@ void D3D9MeshSkinned::build() {
         pack_half_vertices(surfaces[i], vertices.get() + size_t(r.base_vertex) * HALF_VERTEX_SIZE,
                            indices.get() + r.first_index, 0);
     }
-    vertex_buffer = D3D9Buffers::makeVertexBuffer(UINT(vertices.size()), vertices.get(),
-                                     "D3D9MeshSkinned::create_mesh(): can't lock vertices buffer\n");
-    index_buffer = D3D9Buffers::makeIndexBuffer(indices.get(), num_indices, index_size(),
-                                   "D3D9MeshSkinned::create_mesh(): can't lock indices buffer\n");
+    vertex_buffer = D3D9Buffers::makeVertexBuffer(
+        UINT(vertices.size()), vertices.get(),
+        "D3D9MeshSkinned::create_mesh(): can't lock vertices buffer\n");
+    index_buffer =
+        D3D9Buffers::makeIndexBuffer(indices.get(), num_indices, index_size(),
+                                     "D3D9MeshSkinned::create_mesh(): can't lock indices buffer\n");
 }
 
 void D3D9MeshSkinned::release_buffers() {

@@ -56,7 +56,8 @@ int D3D9MeshStreams::reserveInstances(int num) {
         return 1;
     releaseObject(instances);
     capacity = 2 * num;
-    instances = D3D9Buffers::makeVertexBuffer(UINT(capacity) * sizeof(float), nullptr, lock_message);
+    instances =
+        D3D9Buffers::makeVertexBuffer(UINT(capacity) * sizeof(float), nullptr, lock_message);
     if (instances == nullptr) {
         capacity = 0;
         return 0;

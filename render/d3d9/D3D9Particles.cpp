@@ -49,10 +49,9 @@ int D3D9Particles::render(const mat4 &modelview, const vec3 &camera) {
     SharedParticles &s = shared_particles;
     int num_vertices = 4 * num;
     s.ring.reserve(num_vertices, sizeof(Vertex));
-    s.ring.write(num_vertices, sizeof(Vertex), "D3D9Particles::render(): can't lock vertices buffer\n",
-                 [&](void *locked) {
-                     createGeometry(static_cast<Vertex *>(locked), modelview, camera);
-                 });
+    s.ring.write(
+        num_vertices, sizeof(Vertex), "D3D9Particles::render(): can't lock vertices buffer\n",
+        [&](void *locked) { createGeometry(static_cast<Vertex *>(locked), modelview, camera); });
     s.indices.reserve(std::min(num_vertices, MAX_CHUNK_VERTICES) / 4,
                       "D3D9Particles::render(): can't lock indices buffer\n");
     if (s.ring.buffer == nullptr || s.indices.buffer == nullptr)

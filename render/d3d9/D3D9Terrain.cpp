@@ -8,7 +8,6 @@
 
 namespace {
 
-constexpr int NUM_PATCH_CODES = 3125;
 // Patch batches: a ring of 64 batches of 32768 indices, made when it holds fewer than 32.
 constexpr int PATCH_RING_NEED = 32768 * 16;
 constexpr int PATCH_VERTEX_SIZE = 16;
@@ -49,11 +48,8 @@ struct TerrainBatch {
 struct SharedTerrain {
     IDirect3DVertexDeclaration9 *patch_declaration = nullptr;
     IDirect3DVertexDeclaration9 *coarse_declaration = nullptr;
-    IDirect3DIndexBuffer9 *sets = nullptr;
-    std::unique_ptr<unsigned short[]> indices;
-    std::unique_ptr<int[]> offsets;
-    std::unique_ptr<int[]> counts;
-    int num_indices = 0;
+    IDirect3DIndexBuffer9 *set_buffer = nullptr;
+    TerrainPatchSets sets;
     TerrainBatch<unsigned short> patches;
     TerrainBatch<unsigned int> coarse;
 };
@@ -65,7 +61,7 @@ void releaseSharedTerrain() {
     SharedTerrain &s = shared_terrain;
     releaseObject(s.patch_declaration);
     releaseObject(s.coarse_declaration);
-    releaseObject(s.sets);
+    releaseObject(s.set_buffer);
     s.patches.ring.release();
     s.coarse.ring.release();
     s = SharedTerrain();
@@ -114,7 +110,8 @@ size_t D3D9Terrain::getMemoryUsage() const {
     for (const BufferRecord &r : records.getRecords())
         memory += r.occupied ? size_t(r.size) : 0;
     const SharedTerrain &s = shared_terrain;
-    size_t shared = 2 * size_t(s.patches.ring.capacity) + 2 * size_t(s.sets ? s.num_indices : 0) +
+    size_t shared = 2 * size_t(s.patches.ring.capacity) +
+                    2 * size_t(s.set_buffer ? s.sets.num_indices : 0) +
                     4 * size_t(s.coarse.ring.capacity);
     return memory + shared / size_t(num_terrains);
 }
@@ -135,12 +132,13 @@ int D3D9Terrain::create_vertex_buffer(const void *data, int size, int) {
     r.size = size;
     r.in_use = 1;
     D3D9Buffers::write(r.buffer, 0, UINT(size), 0,
-          "D3D9Terrain::create_vertex_buffer(): can't lock vertices buffer\n", [&](void *locked) {
-              const auto *in = static_cast<const uint16_t *>(data);
-              auto *out = static_cast<uint16_t *>(locked);
-              for (int i = 0; i < size / 2; i++)
-                  out[i] = static_cast<uint16_t>(in[i] - 0x8000u);
-          });
+                       "D3D9Terrain::create_vertex_buffer(): can't lock vertices buffer\n",
+                       [&](void *locked) {
+                           const auto *in = static_cast<const uint16_t *>(data);
+                           auto *out = static_cast<uint16_t *>(locked);
+                           for (int i = 0; i < size / 2; i++)
+                               out[i] = static_cast<uint16_t>(in[i] - 0x8000u);
+                       });
     return id;
 }
 
@@ -185,45 +183,36 @@ void D3D9Terrain::render_patch_end(int base_vertex, const unsigned short *end) {
 }
 
 const unsigned short *D3D9Terrain::get_patch_indices() {
-    return shared_terrain.indices.get();
+    return shared_terrain.sets.indices.get();
 }
 
 int D3D9Terrain::get_patch_offset(int code) {
-    if (!shared_terrain.offsets || code < 0 || code >= NUM_PATCH_CODES)
-        return 0;
-    return shared_terrain.offsets[code];
+    return shared_terrain.sets.offset(code);
 }
 
 int D3D9Terrain::get_patch_num_indices(int code) {
-    if (!shared_terrain.counts || code < 0 || code >= NUM_PATCH_CODES)
-        return 0;
-    return shared_terrain.counts[code];
+    return shared_terrain.sets.count(code);
 }
 
 void D3D9Terrain::render_surface_begin() {
     SharedTerrain &s = shared_terrain;
     createTerrainDeclarations();
-    if (s.indices == nullptr) {
-        int *offsets = nullptr;
-        int *counts = nullptr;
-        s.indices.reset(create_patch_indices(s.num_indices, offsets, counts));
-        s.offsets.reset(offsets);
-        s.counts.reset(counts);
-    }
-    if (s.sets == nullptr)
-        s.sets = D3D9Buffers::makeIndexBuffer(s.num_indices, D3DFMT_INDEX16, s.indices.get(),
-                                 "D3D9Terrain::render_surface_begin(): can't lock surface "
-                                 "indices buffer\n");
+    if (s.sets.indices == nullptr)
+        s.sets.make();
+    if (s.set_buffer == nullptr)
+        s.set_buffer = D3D9Buffers::makeIndexBuffer(
+            s.sets.num_indices, D3DFMT_INDEX16, s.sets.indices.get(),
+            "D3D9Terrain::render_surface_begin(): can't lock surface indices buffer\n");
     IDirect3DDevice9 *device = D3D9Ext::getDevice();
     device->SetVertexDeclaration(s.patch_declaration);
-    device->SetIndices(s.sets);
+    device->SetIndices(s.set_buffer);
 }
 
 void D3D9Terrain::render_surface_end() {}
 
 void D3D9Terrain::render_surface(int id, const char *code) {
     const BufferRecord *r = records.find(id);
-    if (!r || !shared_terrain.sets)
+    if (!r || !shared_terrain.set_buffer)
         return;
     int set = get_patch_code(code);
     int count = get_patch_num_indices(set);

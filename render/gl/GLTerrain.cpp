@@ -17,8 +17,6 @@ const GLVertexAttribute TERRAIN_ATTRIBUTES[] = {{0, 4, GL_UNSIGNED_SHORT, GL_FAL
 const GLVertexLayout TERRAIN_LAYOUTS[] = {{TERRAIN_ATTRIBUTES, 2, 16},
                                           {TERRAIN_ATTRIBUTES, 1, sizeof(TerrainCoarseVertex)}};
 
-constexpr int NUM_PATCH_CODES = 3125;
-
 // A streaming index buffer with the CPU scratch the base writes a batch into.
 template <class Index>
 struct TerrainBatch {
@@ -29,10 +27,7 @@ struct TerrainBatch {
 
 struct SharedTerrain {
     unsigned int static_buffer = 0;
-    std::unique_ptr<unsigned short[]> indices;
-    std::unique_ptr<int[]> offsets;
-    std::unique_ptr<int[]> counts;
-    int num_indices = 0;
+    TerrainPatchSets sets;
     TerrainBatch<unsigned short> patches;
     TerrainBatch<unsigned int> coarse;
 };
@@ -139,7 +134,7 @@ size_t GLTerrain::getMemoryUsage() const {
     if (s.patches.buffer)
         shared += 2 * size_t(s.patches.ring.capacity);
     if (s.static_buffer)
-        shared += 2 * size_t(s.num_indices);
+        shared += 2 * size_t(s.sets.num_indices);
     if (s.coarse.buffer)
         shared += 4 * size_t(s.coarse.ring.capacity);
     return memory + shared / size_t(num_terrains);
@@ -188,19 +183,15 @@ void GLTerrain::render_patch_end(int base_vertex, const unsigned short *end) {
 }
 
 const unsigned short *GLTerrain::get_patch_indices() {
-    return shared_terrain.indices.get();
+    return shared_terrain.sets.indices.get();
 }
 
 int GLTerrain::get_patch_offset(int code) {
-    if (!shared_terrain.offsets || code < 0 || code >= NUM_PATCH_CODES)
-        return 0;
-    return shared_terrain.offsets[code];
+    return shared_terrain.sets.offset(code);
 }
 
 int GLTerrain::get_patch_num_indices(int code) {
-    if (!shared_terrain.counts || code < 0 || code >= NUM_PATCH_CODES)
-        return 0;
-    return shared_terrain.counts[code];
+    return shared_terrain.sets.count(code);
 }
 
 void GLTerrain::render_surface_begin() {
@@ -209,13 +200,9 @@ void GLTerrain::render_surface_begin() {
         return;
     gl.glGenBuffers(1, &s.static_buffer);
     gl.glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, s.static_buffer);
-    int *offsets = nullptr;
-    int *counts = nullptr;
-    s.indices.reset(create_patch_indices(s.num_indices, offsets, counts));
-    s.offsets.reset(offsets);
-    s.counts.reset(counts);
-    gl.glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(s.num_indices) * 2, s.indices.get(),
-                    GL_STATIC_DRAW);
+    s.sets.make();
+    gl.glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(s.sets.num_indices) * 2,
+                    s.sets.indices.get(), GL_STATIC_DRAW);
 }
 
 void GLTerrain::render_surface_end() {}

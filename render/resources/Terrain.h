@@ -95,6 +95,20 @@ struct TerrainCoarseVertex {
     unsigned short w;
 };
 
+// The stitched lists of Terrain::create_patch_indices as the back ends keep them beside their
+// index buffer: the table and each code's offset and count, made by make. offset and count
+// give 0 for a code outside 0..3124 and before make.
+struct TerrainPatchSets {
+    std::unique_ptr<unsigned short[]> indices;
+    std::unique_ptr<int[]> offsets;
+    std::unique_ptr<int[]> counts;
+    int num_indices = 0;
+
+    void make();
+    int offset(int code) const;
+    int count(int code) const;
+};
+
 class Terrain {
 public:
     static constexpr int NUM_LODS = 8;

@@ -146,3 +146,19 @@ unsigned short *Terrain::create_patch_indices(int &total, int *&offsets, int *&c
     std::memcpy(indices, table.data(), size_t(total) * sizeof(unsigned short));
     return indices;
 }
+
+void TerrainPatchSets::make() {
+    int *made_offsets = nullptr;
+    int *made_counts = nullptr;
+    indices.reset(Terrain::create_patch_indices(num_indices, made_offsets, made_counts));
+    offsets.reset(made_offsets);
+    counts.reset(made_counts);
+}
+
+int TerrainPatchSets::offset(int code) const {
+    return offsets && code >= 0 && code < NUM_CODES ? offsets[code] : 0;
+}
+
+int TerrainPatchSets::count(int code) const {
+    return counts && code >= 0 && code < NUM_CODES ? counts[code] : 0;
+}

@@ -38,6 +38,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -86,6 +87,14 @@ private:
         return text;
     }
 };
+
+// The OpenGL or the Direct3D 9 class of a pair, as their common base.
+template <class Base, class OpenGL, class Direct3D, class... Arguments>
+std::unique_ptr<Base> makePeer(bool opengl, Arguments... arguments) {
+    if (opengl)
+        return std::make_unique<OpenGL>(arguments...);
+    return std::make_unique<Direct3D>(arguments...);
+}
 
 struct GeometryPictures {
     std::vector<unsigned char> opengl;

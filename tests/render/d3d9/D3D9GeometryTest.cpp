@@ -340,11 +340,7 @@ TEST_F(D3D9Geometry, TerrainPatchesSetsAndTheCoarseGridEqualOpenGLs) {
     enum { SET, BATCH, COARSE };
     for (int kind : {SET, BATCH, COARSE}) {
         auto pictures = comparePictures(TERRAIN_PROGRAMS, TERRAIN_TRANSFORM, [&](bool opengl) {
-            std::unique_ptr<Terrain> terrain;
-            if (opengl)
-                terrain = std::make_unique<GLTerrain>();
-            else
-                terrain = std::make_unique<D3D9Terrain>();
+            std::unique_ptr<Terrain> terrain = makePeer<Terrain, GLTerrain, D3D9Terrain>(opengl);
             if (kind == COARSE) {
                 // 2 x 2 surfaces: room in the coarse ring for the grid's 12 indices.
                 ASSERT_EQ(terrain->create(513, 513, 1.0f, 10.0f), 1);
@@ -438,11 +434,7 @@ TEST_F(D3D9Geometry, GrassCellsEqualOpenGLs) {
                                 "a1.x, a1.y, a1.z, 1.0");
     std::vector<Grass::Vertex> vertices = grassQuads(400);
     auto pictures = comparePictures(programs, IDENTITY_TRANSFORM, [&](bool opengl) {
-        std::unique_ptr<Grass> grass;
-        if (opengl)
-            grass = std::make_unique<GLGrass>();
-        else
-            grass = std::make_unique<D3D9Grass>();
+        std::unique_ptr<Grass> grass = makePeer<Grass, GLGrass, D3D9Grass>(opengl);
         grass->setThinning(0);
         Grass::Cell cell = grassCell(*grass, vertices);
         grass->render_begin();
@@ -520,7 +512,8 @@ TEST_F(D3D9Geometry, EveryClassGivesItsBuffersUpForAResetAndDrawsTheSameAfter) {
             {"terrain", TERRAIN_PROGRAMS, TERRAIN_TRANSFORM,
              [&] {
                  if (terrain.getVertexBuffer(patch_id) == nullptr)
-                     patch_id = terrain.create_vertex_buffer(patch.data(), int(patch.size() * 2), 0);
+                     patch_id =
+                         terrain.create_vertex_buffer(patch.data(), int(patch.size() * 2), 0);
                  terrain.render_surface_begin();
                  terrain.render_surface(patch_id, code);
                  terrain.render_surface_end();
@@ -615,9 +608,9 @@ private:
     }
     template <class Buffer>
     static std::unique_ptr<MethodHook> hookLock(Buffer *buffer) {
-        return std::make_unique<MethodHook>(
-            buffer, &Buffer::Lock, reinterpret_cast<const void *>(&failLock<Buffer>),
-            BUFFER9_METHODS);
+        return std::make_unique<MethodHook>(buffer, &Buffer::Lock,
+                                            reinterpret_cast<const void *>(&failLock<Buffer>),
+                                            BUFFER9_METHODS);
     }
     template <class Buffer>
     void fail(Buffer *buffer) {
@@ -640,7 +633,7 @@ private:
                                              DWORD fvf, D3DPOOL pool,
                                              IDirect3DVertexBuffer9 **buffer, HANDLE *shared) {
         HRESULT result = active()->vertex_hook.original<CreateVertex>()(device, length, usage, fvf,
-                                                                       pool, buffer, shared);
+                                                                        pool, buffer, shared);
         if (SUCCEEDED(result) && *buffer)
             active()->fail(*buffer);
         return result;
@@ -648,8 +641,8 @@ private:
     static HRESULT WINAPI createIndexBuffer(IDirect3DDevice9 *device, UINT length, DWORD usage,
                                             D3DFORMAT format, D3DPOOL pool,
                                             IDirect3DIndexBuffer9 **buffer, HANDLE *shared) {
-        HRESULT result = active()->index_hook.original<CreateIndex>()(device, length, usage,
-                                                                     format, pool, buffer, shared);
+        HRESULT result = active()->index_hook.original<CreateIndex>()(device, length, usage, format,
+                                                                      pool, buffer, shared);
         if (SUCCEEDED(result) && *buffer)
             active()->fail(*buffer);
         return result;
@@ -664,9 +657,8 @@ private:
     }
     static HRESULT WINAPI setIndices(IDirect3DDevice9 *device, IDirect3DIndexBuffer9 *buffer) {
         FailedLocks *self = active();
-        return self->bare(buffer, [&] {
-            return self->indices_hook.original<SetIndexBuffer>()(device, buffer);
-        });
+        return self->bare(
+            buffer, [&] { return self->indices_hook.original<SetIndexBuffer>()(device, buffer); });
     }
 
     MethodHook vertex_hook;

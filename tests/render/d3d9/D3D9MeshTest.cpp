@@ -155,11 +155,7 @@ TEST_F(D3D9Meshes, BoxAndSphereInBothLayoutsEqualOpenGLs) {
         for (int vertex_float : {0, 1}) {
             std::string path = std::string(VELORIN_SOURCE_DIR "/data/core_render/") + name;
             auto pictures = comparePictures(MESH_PROGRAMS, MESH_TRANSFORM, [&](bool opengl) {
-                std::unique_ptr<Mesh> mesh;
-                if (opengl)
-                    mesh = std::make_unique<GLMesh>();
-                else
-                    mesh = std::make_unique<D3D9Mesh>();
+                std::unique_ptr<Mesh> mesh = makePeer<Mesh, GLMesh, D3D9Mesh>(opengl);
                 mesh->setVertexFloat(vertex_float);
                 if (*name) {
                     ASSERT_EQ(mesh->load(path.c_str()), 1);
@@ -177,11 +173,7 @@ TEST_F(D3D9Meshes, BoxAndSphereInBothLayoutsEqualOpenGLs) {
 
 TEST_F(D3D9Meshes, InstancesPlacedByTheirNumberEqualOpenGLsInstancedDrawing) {
     auto pictures = comparePictures(MESH_PROGRAMS, MESH_TRANSFORM, [&](bool opengl) {
-        std::unique_ptr<Mesh> mesh;
-        if (opengl)
-            mesh = std::make_unique<GLMesh>();
-        else
-            mesh = std::make_unique<D3D9Mesh>();
+        std::unique_ptr<Mesh> mesh = makePeer<Mesh, GLMesh, D3D9Mesh>(opengl);
         mesh->addBoxSurface(vec3(0.5f));
         EXPECT_EQ(mesh->renderInstanced(3, 0), 3 * 12);
     });
@@ -197,11 +189,8 @@ TEST_F(D3D9Meshes, ADynamicMeshInEveryModeEqualsOpenGLs) {
                                       {{-0.5f, 0.8f, 0}, {255, 255, 0, 255}}};
     for (int mode : {0, 1, 2}) {
         auto pictures = comparePictures(DYNAMIC_PROGRAMS, IDENTITY_TRANSFORM, [&](bool opengl) {
-            std::unique_ptr<MeshDynamic> mesh;
-            if (opengl)
-                mesh = std::make_unique<GLMeshDynamic>(mode);
-            else
-                mesh = std::make_unique<D3D9MeshDynamic>(mode);
+            std::unique_ptr<MeshDynamic> mesh =
+                makePeer<MeshDynamic, GLMeshDynamic, D3D9MeshDynamic>(opengl, mode);
             mesh->setVertexFormat(DYNAMIC_FORMAT, 2);
             // A first flush of other contents, so that streaming draws from behind it.
             mesh->addTriangles(1);
@@ -221,11 +210,8 @@ TEST_F(D3D9Meshes, ADynamicMeshInEveryModeEqualsOpenGLs) {
 
 TEST_F(D3D9Meshes, TheSkinnedMeshInBindPoseEqualsOpenGLs) {
     auto pictures = comparePictures(SKINNED_PROGRAMS, MESH_TRANSFORM, [&](bool opengl) {
-        std::unique_ptr<MeshSkinned> mesh;
-        if (opengl)
-            mesh = std::make_unique<GLMeshSkinned>();
-        else
-            mesh = std::make_unique<D3D9MeshSkinned>();
+        std::unique_ptr<MeshSkinned> mesh =
+            makePeer<MeshSkinned, GLMeshSkinned, D3D9MeshSkinned>(opengl);
         addSkinnedBox(*mesh);
         EXPECT_EQ(mesh->render(0, 0), 12);
     });
