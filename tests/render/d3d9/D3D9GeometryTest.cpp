@@ -28,6 +28,8 @@
 #include <memory>
 #include <random>
 #include <string>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -560,19 +562,28 @@ TEST_F(D3D9Geometry, EveryClassGivesItsBuffersUpForAResetAndDrawsTheSameAfter) {
 
 /******************************************************************************\
 *
-* Failed locks
+* Locks
 *
 \******************************************************************************/
 
-/* Every vertex and index buffer the device makes while this lives refuses its locks: a hook of
- * the device's creators hooks each new buffer's Lock, and keeps a reference to the buffer so
- * that its hook goes before it does. Wine's device takes only buffers of its own method table,
- * so the binding calls see each buffer with its own table for the call.
+/* Every vertex and index buffer the device makes while this lives has its locks recorded, and
+ * refused when asked: a hook of the device's creators hooks each new buffer's Lock, and keeps a
+ * reference to the buffer so that its hook goes before it does. Wine's device takes only
+ * buffers of its own method table, so the binding calls see each buffer with its own table for
+ * the call.
  */
-class FailedLocks {
+class BufferLocks {
 public:
-    explicit FailedLocks(IDirect3DDevice9 *device)
-        : vertex_hook(device, &IDirect3DDevice9::CreateVertexBuffer,
+    struct Lock {
+        bool index;
+        UINT offset;
+        UINT size;
+        DWORD flags;
+    };
+
+    BufferLocks(IDirect3DDevice9 *device, bool refuse)
+        : refuse(refuse),
+          vertex_hook(device, &IDirect3DDevice9::CreateVertexBuffer,
                       reinterpret_cast<const void *>(&createVertexBuffer), DEVICE9_METHODS),
           index_hook(device, &IDirect3DDevice9::CreateIndexBuffer,
                      reinterpret_cast<const void *>(&createIndexBuffer), DEVICE9_METHODS),
@@ -582,7 +593,7 @@ public:
                        reinterpret_cast<const void *>(&setIndices), DEVICE9_METHODS) {
         active() = this;
     }
-    ~FailedLocks() {
+    ~BufferLocks() {
         lock_hooks.clear();
         for (IUnknown *buffer : kept)
             buffer->Release();
@@ -598,19 +609,24 @@ private:
                                         UINT);
     using SetIndexBuffer = HRESULT(WINAPI *)(IDirect3DDevice9 *, IDirect3DIndexBuffer9 *);
 
-    static FailedLocks *&active() {
-        static FailedLocks *locks = nullptr;
+    static BufferLocks *&active() {
+        static BufferLocks *locks = nullptr;
         return locks;
     }
     template <class Buffer>
-    static HRESULT WINAPI failLock(Buffer *, UINT, UINT, void **, DWORD) {
-        return D3DERR_INVALIDCALL;
+    static HRESULT WINAPI lock(Buffer *buffer, UINT offset, UINT size, void **data, DWORD flags) {
+        BufferLocks *self = active();
+        self->locks.push_back({std::is_same_v<Buffer, IDirect3DIndexBuffer9>, offset, size, flags});
+        if (self->refuse)
+            return D3DERR_INVALIDCALL;
+        using Original = HRESULT(WINAPI *)(Buffer *, UINT, UINT, void **, DWORD);
+        return self->lock_hooks[buffer]->template original<Original>()(buffer, offset, size, data,
+                                                                       flags);
     }
     template <class Buffer>
     static std::unique_ptr<MethodHook> hookLock(Buffer *buffer) {
-        return std::make_unique<MethodHook>(buffer, &Buffer::Lock,
-                                            reinterpret_cast<const void *>(&failLock<Buffer>),
-                                            BUFFER9_METHODS);
+        return std::make_unique<MethodHook>(
+            buffer, &Buffer::Lock, reinterpret_cast<const void *>(&lock<Buffer>), BUFFER9_METHODS);
     }
     template <class Buffer>
     void fail(Buffer *buffer) {
@@ -650,17 +666,22 @@ private:
     static HRESULT WINAPI setStreamSource(IDirect3DDevice9 *device, UINT stream,
                                           IDirect3DVertexBuffer9 *buffer, UINT offset,
                                           UINT stride) {
-        FailedLocks *self = active();
+        BufferLocks *self = active();
         return self->bare(buffer, [&] {
             return self->stream_hook.original<SetStream>()(device, stream, buffer, offset, stride);
         });
     }
     static HRESULT WINAPI setIndices(IDirect3DDevice9 *device, IDirect3DIndexBuffer9 *buffer) {
-        FailedLocks *self = active();
+        BufferLocks *self = active();
         return self->bare(
             buffer, [&] { return self->indices_hook.original<SetIndexBuffer>()(device, buffer); });
     }
 
+public:
+    std::vector<Lock> locks;
+
+private:
+    bool refuse;
     MethodHook vertex_hook;
     MethodHook index_hook;
     MethodHook stream_hook;
@@ -792,11 +813,37 @@ TEST_F(D3D9Geometry, EveryFailedLockIsLoggedUnderItsClassAndTheDrawStillHappens)
     for (const FailedLockCase &c : cases) {
         LogRecorder log;
         {
-            FailedLocks locks(device->device);
+            BufferLocks locks(device->device, true);
             c.run();
         }
         EXPECT_EQ(log.texts("e"), c.errors) << c.name;
     }
+}
+
+// The shared particle ring: frames written behind each other with no-overwrite locks, the one
+// that no longer fits discarding from the start, one that needs more than half the ring in a
+// ring made four times it.
+TEST_F(D3D9Geometry, ParticleFramesLockTheRingBehindEachOtherAndDiscardAtTheWrap) {
+    PlacedParticles<D3D9Particles> particles;
+    mat4 modelview;
+    modelview.setIdentity();
+    BufferLocks locks(device->device, false);
+    for (int num : {100, 100, 100, 100, 100, 500}) {
+        particles.place(num, 3);
+        particles.render(modelview, vec3(0, 0, 5));
+    }
+    std::vector<std::pair<UINT, DWORD>> vertex_locks;
+    for (const BufferLocks::Lock &l : locks.locks) {
+        if (!l.index)
+            vertex_locks.push_back({l.offset, l.flags});
+    }
+    const DWORD append = D3DLOCK_DISCARD | D3DLOCK_NOOVERWRITE | D3DLOCK_NOSYSLOCK;
+    const DWORD wrap = D3DLOCK_DISCARD | D3DLOCK_NOSYSLOCK;
+    const std::vector<std::pair<UINT, DWORD>> expected = {
+        {0, append}, {6400, append}, {12800, append}, {19200, append}, {0, wrap}, {0, append}};
+    EXPECT_EQ(vertex_locks, expected);
+    // Quad indices twice the last frame's need; a ring of 16 vertices of 16 bytes a particle.
+    EXPECT_EQ(particles.getMemoryUsage(), size_t(2 * 12 * 500 + 16 * 16 * 500));
 }
 
 } // namespace
