@@ -175,10 +175,17 @@ void D3D9MeshDynamic::create_declarations() {
     IDirect3DDevice9 *device = D3D9Ext::getDevice();
     if (num == 0 || device == nullptr)
         return;
+    if (num > MAX_DECLARED) {
+        Log::error("D3D9MeshDynamic::create_declarations(): %d attributes, at most %d can be "
+                   "declared\n",
+                   num, MAX_DECLARED);
+        declaration_refused = 1;
+        return;
+    }
     D3DVERTEXELEMENT9 elements[MAX_DECLARED + 2] = {};
     for (int i = 0; i < num; i++) {
         int type = declarationType(format[i]);
-        if (type < 0 || num > MAX_DECLARED || format[i].offset < 0 || format[i].offset > 0xffff) {
+        if (type < 0 || format[i].offset < 0 || format[i].offset > 0xffff) {
             Log::error("D3D9MeshDynamic::create_declarations(): attribute %d can't be declared\n",
                        i);
             declaration_refused = 1;

@@ -143,6 +143,38 @@ TEST_F(D3D9Meshes, ADynamicMeshDrawsEachPrimitiveAndCountsTrianglesOfIndices) {
     EXPECT_EQ(mesh.getMemoryUsage(), size_t(4 * 12 * 16 + 2 * 4 * 12));
 }
 
+// Formats Direct3D 9 has no declaration for draw nothing, reported once per format.
+TEST_F(D3D9Meshes, ADynamicFormatWithoutADeclarationDrawsNothingAndSaysWhy) {
+    const MeshDynamicAttribute half3[2] = {{0, MeshDynamic::TYPE_FLOAT, 3},
+                                           {12, MeshDynamic::TYPE_HALF, 3}};
+    std::vector<MeshDynamicAttribute> many;
+    for (int i = 0; i < 17; i++)
+        many.push_back({4 * i, MeshDynamic::TYPE_FLOAT, 1});
+    struct Case {
+        const MeshDynamicAttribute *format;
+        int num;
+        const char *error;
+    };
+    for (Case c : {Case{half3, 2,
+                        "D3D9MeshDynamic::create_declarations(): attribute 1 can't be "
+                        "declared\n"},
+                   Case{many.data(), 17,
+                        "D3D9MeshDynamic::create_declarations(): 17 attributes, "
+                        "at most 16 can be declared\n"}}) {
+        LogRecorder log;
+        DrawRecorder draws(device->device);
+        D3D9MeshDynamic mesh(1, c.format, c.num);
+        mesh.addVertex(nullptr);
+        mesh.addVertex(nullptr);
+        mesh.addVertex(nullptr);
+        mesh.addIndexArray(std::vector<unsigned short>{0, 1, 2}.data(), 3);
+        EXPECT_EQ(mesh.render(MeshDynamic::PRIMITIVE_TRIANGLES, 1), 0);
+        EXPECT_EQ(mesh.render(MeshDynamic::PRIMITIVE_TRIANGLES, 1), 0);
+        EXPECT_EQ(draws.calls.size(), 0u);
+        EXPECT_EQ(log.texts("e"), std::vector<std::string>{c.error});
+    }
+}
+
 /******************************************************************************\
 *
 * Pictures
