@@ -167,7 +167,7 @@ protected:
             return {};
         LogRecorder log;
         D3D9Shader shader(program, nullptr);
-        EXPECT_NE(shader.getVertexShader(), nullptr) << log.texts("e").size();
+        EXPECT_NE(shader.getVertexShader(), nullptr) << ::testing::PrintToString(log.texts("e"));
         d->SetRenderTarget(0, target);
         d->SetDepthStencilSurface(nullptr);
         d->SetRenderState(D3DRS_ZENABLE, FALSE);
