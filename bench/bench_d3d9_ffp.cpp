@@ -9,15 +9,12 @@
 // Runs inside Wine: tools/wine/run build/release/bench/bench_d3d9_ffp.so
 
 #include "bench/BenchD3D9.h"
-#include "platform/Win32Bridge.h"
 #include "render/d3d9/D3D9Ext.h"
 #include "render/d3d9/D3D9Ffp.h"
 #include "render/d3d9/D3D9Functions.h"
-#include "render/d3d9/D3D9Wrapper.h"
 
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -28,35 +25,14 @@ constexpr int QUADS = 100;
 constexpr int SIZE = 64;
 
 struct Scene {
-    HWND window = nullptr;
-    IDirect3D9 *d3d = nullptr;
-    IDirect3DDevice9 *device = nullptr;
+    BenchD3D9Device bench{"bench_d3d9_ffp", SIZE};
+    IDirect3DDevice9 *device = bench.device;
     IDirect3DTexture9 *texture = nullptr;
     D3D9Ffp *ffp = nullptr;
     std::vector<Ffp::Vertex> vertices;
     std::vector<unsigned short> indices;
 
     Scene() {
-        auto create_window = reinterpret_cast<decltype(&CreateWindowExA)>(
-            Win32Bridge::findUser32("CreateWindowExA"));
-        if (!D3D9Wrapper::init() || create_window == nullptr)
-            abort();
-        window = create_window(0, "STATIC", "bench_d3d9_ffp", WS_POPUP, 0, 0, SIZE, SIZE, nullptr,
-                               nullptr, nullptr, nullptr);
-        d3d = d3d9.Direct3DCreate9(D3D_SDK_VERSION);
-        D3DPRESENT_PARAMETERS parameters = {};
-        parameters.BackBufferWidth = parameters.BackBufferHeight = SIZE;
-        parameters.BackBufferFormat = D3DFMT_A8R8G8B8;
-        parameters.BackBufferCount = 1;
-        parameters.SwapEffect = D3DSWAPEFFECT_DISCARD;
-        parameters.hDeviceWindow = window;
-        parameters.Windowed = TRUE;
-        parameters.PresentationInterval = D3DPRESENT_INTERVAL_IMMEDIATE;
-        if (d3d == nullptr ||
-            FAILED(d3d->CreateDevice(0, D3DDEVTYPE_HAL, window, D3DCREATE_HARDWARE_VERTEXPROCESSING,
-                                     &parameters, &device)) ||
-            !D3D9Ext::init(d3d, device))
-            abort();
         ffp = dynamic_cast<D3D9Ffp *>(Ffp::get());
         device->CreateTexture(4, 4, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &texture, nullptr);
         device->SetTexture(0, texture);
@@ -75,13 +51,7 @@ struct Scene {
         // before any timing keeps them out of both sides' figures.
         frame();
     }
-    ~Scene() {
-        D3D9Ext::shutdown();
-        texture->Release();
-        device->Release();
-        d3d->Release();
-        D3D9Wrapper::shutdown();
-    }
+    ~Scene() { texture->Release(); }
 
     void frame() const {
         device->BeginScene();

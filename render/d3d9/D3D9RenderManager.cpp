@@ -3,11 +3,18 @@
 #include "corelib/Log.h"
 #include "corelib/String.h"
 #include "render/d3d9/D3D9AppWindow.h"
+#include "render/d3d9/D3D9Billboards.h"
 #include "render/d3d9/D3D9Flash.h"
+#include "render/d3d9/D3D9Grass.h"
 #include "render/d3d9/D3D9Gui.h"
+#include "render/d3d9/D3D9Mesh.h"
+#include "render/d3d9/D3D9MeshDynamic.h"
+#include "render/d3d9/D3D9MeshSkinned.h"
+#include "render/d3d9/D3D9Particles.h"
 #include "render/d3d9/D3D9Query.h"
 #include "render/d3d9/D3D9Render.h"
 #include "render/d3d9/D3D9Shader.h"
+#include "render/d3d9/D3D9Terrain.h"
 #include "render/d3d9/D3D9Texture.h"
 #include "render/d3d9/D3D9TextureImage.h"
 #include "render/d3d9/D3D9TextureRender.h"
@@ -47,6 +54,34 @@ Shader *D3D9RenderManager::create_shader() {
 
 Query *D3D9RenderManager::create_query() {
     return new D3D9Query();
+}
+
+Mesh *D3D9RenderManager::create_mesh() {
+    return new D3D9Mesh();
+}
+
+MeshSkinned *D3D9RenderManager::create_mesh_skinned() {
+    return new D3D9MeshSkinned();
+}
+
+MeshDynamic *D3D9RenderManager::create_mesh_dynamic(int mode) {
+    return new D3D9MeshDynamic(mode);
+}
+
+Terrain *D3D9RenderManager::create_terrain() {
+    return new D3D9Terrain();
+}
+
+Grass *D3D9RenderManager::create_grass() {
+    return new D3D9Grass();
+}
+
+Particles *D3D9RenderManager::create_particles() {
+    return new D3D9Particles();
+}
+
+Billboards *D3D9RenderManager::create_billboards() {
+    return new D3D9Billboards();
 }
 
 Texture *D3D9RenderManager::create_texture() {

@@ -4,9 +4,8 @@
  * "shader_d3d9.cache" below the engine's cache path; the destructor forgets the cache's name
  * and frees the libraries, the last Direct3D 9 code of a run.
  *
- * It makes the Direct3D 9 window, render, Flash players, shaders, queries, textures, render
- * targets and GUI. The other objects (meshes, terrain, grass, particles and billboards) are still
- * the null factory's, which keeps their data and draws nothing, until this back end has its own.
+ * It makes the Direct3D 9 window, render, Flash players, shaders, queries, meshes, terrain,
+ * grass, particles, billboards, textures, render targets and GUI.
  *
  * Rules of use: made by the engine for video_app "direct3d9" (or its automatic choice); main
  * thread only; every Direct3D 9 object goes before it.
@@ -27,6 +26,13 @@ protected:
     Flash *create_flash(const char *name) override;
     Shader *create_shader() override;
     Query *create_query() override;
+    Mesh *create_mesh() override;
+    MeshSkinned *create_mesh_skinned() override;
+    MeshDynamic *create_mesh_dynamic(int mode) override;
+    Terrain *create_terrain() override;
+    Grass *create_grass() override;
+    Particles *create_particles() override;
+    Billboards *create_billboards() override;
     Texture *create_texture() override;
     TextureImage *create_texture_image() override;
     TextureRender *create_texture_render() override;

@@ -2,6 +2,7 @@
 
 #include "render/gl/GLFunctions.h"
 #include "render/gl/GLBufferHelpers.h"
+#include "render/resources/MeshSubsets.h"
 
 #include <cstdint>
 
@@ -109,22 +110,11 @@ int GLMesh::renderInstancedSurface(int num, int surface) {
 }
 
 int GLMesh::isSurfaceEmpty(uint64_t key, const BoundSphere &bs, int surface) {
-    const MeshSurface &s = surfaces[surface];
-    if (s.num_vertex == 0 || !bs.inside(s.bound_sphere))
-        return 1;
-    auto *found = records[surface]->subsets.find(key);
-    return found && found->data.sphere.compare(bs) && found->data.num_indices == 0;
+    return MeshSubsets::isEmpty(surfaces[surface], records[surface]->subsets, key, bs);
 }
 
 size_t GLMesh::getMemoryUsage() const {
-    size_t indices = size_t(num_indices);
-    for (const auto &r : records) {
-        for (const auto &entry : r->subsets) {
-            int count = entry.data.num_indices;
-            if (count != 0 && count != r->num_indices)
-                indices += size_t(count);
-        }
-    }
+    size_t indices = size_t(num_indices) + MeshSubsets::ownIndices(records);
     size_t vertex_size = vertex_float ? FLOAT_VERTEX_SIZE : HALF_VERTEX_SIZE;
     return vertex_size * size_t(num_vertex) + indices * size_t(index_size());
 }

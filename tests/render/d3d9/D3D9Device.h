@@ -23,6 +23,9 @@
 
 // The entries of IDirect3DDevice9's method table, for hooks of its methods.
 inline constexpr int DEVICE9_METHODS = 119;
+// The entries of the vertex and index buffers' tables (IUnknown, IDirect3DResource9, Lock,
+// Unlock, GetDesc).
+inline constexpr int BUFFER9_METHODS = 14;
 
 class D3D9Device {
 public:
@@ -36,7 +39,6 @@ public:
         d3d = d3d9.Direct3DCreate9(D3D_SDK_VERSION);
         if (window == nullptr || d3d == nullptr)
             return;
-        D3DPRESENT_PARAMETERS parameters = {};
         parameters.BackBufferWidth = UINT(width);
         parameters.BackBufferHeight = UINT(height);
         parameters.BackBufferFormat = D3DFMT_X8R8G8B8;
@@ -65,6 +67,8 @@ public:
     D3D9Device &operator=(const D3D9Device &) = delete;
 
     bool isCreated() const { return device != nullptr; }
+    // Resets the device with the parameters it was made with.
+    HRESULT reset() { return device->Reset(&parameters); }
 
     void restoreDefaults() {
         if (device == nullptr)
@@ -97,6 +101,7 @@ public:
     IDirect3DDevice9 *device = nullptr;
 
 private:
+    D3DPRESENT_PARAMETERS parameters = {};
     IDirect3DStateBlock9 *defaults = nullptr;
     IDirect3DSurface9 *back_buffer = nullptr;
     IDirect3DSurface9 *depth_buffer = nullptr;

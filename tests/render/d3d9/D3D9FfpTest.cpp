@@ -26,7 +26,6 @@
 
 namespace {
 
-constexpr int BUFFER9_METHODS = 14;
 constexpr int FFP_WIDTH = 64;
 constexpr int FFP_HEIGHT = 48;
 constexpr int FFP_CELL = 8;

@@ -6,10 +6,17 @@
 #include "render/d3d9/D3D9RenderManager.h"
 #include "render/core/RenderState.h"
 #include "render/d3d9/D3D9AppWindow.h"
+#include "render/d3d9/D3D9Billboards.h"
 #include "render/d3d9/D3D9Functions.h"
+#include "render/d3d9/D3D9Grass.h"
+#include "render/d3d9/D3D9Mesh.h"
+#include "render/d3d9/D3D9MeshDynamic.h"
+#include "render/d3d9/D3D9MeshSkinned.h"
+#include "render/d3d9/D3D9Particles.h"
 #include "render/d3d9/D3D9Query.h"
 #include "render/d3d9/D3D9RenderPasses.h"
 #include "render/d3d9/D3D9Shader.h"
+#include "render/d3d9/D3D9Terrain.h"
 #include "render/d3d9/D3D9Texture.h"
 #include "render/d3d9/D3D9TextureImage.h"
 #include "render/d3d9/D3D9TextureRender.h"
@@ -53,6 +60,13 @@ TEST_F(D3D9Factory, EachCreatorMakesItsDirect3D9ClassAndTheCacheIsNamedUntilTheE
     EXPECT_TRUE(madeAs<D3D9Texture>(factory->create_texture()));
     EXPECT_TRUE(madeAs<D3D9TextureImage>(factory->create_texture_image()));
     EXPECT_TRUE(madeAs<D3D9TextureRender>(factory->create_texture_render()));
+    EXPECT_TRUE(madeAs<D3D9Mesh>(factory->createMesh()));
+    EXPECT_TRUE(madeAs<D3D9MeshSkinned>(factory->createMeshSkinned()));
+    EXPECT_TRUE(madeAs<D3D9MeshDynamic>(factory->createMeshDynamic(1)));
+    EXPECT_TRUE(madeAs<D3D9Terrain>(factory->createTerrain()));
+    EXPECT_TRUE(madeAs<D3D9Grass>(factory->createGrass()));
+    EXPECT_TRUE(madeAs<D3D9Particles>(factory->createParticles()));
+    EXPECT_TRUE(madeAs<D3D9Billboards>(factory->createBillboards()));
     {
         std::unique_ptr<App> app(factory->createAppWindow());
         ASSERT_NE(dynamic_cast<D3D9AppWindow *>(app.get()), nullptr);
