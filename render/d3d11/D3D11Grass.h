@@ -11,7 +11,7 @@
 
 #pragma once
 
-#include "render/gl/GLPool.h"
+#include "render/resources/RecordPool.h"
 #include "render/resources/Grass.h"
 
 #include <cstddef>
@@ -40,5 +40,5 @@ private:
 
     void release_records();
 
-    GLPool<CellRecord> records;
+    RecordPool<CellRecord> records;
 };

@@ -15,7 +15,7 @@
 
 #pragma once
 
-#include "render/gl/GLPool.h"
+#include "render/resources/RecordPool.h"
 #include "render/resources/Terrain.h"
 
 #include <cstddef>
@@ -64,5 +64,5 @@ private:
     void count_draw(int num_indices);
 
     int topology;
-    GLPool<BufferRecord> records;
+    RecordPool<BufferRecord> records;
 };

@@ -12,7 +12,7 @@
 
 #pragma once
 
-#include "render/gl/GLPool.h"
+#include "render/resources/RecordPool.h"
 #include "render/resources/Grass.h"
 
 #include <cstddef>
@@ -41,5 +41,5 @@ private:
 
     void release_cells();
 
-    GLPool<CellRecord> records;
+    RecordPool<CellRecord> records;
 };

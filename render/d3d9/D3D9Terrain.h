@@ -18,7 +18,7 @@
 
 #pragma once
 
-#include "render/gl/GLPool.h"
+#include "render/resources/RecordPool.h"
 #include "render/resources/Terrain.h"
 
 #include <cstddef>
@@ -68,6 +68,6 @@ private:
     void release_pool();
     void count_draw(int num_indices);
 
-    GLPool<BufferRecord> records;
+    RecordPool<BufferRecord> records;
     int bound_vertices = 0;
 };

@@ -13,7 +13,7 @@
 
 #pragma once
 
-#include "render/gl/GLPool.h"
+#include "render/resources/RecordPool.h"
 #include "render/resources/Grass.h"
 
 #include <cstddef>
@@ -39,5 +39,5 @@ private:
         int occupied = 0;
     };
 
-    GLPool<CellRecord> records;
+    RecordPool<CellRecord> records;
 };

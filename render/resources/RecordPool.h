@@ -1,4 +1,4 @@
-/* GLPool: records of a back end's per-object buffers addressed by index, the ids the base
+/* RecordPool: records of a back end's per-object buffers addressed by index, the ids the base
  * classes hold. A freed slot is taken again before the pool grows, so ids stay small.
  *
  * Rules of use: Record has an `occupied` flag, set by take and cleared (with the record reset)
@@ -12,7 +12,7 @@
 #include <vector>
 
 template <class Record>
-class GLPool {
+class RecordPool {
 public:
     int take() {
         int id = int(records.size());
@@ -30,7 +30,7 @@ public:
             return nullptr;
         return &records[size_t(id)];
     }
-    const Record *find(int id) const { return const_cast<GLPool *>(this)->find(id); }
+    const Record *find(int id) const { return const_cast<RecordPool *>(this)->find(id); }
     void release(int id) {
         records[size_t(id)] = Record();
         free_ids.push_back(id);
