@@ -24,8 +24,12 @@ vec3 normalize_nonzero(const vec3 &v) {
     return len > 0.0f ? v * (1.0f / len) : v;
 }
 
+// -1 draws every surface; a surface the mesh does not have draws nothing, since the back ends
+// index their records by it.
 template <class Draw>
 int render_surfaces(Mesh &mesh, int surface, Draw draw) {
+    if (surface < -1 || surface >= mesh.getNumSurfaces())
+        return 0;
     mesh.bind();
     mesh.enable();
     int ret = 0;

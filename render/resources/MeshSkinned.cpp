@@ -554,7 +554,10 @@ void MeshSkinned::pack_float_vertices(const MeshSkinnedSurface &s, void *vertex_
         pack_indices(s, indices_out, base);
 }
 
+// A surface the mesh does not have draws nothing: the back ends index their records by it.
 int MeshSkinned::render(int surface, int instance) {
+    if (surface < 0 || surface >= getNumSurfaces())
+        return 0;
     bind();
     enable();
     int ret = renderSurface(surface, instance);
@@ -564,6 +567,8 @@ int MeshSkinned::render(int surface, int instance) {
 }
 
 int MeshSkinned::renderInstanced(int num, int surface, int instance) {
+    if (surface < 0 || surface >= getNumSurfaces())
+        return 0;
     bind();
     enable();
     int ret = renderInstancedSurface(num, surface, instance);

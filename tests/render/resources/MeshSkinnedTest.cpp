@@ -244,6 +244,12 @@ TEST(MeshSkinned, DrawsAndAddsThroughTheSlots) {
     EXPECT_EQ(mesh.render(1, 3), 2);
     EXPECT_EQ(mesh.renderInstanced(5, 0, 2), 10);
     EXPECT_EQ(mesh.calls, "bind enable draw1.3 disable unbind bind enable draw5x0.2 disable unbind ");
+    mesh.calls.clear();
+    for (int surface : {-1, 4, 1 << 30}) {
+        EXPECT_EQ(mesh.render(surface, 0), 0) << surface;
+        EXPECT_EQ(mesh.renderInstanced(2, surface, 0), 0) << surface;
+    }
+    EXPECT_EQ(mesh.calls, "") << "a surface the mesh does not have reaches no slot";
 }
 
 TEST(MeshSkinned, SurfaceBoneListsAndBoxesInBindSpace) {

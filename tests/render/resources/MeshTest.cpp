@@ -81,6 +81,12 @@ TEST(Mesh, RenderWrapsTheSurfaceDrawsInTheSlots) {
     EXPECT_EQ(mesh.renderInstanced(3, 1), 6);
     EXPECT_EQ(mesh.calls,
               (std::vector<std::string>{"bind", "enable", "instanced 1", "disable", "unbind"}));
+    mesh.calls.clear();
+    for (int surface : {-2, 2, 1 << 30}) {
+        EXPECT_EQ(mesh.render(surface), 0) << surface;
+        EXPECT_EQ(mesh.renderInstanced(3, surface), 0) << surface;
+    }
+    EXPECT_EQ(mesh.calls, std::vector<std::string>()) << "a surface the mesh does not have";
 }
 
 TEST(Mesh, AddSurfaceCallsTheSlotWithTheSurfaceCount) {
