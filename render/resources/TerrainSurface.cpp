@@ -60,7 +60,7 @@ void TerrainSurface::decode(const unsigned short *data) {
     unsigned char *flags = holes.get();
     unsigned char any = 0;
     for (int i = 0; i < NUM_SAMPLES; i++) {
-        h[i] = scale * float(data[i] & HEIGHT_MASK) * DECODE_SCALE;
+        h[i] = decode_height(data[i], scale);
         flags[i] = (unsigned char)(data[i] >> 15);
         any |= flags[i];
     }
@@ -71,11 +71,32 @@ void TerrainSurface::decode(const unsigned short *data) {
 void TerrainSurface::encode(unsigned short *data) const {
     float scale = terrain->getHeight();
     for (int i = 0; i < NUM_SAMPLES; i++) {
-        unsigned short value = (unsigned short)Terrain::quantize(heights[i], scale, HEIGHT_MASK);
+        unsigned short value = encode_height(heights[i], scale);
         if (holes != nullptr && holes[i])
             value |= HOLE_BIT;
         data[i] = value;
     }
+}
+
+float TerrainSurface::decode_height(unsigned short value, float scale) {
+    return scale * float(value & HEIGHT_MASK) * DECODE_SCALE;
+}
+
+/* The largest value whose decoded height does not exceed the height, so that a height read from
+ * a file is written back as the same value. Decoding multiplies by the float nearest to 1/32767
+ * while the first guess divides by the scale, so the guess can miss that value by one step
+ * either way (float rounding of either product is far below a step); a height between two steps
+ * still truncates to the lower one.
+ */
+unsigned short TerrainSurface::encode_height(float height, float scale) {
+    int value = Terrain::quantize(height, scale, HEIGHT_MASK);
+    if (!(scale > 0.0f))
+        return (unsigned short)value;
+    if (value < HEIGHT_MASK && decode_height((unsigned short)(value + 1), scale) <= height)
+        value++;
+    else if (value > 0 && decode_height((unsigned short)value, scale) > height)
+        value--;
+    return (unsigned short)value;
 }
 
 int TerrainSurface::has_holes() const {

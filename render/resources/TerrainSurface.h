@@ -67,6 +67,10 @@ public:
     // The 16-bit samples of the surface file record, and their reading back.
     void encode(unsigned short *data) const;
     void decode(const unsigned short *data);
+    // One sample's height in the low 15 bits and back; decoding an encoded height of a step
+    // gives that height exactly, so saving what was loaded loses nothing.
+    static unsigned short encode_height(float height, float scale);
+    static float decode_height(unsigned short value, float scale);
 
     Terrain *terrain;
     TerrainNode *node;

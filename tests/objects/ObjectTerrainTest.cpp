@@ -17,6 +17,7 @@
 #include "objects/RenderSurface.h"
 #include "platform/EngineGlobals.h"
 #include "render/resources/Terrain.h"
+#include "render/resources/TerrainSurface.h"
 #include "tests/render/core/NULLBackEnd.h"
 #include "tests/render/resources/MeshTestUtil.h"
 #include "tests/support/EmbreeTerrain.h"
@@ -387,6 +388,9 @@ TEST_F(ObjectTerrainTest, AMadeTerrainCarriesItsHeightFieldInTheState) {
     ObjectTerrain made;
     ASSERT_EQ(made.create(257, 257, 0.5f, 10.0f), 1);
     made.setHeight(7, 9, 4.0f);
+    // A step that a truncating re-encoding of its decoded height would lower.
+    const float step = TerrainSurface::decode_height(105, 10.0f);
+    made.setHeight(8, 9, step);
     made.setTerrainName(file->c_str());
     for (ObjectTerrain *object : {&from_file, &made})
         object->setFlatnessThreshold(3);
@@ -408,6 +412,7 @@ TEST_F(ObjectTerrainTest, AMadeTerrainCarriesItsHeightFieldInTheState) {
     EXPECT_EQ(made.getStep(), 0.5f);
     EXPECT_EQ(made.getFlatnessThreshold(), 3);
     EXPECT_NEAR(made.getHeight(7, 9), 4.0f, 10.0f / 32767.0f);
+    EXPECT_EQ(made.getHeight(8, 9), step);
     EXPECT_STREQ(made.getTerrainName(), file->c_str());
     EXPECT_EQ(terrainObjectState(made), state);
 }

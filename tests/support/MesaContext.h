@@ -6,20 +6,26 @@
  * - One context per thread at a time; create it in the test body and check error() first.
  * - Under AddressSanitizer, leak checking pauses for the context's lifetime: Mesa keeps some
  *   blocks of its own past eglTerminate, and they are not the engine's to report.
+ * - Mesa's driver stays loaded from the first context to the end of the process (see
+ *   pin_thread_local_modules).
  */
 
 #pragma once
 
 #include <EGL/egl.h>
 #include <EGL/eglext.h>
+#include <dlfcn.h>
+#include <link.h>
 
 #if defined(__SANITIZE_ADDRESS__)
 #include <sanitizer/lsan_interface.h>
 #endif
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 class MesaContext {
 public:
@@ -51,6 +57,7 @@ private:
             eglGetPlatformDisplay(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
         if (display == EGL_NO_DISPLAY || !eglInitialize(display, nullptr, nullptr))
             return failed("no surfaceless EGL display");
+        pin_thread_local_modules();
         bool es = api == OPENGL_ES;
         const EGLint config_attributes[] = {EGL_RENDERABLE_TYPE,
                                             es ? EGL_OPENGL_ES3_BIT : EGL_OPENGL_BIT,
@@ -77,6 +84,31 @@ private:
         if (!renderer || !strstr(renderer, "llvmpipe"))
             return std::string("the renderer is not llvmpipe: ") + (renderer ? renderer : "none");
         return "";
+    }
+
+    /* eglTerminate of the last display unloads Mesa's driver, which has thread-local storage,
+     * and the next context loads it again. The leak check at exit scans the thread-local blocks
+     * the sanitizer recorded for every thread, and a block of a module that has gone since
+     * makes its tracer fault after every test has passed, depending on which tests a run held.
+     * Every module with thread-local storage loaded by now is kept loaded for the process's
+     * life, so the blocks stay valid (and the driver is loaded once, not per context).
+     */
+    static void pin_thread_local_modules() {
+        std::vector<std::string> names;
+        dl_iterate_phdr(
+            [](dl_phdr_info *info, size_t, void *data) {
+                const ElfW(Phdr) *end = info->dlpi_phdr + info->dlpi_phnum;
+                bool tls = std::any_of(info->dlpi_phdr, end, [](const ElfW(Phdr) &header) {
+                    return header.p_type == PT_TLS;
+                });
+                if (tls && info->dlpi_name[0] != '\0')
+                    static_cast<std::vector<std::string> *>(data)->push_back(info->dlpi_name);
+                return 0;
+            },
+            &names);
+        // Outside the iteration, which holds the loader's lock; the handles are never closed.
+        for (const std::string &name : names)
+            dlopen(name.c_str(), RTLD_LAZY | RTLD_NOLOAD | RTLD_NODELETE);
     }
 
     static std::string failed(const char *what) {

@@ -510,4 +510,54 @@ TEST(TerrainFileTest, PlasmaImageAgainstPillowAndNumpy) {
         std::remove(path.c_str());
 }
 
+// At every height scale a save stores each height as the largest step that decodes to no more
+// than it (numpy searches the table of decoded steps), the load gives back exactly what numpy
+// decodes, and saving and loading that again changes neither a height nor a byte.
+TEST(TerrainFileTest, SavingWhatWasLoadedLosesNothing) {
+    const float scales[] = {1.0f, 7.0f, 100.0f, 255.0f, 1234.5f, 0.3f, 0.001f, 65535.0f, 1e6f};
+    const std::string prefix = tempPath("steps");
+    std::vector<std::string> arguments = {"/usr/bin/python3", scriptPath("terrain_oracle.py"),
+                                          "steps", prefix};
+    for (size_t k = 0; k < std::size(scales); k++) {
+        const std::string base = prefix + std::to_string(k);
+        std::vector<float> heights = stepHeights(scales[k]);
+        Terrain terrain(257, 257, 1.0f, scales[k]);
+        for (int i = 0; i < TerrainSurface::NUM_SAMPLES; i++)
+            terrain.setHeight(i % 257, i / 257, heights[i]);
+        ASSERT_EQ(terrain.save((base + ".terrain").c_str()), 1);
+        std::vector<unsigned char> bytes(reinterpret_cast<unsigned char *>(heights.data()),
+                                         reinterpret_cast<unsigned char *>(heights.data() +
+                                                                           heights.size()));
+        writeBytes(base + ".f32", bytes);
+        arguments.push_back(std::to_string(scales[k]));
+    }
+    ProcessResult checked = runProgram(arguments, {.errors_too = true});
+    std::string zeros;
+    for (size_t k = 0; k < std::size(scales); k++)
+        zeros += "0\n";
+    EXPECT_EQ(checked.output, zeros);
+
+    for (size_t k = 0; k < std::size(scales); k++) {
+        const std::string base = prefix + std::to_string(k);
+        const std::string first = base + ".terrain", second = base + ".again";
+        Terrain loaded(first.c_str());
+        ASSERT_TRUE(loaded.isLoaded());
+        const std::vector<float> decoded = readArray<float>(base + ".decoded");
+        const std::vector<float> heights = terrainHeights(loaded);
+        EXPECT_EQ(std::memcmp(heights.data(), decoded.data(), sizeof(float) * heights.size()), 0)
+            << scales[k];
+        for (int i = 0; i < 257 * 257; i++)
+            loaded.setHeight(i % 257, i / 257, heights[i]);
+        ASSERT_EQ(loaded.save(second.c_str()), 1);
+        Terrain reloaded(second.c_str());
+        EXPECT_TRUE(terrainHeights(reloaded) == heights) << scales[k];
+        EXPECT_TRUE(readBytes(surfaceFile(first, 0)) == readBytes(surfaceFile(second, 0)))
+            << scales[k];
+        removeTerrain(first, 1);
+        removeTerrain(second, 1);
+        std::remove((base + ".f32").c_str());
+        std::remove((base + ".decoded").c_str());
+    }
+}
+
 }  // namespace

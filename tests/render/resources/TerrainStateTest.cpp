@@ -6,13 +6,16 @@
 #include "render/resources/Terrain.h"
 
 #include "corelib/Buffer.h"
+#include "tests/render/resources/TerrainTestUtil.h"
 #include "tests/support/LogRecorder.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -71,8 +74,33 @@ TEST(TerrainStateTest, TheHeightFieldComesBackWhole) {
     EXPECT_EQ(restored.getSurfaceFlatnessThreshold(0, 0), 7);
     for (int col = 0; col <= 2; col++)
         EXPECT_EQ(restored.getCoarseVertex(col, 1).height, terrain.getCoarseVertex(col, 1).height);
-    // Saved again, it is as long (the samples may move by a step: encoding truncates).
-    EXPECT_EQ(terrainState(restored).size(), state.size());
+    // Saved again, it is the same state.
+    EXPECT_TRUE(terrainState(restored) == state);
+}
+
+// At every height scale the stored steps come back exactly, and saving and restoring what was
+// restored changes neither a height nor a byte.
+TEST(TerrainStateTest, SavingWhatWasRestoredLosesNothing) {
+    for (float scale : {1.0f, 7.0f, 255.0f, 1234.5f, 0.3f, 0.001f, 65535.0f, 1e6f}) {
+        const std::vector<float> given = stepHeights(scale);
+        Terrain terrain(257, 257, 1.0f, scale);
+        for (int i = 0; i < TerrainSurface::NUM_SAMPLES; i++)
+            terrain.setHeight(i % 257, i / 257, given[i]);
+        const std::string state = terrainState(terrain);
+        Terrain restored;
+        ASSERT_EQ(restoreTerrainState(restored, state), 1);
+        const std::vector<float> heights = terrainHeights(restored);
+        EXPECT_TRUE(std::equal(given.begin(), given.begin() + 32768, heights.begin())) << scale;
+        // The scale and twice the scale are the top step; not a number is 0.
+        const float top = TerrainSurface::decode_height(32767, scale);
+        EXPECT_EQ(heights[66040], top) << scale;
+        EXPECT_EQ(heights[66044], top) << scale;
+        EXPECT_EQ(heights.back(), 0.0f) << scale;
+        const std::string again = terrainState(restored);
+        EXPECT_TRUE(again == state) << scale;
+        ASSERT_EQ(restoreTerrainState(restored, again), 1);
+        EXPECT_TRUE(terrainHeights(restored) == heights) << scale;
+    }
 }
 
 TEST(TerrainStateTest, DamagedStatesLeaveTheTerrainAsItWas) {

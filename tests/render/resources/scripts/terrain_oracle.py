@@ -9,6 +9,12 @@ the engine's formulas say.
       decodes every surface file NAME%04x and prints the number of stored samples (both
       parts of each record) that differ from OUT.u16 in the low 15 bits, and the number of
       hole bits set.
+  terrain_oracle.py steps PREFIX SCALE...
+      for the k-th SCALE, reads the heights PREFIXk.f32 given to a 257 x 257 terrain and its
+      surface file PREFIXk.terrain0000; prints the number of stored samples (both parts) that
+      are not the largest step whose float32 decoding (SCALE * value * 3.0518509e-05) is at
+      most the height clipped to 0..SCALE (not a number as 0), and writes the decoded heights
+      of the file to PREFIXk.decoded.
 """
 import sys
 
@@ -46,7 +52,28 @@ def check(name, out, size_x, size_y):
     print(wrong, holes)
 
 
-if sys.argv[1] == 'expect':
+def decode(values, scale):
+    return np.float32(scale) * (values & 0x7FFF).astype(np.float32) * np.float32(3.0518509e-05)
+
+
+def steps(prefix, scales):
+    for k, text in enumerate(scales):
+        scale = np.float32(float(text))
+        table = decode(np.arange(32768, dtype=np.uint16), scale)
+        h = np.fromfile('%s%d.f32' % (prefix, k), dtype='<f4')
+        h = np.clip(np.nan_to_num(h, nan=0.0, posinf=scale, neginf=0.0), 0, scale)
+        want = (np.searchsorted(table, h, side='right') - 1).reshape(257, 257)
+        record = np.fromfile('%s%d.terrain0000' % (prefix, k), dtype='<u2')
+        samples = record[:66049].reshape(257, 257)
+        wrong = np.count_nonzero(samples != want)
+        wrong += np.count_nonzero(record[66049:].reshape(17, 17) != want[::16, ::16])
+        print(wrong)
+        decode(samples, scale).astype('<f4').tofile('%s%d.decoded' % (prefix, k))
+
+
+if sys.argv[1] == 'steps':
+    steps(sys.argv[2], sys.argv[3:])
+elif sys.argv[1] == 'expect':
     expect(sys.argv[2], float(sys.argv[3]), sys.argv[4])
 else:
     check(sys.argv[2], sys.argv[3], int(sys.argv[4]), int(sys.argv[5]))
