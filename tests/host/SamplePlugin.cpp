@@ -1,5 +1,7 @@
 // A plugin for the host test of the sample world: it fixes the game's frame time at 1/30 s so
-// that every run simulates the same seconds per frame, and reports what the test compares
+// that every run simulates the same seconds per frame, and the physics step at the same 1/30 s,
+// one step a frame, so that the physics' time budget (which drops the steps a slow frame leaves
+// over) never changes the simulation on a loaded machine; and it reports what the test compares
 // ("sample: WHAT ID x y z", the world positions of the bodies' nodes named in
 // VELORIN_SAMPLE_NODES, ids apart by spaces).
 // - Frame 89 has frame 90 grabbed as "before.png"; frame 90 reports the route that the path
@@ -17,6 +19,7 @@
 #include "math/Transform.h"
 #include "pathfind/PathRoute.h"
 #include "physics/Body.h"
+#include "physics/Physics.h"
 #include "platform/App.h"
 #include "platform/EngineGlobals.h"
 #include "world/Node.h"
@@ -51,6 +54,7 @@ public:
     void update() override {
         frame++;
         engine_globals.game->setIFps(1.0f / 30.0f);
+        engine_globals.physics->setIFps(1.0f / 30.0f);
         switch (frame) {
         case 89:
             Velorin::Engine::get()->runConsole("video_grab before.png");
