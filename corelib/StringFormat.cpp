@@ -2,6 +2,7 @@
 
 #include "corelib/String.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -77,12 +78,47 @@ struct Conversion {
                 valid = false;
             }
         }
+        size = capNumbers(size);
         if (isLong && lengthModifier[0] == 'l') {
             spec[size++] = 'l';
             spec[size++] = 'l';
         }
         spec[size++] = conversion;
         spec[size] = '\0';
+    }
+
+    // The C library pads to any width and precision it is given, though only 1023 bytes are
+    // kept: a width above WIDTH_CAP and a precision above PRECISION_CAP are cut to them. A
+    // rendering without its width holds at most 2048 digits after the point and 309 before it,
+    // and a double's exact digits end before 1100, so the first 1023 bytes stay the same.
+    static constexpr int WIDTH_CAP = 4096;
+    static constexpr int PRECISION_CAP = 2048;
+
+    int capNumbers(int size) {
+        char capped[sizeof(spec)];
+        int out = 0;
+        for (int i = 0; i < size;) {
+            bool precision = i > 0 && spec[i - 1] == '.';
+            // Zeros in front of a width are flags.
+            if (spec[i] < '0' || spec[i] > '9' || (!precision && spec[i] == '0')) {
+                capped[out++] = spec[i++];
+                continue;
+            }
+            int begin = i;
+            long long number = 0;
+            for (; i < size && spec[i] >= '0' && spec[i] <= '9'; i++) {
+                number = std::min(number * 10 + (spec[i] - '0'), 1LL << 40);
+            }
+            int cap = precision ? PRECISION_CAP : WIDTH_CAP;
+            if (number > cap) {
+                out += snprintf(capped + out, sizeof(capped) - out, "%d", cap);
+            } else {
+                memcpy(capped + out, spec + begin, static_cast<size_t>(i - begin));
+                out += i - begin;
+            }
+        }
+        memcpy(spec, capped, static_cast<size_t>(out));
+        return out;
     }
 };
 

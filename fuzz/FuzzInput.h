@@ -13,6 +13,7 @@
 
 #pragma once
 
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -31,6 +32,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size);
             abort();                                                                           \
         }                                                                                      \
     } while (0)
+
+// Whether each of the values is finite; their sum is no test, as finite values may add up to
+// more than the float range.
+inline bool fuzzFinite(const float *values, int count) {
+    for (int i = 0; i < count; i++) {
+        if (!std::isfinite(values[i]))
+            return false;
+    }
+    return true;
+}
 
 class FuzzInput {
 public:

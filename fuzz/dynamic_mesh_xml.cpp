@@ -8,7 +8,6 @@
 #include "fuzz/FuzzWorld.h"
 #include "objects/ObjectMeshDynamic.h"
 
-#include <cmath>
 #include <string>
 
 namespace {
@@ -30,7 +29,7 @@ void fuzzDynamicCheck(ObjectMeshDynamic &object) {
     }
     for (int i = 0; i < vertices; i++) {
         const ObjectMeshDynamic::Vertex &v = object.getVertexData(i);
-        FUZZ_CHECK(std::isfinite(v.xyz.x + v.xyz.y + v.xyz.z));
+        FUZZ_CHECK(fuzzFinite(&v.xyz.x, 3));
         FUZZ_CHECK(v.normal.w == v.xyz.z);
     }
 }

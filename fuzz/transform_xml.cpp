@@ -93,9 +93,16 @@ void transform_xml_element(int type, const std::string &text) {
     node.reset();
     Xml saved;
     FUZZ_CHECK(saved.parse(first.c_str()));
+    // The reader trims a text's blanks, so an expression of blanks alone (a bare '&' before a
+    // blank reads as the blank) reads back as none, and the next element writes no expression.
+    std::string expected = first;
+    if (saved.isChild("expression") && saved.getChild("expression")->getData().empty()) {
+        delete saved.removeChild(saved.getChild("expression"));
+        expected = saved.getSubTree().get();
+    }
     std::unique_ptr<Node> again(Node::createNode(type));
     FUZZ_CHECK(again->loadWorld(&saved));
-    FUZZ_CHECK(transform_xml_save(*again) == first);
+    FUZZ_CHECK(transform_xml_save(*again) == expected);
 }
 
 } // namespace

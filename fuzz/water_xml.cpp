@@ -22,7 +22,7 @@ float fuzzWaterWaves(const Object &object, const BoundBox &box, vec4 (*wave)(con
     float sum = 0.0f;
     for (int i = 0; i < 4; i++) {
         vec4 w = wave(object, i);
-        FUZZ_CHECK(std::isfinite(w.x + w.y + w.z + w.w));
+        FUZZ_CHECK(fuzzFinite(&w.x, 4));
         sum += w.w;
     }
     if (box.isValid())
@@ -37,7 +37,7 @@ float fuzzWaterMesh(ObjectWaterMesh &water) {
         FUZZ_CHECK(indices[i] < vertices);
     for (int i = 0; i < vertices; i++) {
         const ObjectWaterMesh::Vertex &v = water.getVertex(i);
-        FUZZ_CHECK(std::isfinite(v.xyz.x + v.xyz.y + v.xyz.z));
+        FUZZ_CHECK(fuzzFinite(&v.xyz.x, 3));
         FUZZ_CHECK(v.normal.w == v.xyz.z);
     }
     water.getHeight(vec3(1.0f, 2.0f, 3.0f));

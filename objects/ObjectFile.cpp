@@ -65,13 +65,14 @@ int objectIntArg(const Xml *xml, const char *name, int default_value) {
     return xml->isArg(name) ? xml->getIntArg(name) : default_value;
 }
 
-// A distance that is not a number would break every comparison made with it: it keeps the
-// default, logged.
+// A distance that is not a number would break every comparison made with it, and one beyond
+// the float range would be written as a text that reads back as 0: either keeps the default,
+// logged.
 float objectFloatArg(const Xml *xml, const char *name, float default_value) {
     if (!xml->isArg(name))
         return default_value;
     float value = xml->getFloatArg(name);
-    if (std::isnan(value)) {
+    if (!std::isfinite(value)) {
         Log::error("Object::loadWorld(): bad \"%s\" value\n", name);
         return default_value;
     }

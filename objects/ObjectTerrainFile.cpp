@@ -18,13 +18,21 @@
 #include "render/resources/StateStream.h"
 #include "render/resources/Terrain.h"
 
+#include <cmath>
+
 namespace {
 
-// A float child through its clamping setter.
+// A float child through its clamping setter. One beyond the float range would be written as a
+// text that reads back as 0: it keeps the current value, logged.
 void terrain_object_load_float(ObjectTerrain &object, const Xml *xml, const char *name,
                                void (ObjectTerrain::*set)(float)) {
-    if (xml->isChild(name))
-        (object.*set)(xml->getChild(name)->getFloatData());
+    if (!xml->isChild(name))
+        return;
+    float value = xml->getChild(name)->getFloatData();
+    if (std::isfinite(value))
+        (object.*set)(value);
+    else
+        Log::error("ObjectTerrain::loadWorld(): bad \"%s\" value\n", name);
 }
 
 } // namespace

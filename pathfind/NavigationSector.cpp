@@ -9,6 +9,7 @@
 #include "render/resources/StateStream.h"
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 
 namespace {
@@ -186,8 +187,11 @@ void NavigationSector::setSize(const vec3 &size) {
 *
 \******************************************************************************/
 
+// Edges up to NODE_BOX_SIZE_MAX keep their squares within the float range but not their
+// product of three: a box beyond it measures the largest float, so the measure stays a number
+// that orders it after every box within the range.
 float NavigationSector::getMeasure() const {
-    return box.size.x * box.size.y * box.size.z;
+    return std::min(box.size.x * box.size.y * box.size.z, FLT_MAX);
 }
 
 int NavigationSector::inside2D(const vec3 &point, float) const {

@@ -15,6 +15,8 @@
  * Rules of use:
  * - Sizes lie in [0, NODE_BOX_SIZE_MAX] (a negative component or a NaN gives 0); a file or a
  *   state with a size that is not finite fails to load.
+ * - The measure is the product of the sizes, at most FLT_MAX (a product beyond the float range
+ *   gives FLT_MAX).
  * - Changing the size alone relinks nothing until the node's transform is updated.
  */
 

@@ -282,14 +282,19 @@ void Interpreter::read_scopes(Stream *s) {
         check_scope_tree();
     } catch (...) {
         // Scopes own their children by the restored links, which may be incomplete: free each
-        // scope alone.
+        // scope alone. The table lets them go first: the objects their values release look
+        // their classes up through it, and would meet scopes already freed.
+        Vector<NameSpace *> restored;
         for (NameSpace *scope : scopes) {
-            scope->childs.clear();
-            delete scope;
+            restored.append(scope);
         }
         scopes.clear();
         scope_values.clear();
         scope_array_ids.clear();
+        for (NameSpace *scope : restored) {
+            scope->childs.clear();
+            delete scope;
+        }
         throw;
     }
     if (count > 0) {

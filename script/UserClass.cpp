@@ -82,18 +82,21 @@ void UserClass::setBase(int base_class_id) {
     }
     is_virtual = 1;
     base->is_virtual = 1;
+    // The ancestors as found: the id a restored class carries need not name it again.
+    Vector<UserClass *> ancestors;
     for (UserClass *ancestor = base; ancestor != nullptr; ancestor = ancestor->base) {
         if (bases.size() > interpreter->getNumScopes()) {
             script_error("UserClass::setBase(): base classes form a cycle\n");
         }
         bases.append(ancestor->id);
+        ancestors.append(ancestor);
         if (ancestor->base == nullptr && ancestor->base_id != -1) {
             ancestor->base = interpreter->getUserClass(ancestor->base_id);
         }
     }
     NameSpace *scope = getScope();
-    for (int ancestor_id : bases) {
-        NameSpace *ancestor = interpreter->getUserClass(ancestor_id)->getScope();
+    for (UserClass *found : ancestors) {
+        NameSpace *ancestor = found->getScope();
         for (int i = 0; scope != nullptr && ancestor != nullptr && i < ancestor->getNumFunctions();
              i++) {
             NameSpace::FunctionDecl &f = ancestor->getFunction(i);

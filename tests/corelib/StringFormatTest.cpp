@@ -53,6 +53,27 @@ TEST(StringFormat, RenderingIsCutAt1023Bytes) {
     EXPECT_EQ(String::format("%s", longText.c_str()).size(), 5000);
 }
 
+// Widths and precisions far past the cut render the same first 1023 bytes without the C
+// library padding gigabytes for them.
+TEST(StringFormat, HugeWidthsAndPrecisionsAreCutLikeTheirRendering) {
+    struct Case {
+        const char *format;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"%2000000000d|", std::string(1023, ' ') + "|"},
+        {"%-2000000000d|", "7" + std::string(1022, ' ') + "|"},
+        {"%02000000000d|", std::string(1023, '0') + "|"},
+        {"%.2000000000d|", std::string(1023, '0') + "|"},
+        {"%5000.3d|", std::string(1023, ' ') + "|"},
+        {"%2000.1d|", std::string(1023, ' ') + "|"},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(std::string(String::format(c.format, 7).get()), c.expected) << c.format;
+    EXPECT_EQ(std::string(String::format("%.2000000000f|", 1.5).get()),
+              "1." + std::string("5") + std::string(1020, '0') + "|");
+}
+
 TEST(StringFormat, PrintfClearsFirstAndMayReadItsOwnText) {
     String s("old");
     s.printf("%d-%s", 42, "x");

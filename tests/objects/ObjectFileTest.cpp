@@ -195,6 +195,38 @@ TEST_F(ObjectFileTest, MismatchedSurfaceListsFallBackToPatterns) {
     }
 }
 
+// A distance beyond the float range would save as a text that reads back as 0: like one
+// that is not a number, it keeps the default and is reported.
+TEST_F(ObjectFileTest, DistancesBeyondTheFloatRangeKeepTheirDefaults) {
+    struct Case {
+        const char *attribute;
+        float (Object::*get)(int) const;
+        float default_value;
+    };
+    const Case cases[] = {
+        {"min_visible_distance", &Object::getMinVisibleDistance, -1e9f},
+        {"max_visible_distance", &Object::getMaxVisibleDistance, 1e9f},
+        {"min_fade_distance", &Object::getMinFadeDistance, 0.0f},
+        {"max_fade_distance", &Object::getMaxFadeDistance, 0.0f},
+    };
+    for (const Case &c : cases) {
+        for (const char *text : {"1e50", "-1e39"}) {
+            log.clear();
+            SurfaceObject object({"a"});
+            std::string attribute = std::string(c.attribute) + "=\"" + text + "\"";
+            ASSERT_EQ(objectLoad(object, "<surface name=\"a\" " + attribute + "/>"), 1);
+            EXPECT_EQ((object.*c.get)(0), c.default_value) << attribute;
+            EXPECT_EQ(log.errors,
+                      "Object::loadWorld(): bad \"" + std::string(c.attribute) + "\" value\n");
+            EXPECT_EQ(objectElement(object), "<node type=\"ObjectMesh\" id=\"0\">"
+                                             "<surface name=\"a\"/></node>");
+        }
+    }
+    SurfaceObject object({"a"});
+    ASSERT_EQ(objectLoad(object, "<surface name=\"a\" max_visible_distance=\"3e38\"/>"), 1);
+    EXPECT_EQ(object.getMaxVisibleDistance(0), 3e38f);
+}
+
 // A parent read by position must still name a surface of the object.
 TEST_F(ObjectFileTest, AParentOutsideTheSurfacesIsDropped) {
     SurfaceObject object({"a", "b"});

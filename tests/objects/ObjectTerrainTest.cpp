@@ -334,6 +334,41 @@ TEST_F(ObjectTerrainTest, WorldElementRoundTrip) {
     EXPECT_EQ(log.errors, "");
 }
 
+// A distance beyond the float range would save as a text that reads back as 0: it keeps the
+// value the object had, reported, and the element writes the same text again.
+TEST_F(ObjectTerrainTest, DistancesBeyondTheFloatRangeKeepTheirValues) {
+    struct Case {
+        const char *key;
+        float (ObjectTerrain::*get)() const;
+        float kept;
+    };
+    const Case cases[] = {
+        {"lod_distance", &ObjectTerrain::getLodDistance, 1e9f},
+        {"visible_distance", &ObjectTerrain::getVisibleDistance, 1e9f},
+        {"shadow_distance", &ObjectTerrain::getShadowDistance, 1e9f},
+        {"shadow_radius", &ObjectTerrain::getShadowRadius, 0.0f},
+    };
+    for (const Case &c : cases) {
+        log.clear();
+        std::string key = c.key;
+        Xml xml;
+        ASSERT_EQ(xml.parse(("<node><terrain>" + *file + "</terrain><" + key + ">1e50</" + key +
+                             "></node>")
+                                .c_str()),
+                  1);
+        ObjectTerrain loaded;
+        ASSERT_EQ(loaded.loadWorld(&xml), 1);
+        EXPECT_EQ((loaded.*c.get)(), c.kept) << key;
+        EXPECT_EQ(log.errors, "ObjectTerrain::loadWorld(): bad \"" + key + "\" value\n");
+        std::string element = terrainObjectElement(loaded);
+        Xml saved;
+        ASSERT_EQ(saved.parse(element.c_str()), 1);
+        ObjectTerrain again;
+        ASSERT_EQ(again.loadWorld(&saved), 1);
+        EXPECT_EQ(terrainObjectElement(again), element);
+    }
+}
+
 TEST_F(ObjectTerrainTest, StateRoundTripReloadsTheTerrainByName) {
     auto object = std::make_unique<ObjectTerrain>(file->c_str());
     addMaterials(*object);

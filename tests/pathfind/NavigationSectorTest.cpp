@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cfloat>
 #include <cmath>
 
 namespace {
@@ -31,6 +32,26 @@ TEST(NavigationSector, SizesClampAndGiveMeasureAndInsideTests) {
         EXPECT_EQ(sector.inside2D(c.point, 0.5f), c.inside2d) << c.point.y;
         EXPECT_EQ(sector.inside3D(c.point, 0.5f), c.inside3d) << c.point.y;
         EXPECT_EQ(sector.checkInside3D(c.point, 0.0f, 7), c.inside3d);
+    }
+}
+
+// Sizes up to the setter's limit have a product beyond the float range; such a sector measures
+// the largest float, and the product of sizes within the range is kept as it is.
+TEST(NavigationSector, MeasuresStayFiniteUpToTheSizeLimit) {
+    struct Case {
+        vec3 size;
+        float measure;
+    };
+    const Case cases[] = {
+        {vec3(NODE_BOX_SIZE_MAX), FLT_MAX},
+        {vec3(NODE_BOX_SIZE_MAX, NODE_BOX_SIZE_MAX, 1.0f), NODE_BOX_SIZE_MAX * NODE_BOX_SIZE_MAX},
+        {vec3(1e13f, 1e13f, 1e13f), FLT_MAX},
+        {vec3(1e12f, 1e12f, 3e12f), 1e12f * 1e12f * 3e12f},
+        {vec3(NODE_BOX_SIZE_MAX, NODE_BOX_SIZE_MAX, 0.0f), 0.0f},
+    };
+    for (const Case &c : cases) {
+        NavigationSector sector(c.size);
+        EXPECT_EQ(sector.getMeasure(), c.measure) << c.size.x << " " << c.size.z;
     }
 }
 

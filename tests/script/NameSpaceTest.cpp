@@ -313,6 +313,34 @@ TEST_F(NameSpaceTest, DamagedSavedFormsNeverCrash) {
     }
 }
 
+// A refused restore frees the scopes it made one by one; a value of a later scope that holds an
+// object of a class of an earlier one finds no class then, instead of reading a scope already
+// freed (which only the fuzz build's allocator reports; the kept cache input replays it there).
+TEST_F(NameSpaceTest, RefusedSavedFormsFreeScopesWhoseValuesHoldObjects) {
+    int c = global->addClass("C");
+    NameSpace *a = new NameSpace(global, "a");
+    int v = a->addVariable(Variable::USER_CLASS, c, "v");
+    a->getValue(v >> 16).setUserClass(c, 0, 0);
+    NameSpace *b = new NameSpace(global, "b");
+    b->addVariable(Variable::STRING, -1, "w");
+    Buffer saved;
+    as.interpreter.save_scopes(&saved);
+    Interpreter other;
+    int refused = 0;
+    for (int position = 0; position < saved.getSize(); position++) {
+        Buffer damaged;
+        damaged.write(saved.getData(), 1, saved.getSize());
+        damaged.getData()[position] = 0xff;
+        damaged.seekSet(0);
+        if (!errorOf([&] { other.restore_scopes(&damaged); }).empty()) {
+            refused++;
+            EXPECT_EQ(other.getGlobal(), nullptr) << position;
+        }
+        other.clear();
+    }
+    EXPECT_GT(refused, 0);
+}
+
 TEST_F(NameSpaceTest, DamagedTreesAreRefused) {
     new NameSpace(global, "a");
     Buffer saved;

@@ -313,6 +313,36 @@ int saves() { return a.saves * 100 + b.saves; }
     EXPECT_EQ(ret.getInt(), 1111) << log.errors;
 }
 
+// A class restored from a cache may carry an id that names no class any more: linking a class
+// derived from it walks the ancestors it found, not their ids.
+TEST(UserClassLinks, ABaseWhoseIdNamesNoClassStillLinks) {
+    LogRecorder log;
+    Interpreter interpreter;
+    const char *source = R"(
+class Base { int f() { return 1; } };
+class Ship : Base { int f() { return 2; } };
+Ship a;
+Base b;
+int main() { a = new Ship(); b = new Base(); return 0; }
+)";
+    runMain(interpreter, source, "links.cpp");
+    ASSERT_EQ(log.errors, "");
+    {
+        Interpreter::Entry entry(&interpreter);
+        UserClass *ship = interpreter.getUserClass(interpreter.getVariable("a").getClassId());
+        UserClass *base = interpreter.getUserClass(interpreter.getVariable("b").getClassId());
+        ASSERT_NE(ship, nullptr);
+        ASSERT_NE(base, nullptr);
+        const int base_id = base->getID();
+        base->setID(0x7fff0000);
+        ship->setBase(base_id);
+        base->setID(base_id);
+        EXPECT_EQ(ship->getBase(), base);
+        EXPECT_EQ(ship->isVirtual(), 1);
+    }
+    EXPECT_EQ(log.errors, "");
+}
+
 // A recompiled program and a restored state bring their own classes under the same class ids
 // (the first class of the global scope): each method call reaches the class, the members and
 // the class scope of the program loaded now, never those of the program before.
