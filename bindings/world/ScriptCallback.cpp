@@ -66,7 +66,8 @@ ScriptCallback::Function ScriptCallback::probe(Interpreter *interpreter, int max
                                                const char *type, const char *owner) const {
     for (int num_args = 0; num_args <= max; num_args++) {
         if (interpreter->isFunction(name.get(), num_args))
-            return {interpreter->getFunction(name.get(), num_args), num_args, type};
+            return {interpreter->getFunction(name.get(), num_args), num_args, type,
+                    type != nullptr ? interpreter->getExternClassID(type) : -1};
     }
     Log::error("%s::run(): can't find \"%s\" callback function\n", owner, name.get());
     return {};
@@ -87,7 +88,9 @@ void ScriptCallback::call_with(Interpreter *interpreter, const Function &functio
                                const int *index) {
     VectorStack<Variable, 4> args(function.num_args);
     try {
-        if (function.num_args > 0)
+        if (function.num_args > 0 && function.type_id != -1)
+            args[0].setExternClassObject(function.type_id, object);
+        else if (function.num_args > 0)
             args[0].setExternClassObject(function.type, object);
     } catch (const char *text) {
         Log::error("%s", text);
