@@ -191,9 +191,6 @@ public:
     void setExternClassObject(const char *class_name, void *object, int append = 0,
                               int manage = 0);
     void setExternClassObject(const TypeInfo &type, void *object, int append = 0, int manage = 0);
-    // By the class's id in the current interpreter, for callers that call with the same class
-    // over and over and look its id up once.
-    void setExternClassObject(int class_id, void *object, int append = 0, int manage = 0);
     // The same object seen as another bound class (a base or a derived one).
     void setExternClassType(const char *class_name);
     // Int 0 and vanished objects give null; a value of another class is a script error.

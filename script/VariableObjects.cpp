@@ -108,14 +108,6 @@ void Variable::setExternClassObject(const TypeInfo &type, void *object, int appe
     storeExternObject(type_id, object, append, manage);
 }
 
-void Variable::setExternClassObject(int class_id, void *object, int append, int manage) {
-    if (VariableHooks::current() == nullptr) {
-        script_error("Variable::setExternClassObject(): can't find extern class %d\n", class_id);
-    }
-    // A bad id is the interpreter's script error.
-    storeExternObject(class_id, object, append, manage);
-}
-
 // The object keeps the id its class gave it before; a null pointer gets an id like any other.
 void Variable::storeExternObject(int type_id, void *object, int append, int manage) {
     ExternClassBase *registry = VariableHooks::current()->extern_class(type_id);
