@@ -18,6 +18,16 @@ int forget(Vector<ScriptCallback *> &list, const ScriptCallback *callback) {
     return 1;
 }
 
+// The object as a value of the class a run looked up once, as setExternClassObject stores it
+// by the class's name: the id the class gave it before, or a new one.
+void store_object(Variable &value, Interpreter *interpreter, int type_id, void *object) {
+    ExternClassBase *registry = interpreter->getExternClass(type_id);
+    int id = registry->find_object(object);
+    if (id == -1)
+        id = registry->add_object(object);
+    value.setExternClass(type_id, id, registry->get_instance(id));
+}
+
 } // namespace
 
 /******************************************************************************\
@@ -66,7 +76,8 @@ ScriptCallback::Function ScriptCallback::probe(Interpreter *interpreter, int max
                                                const char *type, const char *owner) const {
     for (int num_args = 0; num_args <= max; num_args++) {
         if (interpreter->isFunction(name.get(), num_args))
-            return {interpreter->getFunction(name.get(), num_args), num_args, type};
+            return {interpreter->getFunction(name.get(), num_args), num_args, type,
+                    type != nullptr ? interpreter->getExternClassID(type) : -1};
     }
     Log::error("%s::run(): can't find \"%s\" callback function\n", owner, name.get());
     return {};
@@ -87,7 +98,9 @@ void ScriptCallback::call_with(Interpreter *interpreter, const Function &functio
                                const int *index) {
     VectorStack<Variable, 4> args(function.num_args);
     try {
-        if (function.num_args > 0)
+        if (function.num_args > 0 && function.type_id != -1)
+            store_object(args[0], interpreter, function.type_id, object);
+        else if (function.num_args > 0)
             args[0].setExternClassObject(function.type, object);
     } catch (const char *text) {
         Log::error("%s", text);

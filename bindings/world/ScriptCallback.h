@@ -62,6 +62,9 @@ protected:
         int id = 0;
         int num_args = -1;
         const char *type = nullptr;
+        // The class's id, looked up once for the run's calls; -1 when the interpreter has no
+        // such class (each call then fails as the name's lookup does).
+        int type_id = -1;
     };
     Function probe(Interpreter *interpreter, int max, const char *type, const char *owner) const;
     // The function with as many of (object, first value, second value) as it takes, the object
