@@ -13,6 +13,7 @@ twins=core/shaders/hlsl
 fits=(
   mesh/auxiliary.frag mesh/refraction.frag mesh/shadow.frag mesh/wireframe.frag
   particles/particles.vert sky/sky.frag sky/sky.vert terrain/terrain.vert
+  screen.vert post/bloom.frag post/copy.frag post/fade.frag
 )
 
 failed=0
