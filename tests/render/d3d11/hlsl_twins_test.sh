@@ -14,6 +14,7 @@ fits=(
   mesh/auxiliary.frag mesh/refraction.frag mesh/shadow.frag mesh/wireframe.frag
   particles/particles.vert sky/sky.frag sky/sky.vert terrain/terrain.vert
   screen.vert post/bloom.frag post/copy.frag post/fade.frag
+  lights/prob.vert query/query.vert query/ambient.frag query/deferred.frag
 )
 
 failed=0

@@ -319,7 +319,8 @@ const std::vector<SceneParameter> SCENE_PARAMETERS = {
     {"s_sky_binormal", 3, {0, 0.2f, -0.98f}},
     {"sky_horizon_color", 4, {0.8f, 0.7f, 0.5f, 1}},
     {"sky_zenith_color", 4, {0.1f, 0.3f, 0.9f, 1}},
-    {"s_light_direction", 3, {0.3f, 0.5f, 0.8f}},
+    // Towards the deferred normals of the pattern (all near -y) as well as the patch's.
+    {"s_light_direction", 3, {0.3f, -0.5f, 0.8f}},
     {"s_light_color", 4, {1.0f, 0.9f, 0.8f, 1.0f}},
     {"s_material_shading", 3, {1.0f, 0.6f, 12.0f}},
     {"s_light_position", 3, {0.3f, 0.4f, -1.8f}},
@@ -387,6 +388,22 @@ const std::vector<SceneParameter> SCENE_PARAMETERS = {
     {"mie_beta", 4, {0.4f, 0.4f, 0.4f, 0}},
     {"ray_dash", 4, {0.3f, 0.6f, 1.2f, 0}},
     {"mie_dash", 4, {0.2f, 0.2f, 0.2f, 0}},
+    // Two light probes of radius 3 and 2 (their axes over the square roots of the radii in the
+    // coefficients' fourth components) among the deferred points.
+    {"s_light_prob_parameters", 4,
+     {0, 0, -2.5f, 9, 1, 1, 1, 0,
+      0.6f, 0.5f, 0.4f, 0.577f, 0.1f, 0.2f, 0, 0, 0, 0.1f, 0.2f, 0, 0.2f, 0, 0.1f, 0,
+      0.05f, 0.1f, 0, 0.577f, 0, 0.05f, 0.1f, 0, 0.1f, 0, 0.05f, 0,
+      0.02f, 0.03f, 0.01f, 0, 0.01f, 0.02f, 0.03f, 0.577f,
+      1.0f, 0.5f, -1.5f, 4, 1, 1, 1, 0,
+      0.3f, 0.6f, 0.2f, 0.707f, 0.1f, 0, 0.2f, 0, 0.2f, 0.1f, 0, 0, 0, 0.2f, 0.1f, 0,
+      0.1f, 0.05f, 0, 0.707f, 0.05f, 0, 0.1f, 0, 0, 0.1f, 0.05f, 0,
+      0.03f, 0.01f, 0.02f, 0, 0.02f, 0.01f, 0, 0.707f}},
+    {"s_light_prob_bounds", 2, {-6.0f, 0}},
+    {"fresnel", 4, {0.2f, 0.8f, 3.0f, 0}},
+    {"distance", 4, {4.0f, 0, 0, 0}},
+    {"diffuse_scale", 4, {1.2f, 0, 0, 0}},
+    {"specular_scale", 4, {0.8f, 0, 0, 0}},
 };
 
 // The post passes' projection: the identity, which the screen triangle's original does not
@@ -397,6 +414,7 @@ const std::vector<float> MIRRORED_PROJECTION = {1, 0, 0, 0, 0, -1, 0, 0, 0, 0, 1
 // The whole-number parameters: one box spacer of two.
 const std::vector<std::pair<const char *, std::vector<int>>> SCENE_INTEGERS = {
     {"s_spacer_num_spacers", {1, 2}},
+    {"s_light_prob_num_parameters", {22}},
 };
 
 /* The textures on units 0 to 11, 8 x 8 texels of a pattern of the unit, filtered and repeated,
@@ -453,18 +471,43 @@ struct UnitKind {
     bool depth;
 };
 
+// Where a program's light keeps its shadow map and its cubes: the surfaces' light passes have
+// the map on 3, the lights over the deferred buffers further up.
+struct LightUnits {
+    const char *fragment; // the end of the original's name
+    int shadow;
+    std::array<int, 2> cubes; // -1: none
+    bool omni;                // the map a cube, or the array of its faces under QUALITY_HIGH
+};
+
+const LightUnits LIGHT_UNITS[] = {
+    {"mesh/light_omni.frag", 3, {1, 2}, true},
+    {"lights/omni.frag", 5, {3, 4}, true},
+    {"lights/proj.frag", 5, {-1, -1}, false},
+    {"lights/world.frag", 4, {-1, -1}, false},
+};
+
+LightUnits lightUnits(const TwinCase &c) {
+    for (const LightUnits &units : LIGHT_UNITS) {
+        if (std::string(c.fragment).ends_with(units.fragment))
+            return units;
+    }
+    // The reflection cube on 3.
+    return {"", 3, {3, -1}, false};
+}
+
 UnitKind unitKind(const TwinCase &c, int unit) {
     if (unit == 11 && hasDefine(c.defines, "LUT"))
         return {GL_TEXTURE_3D, false};
-    const bool omni = std::string(c.fragment).find("light_omni") != std::string::npos;
-    if (unit == 3 && hasDefine(c.defines, "SHADOW")) {
-        if (!omni)
+    const LightUnits units = lightUnits(c);
+    if (unit == units.shadow && hasDefine(c.defines, "SHADOW")) {
+        if (!units.omni)
             return {GL_TEXTURE_2D, true};
         return {hasDefine(c.defines, "QUALITY_HIGH") ? GLenum(GL_TEXTURE_2D_ARRAY)
                                                      : GLenum(GL_TEXTURE_CUBE_MAP),
                 true};
     }
-    if (unit == 3 || (omni && (unit == 1 || unit == 2)))
+    if (unit == units.cubes[0] || unit == units.cubes[1])
         return {GL_TEXTURE_CUBE_MAP, false};
     return {GL_TEXTURE_2D, false};
 }
@@ -593,6 +636,15 @@ constexpr const char *POST_DOF = "core/shaders/post/dof.frag";
 constexpr const char *POST_HDR = "core/shaders/post/hdr.frag";
 constexpr const char *POST_LUMINANCE = "core/shaders/post/luminance.frag";
 constexpr const char *POST_COMPOSITE = "core/shaders/post/composite.frag";
+constexpr const char *LIGHTS_SPOT = "core/shaders/lights/spot.frag";
+constexpr const char *LIGHTS_WORLD = "core/shaders/lights/world.frag";
+constexpr const char *LIGHTS_PROJ = "core/shaders/lights/proj.frag";
+constexpr const char *LIGHTS_OMNI = "core/shaders/lights/omni.frag";
+constexpr const char *LIGHTS_PROB_TILE = "core/shaders/lights/prob.vert";
+constexpr const char *LIGHTS_PROB = "core/shaders/lights/prob.frag";
+constexpr const char *QUERY_BOX = "core/shaders/query/query.vert";
+constexpr const char *QUERY_SHOWN = "core/shaders/query/ambient.frag";
+constexpr const char *QUERY_COUNTED = "core/shaders/query/deferred.frag";
 
 struct TwinException {
     const char *fragment;
@@ -603,6 +655,7 @@ struct TwinException {
 // The programs whose pictures are not compared, each crossed and linked all the same.
 const TwinException TWIN_EXCEPTIONS[] = {
     {SHADOW_CAST, "", "it writes no colour: the shadow maps keep the depth the rasteriser writes"},
+    {QUERY_COUNTED, "", "it writes black: the query counts the samples that pass the depth test"},
 };
 
 const TwinException *findException(const TwinCase &c) {
@@ -836,6 +889,21 @@ const TwinCase TWIN_CASES[] = {
     {SCREEN_VERTEX, POST_COMPOSITE, "", Layout::SCREEN, 1},
     {SCREEN_VERTEX, POST_COMPOSITE, "AUXILIARY,REFRACTION,MOTION_BLUR_CAMERA,GLOW,DOF,HDR_BLOOM,LUT", Layout::SCREEN, 1},
     {SCREEN_VERTEX, POST_COMPOSITE, "MOTION_BLUR_VELOCITY,HDR_LENS,USE_SRGB", Layout::SCREEN, 1},
+    // The lights over the deferred buffers, with and without their shadows.
+    {SCREEN_VERTEX, LIGHTS_SPOT, "", Layout::SCREEN, 1},
+    {SCREEN_VERTEX, LIGHTS_SPOT, "SHOW_LIGHTS", Layout::SCREEN, 1},
+    {SCREEN_VERTEX, LIGHTS_WORLD, "NO_SHADOW", Layout::SCREEN, 1},
+    {SCREEN_VERTEX, LIGHTS_WORLD, "SHADOW,USE_SHADOW_KERNEL,SHOW_SPLITS", Layout::SCREEN, 1},
+    {SCREEN_VERTEX, LIGHTS_PROJ, "NO_SHADOW", Layout::SCREEN, 1},
+    {SCREEN_VERTEX, LIGHTS_PROJ, "SHADOW,SHOW_PENUMBRA", Layout::SCREEN, 1},
+    {SCREEN_VERTEX, LIGHTS_OMNI, "NO_SHADOW", Layout::SCREEN, 1},
+    {SCREEN_VERTEX, LIGHTS_OMNI, "SHADOW", Layout::SCREEN, 1},
+    {SCREEN_VERTEX, LIGHTS_OMNI, "SHADOW,USE_SHADOW_KERNEL,QUALITY_HIGH", Layout::SCREEN, 1},
+    {LIGHTS_PROB_TILE, LIGHTS_PROB, "NO_SPECULAR", Layout::SCREEN, 1},
+    {LIGHTS_PROB_TILE, LIGHTS_PROB, "SPECULAR", Layout::SCREEN, 1},
+    // The occlusion queries' box, over the whole target.
+    {QUERY_BOX, QUERY_SHOWN, "", Layout::SCREEN, 1},
+    {QUERY_BOX, QUERY_COUNTED, "", Layout::SCREEN, 1},
 };
 
 TEST_P(GLHlslTwins, TheCrossedTwinDrawsTheOriginalsPicture) {
