@@ -46,8 +46,8 @@ constexpr int NUM_ATTRIBUTES = 6;
 constexpr int GRID = 12;
 
 // How the scene's vertices are laid out for the program's vertex stage; SCREEN is the post
-// passes' triangle over the whole target.
-enum class Layout { MESH, SKINNED, GRASS, SCREEN };
+// passes' triangle over the whole target, CAMERA the patch already in camera space.
+enum class Layout { MESH, SKINNED, GRASS, SCREEN, CAMERA };
 
 struct TwinCase {
     const char *vertex;   // the original's file below the data folder
@@ -204,7 +204,16 @@ Attributes bladeAttributes(float u, float v, float cu, float cv) {
              {}}};
 }
 
+// The patch 3 units in front of the camera, as the volumes write their polygons: the point with
+// a fade, the slice's texture coordinates (or a glow's point), and a glow's intensity and radius.
+Attributes cameraAttributes(float u, float v) {
+    std::array<float, 4> point = patchPoint(u, v);
+    return {{{point[0], point[1], point[2] - 3.0f, 0.9f}, {u, v, 0.3f + 0.4f * u, 0.5f}, {1.2f, 6.0f, 0, 0}, {}, {}, {}}};
+}
+
 Attributes surfaceAttributes(float u, float v, Layout layout) {
+    if (layout == Layout::CAMERA)
+        return cameraAttributes(u, v);
     std::array<float, 4> point = patchPoint(u, v), normal = patchNormal(u, v);
     std::array<float, 4> texcoord = {u * 2.0f, v * 2.0f, u, 1.0f + v};
     std::array<float, 4> with_z = {normal[0], normal[1], normal[2], point[2]};
@@ -404,6 +413,24 @@ const std::vector<SceneParameter> SCENE_PARAMETERS = {
     {"distance", 4, {4.0f, 0, 0, 0}},
     {"diffuse_scale", 4, {1.2f, 0, 0, 0}},
     {"specular_scale", 4, {0.8f, 0, 0, 0}},
+    // Fog volumes: a box through the patch, an ellipsoid round it, their colour.
+    {"volume_color", 4, {0.6f, 0.7f, 0.9f, 1.5f}},
+    {"s_volume_fade", 1, {0.8f}},
+    {"s_volume_texcoord", 16, {0.4f, 0, 0, 0, 0, 0.4f, 0, 0, 0, 0, 0.4f, 0, 0.5f, 0.5f, 1.7f, 1}},
+    {"s_volume_radius", 3, {0.9f, 0.8f, 1.0f}},
+    {"s_volume_icamera_position", 4, {0.2f, -0.3f, 3.5f, 1}},
+    {"s_volume_intersection", 4, {1.2f, 1.5f, 1.0f, -1.0f}},
+    // Water: its plane below the camera, a projector whose rays run down the view, four waves.
+    {"water_color", 4, {0.1f, 0.3f, 0.4f, 0.6f}},
+    {"water_fog_color", 4, {0.1f, 0.2f, 0.3f, 0.7f}},
+    {"s_water_normal", 3, {0, 0.3f, 0.95f}},
+    {"s_water_tangent", 3, {1, 0, 0}},
+    {"s_water_binormal", 3, {0, 0.95f, -0.3f}},
+    {"s_water_plane", 4, {0, 0.3f, 1, 2.8f}},
+    {"s_water_projection", 16, {2, 0, 0, 0, 0, 2, 0, 0, 0, 0, -2, 0, -1, -1, -2, 1}},
+    {"s_water_waves", 4, {0.8f, 0.6f, 2.0f, 0.05f, 0.3f, -0.9f, 3.0f, 0.03f, -0.7f, 0.7f, 1.5f, 0.04f,
+                          1, 0, 4, 0.02f}},
+    {"s_water_time", 1, {0.7f}},
 };
 
 // The post passes' projection: the identity, which the screen triangle's original does not
@@ -645,6 +672,17 @@ constexpr const char *LIGHTS_PROB = "core/shaders/lights/prob.frag";
 constexpr const char *QUERY_BOX = "core/shaders/query/query.vert";
 constexpr const char *QUERY_SHOWN = "core/shaders/query/ambient.frag";
 constexpr const char *QUERY_COUNTED = "core/shaders/query/deferred.frag";
+constexpr const char *WATER_PLANE = "core/shaders/water/water.vert";
+constexpr const char *WATER_MESH = "core/shaders/water/water_mesh.vert";
+constexpr const char *WATER = "core/shaders/water/water.frag";
+constexpr const char *VOLUME_BOX = "core/shaders/volume/box.vert";
+constexpr const char *VOLUME_BOX_FOG = "core/shaders/volume/box.frag";
+constexpr const char *VOLUME_SPHERE = "core/shaders/volume/sphere.vert";
+constexpr const char *VOLUME_SPHERE_FOG = "core/shaders/volume/sphere.frag";
+constexpr const char *VOLUME_OMNI = "core/shaders/volume/omni.vert";
+constexpr const char *VOLUME_OMNI_GLOW = "core/shaders/volume/omni.frag";
+constexpr const char *VOLUME_PROJ = "core/shaders/volume/proj.vert";
+constexpr const char *VOLUME_PROJ_BEAM = "core/shaders/volume/proj.frag";
 
 struct TwinException {
     const char *fragment;
@@ -904,6 +942,18 @@ const TwinCase TWIN_CASES[] = {
     // The occlusion queries' box, over the whole target.
     {QUERY_BOX, QUERY_SHOWN, "", Layout::SCREEN, 1},
     {QUERY_BOX, QUERY_COUNTED, "", Layout::SCREEN, 1},
+    // Water and the fog volumes.
+    {WATER_MESH, WATER, "SURFACE", Layout::MESH, 1},
+    {WATER_MESH, WATER, "SURFACE,WAVES,USE_ENVIRONMENT", Layout::MESH, 1},
+    {WATER_MESH, WATER, "VOLUME,WAVES", Layout::MESH, 1},
+    {WATER_PLANE, WATER, "SURFACE", Layout::MESH, 1},
+    {WATER_PLANE, WATER, "SURFACE,WAVES,USE_ENVIRONMENT", Layout::MESH, 1},
+    {WATER_PLANE, WATER, "VOLUME,WAVES", Layout::CAMERA, 1},
+    {VOLUME_BOX, VOLUME_BOX_FOG, "", Layout::CAMERA, 1},
+    {VOLUME_SPHERE, VOLUME_SPHERE_FOG, "", Layout::MESH, 1},
+    {VOLUME_OMNI, VOLUME_OMNI_GLOW, "", Layout::CAMERA, 1},
+    {VOLUME_PROJ, VOLUME_PROJ_BEAM, "", Layout::CAMERA, 1},
+    {VOLUME_PROJ, VOLUME_PROJ_BEAM, "DIFFUSE", Layout::CAMERA, 1},
 };
 
 TEST_P(GLHlslTwins, TheCrossedTwinDrawsTheOriginalsPicture) {
