@@ -18,6 +18,7 @@
 #include "render/gl/GLFunctions.h"
 #include "render/gl/GLShader.h"
 #include "render/resources/Shader.h"
+#include "tests/render/gl/GLCoreLibrary.h"
 #include "tests/render/gl/GLCoreLlvmpipe.h"
 #include "tests/support/Process.h"
 
@@ -33,6 +34,7 @@
 #include <iostream>
 #include <memory>
 #include <optional>
+#include <ranges>
 #include <regex>
 #include <set>
 #include <sstream>
@@ -444,21 +446,20 @@ const std::vector<std::pair<const char *, std::vector<int>>> SCENE_INTEGERS = {
     {"s_light_prob_num_parameters", {22}},
 };
 
-/* The textures on units 0 to 11, 8 x 8 texels of a pattern of the unit, filtered and repeated,
+/* The textures on units 0 to 15, 8 x 8 texels of a pattern of the unit, filtered and repeated,
  * each unit of the kind the program reads there (a unit holds one texture in the engine's
- * cache): 2D, but the reflection cube on 3, the omni light's cubes on 1 and 2 and under LUT the
- * colour table's volume on 11. The deferred
- * buffers (1 and 2) and the alpha-fade noise (6) are read at the pixel, whose rows Direct3D
- * counts from the top: their rows are alike, so that the crossed program, run by OpenGL, reads
- * what the original reads. Under SHADOW unit 3 holds the light's shadow map instead: depths
- * compared less-or-equal, the omni light's a cube (an array of its six faces under
- * QUALITY_HIGH).
+ * cache): 2D, but the reflection and the omni lights' cubes and under LUT the colour table's
+ * volume on 11. The deferred buffers (1 and 2, a terrain's 11 and 12) and the alpha-fade noise
+ * (6) are read at the pixel, whose rows Direct3D counts from the top: their rows are alike, so
+ * that the crossed program, run by OpenGL, reads what the original reads. Under SHADOW the
+ * light's shadow map takes its unit (LIGHT_UNITS): depths compared less-or-equal, the omni
+ * light's a cube (an array of its six faces under QUALITY_HIGH).
  */
 constexpr int TEXTURE_SIZE = 8;
-constexpr int NUM_UNITS = 12;
+constexpr int NUM_UNITS = 16;
 
 std::vector<unsigned char> texels(int unit, int face) {
-    const bool rows_alike = unit == 1 || unit == 2 || unit == 6;
+    const bool rows_alike = unit == 1 || unit == 2 || unit == 6 || unit == 11 || unit == 12;
     // Unit 0's first two columns are white: a depth of 1 there, the sky of the post passes.
     const int white_columns = unit == 0 ? 2 : 0;
     std::vector<unsigned char> bytes;
@@ -514,10 +515,19 @@ const LightUnits LIGHT_UNITS[] = {
     {"lights/world.frag", 4, {-1, -1}, false},
 };
 
+// A terrain's own textures take units 0 to 10: its light's follow from 13.
+constexpr int TERRAIN_LIGHT_SHIFT = 12;
+
 LightUnits lightUnits(const TwinCase &c) {
-    for (const LightUnits &units : LIGHT_UNITS) {
-        if (std::string(c.fragment).ends_with(units.fragment))
-            return units;
+    for (LightUnits units : LIGHT_UNITS) {
+        if (!std::string(c.fragment).ends_with(units.fragment))
+            continue;
+        if (hasDefine(c.defines, "TERRAIN") && std::string(units.fragment).starts_with("mesh/")) {
+            units.shadow += TERRAIN_LIGHT_SHIFT;
+            for (int &cube : units.cubes)
+                cube += cube >= 0 ? TERRAIN_LIGHT_SHIFT : 0;
+        }
+        return units;
     }
     // The reflection cube on 3.
     return {"", 3, {3, -1}, false};
@@ -690,7 +700,8 @@ struct TwinException {
     const char *reason;
 };
 
-// The programs whose pictures are not compared, each crossed and linked all the same.
+// The programs whose pictures are not compared (under any defines where none are given), each
+// crossed and linked all the same.
 const TwinException TWIN_EXCEPTIONS[] = {
     {SHADOW_CAST, "", "it writes no colour: the shadow maps keep the depth the rasteriser writes"},
     {QUERY_COUNTED, "", "it writes black: the query counts the samples that pass the depth test"},
@@ -698,7 +709,8 @@ const TwinException TWIN_EXCEPTIONS[] = {
 
 const TwinException *findException(const TwinCase &c) {
     for (const TwinException &exception : TWIN_EXCEPTIONS) {
-        if (std::string(exception.fragment) == c.fragment && std::string(exception.defines) == c.defines)
+        if (std::string(exception.fragment) == c.fragment &&
+            (!*exception.defines || std::string(exception.defines) == c.defines))
             return &exception;
     }
     return nullptr;
@@ -942,6 +954,40 @@ const TwinCase TWIN_CASES[] = {
     // The occlusion queries' box, over the whole target.
     {QUERY_BOX, QUERY_SHOWN, "", Layout::SCREEN, 1},
     {QUERY_BOX, QUERY_COUNTED, "", Layout::SCREEN, 1},
+    // The sample's terrain, grass, billboards and particles in the passes their materials draw.
+    {TERRAIN, DEFERRED, "SURFACE_MESH", Layout::MESH, 1},
+    {TERRAIN, DEFERRED, "DISTANT", Layout::MESH, 1},
+    {TERRAIN, AMBIENT, "OPAQUE,TERRAIN,SURFACE_MESH", Layout::MESH, 1},
+    {TERRAIN, LIGHT_PROB, "DISTANT", Layout::MESH, 1},
+    {TERRAIN, LIGHT_SPOT, "SURFACE_MESH", Layout::MESH, 1},
+    {TERRAIN, LIGHT_SPOT, "DISTANT", Layout::MESH, 1},
+    {TERRAIN, LIGHT_OMNI, "TERRAIN,SURFACE_MESH,SHADOW", Layout::MESH, 1},
+    {TERRAIN, LIGHT_OMNI, "TERRAIN,DISTANT", Layout::MESH, 1},
+    {TERRAIN, LIGHT_PROJ, "TERRAIN,SURFACE_MESH,SHADOW", Layout::MESH, 1},
+    {TERRAIN, LIGHT_PROJ, "TERRAIN,DISTANT", Layout::MESH, 1},
+    {TERRAIN, LIGHT_WORLD, "TERRAIN,SURFACE_MESH,SHADOW", Layout::MESH, 1},
+    {TERRAIN, LIGHT_WORLD, "TERRAIN,DISTANT", Layout::MESH, 1},
+    {TERRAIN, SHADOW_CAST, "SURFACE_MESH", Layout::MESH, 1},
+    {TERRAIN, SHADOW_CAST, "DISTANT", Layout::MESH, 1},
+    {GRASS, DEFERRED, "", Layout::GRASS, 1},
+    {GRASS, AMBIENT, "OPAQUE", Layout::GRASS, 1},
+    {GRASS, LIGHT_OMNI, "SHADOW", Layout::GRASS, 1},
+    {GRASS, LIGHT_PROJ, "SHADOW", Layout::GRASS, 1},
+    {GRASS, LIGHT_WORLD, "SHADOW", Layout::GRASS, 1},
+    {GRASS, SHADOW_CAST, "", Layout::GRASS, 1},
+    {BILLBOARDS, DEFERRED, "", Layout::MESH, 1},
+    {BILLBOARDS, AMBIENT, "OPAQUE", Layout::MESH, 1},
+    {BILLBOARDS, LIGHT_OMNI, "SHADOW", Layout::MESH, 1},
+    {BILLBOARDS, LIGHT_PROJ, "SHADOW", Layout::MESH, 1},
+    {BILLBOARDS, LIGHT_WORLD, "SHADOW", Layout::MESH, 1},
+    {BILLBOARDS, SHADOW_CAST, "", Layout::MESH, 1},
+    {GRASS, LIGHT_PROB, "", Layout::GRASS, 1},
+    {BILLBOARDS, LIGHT_SPOT, "", Layout::MESH, 1},
+    {PARTICLES, LIGHT_PROB, "FADE,DIFFUSE", Layout::MESH, 1},
+    {PARTICLES, LIGHT_SPOT, "FADE,DIFFUSE", Layout::MESH, 1},
+    {PARTICLES, LIGHT_OMNI, "FADE,DIFFUSE,SHADOW", Layout::MESH, 1},
+    {PARTICLES, LIGHT_PROJ, "FADE,DIFFUSE,SHADOW", Layout::MESH, 1},
+    {PARTICLES, LIGHT_WORLD, "FADE,DIFFUSE,SHADOW", Layout::MESH, 1},
     // Water and the fog volumes.
     {WATER_MESH, WATER, "SURFACE", Layout::MESH, 1},
     {WATER_MESH, WATER, "SURFACE,WAVES,USE_ENVIRONMENT", Layout::MESH, 1},
@@ -990,5 +1036,91 @@ INSTANTIATE_TEST_SUITE_P(Programs, GLHlslTwins, testing::ValuesIn(TWIN_CASES),
                          [](const testing::TestParamInfo<TwinCase> &info) {
                              return std::to_string(info.index);
                          });
+
+/* The table against the built-in and the sample materials: every pair of original programs
+ * that one of their shader records names has rows, and every define word of such a record that
+ * changes the pair's preprocessed text is in one of them, so a material's new switch or program
+ * fails here until the table draws it. The sample's own programs have no twins; the programs
+ * below have none yet.
+ */
+const char *const TWIN_LIBRARIES[] = {"core/render.mat", "sample/sample.mat"};
+
+const TwinException NO_TWINS[] = {
+    {"core/shaders/post/hdr_bokeh.frag", "", "a geometry stage, which the check does not cross"},
+};
+
+// The record's vertex and fragment stages preprocessed under the defines, one after the other.
+std::string originalTexts(const Material::ShaderRecord &record, const std::string &defines) {
+    std::string texts;
+    for (int stage : {Material::STAGE_VERTEX, Material::STAGE_FRAGMENT}) {
+        char *text = Shader::load(record.files[stage].get(), defines.c_str());
+        texts += text != nullptr ? text : "(none)";
+        texts += '\n';
+        delete[] text;
+    }
+    return texts;
+}
+
+std::vector<std::string> defineWords(const std::string &defines) {
+    std::vector<std::string> words;
+    for (auto word : std::views::split(defines, ','))
+        words.emplace_back(word.begin(), word.end());
+    std::erase(words, "");
+    return words;
+}
+
+// Whether a row draws the pair with the word ("" for any).
+bool hasRow(const std::string &vertex, const std::string &fragment, const std::string &word) {
+    return std::ranges::any_of(TWIN_CASES, [&](const TwinCase &c) {
+        return c.vertex == vertex && c.fragment == fragment && (word.empty() || hasDefine(c.defines, word));
+    });
+}
+
+// The pairs and words of the record that no row draws.
+std::set<std::string> missingRows(const Material::ShaderRecord &record) {
+    const std::string vertex = record.files[Material::STAGE_VERTEX].get();
+    const std::string fragment = record.files[Material::STAGE_FRAGMENT].get();
+    const std::string defines = record.defines.get();
+    const std::vector<std::string> words = defineWords(defines);
+    std::set<std::string> missing;
+    if (!hasRow(vertex, fragment, ""))
+        missing.insert(vertex + " + " + fragment);
+    for (const std::string &word : words) {
+        std::string without;
+        for (const std::string &other : words)
+            without += other == word ? "" : other + ",";
+        if (!hasRow(vertex, fragment, word) && originalTexts(record, defines) != originalTexts(record, without))
+            missing.insert(vertex + " + " + fragment + " with " + word);
+    }
+    return missing;
+}
+
+class GLHlslTwinsTable : public GLCoreLlvmpipe {};
+
+TEST_F(GLHlslTwinsTable, EveryProgramAndSwitchOfTheMaterialsHasARow) {
+    makeGL();
+    std::vector<std::unique_ptr<Material>> materials;
+    for (const char *library : TWIN_LIBRARIES)
+        loadCoreLibrary(CORE_DATA_FOLDER + library, [](const std::string &) { return true; }, materials);
+    std::set<std::string> missing;
+    int records = 0;
+    for (const auto &material : materials) {
+        for (int i = 0; i < material->getNumShaders(); i++) {
+            const Material::ShaderRecord &record = *material->getShaderRecord(i);
+            const std::string fragment = record.files[Material::STAGE_FRAGMENT].get();
+            const bool twinless = std::ranges::any_of(
+                NO_TWINS, [&](const TwinException &program) { return fragment == program.fragment; });
+            if (!fragment.starts_with("core/shaders/") || twinless)
+                continue;
+            EXPECT_TRUE(record.files[Material::STAGE_GEOMETRY].empty()) << fragment;
+            missing.merge(missingRows(record));
+            records++;
+        }
+    }
+    for (const std::string &row : missing)
+        ADD_FAILURE() << "no row draws " << row;
+    // The post passes' variants, the lights, the queries and the sample's objects.
+    EXPECT_GT(records, 350);
+}
 
 } // namespace
