@@ -6,7 +6,7 @@
 
 float4x4 s_projection;
 
-float4 main(float4 s_attribute_0 : ATTRIBUTE0) : SV_POSITION {
+float4 main(float4 s_attribute_0 : POSITION0) : SV_POSITION {
 	return mul(s_projection, float4(s_attribute_0.xyz, 1.0));
 }
 

@@ -8,7 +8,7 @@
 
 float4x4 s_projection;
 
-VolumeVaryings main(float4 s_attribute_0 : ATTRIBUTE0) {
+VolumeVaryings main(float4 s_attribute_0 : POSITION0) {
 	VolumeVaryings output = (VolumeVaryings)0;
 	output.position = mul(s_projection, float4(s_attribute_0.xyz, 1.0));
 	output.s_texcoord_0 = float4(s_attribute_0.xyz, 0.0);

@@ -9,7 +9,7 @@
 
 float4x4 s_projection;
 
-VolumeVaryings main(float4 s_attribute_0 : ATTRIBUTE0, float4 s_attribute_1 : ATTRIBUTE1) {
+VolumeVaryings main(float4 s_attribute_0 : POSITION0, float4 s_attribute_1 : TEXCOORD0) {
 	VolumeVaryings output = (VolumeVaryings)0;
 	output.position = mul(s_projection, float4(s_attribute_0.xyz, 1.0));
 	output.s_texcoord_0 = float4(s_attribute_1.xyz, s_attribute_0.w);

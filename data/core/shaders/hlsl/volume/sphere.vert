@@ -13,7 +13,7 @@ float3 s_volume_radius;
 
 static const float SPHERE_COVER = 1.01;
 
-VolumeVaryings main(float4 s_attribute_0 : ATTRIBUTE0) {
+VolumeVaryings main(float4 s_attribute_0 : POSITION0) {
 	VolumeVaryings output = (VolumeVaryings)0;
 	float4 local = float4(s_attribute_0.xyz * s_volume_radius * SPHERE_COVER, 1.0);
 	float3 camera = float3(dot(s_transform[0], local), dot(s_transform[1], local), dot(s_transform[2], local));

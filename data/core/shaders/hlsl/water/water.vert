@@ -47,7 +47,7 @@ float3 waterLocal(float3 position) {
 	}
 #endif
 
-SurfaceVaryings main(float4 s_attribute_0 : ATTRIBUTE0) {
+SurfaceVaryings main(float4 s_attribute_0 : POSITION0) {
 	SurfaceVaryings output = (SurfaceVaryings)0;
 	#ifdef VOLUME
 		float3 position = s_attribute_0.xyz;

@@ -21,8 +21,8 @@ float3 s_water_normal;
 float3 s_water_tangent;
 float3 s_water_binormal;
 
-SurfaceVaryings main(float4 s_attribute_0 : ATTRIBUTE0, float4 s_attribute_1 : ATTRIBUTE1,
-		float4 s_attribute_2 : ATTRIBUTE2) {
+SurfaceVaryings main(float4 s_attribute_0 : POSITION0, float4 s_attribute_1 : TEXCOORD0,
+		float4 s_attribute_2 : TEXCOORD1) {
 	SurfaceVaryings output = (SurfaceVaryings)0;
 	float4 local = float4(s_attribute_0.xy, s_attribute_2.w, 1.0);
 	float3 normal = s_attribute_2.xyz;
