@@ -694,23 +694,33 @@ constexpr const char *VOLUME_OMNI_GLOW = "core/shaders/volume/omni.frag";
 constexpr const char *VOLUME_PROJ = "core/shaders/volume/proj.vert";
 constexpr const char *VOLUME_PROJ_BEAM = "core/shaders/volume/proj.frag";
 
+std::vector<std::string> defineWords(const std::string &defines) {
+    std::vector<std::string> words;
+    for (auto word : std::views::split(defines, ','))
+        words.emplace_back(word.begin(), word.end());
+    std::erase(words, "");
+    return words;
+}
+
 struct TwinException {
-    const char *fragment;
-    const char *defines;
+    const char *fragment; // "" for any
+    const char *defines;  // the words a row has, "" for any
     const char *reason;
 };
 
-// The programs whose pictures are not compared (under any defines where none are given), each
-// crossed and linked all the same.
+// The programs whose pictures are not compared, each crossed and linked all the same.
 const TwinException TWIN_EXCEPTIONS[] = {
     {SHADOW_CAST, "", "it writes no colour: the shadow maps keep the depth the rasteriser writes"},
+    {"", "MULTISAMPLE_4", "the deferred buffers are multisampled; the scene's units hold single-sample textures"},
     {QUERY_COUNTED, "", "it writes black: the query counts the samples that pass the depth test"},
 };
 
 const TwinException *findException(const TwinCase &c) {
     for (const TwinException &exception : TWIN_EXCEPTIONS) {
-        if (std::string(exception.fragment) == c.fragment &&
-            (!*exception.defines || std::string(exception.defines) == c.defines))
+        const std::string fragment = exception.fragment;
+        if ((fragment.empty() || fragment == c.fragment) &&
+            std::ranges::all_of(defineWords(exception.defines),
+                                [&](const std::string &word) { return hasDefine(c.defines, word); }))
             return &exception;
     }
     return nullptr;
@@ -988,6 +998,15 @@ const TwinCase TWIN_CASES[] = {
     {PARTICLES, LIGHT_OMNI, "FADE,DIFFUSE,SHADOW", Layout::MESH, 1},
     {PARTICLES, LIGHT_PROJ, "FADE,DIFFUSE,SHADOW", Layout::MESH, 1},
     {PARTICLES, LIGHT_WORLD, "FADE,DIFFUSE,SHADOW", Layout::MESH, 1},
+    // The multisampled deferred buffers' reads, crossed and linked.
+    {SCREEN_VERTEX, POST_DEFERRED, "MULTISAMPLE_4", Layout::SCREEN, 1},
+    {SCREEN_VERTEX, POST_OCCLUSION, "SAMPLE,MULTISAMPLE_4", Layout::SCREEN, 1},
+    {SCREEN_VERTEX, POST_COMPOSITE, "AUXILIARY,REFRACTION,MOTION_BLUR_VELOCITY,MULTISAMPLE_4", Layout::SCREEN, 1},
+    {SCREEN_VERTEX, POST_SCATTERING, "SUN,INSCATTERING,MULTISAMPLE_4", Layout::SCREEN, 1},
+    {SCREEN_VERTEX, LIGHTS_SPOT, "MULTISAMPLE_4", Layout::SCREEN, 1},
+    {SCREEN_VERTEX, LIGHTS_OMNI, "SHADOW,MULTISAMPLE_4", Layout::SCREEN, 1},
+    {LIGHTS_PROB_TILE, LIGHTS_PROB, "SPECULAR,MULTISAMPLE_4", Layout::SCREEN, 1},
+    {VOLUME_BOX, VOLUME_BOX_FOG, "MULTISAMPLE_4", Layout::CAMERA, 1},
     // Water and the fog volumes.
     {WATER_MESH, WATER, "SURFACE", Layout::MESH, 1},
     {WATER_MESH, WATER, "SURFACE,WAVES,USE_ENVIRONMENT", Layout::MESH, 1},
@@ -1061,13 +1080,6 @@ std::string originalTexts(const Material::ShaderRecord &record, const std::strin
     return texts;
 }
 
-std::vector<std::string> defineWords(const std::string &defines) {
-    std::vector<std::string> words;
-    for (auto word : std::views::split(defines, ','))
-        words.emplace_back(word.begin(), word.end());
-    std::erase(words, "");
-    return words;
-}
 
 // Whether a row draws the pair with the word ("" for any).
 bool hasRow(const std::string &vertex, const std::string &fragment, const std::string &word) {
