@@ -13,6 +13,10 @@ twins=core/shaders/hlsl
 fits=(
   mesh/auxiliary.frag mesh/refraction.frag mesh/shadow.frag mesh/wireframe.frag
   particles/particles.vert sky/sky.frag sky/sky.vert terrain/terrain.vert
+  screen.vert post/bloom.frag post/copy.frag post/fade.frag
+  lights/prob.vert query/query.vert query/ambient.frag query/deferred.frag
+  water/water_mesh.vert volume/box.vert volume/omni.vert volume/proj.frag volume/proj.vert
+  volume/sphere.vert
 )
 
 failed=0

@@ -18,6 +18,7 @@
 #include "render/gl/GLFunctions.h"
 #include "render/gl/GLShader.h"
 #include "render/resources/Shader.h"
+#include "tests/render/gl/GLCoreLibrary.h"
 #include "tests/render/gl/GLCoreLlvmpipe.h"
 #include "tests/support/Process.h"
 
@@ -32,7 +33,11 @@
 #include <fstream>
 #include <iostream>
 #include <memory>
+#include <optional>
+#include <ranges>
 #include <regex>
+#include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -42,8 +47,9 @@ constexpr int SIZE = 64;
 constexpr int NUM_ATTRIBUTES = 6;
 constexpr int GRID = 12;
 
-// How the scene's vertices are laid out for the program's vertex stage.
-enum class Layout { MESH, SKINNED, GRASS };
+// How the scene's vertices are laid out for the program's vertex stage; SCREEN is the post
+// passes' triangle over the whole target, CAMERA the patch already in camera space.
+enum class Layout { MESH, SKINNED, GRASS, SCREEN, CAMERA };
 
 struct TwinCase {
     const char *vertex;   // the original's file below the data folder
@@ -114,13 +120,29 @@ std::vector<std::string> renames(const StageTools &tools) {
 /* The crossed text as the engine's preprocessor passes it on: its version and extension lines
  * kept, every texture read through the sampler of its slot, the block of its globals named
  * after the stage ("_GlobalVERTEX", "_GlobalFRAGMENT"), as each Direct3D stage has a constant
- * buffer of its own.
+ * buffer of its own. A texture whose size is asked for comes with a sampler of its own
+ * ("SPIRV_Cross_DummySampler"); where the texture is also read through its slot's sampler, that
+ * one stands for both (a comparison sampler answers size queries too).
  */
 std::string engineForm(std::string text, const StageTools &tools) {
     text = std::regex_replace(text, std::regex("#(version|extension)"), "##$1");
     text = std::regex_replace(text, std::regex("\\b_Global\\b"), std::string("_Global") + tools.define);
-    return std::regex_replace(text, std::regex("SPIRV_Cross_Combined(s_texture_[0-9]+)s_sampler_[0-9]+"),
-                              "$1");
+    const std::regex sampled("SPIRV_Cross_Combined(s_texture_[0-9]+)s_sampler_[0-9]+");
+    std::set<std::string> read;
+    for (auto match = std::sregex_iterator(text.begin(), text.end(), sampled);
+         match != std::sregex_iterator(); ++match)
+        read.insert((*match)[1]);
+    const std::regex queried("uniform .*SPIRV_Cross_Combined(s_texture_[0-9]+)SPIRV_Cross_DummySampler;");
+    std::istringstream lines(text);
+    std::string kept, line;
+    while (std::getline(lines, line)) {
+        std::smatch match;
+        if (!std::regex_match(line, match, queried) || !read.contains(match[1]))
+            kept += line + "\n";
+    }
+    return std::regex_replace(
+        kept, std::regex("SPIRV_Cross_Combined(s_texture_[0-9]+)(s_sampler_[0-9]+|SPIRV_Cross_DummySampler)"),
+        "$1");
 }
 
 // The twin's stage through the engine's preprocessor, glslang and spirv-cross; "" on failure.
@@ -184,7 +206,16 @@ Attributes bladeAttributes(float u, float v, float cu, float cv) {
              {}}};
 }
 
+// The patch 3 units in front of the camera, as the volumes write their polygons: the point with
+// a fade, the slice's texture coordinates (or a glow's point), and a glow's intensity and radius.
+Attributes cameraAttributes(float u, float v) {
+    std::array<float, 4> point = patchPoint(u, v);
+    return {{{point[0], point[1], point[2] - 3.0f, 0.9f}, {u, v, 0.3f + 0.4f * u, 0.5f}, {1.2f, 6.0f, 0, 0}, {}, {}, {}}};
+}
+
 Attributes surfaceAttributes(float u, float v, Layout layout) {
+    if (layout == Layout::CAMERA)
+        return cameraAttributes(u, v);
     std::array<float, 4> point = patchPoint(u, v), normal = patchNormal(u, v);
     std::array<float, 4> texcoord = {u * 2.0f, v * 2.0f, u, 1.0f + v};
     std::array<float, 4> with_z = {normal[0], normal[1], normal[2], point[2]};
@@ -201,7 +232,18 @@ void appendVertex(std::vector<float> &vertices, const Attributes &attributes) {
         vertices.insert(vertices.end(), attribute.begin(), attribute.end());
 }
 
+// Texture coordinates 0 to 2 over the triangle put 0 to 1 over the target inside it, the
+// positions already in clip space.
+std::vector<float> screenVertices() {
+    std::vector<float> vertices;
+    for (auto [x, y] : {std::pair{0.0f, 0.0f}, {2.0f, 0.0f}, {0.0f, 2.0f}})
+        appendVertex(vertices, {{{x * 2.0f - 1.0f, y * 2.0f - 1.0f, 0.0f, 1.0f}, {x, y, 0.0f, 0.0f}, {}, {}, {}, {}}});
+    return vertices;
+}
+
 std::vector<float> sceneVertices(Layout layout) {
+    if (layout == Layout::SCREEN)
+        return screenVertices();
     std::vector<float> vertices;
     const float step = 1.0f / GRID;
     for (int j = 0; j < GRID; j++) {
@@ -288,7 +330,8 @@ const std::vector<SceneParameter> SCENE_PARAMETERS = {
     {"s_sky_binormal", 3, {0, 0.2f, -0.98f}},
     {"sky_horizon_color", 4, {0.8f, 0.7f, 0.5f, 1}},
     {"sky_zenith_color", 4, {0.1f, 0.3f, 0.9f, 1}},
-    {"s_light_direction", 3, {0.3f, 0.5f, 0.8f}},
+    // Towards the deferred normals of the pattern (all near -y) as well as the patch's.
+    {"s_light_direction", 3, {0.3f, -0.5f, 0.8f}},
     {"s_light_color", 4, {1.0f, 0.9f, 0.8f, 1.0f}},
     {"s_material_shading", 3, {1.0f, 0.6f, 12.0f}},
     {"s_light_position", 3, {0.3f, 0.4f, -1.8f}},
@@ -307,31 +350,126 @@ const std::vector<SceneParameter> SCENE_PARAMETERS = {
     {"s_light_shadow_offset", 3, {0.1f, 0.2f, -2.5f}},
     {"s_light_shadow_depth_range", 2, {1.0f, 1.4f}},
     {"s_depth_range", 4, {0.1f, 5.0f, 10.0f, 0.2f}},
+    // The post passes: exposures, blur and motion ranges, HDR streaks, occlusion and scattering.
+    {"small_exposure", 4, {0.5f, 0.4f, 0.3f, 0.2f}},
+    {"medium_exposure", 4, {0.3f, 0.35f, 0.4f, 0.3f}},
+    {"large_exposure", 4, {0.2f, 0.25f, 0.2f, 0.4f}},
+    {"projection", 4, {1.732f, 1.732f, 0.1f, -0.05f}},
+    {"old_imodelview_x", 4, {0.99f, 0.1f, 0, 0.05f}},
+    {"old_imodelview_y", 4, {-0.1f, 0.99f, 0, 0.02f}},
+    {"old_imodelview_z", 4, {0, 0, 1, 0.01f}},
+    {"modelviewprojection_x", 4, {0.87f, 0, -0.3f, 0.5f}},
+    {"modelviewprojection_y", 4, {0, 0.87f, -0.3f, 0.5f}},
+    {"modelviewprojection_w", 4, {0, 0, -1, 0.2f}},
+    {"motion_blur_scale", 4, {0.5f, 0.1f, 0, 0}},
+    {"far_blur_range", 4, {0.3f, 2.0f, 1.5f, 0.8f}},
+    {"near_blur_range", 4, {0.6f, 3.0f, 1.0f, 0.7f}},
+    {"blur_range", 4, {0.5f, 2.0f, 1.3f, 0}},
+    {"blur_radius", 4, {3.0f, 0, 0, 0}},
+    {"color", 4, {0.9f, 0.8f, 0.7f, 1.0f}},
+    {"threshold", 4, {0.2f, 0.15f, 0.1f, 0.05f}},
+    {"bright_exposure", 4, {1.2f, 1.1f, 1.0f, 1.0f}},
+    {"direction", 4, {0.03f, 0.02f, 1.5f, 0}},
+    {"texcoord", 4, {0.6f, 0.7f, 0.8f, 0}},
+    {"attenuation", 4, {0.93f, 0, 0, 0}},
+    {"radius", 4, {0.6f, 0, 0, 0}},
+    {"dispersion", 4, {0.8f, 1.0f, 1.2f, 0}},
+    {"length", 4, {0.4f, 0, 0, 0}},
+    {"exposure", 4, {1.3f, 0, 0, 0}},
+    {"interpolation", 4, {0.3f, 0, 0, 0}},
+    {"min_luminance", 4, {0.1f, 0, 0, 0}},
+    {"max_luminance", 4, {3.0f, 0, 0, 0}},
+    {"parameters", 4, {0.05f, 0.2f, 1.0f, 4.0f}},
+    {"ambient_emitter", 4, {1.0f, 0, 0, 0}},
+    {"ambient_receiver", 4, {0.9f, 0, 0, 0}},
+    {"ambient_scale", 4, {1.5f, 0, 0, 0}},
+    {"ambient_power", 4, {1.2f, 0, 0, 0}},
+    {"light_emitter", 4, {1.0f, 0.9f, 0.8f, 1.0f}},
+    {"light_receiver", 4, {0.9f, 0.9f, 1.0f, 1.0f}},
+    {"light_scale", 4, {1.5f, 1.4f, 1.3f, 1.0f}},
+    {"light_power", 4, {1.1f, 1.1f, 1.1f, 1.0f}},
+    {"power", 4, {0.8f, 0, 0, 0}},
+    {"sun_color", 4, {1.0f, 0.9f, 0.7f, 1.0f}},
+    {"sun_angle", 4, {50.0f, 2.0f, 0, 0}},
+    {"up_direction", 4, {0, 1, 0, 0}},
+    {"light_direction", 4, {0.3f, 0.5f, -0.8f, 0}},
+    {"height_falloff", 4, {0.5f, 1.2f, 0.3f, 0}},
+    {"greenstein", 4, {0.36f, 1.64f, 1.6f, 0}},
+    {"ray_beta", 4, {0.5f, 1.0f, 2.0f, 0}},
+    {"mie_beta", 4, {0.4f, 0.4f, 0.4f, 0}},
+    {"ray_dash", 4, {0.3f, 0.6f, 1.2f, 0}},
+    {"mie_dash", 4, {0.2f, 0.2f, 0.2f, 0}},
+    // Two light probes of radius 3 and 2 (their axes over the square roots of the radii in the
+    // coefficients' fourth components) among the deferred points.
+    {"s_light_prob_parameters", 4,
+     {0, 0, -2.5f, 9, 1, 1, 1, 0,
+      0.6f, 0.5f, 0.4f, 0.577f, 0.1f, 0.2f, 0, 0, 0, 0.1f, 0.2f, 0, 0.2f, 0, 0.1f, 0,
+      0.05f, 0.1f, 0, 0.577f, 0, 0.05f, 0.1f, 0, 0.1f, 0, 0.05f, 0,
+      0.02f, 0.03f, 0.01f, 0, 0.01f, 0.02f, 0.03f, 0.577f,
+      1.0f, 0.5f, -1.5f, 4, 1, 1, 1, 0,
+      0.3f, 0.6f, 0.2f, 0.707f, 0.1f, 0, 0.2f, 0, 0.2f, 0.1f, 0, 0, 0, 0.2f, 0.1f, 0,
+      0.1f, 0.05f, 0, 0.707f, 0.05f, 0, 0.1f, 0, 0, 0.1f, 0.05f, 0,
+      0.03f, 0.01f, 0.02f, 0, 0.02f, 0.01f, 0, 0.707f}},
+    {"s_light_prob_bounds", 2, {-6.0f, 0}},
+    {"fresnel", 4, {0.2f, 0.8f, 3.0f, 0}},
+    {"distance", 4, {4.0f, 0, 0, 0}},
+    {"diffuse_scale", 4, {1.2f, 0, 0, 0}},
+    {"specular_scale", 4, {0.8f, 0, 0, 0}},
+    // Fog volumes: a box through the patch, an ellipsoid round it, their colour.
+    {"volume_color", 4, {0.6f, 0.7f, 0.9f, 1.5f}},
+    {"s_volume_fade", 1, {0.8f}},
+    {"s_volume_texcoord", 16, {0.4f, 0, 0, 0, 0, 0.4f, 0, 0, 0, 0, 0.4f, 0, 0.5f, 0.5f, 1.7f, 1}},
+    {"s_volume_radius", 3, {0.9f, 0.8f, 1.0f}},
+    {"s_volume_icamera_position", 4, {0.2f, -0.3f, 3.5f, 1}},
+    {"s_volume_intersection", 4, {1.2f, 1.5f, 1.0f, -1.0f}},
+    // Water: its plane below the camera, a projector whose rays run down the view, four waves.
+    {"water_color", 4, {0.1f, 0.3f, 0.4f, 0.6f}},
+    {"water_fog_color", 4, {0.1f, 0.2f, 0.3f, 0.7f}},
+    {"s_water_normal", 3, {0, 0.3f, 0.95f}},
+    {"s_water_tangent", 3, {1, 0, 0}},
+    {"s_water_binormal", 3, {0, 0.95f, -0.3f}},
+    {"s_water_plane", 4, {0, 0.3f, 1, 2.8f}},
+    {"s_water_projection", 16, {2, 0, 0, 0, 0, 2, 0, 0, 0, 0, -2, 0, -1, -1, -2, 1}},
+    {"s_water_waves", 4, {0.8f, 0.6f, 2.0f, 0.05f, 0.3f, -0.9f, 3.0f, 0.03f, -0.7f, 0.7f, 1.5f, 0.04f,
+                          1, 0, 4, 0.02f}},
+    {"s_water_time", 1, {0.7f}},
 };
+
+// The post passes' projection: the identity, which the screen triangle's original does not
+// read; the Direct3D back ends give it mirrored where the input counts rows from the top.
+const std::vector<float> SCREEN_PROJECTION = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+const std::vector<float> MIRRORED_PROJECTION = {1, 0, 0, 0, 0, -1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
 
 // The whole-number parameters: one box spacer of two.
 const std::vector<std::pair<const char *, std::vector<int>>> SCENE_INTEGERS = {
     {"s_spacer_num_spacers", {1, 2}},
+    {"s_light_prob_num_parameters", {22}},
 };
 
-/* The textures on units 0 to 7, 8 x 8 texels of a pattern of the unit, filtered and repeated,
+/* The textures on units 0 to 15, 8 x 8 texels of a pattern of the unit, filtered and repeated,
  * each unit of the kind the program reads there (a unit holds one texture in the engine's
- * cache): 2D, but the reflection cube on 3 and the omni light's cubes on 1 and 2. The deferred
- * buffers (1 and 2) and the alpha-fade noise (6) are read at the pixel, whose rows Direct3D
- * counts from the top: their rows are alike, so that the crossed program, run by OpenGL, reads
- * what the original reads. Under SHADOW unit 3 holds the light's shadow map instead: depths
- * compared less-or-equal, the omni light's a cube (an array of its six faces under
- * QUALITY_HIGH).
+ * cache): 2D, but the reflection and the omni lights' cubes and under LUT the colour table's
+ * volume on 11. The deferred buffers (1 and 2, a terrain's 11 and 12) and the alpha-fade noise
+ * (6) are read at the pixel, whose rows Direct3D counts from the top: their rows are alike, so
+ * that the crossed program, run by OpenGL, reads what the original reads. Under SHADOW the
+ * light's shadow map takes its unit (LIGHT_UNITS): depths compared less-or-equal, the omni
+ * light's a cube (an array of its six faces under QUALITY_HIGH).
  */
 constexpr int TEXTURE_SIZE = 8;
-constexpr int NUM_UNITS = 8;
+constexpr int NUM_UNITS = 16;
 
 std::vector<unsigned char> texels(int unit, int face) {
-    const bool rows_alike = unit == 1 || unit == 2 || unit == 6;
+    const bool rows_alike = unit == 1 || unit == 2 || unit == 6 || unit == 11 || unit == 12;
+    // Unit 0's first two columns are white: a depth of 1 there, the sky of the post passes.
+    const int white_columns = unit == 0 ? 2 : 0;
     std::vector<unsigned char> bytes;
     for (int y = 0; y < TEXTURE_SIZE; y++) {
         for (int x = 0; x < TEXTURE_SIZE; x++) {
             int row = rows_alike ? 0 : y;
+            if (x < white_columns) {
+                bytes.insert(bytes.end(), 4, 255);
+                continue;
+            }
             for (int channel = 0; channel < 4; channel++) {
                 bytes.push_back(static_cast<unsigned char>(
                     (x * 37 + row * 71 + channel * 53 + unit * 29 + face * 17) * 7 % 256));
@@ -361,16 +499,52 @@ struct UnitKind {
     bool depth;
 };
 
+// Where a program's light keeps its shadow map and its cubes: the surfaces' light passes have
+// the map on 3, the lights over the deferred buffers further up.
+struct LightUnits {
+    const char *fragment; // the end of the original's name
+    int shadow;
+    std::array<int, 2> cubes; // -1: none
+    bool omni;                // the map a cube, or the array of its faces under QUALITY_HIGH
+};
+
+const LightUnits LIGHT_UNITS[] = {
+    {"mesh/light_omni.frag", 3, {1, 2}, true},
+    {"lights/omni.frag", 5, {3, 4}, true},
+    {"lights/proj.frag", 5, {-1, -1}, false},
+    {"lights/world.frag", 4, {-1, -1}, false},
+};
+
+// A terrain's own textures take units 0 to 10: its light's follow from 13.
+constexpr int TERRAIN_LIGHT_SHIFT = 12;
+
+LightUnits lightUnits(const TwinCase &c) {
+    for (LightUnits units : LIGHT_UNITS) {
+        if (!std::string(c.fragment).ends_with(units.fragment))
+            continue;
+        if (hasDefine(c.defines, "TERRAIN") && std::string(units.fragment).starts_with("mesh/")) {
+            units.shadow += TERRAIN_LIGHT_SHIFT;
+            for (int &cube : units.cubes)
+                cube += cube >= 0 ? TERRAIN_LIGHT_SHIFT : 0;
+        }
+        return units;
+    }
+    // The reflection cube on 3.
+    return {"", 3, {3, -1}, false};
+}
+
 UnitKind unitKind(const TwinCase &c, int unit) {
-    const bool omni = std::string(c.fragment).find("light_omni") != std::string::npos;
-    if (unit == 3 && hasDefine(c.defines, "SHADOW")) {
-        if (!omni)
+    if (unit == 11 && hasDefine(c.defines, "LUT"))
+        return {GL_TEXTURE_3D, false};
+    const LightUnits units = lightUnits(c);
+    if (unit == units.shadow && hasDefine(c.defines, "SHADOW")) {
+        if (!units.omni)
             return {GL_TEXTURE_2D, true};
         return {hasDefine(c.defines, "QUALITY_HIGH") ? GLenum(GL_TEXTURE_2D_ARRAY)
                                                      : GLenum(GL_TEXTURE_CUBE_MAP),
                 true};
     }
-    if (unit == 3 || (omni && (unit == 1 || unit == 2)))
+    if (unit == units.cubes[0] || unit == units.cubes[1])
         return {GL_TEXTURE_CUBE_MAP, false};
     return {GL_TEXTURE_2D, false};
 }
@@ -410,6 +584,15 @@ private:
             }
             gl.glTexParameteri(target, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
             gl.glTexParameteri(target, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+        } else if (target == GL_TEXTURE_3D) {
+            std::vector<unsigned char> bytes;
+            for (int layer = 0; layer < TEXTURE_SIZE; layer++) {
+                std::vector<unsigned char> slice = texels(unit, layer);
+                bytes.insert(bytes.end(), slice.begin(), slice.end());
+            }
+            gl.glTexImage3D(target, 0, GL_RGBA8, TEXTURE_SIZE, TEXTURE_SIZE, TEXTURE_SIZE, 0, GL_RGBA,
+                            GL_UNSIGNED_BYTE, bytes.data());
+            gl.glTexParameteri(target, GL_TEXTURE_WRAP_R, GL_REPEAT);
         } else {
             for (int face = 0; face < (target == GL_TEXTURE_2D ? 1 : 6); face++)
                 image(face, target, GL_RGBA8, GL_RGBA, GL_UNSIGNED_BYTE, texels(unit, face).data());
@@ -430,9 +613,14 @@ private:
     std::array<UnitKind, NUM_UNITS> kinds = {};
 };
 
-// Each parameter under each of the prefixes its program may know it by.
-void setSceneParameters(GLShader &shader, const std::vector<std::string> &prefixes) {
-    for (const SceneParameter &parameter : SCENE_PARAMETERS) {
+// Each parameter under each of the prefixes its program may know it by; the post passes' own
+// projection in place of the scene's.
+void setSceneParameters(GLShader &shader, const std::vector<std::string> &prefixes, Layout layout,
+                        const std::vector<float> &screen_projection) {
+    std::vector<SceneParameter> parameters = SCENE_PARAMETERS;
+    if (layout == Layout::SCREEN)
+        parameters.push_back({"s_projection", 16, screen_projection});
+    for (const SceneParameter &parameter : parameters) {
         for (const std::string &prefix : prefixes) {
             int index = shader.findParameter((prefix + parameter.name).c_str());
             if (index >= 0)
@@ -449,58 +637,6 @@ void setSceneParameters(GLShader &shader, const std::vector<std::string> &prefix
     }
     shader.flush();
 }
-
-class GLHlslTwins : public GLCoreLlvmpipe, public testing::WithParamInterface<TwinCase> {
-protected:
-    // The scene drawn by the program into a cleared target of its own; its bytes.
-    // The targets the program writes: the deferred buffers three or four, others one.
-    static int targetCount(const TwinCase &c) {
-        if (std::string(c.fragment).find("mesh/deferred.frag") == std::string::npos)
-            return 1;
-        return hasDefine(c.defines, "HAS_DEFERRED_PARALLAX") ? 4 : 3;
-    }
-
-    // The scene drawn by the program into the cleared targets it writes, of their own; their
-    // bytes one after the other.
-    std::vector<float> draw(GLShader &shader, const std::vector<std::string> &prefixes) {
-        const TwinCase &c = GetParam();
-        const int count = targetCount(c);
-        CorePassTarget target(SIZE, SIZE, GL_RGBA8);
-        std::array<GLuint, 3> more = {};
-        gl.glGenTextures(3, more.data());
-        for (int i = 0; i < 3; i++) {
-            GLExt::setTexture(0, GL_TEXTURE_2D, more[size_t(i)]);
-            gl.glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, SIZE, SIZE, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
-            gl.glFramebufferTexture2D(GL_FRAMEBUFFER, GLenum(GL_COLOR_ATTACHMENT1 + i), GL_TEXTURE_2D,
-                                      more[size_t(i)], 0);
-        }
-        GLExt::setTexture(0, GL_TEXTURE_2D, 0);
-        const GLenum buffers[4] = {GL_COLOR_ATTACHMENT0, GL_COLOR_ATTACHMENT1, GL_COLOR_ATTACHMENT2,
-                                   GL_COLOR_ATTACHMENT3};
-        gl.glDrawBuffers(count, buffers);
-        gl.glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
-        gl.glClear(GL_COLOR_BUFFER_BIT);
-        SceneTextures textures(c);
-        GLExt::setProgram(shader.getProgramID());
-        setSceneParameters(shader, prefixes);
-        const std::vector<float> vertices = sceneVertices(c.layout);
-        CoreVertexArray scene(vertices, NUM_ATTRIBUTES);
-        GLExt::setViewport(0, 0, SIZE, SIZE);
-        gl.glBindVertexArray(scene.array);
-        gl.glDrawArraysInstanced(GL_TRIANGLES, 0, GLsizei(vertices.size() / (NUM_ATTRIBUTES * 4)),
-                                 c.instances);
-        EXPECT_EQ(gl.glGetError(), GLenum(GL_NO_ERROR));
-        std::vector<float> pictures;
-        for (int i = 0; i < count; i++) {
-            gl.glReadBuffer(buffers[i]);
-            std::vector<float> picture = target.read(GL_UNSIGNED_BYTE);
-            pictures.insert(pictures.end(), picture.begin(), picture.end());
-        }
-        gl.glReadBuffer(GL_COLOR_ATTACHMENT0);
-        gl.glDeleteTextures(3, more.data());
-        return pictures;
-    }
-};
 
 // The programs by their original files.
 constexpr const char *MESH = "core/shaders/mesh/mesh.vert";
@@ -522,25 +658,201 @@ constexpr const char *LIGHT_PROJ = "core/shaders/mesh/light_proj.frag";
 constexpr const char *LIGHT_OMNI = "core/shaders/mesh/light_omni.frag";
 constexpr const char *SHADOW_CAST = "core/shaders/mesh/shadow.frag";
 constexpr const char *DEFERRED = "core/shaders/mesh/deferred.frag";
+constexpr const char *SCREEN_VERTEX = "core/shaders/screen.vert";
+constexpr const char *POST_COPY = "core/shaders/post/copy.frag";
+constexpr const char *POST_FADE = "core/shaders/post/fade.frag";
+constexpr const char *POST_BLUR = "core/shaders/post/blur.frag";
+constexpr const char *POST_BLOOM = "core/shaders/post/bloom.frag";
+constexpr const char *POST_DEFERRED = "core/shaders/post/deferred.frag";
+constexpr const char *POST_GLOW = "core/shaders/post/glow.frag";
+constexpr const char *POST_REFRACTION = "core/shaders/post/refraction.frag";
+constexpr const char *POST_OCCLUSION = "core/shaders/post/occlusion.frag";
+constexpr const char *POST_SCATTERING = "core/shaders/post/scattering.frag";
+constexpr const char *POST_VOLUMETRIC = "core/shaders/post/volumetric.frag";
+constexpr const char *POST_DOF = "core/shaders/post/dof.frag";
+constexpr const char *POST_HDR = "core/shaders/post/hdr.frag";
+constexpr const char *POST_LUMINANCE = "core/shaders/post/luminance.frag";
+constexpr const char *POST_COMPOSITE = "core/shaders/post/composite.frag";
+constexpr const char *LIGHTS_SPOT = "core/shaders/lights/spot.frag";
+constexpr const char *LIGHTS_WORLD = "core/shaders/lights/world.frag";
+constexpr const char *LIGHTS_PROJ = "core/shaders/lights/proj.frag";
+constexpr const char *LIGHTS_OMNI = "core/shaders/lights/omni.frag";
+constexpr const char *LIGHTS_PROB_TILE = "core/shaders/lights/prob.vert";
+constexpr const char *LIGHTS_PROB = "core/shaders/lights/prob.frag";
+constexpr const char *QUERY_BOX = "core/shaders/query/query.vert";
+constexpr const char *QUERY_SHOWN = "core/shaders/query/ambient.frag";
+constexpr const char *QUERY_COUNTED = "core/shaders/query/deferred.frag";
+constexpr const char *WATER_PLANE = "core/shaders/water/water.vert";
+constexpr const char *WATER_MESH = "core/shaders/water/water_mesh.vert";
+constexpr const char *WATER = "core/shaders/water/water.frag";
+constexpr const char *VOLUME_BOX = "core/shaders/volume/box.vert";
+constexpr const char *VOLUME_BOX_FOG = "core/shaders/volume/box.frag";
+constexpr const char *VOLUME_SPHERE = "core/shaders/volume/sphere.vert";
+constexpr const char *VOLUME_SPHERE_FOG = "core/shaders/volume/sphere.frag";
+constexpr const char *VOLUME_OMNI = "core/shaders/volume/omni.vert";
+constexpr const char *VOLUME_OMNI_GLOW = "core/shaders/volume/omni.frag";
+constexpr const char *VOLUME_PROJ = "core/shaders/volume/proj.vert";
+constexpr const char *VOLUME_PROJ_BEAM = "core/shaders/volume/proj.frag";
+
+std::vector<std::string> defineWords(const std::string &defines) {
+    std::vector<std::string> words;
+    for (auto word : std::views::split(defines, ','))
+        words.emplace_back(word.begin(), word.end());
+    std::erase(words, "");
+    return words;
+}
 
 struct TwinException {
-    const char *fragment;
-    const char *defines;
+    const char *fragment; // "" for any
+    const char *defines;  // the words a row has, "" for any
     const char *reason;
 };
 
 // The programs whose pictures are not compared, each crossed and linked all the same.
 const TwinException TWIN_EXCEPTIONS[] = {
     {SHADOW_CAST, "", "it writes no colour: the shadow maps keep the depth the rasteriser writes"},
+    {"", "MULTISAMPLE_4", "the deferred buffers are multisampled; the scene's units hold single-sample textures"},
+    {QUERY_COUNTED, "", "it writes black: the query counts the samples that pass the depth test"},
 };
 
 const TwinException *findException(const TwinCase &c) {
     for (const TwinException &exception : TWIN_EXCEPTIONS) {
-        if (std::string(exception.fragment) == c.fragment && std::string(exception.defines) == c.defines)
+        const std::string fragment = exception.fragment;
+        if ((fragment.empty() || fragment == c.fragment) &&
+            std::ranges::all_of(defineWords(exception.defines),
+                                [&](const std::string &word) { return hasDefine(c.defines, word); }))
             return &exception;
     }
     return nullptr;
 }
+
+// The crossed program's names of the parameters: spirv-cross puts an underscore before those
+// GLSL keeps for itself ("length").
+const std::vector<std::string> CROSSED_PREFIXES = {"_GlobalVERTEX.", "_GlobalFRAGMENT.",
+                                                   "_GlobalFRAGMENT._"};
+
+class GLHlslTwins : public GLCoreLlvmpipe, public testing::WithParamInterface<TwinCase> {
+protected:
+    // The scene drawn by the program into a cleared target of its own; its bytes.
+    // The targets the program writes: the deferred buffers three or four, others one.
+    static int targetCount(const TwinCase &c) {
+        if (std::string(c.fragment).find("mesh/deferred.frag") == std::string::npos)
+            return 1;
+        return hasDefine(c.defines, "HAS_DEFERRED_PARALLAX") ? 4 : 3;
+    }
+
+    // The scene drawn by the program into the cleared targets it writes, of their own; their
+    // bytes one after the other.
+    std::vector<float> draw(GLShader &shader, const std::vector<std::string> &prefixes,
+                            const std::vector<float> &screen_projection = SCREEN_PROJECTION) {
+        const TwinCase &c = GetParam();
+        const int count = targetCount(c);
+        // The post passes keep values outside 0 to 1 (logarithms, high dynamic range): theirs
+        // are read as floats, in the same steps of 1 / 255.
+        const bool screen = c.layout == Layout::SCREEN;
+        CorePassTarget target(SIZE, SIZE, screen ? GL_RGBA32F : GL_RGBA8);
+        std::array<GLuint, 3> more = {};
+        gl.glGenTextures(3, more.data());
+        for (int i = 0; i < 3; i++) {
+            GLExt::setTexture(0, GL_TEXTURE_2D, more[size_t(i)]);
+            gl.glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, SIZE, SIZE, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+            gl.glFramebufferTexture2D(GL_FRAMEBUFFER, GLenum(GL_COLOR_ATTACHMENT1 + i), GL_TEXTURE_2D,
+                                      more[size_t(i)], 0);
+        }
+        GLExt::setTexture(0, GL_TEXTURE_2D, 0);
+        const GLenum buffers[4] = {GL_COLOR_ATTACHMENT0, GL_COLOR_ATTACHMENT1, GL_COLOR_ATTACHMENT2,
+                                   GL_COLOR_ATTACHMENT3};
+        gl.glDrawBuffers(count, buffers);
+        gl.glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
+        gl.glClear(GL_COLOR_BUFFER_BIT);
+        SceneTextures textures(c);
+        GLExt::setProgram(shader.getProgramID());
+        setSceneParameters(shader, prefixes, c.layout, screen_projection);
+        const std::vector<float> vertices = sceneVertices(c.layout);
+        CoreVertexArray scene(vertices, NUM_ATTRIBUTES);
+        GLExt::setViewport(0, 0, SIZE, SIZE);
+        gl.glBindVertexArray(scene.array);
+        gl.glDrawArraysInstanced(GL_TRIANGLES, 0, GLsizei(vertices.size() / (NUM_ATTRIBUTES * 4)),
+                                 c.instances);
+        EXPECT_EQ(gl.glGetError(), GLenum(GL_NO_ERROR));
+        std::vector<float> pictures;
+        for (int i = 0; i < count; i++) {
+            gl.glReadBuffer(buffers[i]);
+            std::vector<float> picture = target.read(screen ? GL_FLOAT : GL_UNSIGNED_BYTE);
+            if (screen)
+                std::ranges::for_each(picture, [](float &value) { value *= 255.0f; });
+            pictures.insert(pictures.end(), picture.begin(), picture.end());
+        }
+        gl.glReadBuffer(GL_COLOR_ATTACHMENT0);
+        gl.glDeleteTextures(3, more.data());
+        return pictures;
+    }
+
+    // The twin's stages crossed and linked, nothing logged; null on failure.
+    std::unique_ptr<GLShader> crossedTwin(const TwinCase &c) {
+        ToolFolder folder;
+        std::string vertex = crossStage(folder, c.vertex, c.defines, VERTEX_TOOLS);
+        std::string fragment = crossStage(folder, c.fragment, c.defines, FRAGMENT_TOOLS);
+        if (vertex.empty() || fragment.empty())
+            return nullptr;
+        auto crossed = std::make_unique<GLShader>(vertex.c_str(), fragment.c_str(), nullptr);
+        EXPECT_NE(crossed->getProgramID(), 0u) << vertex << "\n" << fragment;
+        EXPECT_EQ(log.texts("we"), std::vector<std::string>{});
+        return crossed->getProgramID() != 0 ? std::move(crossed) : nullptr;
+    }
+
+    struct Pictures {
+        std::vector<float> theirs, ours;
+    };
+
+    /* The original's picture and the crossed twin's; with "mirrored" the twin's under the
+     * mirrored post projection, its winding turned as the engine turns it for such a pass.
+     * None where a program fails (the failure recorded) or the picture is not compared.
+     */
+    std::optional<Pictures> drawBoth(bool mirrored) {
+        const TwinCase &c = GetParam();
+        makeGL();
+        log.clear();
+        GLShader original(c.vertex, c.fragment, c.defines);
+        EXPECT_NE(original.getProgramID(), 0u);
+        std::unique_ptr<GLShader> crossed = crossedTwin(c);
+        if (original.getProgramID() == 0 || crossed == nullptr) {
+            ADD_FAILURE() << "no program";
+            return std::nullopt;
+        }
+        if (const TwinException *exception = findException(c)) {
+            std::cout << c.fragment << ": picture not compared, " << exception->reason << "\n";
+            return std::nullopt;
+        }
+        Pictures pictures;
+        pictures.theirs = draw(original, {""});
+        gl.glFrontFace(mirrored ? GL_CW : GL_CCW);
+        pictures.ours = draw(*crossed, CROSSED_PREFIXES, mirrored ? MIRRORED_PROJECTION : SCREEN_PROJECTION);
+        gl.glFrontFace(GL_CCW);
+        EXPECT_EQ(pictures.ours.size(), pictures.theirs.size());
+        return pictures.ours.size() == pictures.theirs.size() ? std::optional(pictures) : std::nullopt;
+    }
+
+    // How many pixels of ours are within 2 levels of theirs, row "row" of ours against row
+    // "row_of(row)" of theirs, and how many of theirs are not black.
+    static std::pair<int, int> compare(const std::vector<float> &ours, const std::vector<float> &theirs,
+                                       int (*row_of)(int)) {
+        int close = 0, covered = 0;
+        for (size_t pixel = 0; pixel < ours.size(); pixel += 4) {
+            const size_t row = pixel / (SIZE * 4), target = pixel / (SIZE * SIZE * 4);
+            const size_t at = (target * SIZE + size_t(row_of(int(row % SIZE)))) * SIZE * 4 + pixel % (SIZE * 4);
+            float difference = 0.0f, value = 0.0f;
+            for (size_t channel = 0; channel < 4; channel++) {
+                difference = std::max(difference, std::fabs(ours[pixel + channel] - theirs[at + channel]));
+                value = std::max(value, std::fabs(theirs[at + channel]));
+            }
+            close += difference <= 2.0f;
+            covered += value != 0.0f;
+        }
+        return {close, covered};
+    }
+};
+
 
 // Every mesh switch the vertex stage reads, with the fragment programs that show its normals
 // (refraction) and its coverage.
@@ -597,46 +909,230 @@ const TwinCase TWIN_CASES[] = {
     {MESH, LIGHT_OMNI, "DIFFUSE", Layout::MESH, 1},
     {MESH, LIGHT_OMNI, "DIFFUSE,SHADOW", Layout::MESH, 1},
     {MESH, LIGHT_OMNI, "SHADOW,USE_SHADOW_KERNEL,QUALITY_HIGH", Layout::MESH, 1},
+    // The post passes over the screen triangle, under the defines their materials give.
+    {SCREEN_VERTEX, POST_COPY, "", Layout::SCREEN, 1},
+    {SCREEN_VERTEX, POST_FADE, "", Layout::SCREEN, 1},
+    {SCREEN_VERTEX, POST_BLUR, "HORIZONTAL", Layout::SCREEN, 1},
+    {SCREEN_VERTEX, POST_BLUR, "VERTICAL", Layout::SCREEN, 1},
+    {SCREEN_VERTEX, POST_BLOOM, "", Layout::SCREEN, 1},
+    {SCREEN_VERTEX, POST_DEFERRED, "", Layout::SCREEN, 1},
+    {SCREEN_VERTEX, POST_GLOW, "", Layout::SCREEN, 1},
+    {SCREEN_VERTEX, POST_REFRACTION, "NO_DISPERSION", Layout::SCREEN, 1},
+    {SCREEN_VERTEX, POST_REFRACTION, "DISPERSION", Layout::SCREEN, 1},
+    {SCREEN_VERTEX, POST_OCCLUSION, "SAMPLE", Layout::SCREEN, 1},
+    {SCREEN_VERTEX, POST_OCCLUSION, "COLOR", Layout::SCREEN, 1},
+    {SCREEN_VERTEX, POST_OCCLUSION, "AMBIENT", Layout::SCREEN, 1},
+    {SCREEN_VERTEX, POST_OCCLUSION, "AMBIENT,QUALITY_MEDIUM", Layout::SCREEN, 1},
+    {SCREEN_VERTEX, POST_OCCLUSION, "LIGHT,QUALITY_HIGH", Layout::SCREEN, 1},
+    {SCREEN_VERTEX, POST_OCCLUSION, "HBLUR", Layout::SCREEN, 1},
+    {SCREEN_VERTEX, POST_OCCLUSION, "VBLUR,SCREEN", Layout::SCREEN, 1},
+    {SCREEN_VERTEX, POST_SCATTERING, "NO_SUN,NO_INSCATTERING", Layout::SCREEN, 1},
+    {SCREEN_VERTEX, POST_SCATTERING, "SUN,INSCATTERING", Layout::SCREEN, 1},
+    {SCREEN_VERTEX, POST_VOLUMETRIC, "SAMPLE", Layout::SCREEN, 1},
+    {SCREEN_VERTEX, POST_VOLUMETRIC, "SHADOW,QUALITY_HIGH", Layout::SCREEN, 1},
+    {SCREEN_VERTEX, POST_DOF, "SAMPLE", Layout::SCREEN, 1},
+    {SCREEN_VERTEX, POST_DOF, "HBLUR", Layout::SCREEN, 1},
+    {SCREEN_VERTEX, POST_DOF, "VBLUR", Layout::SCREEN, 1},
+    {SCREEN_VERTEX, POST_DOF, "HEXTRUDE", Layout::SCREEN, 1},
+    {SCREEN_VERTEX, POST_DOF, "VEXTRUDE", Layout::SCREEN, 1},
+    {SCREEN_VERTEX, POST_HDR, "SAMPLE,GLOW", Layout::SCREEN, 1},
+    {SCREEN_VERTEX, POST_HDR, "BRIGHT", Layout::SCREEN, 1},
+    {SCREEN_VERTEX, POST_HDR, "NORMALIZE,QUADRATIC", Layout::SCREEN, 1},
+    {SCREEN_VERTEX, POST_HDR, "CROSS", Layout::SCREEN, 1},
+    {SCREEN_VERTEX, POST_HDR, "SHAFT", Layout::SCREEN, 1},
+    {SCREEN_VERTEX, POST_HDR, "LENS,DISPERSION", Layout::SCREEN, 1},
+    {SCREEN_VERTEX, POST_LUMINANCE, "AVERAGE,NO_QUADRATIC", Layout::SCREEN, 1},
+    {SCREEN_VERTEX, POST_LUMINANCE, "AVERAGE,QUADRATIC", Layout::SCREEN, 1},
+    {SCREEN_VERTEX, POST_LUMINANCE, "SCALE", Layout::SCREEN, 1},
+    {SCREEN_VERTEX, POST_LUMINANCE, "ADAPT,NO_QUADRATIC", Layout::SCREEN, 1},
+    {SCREEN_VERTEX, POST_LUMINANCE, "ADAPT,QUADRATIC", Layout::SCREEN, 1},
+    {SCREEN_VERTEX, POST_COMPOSITE, "", Layout::SCREEN, 1},
+    {SCREEN_VERTEX, POST_COMPOSITE, "AUXILIARY,REFRACTION,MOTION_BLUR_CAMERA,GLOW,DOF,HDR_BLOOM,LUT", Layout::SCREEN, 1},
+    {SCREEN_VERTEX, POST_COMPOSITE, "MOTION_BLUR_VELOCITY,HDR_LENS,USE_SRGB", Layout::SCREEN, 1},
+    // The lights over the deferred buffers, with and without their shadows.
+    {SCREEN_VERTEX, LIGHTS_SPOT, "", Layout::SCREEN, 1},
+    {SCREEN_VERTEX, LIGHTS_SPOT, "SHOW_LIGHTS", Layout::SCREEN, 1},
+    {SCREEN_VERTEX, LIGHTS_WORLD, "NO_SHADOW", Layout::SCREEN, 1},
+    {SCREEN_VERTEX, LIGHTS_WORLD, "SHADOW,USE_SHADOW_KERNEL,SHOW_SPLITS", Layout::SCREEN, 1},
+    {SCREEN_VERTEX, LIGHTS_PROJ, "NO_SHADOW", Layout::SCREEN, 1},
+    {SCREEN_VERTEX, LIGHTS_PROJ, "SHADOW,SHOW_PENUMBRA", Layout::SCREEN, 1},
+    {SCREEN_VERTEX, LIGHTS_OMNI, "NO_SHADOW", Layout::SCREEN, 1},
+    {SCREEN_VERTEX, LIGHTS_OMNI, "SHADOW", Layout::SCREEN, 1},
+    {SCREEN_VERTEX, LIGHTS_OMNI, "SHADOW,USE_SHADOW_KERNEL,QUALITY_HIGH", Layout::SCREEN, 1},
+    {LIGHTS_PROB_TILE, LIGHTS_PROB, "NO_SPECULAR", Layout::SCREEN, 1},
+    {LIGHTS_PROB_TILE, LIGHTS_PROB, "SPECULAR", Layout::SCREEN, 1},
+    // The occlusion queries' box, over the whole target.
+    {QUERY_BOX, QUERY_SHOWN, "", Layout::SCREEN, 1},
+    {QUERY_BOX, QUERY_COUNTED, "", Layout::SCREEN, 1},
+    // The sample's terrain, grass, billboards and particles in the passes their materials draw.
+    {TERRAIN, DEFERRED, "SURFACE_MESH", Layout::MESH, 1},
+    {TERRAIN, DEFERRED, "DISTANT", Layout::MESH, 1},
+    {TERRAIN, AMBIENT, "OPAQUE,TERRAIN,SURFACE_MESH", Layout::MESH, 1},
+    {TERRAIN, LIGHT_PROB, "DISTANT", Layout::MESH, 1},
+    {TERRAIN, LIGHT_SPOT, "SURFACE_MESH", Layout::MESH, 1},
+    {TERRAIN, LIGHT_SPOT, "DISTANT", Layout::MESH, 1},
+    {TERRAIN, LIGHT_OMNI, "TERRAIN,SURFACE_MESH,SHADOW", Layout::MESH, 1},
+    {TERRAIN, LIGHT_OMNI, "TERRAIN,DISTANT", Layout::MESH, 1},
+    {TERRAIN, LIGHT_PROJ, "TERRAIN,SURFACE_MESH,SHADOW", Layout::MESH, 1},
+    {TERRAIN, LIGHT_PROJ, "TERRAIN,DISTANT", Layout::MESH, 1},
+    {TERRAIN, LIGHT_WORLD, "TERRAIN,SURFACE_MESH,SHADOW", Layout::MESH, 1},
+    {TERRAIN, LIGHT_WORLD, "TERRAIN,DISTANT", Layout::MESH, 1},
+    {TERRAIN, SHADOW_CAST, "SURFACE_MESH", Layout::MESH, 1},
+    {TERRAIN, SHADOW_CAST, "DISTANT", Layout::MESH, 1},
+    {GRASS, DEFERRED, "", Layout::GRASS, 1},
+    {GRASS, AMBIENT, "OPAQUE", Layout::GRASS, 1},
+    {GRASS, LIGHT_OMNI, "SHADOW", Layout::GRASS, 1},
+    {GRASS, LIGHT_PROJ, "SHADOW", Layout::GRASS, 1},
+    {GRASS, LIGHT_WORLD, "SHADOW", Layout::GRASS, 1},
+    {GRASS, SHADOW_CAST, "", Layout::GRASS, 1},
+    {BILLBOARDS, DEFERRED, "", Layout::MESH, 1},
+    {BILLBOARDS, AMBIENT, "OPAQUE", Layout::MESH, 1},
+    {BILLBOARDS, LIGHT_OMNI, "SHADOW", Layout::MESH, 1},
+    {BILLBOARDS, LIGHT_PROJ, "SHADOW", Layout::MESH, 1},
+    {BILLBOARDS, LIGHT_WORLD, "SHADOW", Layout::MESH, 1},
+    {BILLBOARDS, SHADOW_CAST, "", Layout::MESH, 1},
+    {GRASS, LIGHT_PROB, "", Layout::GRASS, 1},
+    {BILLBOARDS, LIGHT_SPOT, "", Layout::MESH, 1},
+    {PARTICLES, LIGHT_PROB, "FADE,DIFFUSE", Layout::MESH, 1},
+    {PARTICLES, LIGHT_SPOT, "FADE,DIFFUSE", Layout::MESH, 1},
+    {PARTICLES, LIGHT_OMNI, "FADE,DIFFUSE,SHADOW", Layout::MESH, 1},
+    {PARTICLES, LIGHT_PROJ, "FADE,DIFFUSE,SHADOW", Layout::MESH, 1},
+    {PARTICLES, LIGHT_WORLD, "FADE,DIFFUSE,SHADOW", Layout::MESH, 1},
+    // The multisampled deferred buffers' reads, crossed and linked.
+    {SCREEN_VERTEX, POST_DEFERRED, "MULTISAMPLE_4", Layout::SCREEN, 1},
+    {SCREEN_VERTEX, POST_OCCLUSION, "SAMPLE,MULTISAMPLE_4", Layout::SCREEN, 1},
+    {SCREEN_VERTEX, POST_COMPOSITE, "AUXILIARY,REFRACTION,MOTION_BLUR_VELOCITY,MULTISAMPLE_4", Layout::SCREEN, 1},
+    {SCREEN_VERTEX, POST_SCATTERING, "SUN,INSCATTERING,MULTISAMPLE_4", Layout::SCREEN, 1},
+    {SCREEN_VERTEX, LIGHTS_SPOT, "MULTISAMPLE_4", Layout::SCREEN, 1},
+    {SCREEN_VERTEX, LIGHTS_OMNI, "SHADOW,MULTISAMPLE_4", Layout::SCREEN, 1},
+    {LIGHTS_PROB_TILE, LIGHTS_PROB, "SPECULAR,MULTISAMPLE_4", Layout::SCREEN, 1},
+    {VOLUME_BOX, VOLUME_BOX_FOG, "MULTISAMPLE_4", Layout::CAMERA, 1},
+    // Water and the fog volumes.
+    {WATER_MESH, WATER, "SURFACE", Layout::MESH, 1},
+    {WATER_MESH, WATER, "SURFACE,WAVES,USE_ENVIRONMENT", Layout::MESH, 1},
+    {WATER_MESH, WATER, "VOLUME,WAVES", Layout::MESH, 1},
+    {WATER_PLANE, WATER, "SURFACE", Layout::MESH, 1},
+    {WATER_PLANE, WATER, "SURFACE,WAVES,USE_ENVIRONMENT", Layout::MESH, 1},
+    {WATER_PLANE, WATER, "VOLUME,WAVES", Layout::CAMERA, 1},
+    {VOLUME_BOX, VOLUME_BOX_FOG, "", Layout::CAMERA, 1},
+    {VOLUME_SPHERE, VOLUME_SPHERE_FOG, "", Layout::MESH, 1},
+    {VOLUME_OMNI, VOLUME_OMNI_GLOW, "", Layout::CAMERA, 1},
+    {VOLUME_PROJ, VOLUME_PROJ_BEAM, "", Layout::CAMERA, 1},
+    {VOLUME_PROJ, VOLUME_PROJ_BEAM, "DIFFUSE", Layout::CAMERA, 1},
 };
 
 TEST_P(GLHlslTwins, TheCrossedTwinDrawsTheOriginalsPicture) {
-    const TwinCase &c = GetParam();
-    makeGL();
-    log.clear();
-    GLShader original(c.vertex, c.fragment, c.defines);
-    ASSERT_NE(original.getProgramID(), 0u);
-    ToolFolder folder;
-    std::string vertex = crossStage(folder, c.vertex, c.defines, VERTEX_TOOLS);
-    std::string fragment = crossStage(folder, c.fragment, c.defines, FRAGMENT_TOOLS);
-    ASSERT_FALSE(vertex.empty() || fragment.empty());
-    GLShader crossed(vertex.c_str(), fragment.c_str(), nullptr);
-    ASSERT_NE(crossed.getProgramID(), 0u) << vertex << "\n" << fragment;
-    EXPECT_EQ(log.texts("we"), std::vector<std::string>{});
-    if (const TwinException *exception = findException(c)) {
-        std::cout << c.fragment << ": picture not compared, " << exception->reason << "\n";
+    std::optional<Pictures> pictures = drawBoth(false);
+    if (!pictures)
         return;
-    }
-
-    std::vector<float> theirs = draw(original, {""});
-    std::vector<float> ours = draw(crossed, {"_GlobalVERTEX.", "_GlobalFRAGMENT."});
-    ASSERT_EQ(ours.size(), theirs.size());
-    int close = 0, covered = 0;
-    for (size_t pixel = 0; pixel < ours.size(); pixel += 4) {
-        float difference = 0.0f, value = 0.0f;
-        for (size_t channel = pixel; channel < pixel + 4; channel++) {
-            difference = std::max(difference, std::fabs(ours[channel] - theirs[channel]));
-            value = std::max(value, theirs[channel]);
-        }
-        close += difference <= 2.0f;
-        covered += value > 0.0f;
-    }
-    EXPECT_GE(close, int(std::ceil(0.995 * double(ours.size() / 4))));
+    auto [close, covered] = compare(pictures->ours, pictures->theirs, [](int row) { return row; });
+    EXPECT_GE(close, int(std::ceil(0.995 * double(pictures->ours.size() / 4))));
     EXPECT_GE(covered, SIZE * SIZE / 16);
 }
+
+/* The screen triangle's twin under the mirrored projection the Direct3D back ends give a pass
+ * whose input counts rows from the top: the picture is the original's upside down, so that
+ * under Direct3D, whose targets count rows from the top too, each row of the target reads the
+ * same row of the input and the pass keeps the rows where they were.
+ */
+class GLHlslScreenTwin : public GLHlslTwins {};
+
+TEST_P(GLHlslScreenTwin, TheMirroredProjectionDrawsTheOriginalsPictureUpsideDown) {
+    std::optional<Pictures> pictures = drawBoth(true);
+    ASSERT_TRUE(pictures);
+    auto [close, covered] = compare(pictures->ours, pictures->theirs, [](int row) { return SIZE - 1 - row; });
+    EXPECT_EQ(close, SIZE * SIZE);
+    EXPECT_GE(covered, SIZE * SIZE / 2);
+    // The pattern's rows differ, so the upright picture is not the mirrored one.
+    EXPECT_LT(compare(pictures->ours, pictures->theirs, [](int row) { return row; }).first, SIZE * SIZE / 2);
+}
+
+const TwinCase SCREEN_CASES[] = {{SCREEN_VERTEX, POST_COPY, "", Layout::SCREEN, 1}};
+
+INSTANTIATE_TEST_SUITE_P(Screen, GLHlslScreenTwin, testing::ValuesIn(SCREEN_CASES));
 
 INSTANTIATE_TEST_SUITE_P(Programs, GLHlslTwins, testing::ValuesIn(TWIN_CASES),
                          [](const testing::TestParamInfo<TwinCase> &info) {
                              return std::to_string(info.index);
                          });
+
+/* The table against the built-in and the sample materials: every pair of original programs
+ * that one of their shader records names has rows, and every define word of such a record that
+ * changes the pair's preprocessed text is in one of them, so a material's new switch or program
+ * fails here until the table draws it. The sample's own programs have no twins; the programs
+ * below have none yet.
+ */
+const char *const TWIN_LIBRARIES[] = {"core/render.mat", "sample/sample.mat"};
+
+const TwinException NO_TWINS[] = {
+    {"core/shaders/post/hdr_bokeh.frag", "", "a geometry stage, which the check does not cross"},
+};
+
+// The record's vertex and fragment stages preprocessed under the defines, one after the other.
+std::string originalTexts(const Material::ShaderRecord &record, const std::string &defines) {
+    std::string texts;
+    for (int stage : {Material::STAGE_VERTEX, Material::STAGE_FRAGMENT}) {
+        char *text = Shader::load(record.files[stage].get(), defines.c_str());
+        texts += text != nullptr ? text : "(none)";
+        texts += '\n';
+        delete[] text;
+    }
+    return texts;
+}
+
+
+// Whether a row draws the pair with the word ("" for any).
+bool hasRow(const std::string &vertex, const std::string &fragment, const std::string &word) {
+    return std::ranges::any_of(TWIN_CASES, [&](const TwinCase &c) {
+        return c.vertex == vertex && c.fragment == fragment && (word.empty() || hasDefine(c.defines, word));
+    });
+}
+
+// The pairs and words of the record that no row draws.
+std::set<std::string> missingRows(const Material::ShaderRecord &record) {
+    const std::string vertex = record.files[Material::STAGE_VERTEX].get();
+    const std::string fragment = record.files[Material::STAGE_FRAGMENT].get();
+    const std::string defines = record.defines.get();
+    const std::vector<std::string> words = defineWords(defines);
+    std::set<std::string> missing;
+    if (!hasRow(vertex, fragment, ""))
+        missing.insert(vertex + " + " + fragment);
+    for (const std::string &word : words) {
+        std::string without;
+        for (const std::string &other : words)
+            without += other == word ? "" : other + ",";
+        if (!hasRow(vertex, fragment, word) && originalTexts(record, defines) != originalTexts(record, without))
+            missing.insert(vertex + " + " + fragment + " with " + word);
+    }
+    return missing;
+}
+
+class GLHlslTwinsTable : public GLCoreLlvmpipe {};
+
+TEST_F(GLHlslTwinsTable, EveryProgramAndSwitchOfTheMaterialsHasARow) {
+    makeGL();
+    std::vector<std::unique_ptr<Material>> materials;
+    for (const char *library : TWIN_LIBRARIES)
+        loadCoreLibrary(CORE_DATA_FOLDER + library, [](const std::string &) { return true; }, materials);
+    std::set<std::string> missing;
+    int records = 0;
+    for (const auto &material : materials) {
+        for (int i = 0; i < material->getNumShaders(); i++) {
+            const Material::ShaderRecord &record = *material->getShaderRecord(i);
+            const std::string fragment = record.files[Material::STAGE_FRAGMENT].get();
+            const bool twinless = std::ranges::any_of(
+                NO_TWINS, [&](const TwinException &program) { return fragment == program.fragment; });
+            if (!fragment.starts_with("core/shaders/") || twinless)
+                continue;
+            EXPECT_TRUE(record.files[Material::STAGE_GEOMETRY].empty()) << fragment;
+            missing.merge(missingRows(record));
+            records++;
+        }
+    }
+    for (const std::string &row : missing)
+        ADD_FAILURE() << "no row draws " << row;
+    // The post passes' variants, the lights, the queries and the sample's objects.
+    EXPECT_GT(records, 350);
+}
 
 } // namespace

@@ -1,5 +1,5 @@
 /* The shadow maps of the light programs, for Direct3D, as common/shadow.glsl tells: the lit
- * fraction from the map's comparison (its sampler s_sampler_3 compares less-or-equal), with
+ * fraction from the map's comparison (its sampler SHADOW_SAMPLER compares less-or-equal), with
  * USE_SHADOW_KERNEL twelve more samples on two rings; the light towards the shadow ambient
  * (s_light_shadow_iradius.y) where hidden, SHOW_PENUMBRA marking the penumbra red. Projected
  * lights read their map through "s_light_shadow_projection"; world lights the atlas of four
@@ -10,7 +10,12 @@
 float4 s_light_shadow_iradius;
 float3 s_light_shadow_depth_bias;
 
-SamplerComparisonState s_sampler_3 : register(s3);
+// The map's comparison sampler, on the slot of its texture: 3 in the surfaces' light passes; a
+// program whose map lies elsewhere declares its own and names it before the include.
+#ifndef SHADOW_SAMPLER
+	#define SHADOW_SAMPLER s_sampler_3
+	SamplerComparisonState s_sampler_3 : register(s3);
+#endif
 
 // The kernel's offsets over its outer radius: the inner ring at half of it, the outer ring at
 // its whole, turned against each other.
@@ -35,10 +40,10 @@ float3 shadowShade(float lit) {
 // The lit fraction at the map coordinates (depth in z), the kernel's samples kept within the
 // rectangle low to high.
 float shadowLit2D(Texture2D map, float3 coord, float2 low, float2 high) {
-	float lit = map.SampleCmp(s_sampler_3, coord.xy, coord.z);
+	float lit = map.SampleCmp(SHADOW_SAMPLER, coord.xy, coord.z);
 	#ifdef USE_SHADOW_KERNEL
 		for (int i = 0; i < 12; i++)
-			lit += map.SampleCmp(s_sampler_3, clamp(coord.xy + shadowKernelOffset(i), low, high), coord.z);
+			lit += map.SampleCmp(SHADOW_SAMPLER, clamp(coord.xy + shadowKernelOffset(i), low, high), coord.z);
 		lit /= 13.0;
 	#endif
 	return lit;
@@ -129,9 +134,9 @@ float3 shadowOmniLayer(float3 d) {
 
 float shadowOmniLit(OMNI_SHADOW_TEXTURE map, float3 direction, float depth) {
 	#ifdef QUALITY_HIGH
-		return map.SampleCmp(s_sampler_3, shadowOmniLayer(direction), depth);
+		return map.SampleCmp(SHADOW_SAMPLER, shadowOmniLayer(direction), depth);
 	#else
-		return map.SampleCmp(s_sampler_3, direction, depth);
+		return map.SampleCmp(SHADOW_SAMPLER, direction, depth);
 	#endif
 }
 

@@ -12,11 +12,11 @@ float4x4 s_projection;
 float4 s_transform[3];
 
 struct DecalAttributes {
-	float4 s_attribute_0 : ATTRIBUTE0;
-	float4 s_attribute_1 : ATTRIBUTE1;
-	float4 s_attribute_2 : ATTRIBUTE2;
+	float4 s_attribute_0 : POSITION0;
+	float4 s_attribute_1 : TEXCOORD0;
+	float4 s_attribute_2 : TEXCOORD1;
 	#ifdef ANISOTROPY
-		float4 s_attribute_3 : ATTRIBUTE3;
+		float4 s_attribute_3 : TEXCOORD2;
 	#endif
 };
 

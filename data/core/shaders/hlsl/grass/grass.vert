@@ -22,10 +22,10 @@ float4 s_grass_texcoord;
 float4 s_grass_lightmap;
 
 struct GrassAttributes {
-	float4 s_attribute_0 : ATTRIBUTE0;
-	float4 s_attribute_1 : ATTRIBUTE1;
-	float4 s_attribute_2 : ATTRIBUTE2;
-	float4 s_attribute_3 : ATTRIBUTE3;
+	float4 s_attribute_0 : POSITION0;
+	float4 s_attribute_1 : TEXCOORD0;
+	float4 s_attribute_2 : TEXCOORD1;
+	float4 s_attribute_3 : TEXCOORD2;
 };
 
 SurfaceVaryings main(GrassAttributes input) {

@@ -4,7 +4,8 @@
  * (SHOW_OCCLUSION: the occlusion alone, in grey); with REFLECTION or FRESNEL the reflected view's
  * cube or environment, weighed by Fresnel's term under FRESNEL.
  *
- * s_texture_0: diffuse; s_texture_1: deferred ambient occlusion; s_texture_2: deferred light;
+ * s_texture_0: diffuse; s_texture_1: deferred ambient occlusion; s_texture_2: deferred light (a
+ * terrain's elsewhere, common/units.hlsl);
  * s_texture_3: reflection (cube, world axes); s_texture_7: light map.
  */
 
@@ -15,10 +16,11 @@
 
 #ifdef OPAQUE
 	#include <core/shaders/hlsl/common/deferred.hlsl>
-	Texture2D s_texture_1 : register(t1);
-	SamplerState s_sampler_1 : register(s1);
-	Texture2D s_texture_2 : register(t2);
-	SamplerState s_sampler_2 : register(s2);
+	#include <core/shaders/hlsl/common/units.hlsl>
+	Texture2D DEFERRED_OCCLUSION : register(DEFERRED_OCCLUSION_SLOTS);
+	SamplerState DEFERRED_OCCLUSION_SAMPLER : register(DEFERRED_OCCLUSION_SAMPLER_SLOTS);
+	Texture2D DEFERRED_LIGHT : register(DEFERRED_LIGHT_SLOTS);
+	SamplerState DEFERRED_LIGHT_SAMPLER : register(DEFERRED_LIGHT_SAMPLER_SLOTS);
 	float4 s_viewport;
 	float2 s_material_deferred;
 #endif
@@ -49,12 +51,12 @@ float4 main(SurfaceVaryings input) : SV_TARGET {
 	float3 color = 0.0;
 	#ifdef OPAQUE
 		float2 screen = input.position.xy * s_viewport.zw;
-		float occlusion = s_texture_1.Sample(s_sampler_1, screen).r;
+		float occlusion = DEFERRED_OCCLUSION.Sample(DEFERRED_OCCLUSION_SAMPLER, screen).r;
 		#ifdef SHOW_OCCLUSION
 			return float4(occlusion, occlusion, occlusion, albedo.a);
 		#endif
 		ambient *= occlusion;
-		color += deferredLightDecode(s_texture_2.Sample(s_sampler_2, screen), albedo.rgb, s_material_deferred);
+		color += deferredLightDecode(DEFERRED_LIGHT.Sample(DEFERRED_LIGHT_SAMPLER, screen), albedo.rgb, s_material_deferred);
 	#endif
 	#ifdef LIGHTMAP
 		// The surface programs bend no normal, so the light map is read along the surface's own.

@@ -4,18 +4,19 @@
  * axes; with SHADOW its shadow map (common/shadow.hlsl) darkens what it hides.
  *
  * s_texture_1: light image (cube); s_texture_2: translucent colour (cube); s_texture_3: shadow
- * depth.
+ * depth (a terrain's elsewhere, common/units.hlsl).
  */
 
 #ifdef FRAGMENT
 
 #include <core/shaders/hlsl/common/surface.hlsl>
 #include <core/shaders/hlsl/common/lighting.hlsl>
+#include <core/shaders/hlsl/common/units.hlsl>
 
-TextureCube s_texture_1 : register(t1);
-SamplerState s_sampler_1 : register(s1);
-TextureCube s_texture_2 : register(t2);
-SamplerState s_sampler_2 : register(s2);
+TextureCube LIGHT_IMAGE : register(LIGHT_IMAGE_SLOTS);
+SamplerState LIGHT_IMAGE_SAMPLER : register(LIGHT_IMAGE_SAMPLER_SLOTS);
+TextureCube LIGHT_COLOR : register(LIGHT_COLOR_SLOTS);
+SamplerState LIGHT_COLOR_SAMPLER : register(LIGHT_COLOR_SAMPLER_SLOTS);
 
 float3 s_light_position;
 float4 s_light_color;
@@ -24,8 +25,10 @@ float4x4 s_light_transform;
 float3 s_material_shading;
 
 #ifdef SHADOW
+	SamplerComparisonState LIGHT_DEPTH_SAMPLER : register(LIGHT_DEPTH_SAMPLER_SLOTS);
+	#define SHADOW_SAMPLER LIGHT_DEPTH_SAMPLER
 	#include <core/shaders/hlsl/common/shadow.hlsl>
-	OMNI_SHADOW_TEXTURE s_texture_3 : register(t3);
+	OMNI_SHADOW_TEXTURE LIGHT_DEPTH : register(LIGHT_DEPTH_SLOTS);
 #endif
 
 float4 main(SurfaceVaryings input) : SV_TARGET {
@@ -37,10 +40,10 @@ float4 main(SurfaceVaryings input) : SV_TARGET {
 	float falloff = lightFalloff(offset * s_light_iradius.w, offset);
 	float4 albedo = surfaceColor(input);
 	float3 world = mul((float3x3)s_imodelview, -direction);
-	float3 light = s_light_color.rgb * s_texture_1.Sample(s_sampler_1, local).rgb *
-		s_texture_2.Sample(s_sampler_2, world).rgb * falloff;
+	float3 light = s_light_color.rgb * LIGHT_IMAGE.Sample(LIGHT_IMAGE_SAMPLER, local).rgb *
+		LIGHT_COLOR.Sample(LIGHT_COLOR_SAMPLER, world).rgb * falloff;
 	#ifdef SHADOW
-		light *= shadowOmni(s_texture_3, mul((float3x3)s_imodelview, position - s_light_shadow_offset));
+		light *= shadowOmni(LIGHT_DEPTH, mul((float3x3)s_imodelview, position - s_light_shadow_offset));
 	#endif
 	float3 color = lighting(input, albedo.rgb, surfaceNormal(input), normalize(direction),
 		normalize(-position), s_material_shading);

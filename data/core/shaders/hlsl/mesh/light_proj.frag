@@ -3,18 +3,20 @@
  * and its second texture at the projected point, fading over its radius; with SHADOW its map
  * darkens what it hides.
  *
- * s_texture_1, s_texture_2: the light's textures; s_texture_3: shadow depth.
+ * s_texture_1, s_texture_2: the light's textures; s_texture_3: shadow depth (a terrain's
+ * elsewhere, common/units.hlsl).
  */
 
 #ifdef FRAGMENT
 
 #include <core/shaders/hlsl/common/surface.hlsl>
 #include <core/shaders/hlsl/common/lighting.hlsl>
+#include <core/shaders/hlsl/common/units.hlsl>
 
-Texture2D s_texture_1 : register(t1);
-SamplerState s_sampler_1 : register(s1);
-Texture2D s_texture_2 : register(t2);
-SamplerState s_sampler_2 : register(s2);
+Texture2D LIGHT_IMAGE : register(LIGHT_IMAGE_SLOTS);
+SamplerState LIGHT_IMAGE_SAMPLER : register(LIGHT_IMAGE_SAMPLER_SLOTS);
+Texture2D LIGHT_COLOR : register(LIGHT_COLOR_SLOTS);
+SamplerState LIGHT_COLOR_SAMPLER : register(LIGHT_COLOR_SAMPLER_SLOTS);
 
 float3 s_light_position;
 float4 s_light_color;
@@ -23,8 +25,10 @@ float4x4 s_light_projection;
 float3 s_material_shading;
 
 #ifdef SHADOW
+	SamplerComparisonState LIGHT_DEPTH_SAMPLER : register(LIGHT_DEPTH_SAMPLER_SLOTS);
+	#define SHADOW_SAMPLER LIGHT_DEPTH_SAMPLER
 	#include <core/shaders/hlsl/common/shadow.hlsl>
-	Texture2D s_texture_3 : register(t3);
+	Texture2D LIGHT_DEPTH : register(LIGHT_DEPTH_SLOTS);
 #endif
 
 float4 main(SurfaceVaryings input) : SV_TARGET {
@@ -38,10 +42,10 @@ float4 main(SurfaceVaryings input) : SV_TARGET {
 	float3 offset = direction * s_light_iradius.x;
 	float falloff = lightFalloff(offset * s_light_iradius.w, offset) * frustum;
 	float4 albedo = surfaceColor(input);
-	float3 light = s_light_color.rgb * s_texture_1.Sample(s_sampler_1, coord.xy).rgb *
-		s_texture_2.Sample(s_sampler_2, coord.xy).rgb * falloff;
+	float3 light = s_light_color.rgb * LIGHT_IMAGE.Sample(LIGHT_IMAGE_SAMPLER, coord.xy).rgb *
+		LIGHT_COLOR.Sample(LIGHT_COLOR_SAMPLER, coord.xy).rgb * falloff;
 	#ifdef SHADOW
-		light *= shadowProj(s_texture_3, position);
+		light *= shadowProj(LIGHT_DEPTH, position);
 	#endif
 	float3 color = lighting(input, albedo.rgb, surfaceNormal(input), normalize(direction),
 		normalize(-position), s_material_shading);

@@ -2,24 +2,28 @@
  * light along its direction with no falloff; with SHADOW its split shadow map darkens what it
  * hides and its translucent atlas filters the light where a split holds the point.
  *
- * s_texture_2: translucent colour; s_texture_3: shadow depth.
+ * s_texture_2: translucent colour; s_texture_3: shadow depth (a terrain's elsewhere,
+ * common/units.hlsl).
  */
 
 #ifdef FRAGMENT
 
 #include <core/shaders/hlsl/common/surface.hlsl>
 #include <core/shaders/hlsl/common/lighting.hlsl>
+#include <core/shaders/hlsl/common/units.hlsl>
 
-Texture2D s_texture_2 : register(t2);
-SamplerState s_sampler_2 : register(s2);
+Texture2D LIGHT_COLOR : register(LIGHT_COLOR_SLOTS);
+SamplerState LIGHT_COLOR_SAMPLER : register(LIGHT_COLOR_SAMPLER_SLOTS);
 
 float3 s_light_direction;
 float4 s_light_color;
 float3 s_material_shading;
 
 #ifdef SHADOW
+	SamplerComparisonState LIGHT_DEPTH_SAMPLER : register(LIGHT_DEPTH_SAMPLER_SLOTS);
+	#define SHADOW_SAMPLER LIGHT_DEPTH_SAMPLER
 	#include <core/shaders/hlsl/common/shadow.hlsl>
-	Texture2D s_texture_3 : register(t3);
+	Texture2D LIGHT_DEPTH : register(LIGHT_DEPTH_SLOTS);
 #endif
 
 float4 main(SurfaceVaryings input) : SV_TARGET {
@@ -29,8 +33,8 @@ float4 main(SurfaceVaryings input) : SV_TARGET {
 	#ifdef SHADOW
 		float4 coord = shadowWorldCoord(position);
 		if (coord.x >= 0.0)
-			light *= s_texture_2.Sample(s_sampler_2, coord.xy).rgb;
-		light *= shadowWorld(s_texture_3, coord);
+			light *= LIGHT_COLOR.Sample(LIGHT_COLOR_SAMPLER, coord.xy).rgb;
+		light *= shadowWorld(LIGHT_DEPTH, coord);
 	#endif
 	float3 color = lighting(input, albedo.rgb, surfaceNormal(input), normalize(s_light_direction),
 		normalize(-position), s_material_shading);

@@ -4,8 +4,9 @@
  * SKINNED alone the bind pose skinned here from "s_mesh_bones" (dual quaternions with
  * USE_DUAL_QUATERNIONS); with ANIMATION the plant's sway (common/animation.hlsl).
  *
- * Attributes ATTRIBUTE0 up in the order of the OpenGL program's s_attribute_0 up; the outputs
- * are common/varyings.hlsl's.
+ * Attributes in the order of the OpenGL program's s_attribute_0 up, named as the Direct3D mesh
+ * layouts name them: POSITION0 the first, TEXCOORD0 up the others; the outputs are
+ * common/varyings.hlsl's.
  */
 
 #ifdef VERTEX
@@ -31,23 +32,23 @@ float s_polygon_front;
 #endif
 
 struct MeshAttributes {
-	float4 s_attribute_0 : ATTRIBUTE0;
-	float4 s_attribute_1 : ATTRIBUTE1;
-	float4 s_attribute_2 : ATTRIBUTE2;
+	float4 s_attribute_0 : POSITION0;
+	float4 s_attribute_1 : TEXCOORD0;
+	float4 s_attribute_2 : TEXCOORD1;
 	#ifdef SKINNING
-		float4 s_attribute_3 : ATTRIBUTE3;
-		float4 s_attribute_4 : ATTRIBUTE4;
+		float4 s_attribute_3 : TEXCOORD2;
+		float4 s_attribute_4 : TEXCOORD3;
 		#define MESH_TEXCOORD s_attribute_3
 		#define MESH_NORMAL s_attribute_4
 		#ifdef ANISOTROPY
-			float4 s_attribute_5 : ATTRIBUTE5;
+			float4 s_attribute_5 : TEXCOORD4;
 			#define MESH_TANGENT s_attribute_5
 		#endif
 	#else
 		#define MESH_TEXCOORD s_attribute_1
 		#define MESH_NORMAL s_attribute_2
 		#ifdef ANISOTROPY
-			float4 s_attribute_3 : ATTRIBUTE3;
+			float4 s_attribute_3 : TEXCOORD2;
 			#define MESH_TANGENT s_attribute_3
 		#endif
 	#endif

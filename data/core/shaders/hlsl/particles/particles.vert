@@ -12,7 +12,7 @@ float4x4 s_projection;
 float4 s_particles_transform[3];
 float s_particles_fade;
 
-SurfaceVaryings main(float4 s_attribute_0 : ATTRIBUTE0, float4 s_attribute_1 : ATTRIBUTE1) {
+SurfaceVaryings main(float4 s_attribute_0 : POSITION0, float4 s_attribute_1 : TEXCOORD0) {
 	SurfaceVaryings output;
 	float3x4 transform = float3x4(s_particles_transform[0], s_particles_transform[1], s_particles_transform[2]);
 	float3 camera = mul(transform, float4(s_attribute_0.xyz, 1.0));

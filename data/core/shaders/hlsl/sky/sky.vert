@@ -11,7 +11,7 @@ float4x4 s_projection;
 float3 s_sky_tangent;
 float3 s_sky_binormal;
 
-SkyVaryings main(float4 s_attribute_0 : ATTRIBUTE0) {
+SkyVaryings main(float4 s_attribute_0 : POSITION0) {
 	SkyVaryings output;
 	float3 direction = s_attribute_0.xyz;
 	float3 up = cross(s_sky_tangent, s_sky_binormal);

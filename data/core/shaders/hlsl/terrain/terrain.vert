@@ -29,7 +29,7 @@ float3 s_terrain_normal;
 	#endif
 #endif
 
-SurfaceVaryings main(float4 s_attribute_0 : ATTRIBUTE0) {
+SurfaceVaryings main(float4 s_attribute_0 : POSITION0) {
 	SurfaceVaryings output;
 	// The vertex's place on the grid of surfaces, 1 a surface (written out in place, so that
 	// compilers without user functions take the program).
