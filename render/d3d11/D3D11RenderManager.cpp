@@ -9,6 +9,7 @@
 #include "render/d3d11/D3D11Gui.h"
 #include "render/d3d11/D3D11Mesh.h"
 #include "render/d3d11/D3D11MeshDynamic.h"
+#include "render/d3d11/D3D11MeshSkinned.h"
 #include "render/d3d11/D3D11Particles.h"
 #include "render/d3d11/D3D11Query.h"
 #include "render/d3d11/D3D11Render.h"
@@ -80,6 +81,13 @@ Billboards *D3D11RenderManager::create_billboards() {
 
 Mesh *D3D11RenderManager::create_mesh() {
     return new D3D11Mesh();
+}
+
+// The transforming paths stay the null factory's until this back end skins itself.
+MeshSkinned *D3D11RenderManager::create_mesh_skinned() {
+    if (getSkinnedPath() == SKINNED_SHADER)
+        return new D3D11MeshSkinned();
+    return NULLRenderManager::create_mesh_skinned();
 }
 
 MeshDynamic *D3D11RenderManager::create_mesh_dynamic(int mode) {
