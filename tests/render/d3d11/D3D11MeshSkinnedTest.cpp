@@ -2,13 +2,23 @@
 // and their draws recorded at the context's method table: 16-bit indices up to 65536 vertices,
 // memory equal to the buffers' sizes, each surface drawn from its own index range and base
 // vertex (plainly and instanced), the patch-list topology, the shared layout's life, and an
-// empty mesh that draws nothing.
+// empty mesh that draws nothing. The stream-output path: skinned vertices read back through a
+// staging copy equal to a CPU skinning written with Eigen (quaternion and dual quaternion),
+// one skinning per instance and frame (draws counted at the context), the seventeenth instance
+// of a frame in a second output buffer, draws of one instance, and the bound stages, constant
+// buffer and depth state as they were before skinning.
 
 #include "render/d3d11/D3D11MeshSkinned.h"
+#include "render/d3d11/D3D11MeshSkinnedStream.h"
+#include "render/d3d11/D3D11Shader.h"
 #include "tests/render/d3d11/D3D11MeshFixture.h"
 #include "tests/render/d3d11/D3D11SkinnedMeshes.h"
+#include "tests/render/d3d11/D3D11SkinnedOracle.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <memory>
+#include <string>
 
 namespace d3d11_skinned_cases {
 
@@ -163,3 +173,179 @@ TEST_F(SkinnedMeshes, AnEmptyOrClearedMeshDrawsNothing) {
 }
 
 } // namespace d3d11_skinned_cases
+
+/* The stream-output path. */
+
+namespace d3d11_skinned_stream {
+
+using namespace d3d11_mesh_test;
+using namespace d3d11_skinned_test;
+
+// Plain draws asked of the context.
+inline int &drawCount() {
+    static int count = 0;
+    return count;
+}
+
+using DrawFunc = void(WINAPI *)(ID3D11DeviceContext *, UINT, UINT);
+
+inline DrawFunc &realDraw() {
+    static DrawFunc real = nullptr;
+    return real;
+}
+
+inline void WINAPI countDraw(ID3D11DeviceContext *context, UINT count, UINT start) {
+    drawCount()++;
+    realDraw()(context, count, start);
+}
+
+class StreamMeshes : public D3D11ShaderFixture {
+protected:
+    void SetUp() override {
+        D3D11ShaderFixture::SetUp();
+        addQuadrantMesh(mesh);
+        draws = std::make_unique<MethodHook>(device->context, &ID3D11DeviceContext::Draw,
+                                             reinterpret_cast<const void *>(&countDraw),
+                                             d3d11_shader_test::CONTEXT_METHODS);
+        realDraw() = draws->original<DrawFunc>();
+        drawCount() = 0;
+    }
+    void TearDown() override {
+        draws.reset();
+        mesh.clear();
+        D3D11ShaderFixture::TearDown();
+    }
+
+    // The instance's skinned vertices of the surface as the output buffer holds them.
+    std::vector<SkinnedVertex> gpuSkinned(int surface, int instance) {
+        std::vector<SkinnedVertex> result;
+        unsigned int offset = 0;
+        ID3D11Buffer *buffer = mesh.getOutput(surface, instance, offset);
+        if (buffer == nullptr)
+            return result;
+        std::vector<unsigned char> bytes = readBuffer(device->device, device->context, buffer);
+        const int count = mesh.getSurface(surface).num_vertex;
+        for (int i = 0; i < count; i++) {
+            float v[10];
+            std::memcpy(v, bytes.data() + offset + size_t(i) * 40, sizeof(v));
+            result.push_back({{v[0], v[1], v[5]}, {v[2], v[3], v[4]}, {v[6], v[7], v[8], v[9]}});
+        }
+        return result;
+    }
+
+    D3D11MeshSkinnedStream mesh;
+    std::unique_ptr<MethodHook> draws;
+};
+
+void expectNear(const std::vector<SkinnedVertex> &gpu, const std::vector<SkinnedVertex> &cpu,
+                const std::string &name) {
+    ASSERT_EQ(gpu.size(), cpu.size()) << name;
+    float worst = 0;
+    for (size_t i = 0; i < gpu.size(); i++) {
+        worst = std::max({worst, (gpu[i].position - cpu[i].position).cwiseAbs().maxCoeff(),
+                          (gpu[i].normal - cpu[i].normal).cwiseAbs().maxCoeff(),
+                          (gpu[i].tangent - cpu[i].tangent).cwiseAbs().maxCoeff()});
+    }
+    EXPECT_LE(worst, 1e-5f) << name;
+}
+
+TEST_F(StreamMeshes, SkinnedVerticesEqualTheCpuSkinningOfTheSameRows) {
+    for (int dual : {0, 1}) {
+        mesh.setDualQuaternions(dual);
+        const int ids[2] = {posedInstance(mesh, 11), posedInstance(mesh, 12)};
+        for (int s = 0; s < NUM_SURFACES; s++) {
+            int list[2] = {ids[0], ids[1]};
+            EXPECT_EQ(mesh.skinSurface(1 + dual, s, list, 2), 2 * mesh.getSurface(s).num_vertex);
+            for (int id : ids) {
+                expectNear(gpuSkinned(s, id),
+                           cpuSkinned(mesh, s, mesh.getSurfaceBones(s, id), dual),
+                           "dual " + std::to_string(dual) + " surface " + std::to_string(s));
+            }
+        }
+    }
+}
+
+TEST_F(StreamMeshes, AnInstanceIsSkinnedOncePerFrame) {
+    const int id = posedInstance(mesh, 3);
+    int twice[2] = {id, id};
+    EXPECT_EQ(mesh.skinSurface(1, 0, twice, 2), mesh.getSurface(0).num_vertex);
+    EXPECT_EQ(mesh.skinSurface(1, 0, id), 0);
+    EXPECT_EQ(drawCount(), 1);
+    EXPECT_EQ(mesh.skinSurface(2, 0, id), mesh.getSurface(0).num_vertex);
+    EXPECT_EQ(drawCount(), 2);
+}
+
+TEST_F(StreamMeshes, TheSeventeenthInstanceOfAFrameAddsAnOutputBuffer) {
+    std::vector<int> ids;
+    for (int i = 0; i < 17; i++)
+        ids.push_back(mesh.addInstance());
+    EXPECT_EQ(mesh.skinSurface(1, 2, ids.data(), 16), 16 * 25);
+    EXPECT_EQ(mesh.getNumOutputs(2), 1);
+    EXPECT_EQ(mesh.skinSurface(1, 2, ids.data() + 16, 1), 25);
+    EXPECT_EQ(mesh.getNumOutputs(2), 2);
+    // The next frame reuses the slots.
+    EXPECT_EQ(mesh.skinSurface(2, 2, ids.data(), 17), 17 * 25);
+    EXPECT_EQ(mesh.getNumOutputs(2), 2);
+    EXPECT_EQ(mesh.getMemoryUsage(), bufferSize(mesh.getVertexBuffer()) +
+                                         bufferSize(mesh.getIndexBuffer()) + 2 * 25 * 40 * 16);
+}
+
+TEST_F(StreamMeshes, DrawsReadOneInstanceAndNothingForAnInstanceNeverSkinned) {
+    const int skinned = posedInstance(mesh, 5), never = mesh.addInstance();
+    mesh.skinSurface(1, 1, skinned);
+    DrawRecorder recorder(device->context);
+    mesh.bind();
+    mesh.enable();
+    std::vector<int> drawn = {mesh.renderSurface(1, skinned),
+                              mesh.renderInstancedSurface(4, 1, skinned),
+                              mesh.renderSurface(1, never), mesh.renderSurface(0, skinned)};
+    mesh.disable();
+    mesh.unbind();
+    EXPECT_EQ(drawn, (std::vector<int>{32, 32, 0, 0}));
+    EXPECT_EQ(recorder.take(), (std::vector<IndexedDraw>{{96, 0, 96, 0}, {96, 1, 96, 0}}));
+}
+
+TEST_F(StreamMeshes, SkinningRestoresTheStagesConstantsAndDepthState) {
+    D3D11Shader shader(programPath("texture_colour", true).c_str(), nullptr);
+    ASSERT_NE(shader.getVertexShader(), nullptr);
+    D3D11_DEPTH_STENCIL_DESC depth_desc = {};
+    depth_desc.DepthEnable = TRUE;
+    depth_desc.DepthWriteMask = D3D11_DEPTH_WRITE_MASK_ALL;
+    depth_desc.DepthFunc = D3D11_COMPARISON_LESS;
+    ID3D11DepthStencilState *depth = nullptr;
+    ASSERT_EQ(device->device->CreateDepthStencilState(&depth_desc, &depth), S_OK);
+    shader.bind();
+    shader.flush();
+    device->context->OMSetDepthStencilState(depth, 3);
+    auto bound = [&] {
+        ID3D11VertexShader *vertex = nullptr;
+        ID3D11PixelShader *pixel = nullptr;
+        ID3D11GeometryShader *geometry = nullptr;
+        ID3D11Buffer *constants = nullptr;
+        ID3D11DepthStencilState *state = nullptr;
+        UINT ref = 0;
+        device->context->VSGetShader(&vertex, nullptr, nullptr);
+        device->context->PSGetShader(&pixel, nullptr, nullptr);
+        device->context->GSGetShader(&geometry, nullptr, nullptr);
+        device->context->VSGetConstantBuffers(0, 1, &constants);
+        device->context->OMGetDepthStencilState(&state, &ref);
+        std::vector<const void *> result = {
+            vertex,    pixel, geometry,
+            constants, state, reinterpret_cast<const void *>(uintptr_t(ref))};
+        for (IUnknown *object :
+             std::initializer_list<IUnknown *>{vertex, pixel, geometry, constants, state}) {
+            if (object)
+                object->Release();
+        }
+        return result;
+    };
+    const std::vector<const void *> before = bound();
+    EXPECT_EQ(mesh.skinSurface(1, 3, posedInstance(mesh, 9)), 25);
+    EXPECT_EQ(bound(), before);
+    EXPECT_NE(before[0], nullptr);
+    EXPECT_EQ(before[4], depth);
+    device->context->OMSetDepthStencilState(nullptr, 0);
+    depth->Release();
+}
+
+} // namespace d3d11_skinned_stream
