@@ -14,6 +14,7 @@
 #include "tests/render/d3d11/D3D11MeshFixture.h"
 #include "tests/render/d3d11/D3D11SkinnedMeshes.h"
 #include "tests/render/d3d11/D3D11SkinnedOracle.h"
+#include "tests/support/LogRecorder.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -199,6 +200,34 @@ inline void WINAPI countDraw(ID3D11DeviceContext *context, UINT count, UINT star
     realDraw()(context, count, start);
 }
 
+// The first count skinned vertices of the instance's surface as its output buffer holds them;
+// none when it was never skinned.
+std::vector<SkinnedVertex> streamOutput(ID3D11Device *device, ID3D11DeviceContext *context,
+                                        const D3D11MeshSkinnedStream &mesh, int surface,
+                                        int instance, int count) {
+    std::vector<SkinnedVertex> result;
+    unsigned int offset = 0;
+    ID3D11Buffer *buffer = mesh.getOutput(surface, instance, offset);
+    if (buffer == nullptr)
+        return result;
+    std::vector<unsigned char> bytes = readBuffer(device, context, buffer);
+    for (int i = 0; i < count; i++) {
+        float v[10];
+        std::memcpy(v, bytes.data() + offset + size_t(i) * 40, sizeof(v));
+        result.push_back({{v[0], v[1], v[5]}, {v[2], v[3], v[4]}, {v[6], v[7], v[8], v[9]}});
+    }
+    return result;
+}
+
+// Maps asked of the context that fail with E_OUTOFMEMORY.
+using MapFunc = HRESULT(WINAPI *)(ID3D11DeviceContext *, ID3D11Resource *, UINT, D3D11_MAP, UINT,
+                                  D3D11_MAPPED_SUBRESOURCE *);
+
+inline HRESULT WINAPI failMap(ID3D11DeviceContext *, ID3D11Resource *, UINT, D3D11_MAP, UINT,
+                              D3D11_MAPPED_SUBRESOURCE *) {
+    return E_OUTOFMEMORY;
+}
+
 class StreamMeshes : public D3D11ShaderFixture {
 protected:
     void SetUp() override {
@@ -216,21 +245,9 @@ protected:
         D3D11ShaderFixture::TearDown();
     }
 
-    // The instance's skinned vertices of the surface as the output buffer holds them.
     std::vector<SkinnedVertex> gpuSkinned(int surface, int instance) {
-        std::vector<SkinnedVertex> result;
-        unsigned int offset = 0;
-        ID3D11Buffer *buffer = mesh.getOutput(surface, instance, offset);
-        if (buffer == nullptr)
-            return result;
-        std::vector<unsigned char> bytes = readBuffer(device->device, device->context, buffer);
-        const int count = mesh.getSurface(surface).num_vertex;
-        for (int i = 0; i < count; i++) {
-            float v[10];
-            std::memcpy(v, bytes.data() + offset + size_t(i) * 40, sizeof(v));
-            result.push_back({{v[0], v[1], v[5]}, {v[2], v[3], v[4]}, {v[6], v[7], v[8], v[9]}});
-        }
-        return result;
+        return streamOutput(device->device, device->context, mesh, surface, instance,
+                            mesh.getSurface(surface).num_vertex);
     }
 
     D3D11MeshSkinnedStream mesh;
@@ -346,6 +363,51 @@ TEST_F(StreamMeshes, SkinningRestoresTheStagesConstantsAndDepthState) {
     EXPECT_EQ(before[4], depth);
     device->context->OMSetDepthStencilState(nullptr, 0);
     depth->Release();
+}
+
+TEST_F(StreamMeshes, AFailedBoneMapIsReportedAndSkinsWithTheRowsBefore) {
+    const int id = posedInstance(mesh, 21);
+    ASSERT_EQ(mesh.skinSurface(1, 3, id), 25);
+    const vec4 *rows = mesh.getSurfaceBones(3, id);
+    const std::vector<vec4> before(rows, rows + mesh.getNumSurfaceBoneVectors(3));
+    poseInstance(mesh, id, 22);
+    LogRecorder log;
+    {
+        MethodHook map(device->context, &ID3D11DeviceContext::Map,
+                       reinterpret_cast<const void *>(&failMap),
+                       d3d11_shader_test::CONTEXT_METHODS);
+        EXPECT_EQ(mesh.skinSurface(2, 3, id), 25);
+    }
+    EXPECT_EQ(log.texts("e"),
+              (std::vector<std::string>{"D3D11MeshSkinnedStream::createSurface(): can't map bones "
+                                        "buffer\n"}));
+    expectNear(gpuSkinned(3, id), cpuSkinned(mesh, 3, before.data(), false), "failed map");
+}
+
+// Vertex i of a line follows bone i alone: the first 128 bones are skinned, the rest reported
+// once.
+TEST_F(StreamMeshes, ASurfaceOfMoreThan128BonesSkinsItsFirst128AndReportsOnce) {
+    D3D11MeshSkinnedStream many;
+    addSkinnedBones(many, 129);
+    std::vector<MeshSkinnedVertex> vertices(129);
+    for (int i = 0; i < 129; i++) {
+        vertices[size_t(i)].position = vec3(float(i), 0.0f, 0.0f);
+        vertices[size_t(i)].normal = vec3(0.0f, 0.0f, 1.0f);
+        vertices[size_t(i)].num_weights = 1;
+        vertices[size_t(i)].weights[0] = {i, 1.0f};
+    }
+    const int indices[3] = {0, 1, 2};
+    many.addSurface("line", vertices.data(), 129, indices, 3);
+    const int id = posedInstance(many, 4);
+    LogRecorder log;
+    EXPECT_EQ(many.skinSurface(1, 0, id), 129);
+    EXPECT_EQ(many.skinSurface(2, 0, id), 129);
+    EXPECT_EQ(log.texts("e"), (std::vector<std::string>{
+                                  "D3D11MeshSkinnedStream::skinSurface(): \"line\" surface has "
+                                  "129 bones, only the first 128 are skinned\n"}));
+    std::vector<SkinnedVertex> cpu = cpuSkinned(many, 0, many.getSurfaceBones(0, id), false);
+    cpu.resize(128);
+    expectNear(streamOutput(device->device, device->context, many, 0, id, 128), cpu, "128 bones");
 }
 
 } // namespace d3d11_skinned_stream

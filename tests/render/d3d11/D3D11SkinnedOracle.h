@@ -112,8 +112,7 @@ inline std::vector<SkinnedVertex> cpuSkinned(const MeshSkinned &mesh, int surfac
 }
 
 // Every bone of the instance turned about a random axis, moved and scaled uniformly.
-inline int posedInstance(MeshSkinned &mesh, unsigned int seed) {
-    int id = mesh.addInstance();
+inline void poseInstance(MeshSkinned &mesh, int id, unsigned int seed) {
     std::mt19937 random(seed);
     std::uniform_real_distribution<float> unit(-1.0f, 1.0f), angle(-60.0f, 60.0f), size(0.7f, 1.3f);
     for (int bone = 0; bone < mesh.getNumBones(); bone++) {
@@ -123,6 +122,11 @@ inline int posedInstance(MeshSkinned &mesh, unsigned int seed) {
         float s = size(random);
         mesh.setBoneTransform(bone, mat4(rotation, move) * scale(s, s, s), id);
     }
+}
+
+inline int posedInstance(MeshSkinned &mesh, unsigned int seed) {
+    int id = mesh.addInstance();
+    poseInstance(mesh, id, seed);
     return id;
 }
 
