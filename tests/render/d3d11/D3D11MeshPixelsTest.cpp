@@ -3,20 +3,24 @@
 // same program: data/core_render's box and sphere in both vertex layouts, the normal and
 // tangent of the packed layout, a sphere-keyed subset (with GLMesh's triangle count), dynamic
 // meshes of modes 0, 1 and 2 flushed twice; the skinned mesh of four surfaces in its bind pose
-// equal to GLMeshSkinned's, plain and instanced; and the pictures after destroy equal to the
+// equal to GLMeshSkinned's, plain and instanced; posed instances skinned through stream output
+// equal to GLMeshSkinnedFeedback's, both skinning kinds; and the pictures after destroy equal to the
 // first.
 
 #include "image/Image.h"
 #include "render/d3d11/D3D11Mesh.h"
 #include "render/d3d11/D3D11MeshDynamic.h"
 #include "render/d3d11/D3D11MeshSkinned.h"
+#include "render/d3d11/D3D11MeshSkinnedStream.h"
 #include "render/d3d11/D3D11Texture.h"
 #include "render/gl/GLMesh.h"
 #include "render/gl/GLMeshDynamic.h"
 #include "render/gl/GLMeshSkinned.h"
+#include "render/gl/GLMeshSkinnedFeedback.h"
 #include "render/gl/GLTexture.h"
 #include "tests/render/d3d11/D3D11MeshFixture.h"
 #include "tests/render/d3d11/D3D11SkinnedMeshes.h"
+#include "tests/render/d3d11/D3D11SkinnedOracle.h"
 #include "tests/support/OpenGLQuad.h"
 
 #include <cmath>
@@ -335,6 +339,69 @@ TEST_F(MeshPixels, SkinnedMeshInItsBindPoseEqualsGLMeshSkinned) {
         EXPECT_GT(lit(pictures.direct), size_t(TARGET_SIZE * TARGET_SIZE / 2)) << instances;
         EXPECT_EQ(differing(pictures.direct, pictures.reference), 0u) << instances;
         EXPECT_EQ(differing(pictures.again, pictures.direct), 0u) << instances;
+    }
+}
+
+// The rows that fit the posed vertices of every surface into the target, depths inside both
+// back ends' clip ranges.
+Rows posedRows(MeshSkinned &mesh, int id, bool dual) {
+    Eigen::Vector3f low = Eigen::Vector3f::Constant(1e9f), high = -low;
+    for (int s = 0; s < mesh.getNumSurfaces(); s++) {
+        const vec4 *bones = mesh.getSurfaceBones(s, id);
+        for (const auto &v : d3d11_skinned_test::cpuSkinned(mesh, s, bones, dual)) {
+            low = low.cwiseMin(v.position);
+            high = high.cwiseMax(v.position);
+        }
+    }
+    const float reach[3] = {1.8f, 1.8f, 0.8f}, centre[3] = {0.0f, 0.0f, 0.5f};
+    Rows result = {};
+    for (int r = 0; r < 3; r++) {
+        float k = reach[r] / std::max(high[r] - low[r], 1e-3f);
+        result.rows[r][r] = k;
+        result.rows[r][3] = centre[r] - k * 0.5f * (high[r] + low[r]);
+    }
+    result.rows[3][3] = 1;
+    return result;
+}
+
+// The posed instance skinned in a new frame, then every surface drawn; the triangles drawn.
+int skinAndDraw(MeshSkinned &mesh, int id) {
+    static int frame = 0;
+    frame++;
+    int drawn = 0;
+    for (int s = 0; s < mesh.getNumSurfaces(); s++)
+        mesh.skinSurface(frame, s, id);
+    mesh.bind();
+    mesh.enable();
+    for (int s = 0; s < mesh.getNumSurfaces(); s++)
+        drawn += mesh.renderSurface(s, id);
+    mesh.disable();
+    mesh.unbind();
+    return drawn;
+}
+
+TEST_F(MeshPixels, StreamSkinnedInstancesEqualGLMeshSkinnedFeedbacks) {
+    MeshTarget target(device->device);
+    ASSERT_TRUE(target.isCreated());
+    for (int dual : {0, 1}) {
+        int id = -1;
+        Rows rows = {};
+        auto load = [&](MeshSkinned &mesh) {
+            mesh.setDualQuaternions(dual);
+            d3d11_skinned_test::addQuadrantMesh(mesh);
+            id = d3d11_skinned_test::posedInstance(mesh, 31);
+            rows = posedRows(mesh, id, dual);
+            return true;
+        };
+        TwinPictures pictures = drawTwins<D3D11MeshSkinnedStream, GLMeshSkinnedFeedback>(
+            target, device->context, "texture_colour",
+            [&](Shader &shader) { setParameters(shader, rows); }, load,
+            [&](MeshSkinned &mesh) { return skinAndDraw(mesh, id); });
+        EXPECT_EQ(pictures.d3d11_drawn, d3d11_skinned_test::NUM_SURFACES * 32) << dual;
+        EXPECT_EQ(pictures.gl_drawn, pictures.d3d11_drawn) << dual;
+        EXPECT_GT(lit(pictures.direct), size_t(TARGET_SIZE * TARGET_SIZE / 10)) << dual;
+        EXPECT_EQ(differing(pictures.direct, pictures.reference), 0u) << dual;
+        EXPECT_EQ(differing(pictures.again, pictures.direct), 0u) << dual;
     }
 }
 
