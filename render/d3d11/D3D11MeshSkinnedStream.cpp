@@ -89,7 +89,7 @@ ID3D11GeometryShader *D3D11MeshSkinnedStream::geometry_shaders[2] = {};
 ID3D11DepthStencilState *D3D11MeshSkinnedStream::depth_state = nullptr;
 ID3D11InputLayout *D3D11MeshSkinnedStream::skin_layout = nullptr;
 ID3D11InputLayout *D3D11MeshSkinnedStream::draw_layout = nullptr;
-int D3D11MeshSkinnedStream::num_live = 0;
+std::atomic<int> D3D11MeshSkinnedStream::num_live{0};
 
 D3D11MeshSkinnedStream::D3D11MeshSkinnedStream() {
     num_live++;

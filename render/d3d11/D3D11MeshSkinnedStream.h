@@ -26,6 +26,7 @@
 #include "corelib/Map.h"
 #include "render/d3d11/D3D11MeshSkinned.h"
 
+#include <atomic>
 #include <memory>
 #include <vector>
 
@@ -95,7 +96,8 @@ private:
     static ID3D11DepthStencilState *depth_state;
     static ID3D11InputLayout *skin_layout;
     static ID3D11InputLayout *draw_layout;
-    static int num_live;
+    // Meshes are made by the resource caches' resolves, which may run on any thread.
+    static std::atomic<int> num_live;
 
     std::vector<std::unique_ptr<StreamSurface>> streams;
     int reported_bones = 0;
