@@ -9,6 +9,8 @@
 #include "render/d3d11/D3D11Gui.h"
 #include "render/d3d11/D3D11Mesh.h"
 #include "render/d3d11/D3D11MeshDynamic.h"
+#include "render/d3d11/D3D11MeshSkinned.h"
+#include "render/d3d11/D3D11MeshSkinnedStream.h"
 #include "render/d3d11/D3D11Particles.h"
 #include "render/d3d11/D3D11Query.h"
 #include "render/d3d11/D3D11Render.h"
@@ -80,6 +82,18 @@ Billboards *D3D11RenderManager::create_billboards() {
 
 Mesh *D3D11RenderManager::create_mesh() {
     return new D3D11Mesh();
+}
+
+// The compute path stays the null factory's until this back end has it.
+MeshSkinned *D3D11RenderManager::create_mesh_skinned() {
+    switch (getSkinnedPath()) {
+    case SKINNED_SHADER:
+        return new D3D11MeshSkinned();
+    case SKINNED_STREAM:
+        return new D3D11MeshSkinnedStream();
+    default:
+        return NULLRenderManager::create_mesh_skinned();
+    }
 }
 
 MeshDynamic *D3D11RenderManager::create_mesh_dynamic(int mode) {

@@ -153,6 +153,26 @@ private:
     MethodHook instanced;
 };
 
+// The bound index buffer (not kept) and its format.
+inline ID3D11Buffer *boundIndexBuffer(ID3D11DeviceContext *context,
+                                      DXGI_FORMAT *format = nullptr) {
+    ID3D11Buffer *buffer = nullptr;
+    DXGI_FORMAT bound_format = DXGI_FORMAT_UNKNOWN;
+    UINT offset = 0;
+    context->IAGetIndexBuffer(&buffer, &bound_format, &offset);
+    if (buffer)
+        buffer->Release();
+    if (format)
+        *format = bound_format;
+    return buffer;
+}
+
+inline int boundTopology(ID3D11DeviceContext *context) {
+    D3D11_PRIMITIVE_TOPOLOGY topology = D3D11_PRIMITIVE_TOPOLOGY_UNDEFINED;
+    context->IAGetPrimitiveTopology(&topology);
+    return topology;
+}
+
 inline UINT bufferSize(ID3D11Buffer *buffer) {
     D3D11_BUFFER_DESC desc = {};
     if (buffer)

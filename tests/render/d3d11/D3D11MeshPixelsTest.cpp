@@ -2,16 +2,25 @@
 // drawing the same objects with the twin programs of tests/data/render/mesh_programs, in the
 // same program: data/core_render's box and sphere in both vertex layouts, the normal and
 // tangent of the packed layout, a sphere-keyed subset (with GLMesh's triangle count), dynamic
-// meshes of modes 0, 1 and 2 flushed twice; and the pictures after destroy equal to the first.
+// meshes of modes 0, 1 and 2 flushed twice; the skinned mesh of four surfaces in its bind pose
+// equal to GLMeshSkinned's, plain and instanced; posed instances skinned through stream output
+// equal to GLMeshSkinnedFeedback's, both skinning kinds; and the pictures after destroy equal to the
+// first.
 
 #include "image/Image.h"
 #include "render/d3d11/D3D11Mesh.h"
 #include "render/d3d11/D3D11MeshDynamic.h"
+#include "render/d3d11/D3D11MeshSkinned.h"
+#include "render/d3d11/D3D11MeshSkinnedStream.h"
 #include "render/d3d11/D3D11Texture.h"
 #include "render/gl/GLMesh.h"
 #include "render/gl/GLMeshDynamic.h"
+#include "render/gl/GLMeshSkinned.h"
+#include "render/gl/GLMeshSkinnedFeedback.h"
 #include "render/gl/GLTexture.h"
 #include "tests/render/d3d11/D3D11MeshFixture.h"
+#include "tests/render/d3d11/D3D11SkinnedMeshes.h"
+#include "tests/render/d3d11/D3D11SkinnedOracle.h"
 #include "tests/support/OpenGLQuad.h"
 
 #include <cmath>
@@ -137,6 +146,48 @@ size_t lit(const std::vector<unsigned char> &pixels) {
     return count;
 }
 
+// The pictures of one mesh drawn by the twin programs with the checker texture: Direct3D 11's,
+// the same after the mesh's destroy (everything made again from the surfaces kept), and
+// OpenGL's; the triangles each back end drew (-1: the mesh or program did not load).
+struct TwinPictures {
+    std::vector<unsigned char> direct, again, reference;
+    int d3d11_drawn = -1, gl_drawn = -1;
+};
+
+template <class D3D11Kind, class GLKind, class Load, class Draw>
+TwinPictures drawTwins(MeshTarget &target, ID3D11DeviceContext *context, const char *program,
+                       const std::function<void(Shader &)> &parameters, const Load &load,
+                       const Draw &draw) {
+    const Image image = checkerImage();
+    TwinPictures result;
+    {
+        D3D11Shader shader(programPath(program, true).c_str(), nullptr);
+        D3D11Texture texture(image, TEXTURE_FLAGS);
+        D3D11Kind mesh;
+        if (shader.getVertexShader() == nullptr || !load(mesh))
+            return result;
+        auto drawD3D11 = [&] {
+            parameters(shader);
+            shader.bind();
+            shader.flush();
+            texture.bindFragment(0);
+            result.d3d11_drawn = draw(mesh);
+        };
+        result.direct = target.draw(context, drawD3D11);
+        mesh.destroy();
+        result.again = target.draw(context, drawD3D11);
+        texture.unbindFragment(0);
+    }
+    result.reference = drawOpenGLProgram(
+        TARGET_SIZE, TARGET_SIZE, programPath(program, false).c_str(), parameters, [&](Shader &) {
+            GLTexture gl_texture(image, TEXTURE_FLAGS);
+            gl_texture.bind(0);
+            GLKind mesh;
+            result.gl_drawn = load(mesh) ? draw(mesh) : -1;
+        });
+    return result;
+}
+
 using MeshPixels = D3D11ShaderFixture;
 
 TEST_F(MeshPixels, BoxAndSphereEqualGLMeshsInBothLayouts) {
@@ -149,51 +200,24 @@ TEST_F(MeshPixels, BoxAndSphereEqualGLMeshsInBothLayouts) {
         {"normals float", "box.mesh", "normal_tangent", 1, false, 1},
         {"keyed subset", "sphere.mesh", "texture_colour", 0, true, 0},
     };
-    const Image image = checkerImage();
     MeshTarget target(device->device);
     ASSERT_TRUE(target.isCreated());
     for (const MeshCase &c : cases) {
         const Rows rows = fitRows(meshBounds(c.mesh));
-        int d3d11_drawn = 0, gl_drawn = 0;
-        std::vector<unsigned char> direct, again;
-        {
-            D3D11Shader shader(programPath(c.program, true).c_str(), nullptr);
-            ASSERT_NE(shader.getVertexShader(), nullptr) << c.name;
-            D3D11Texture texture(image, TEXTURE_FLAGS);
-            D3D11Mesh mesh;
-            ASSERT_TRUE(loadMeshCase(mesh, c)) << c.name;
-            auto drawD3D11 = [&] {
-                setParameters(shader, rows);
-                shader.bind();
-                shader.flush();
-                texture.bindFragment(0);
-                d3d11_drawn = drawMeshCase(mesh, c);
-            };
-            direct = target.draw(device->context, drawD3D11);
-            // After a device loss everything is made again from the surfaces kept.
-            mesh.destroy();
-            again = target.draw(device->context, drawD3D11);
-            texture.unbindFragment(0);
-        }
-        std::unique_ptr<GLTexture> gl_texture;
-        std::vector<unsigned char> reference = drawOpenGLProgram(
-            TARGET_SIZE, TARGET_SIZE, programPath(c.program, false).c_str(),
+        TwinPictures pictures = drawTwins<D3D11Mesh, GLMesh>(
+            target, device->context, c.program,
             [&](Shader &shader) { setParameters(shader, rows); },
-            [&](Shader &) {
-                gl_texture = std::make_unique<GLTexture>(image, TEXTURE_FLAGS);
-                gl_texture->bind(0);
-                GLMesh mesh;
-                gl_drawn = loadMeshCase(mesh, c) ? drawMeshCase(mesh, c) : -1;
-                gl_texture.reset();
-            });
-        ASSERT_EQ(reference.size(), size_t(TARGET_SIZE) * TARGET_SIZE * 4) << c.name;
-        EXPECT_GT(d3d11_drawn, 0) << c.name;
-        EXPECT_EQ(d3d11_drawn, gl_drawn) << c.name;
-        EXPECT_GT(lit(direct), size_t(TARGET_SIZE * TARGET_SIZE / 20)) << c.name;
-        EXPECT_EQ(differing(direct, reference, c.tolerance), 0u) << c.name;
+            [&](Mesh &mesh) { return loadMeshCase(mesh, c); },
+            [&](Mesh &mesh) { return drawMeshCase(mesh, c); });
+        ASSERT_EQ(pictures.reference.size(), size_t(TARGET_SIZE) * TARGET_SIZE * 4) << c.name;
+        EXPECT_GT(pictures.d3d11_drawn, 0) << c.name;
+        EXPECT_EQ(pictures.d3d11_drawn, pictures.gl_drawn) << c.name;
+        EXPECT_GT(lit(pictures.direct), size_t(TARGET_SIZE * TARGET_SIZE / 20)) << c.name;
+        EXPECT_EQ(differing(pictures.direct, pictures.reference, c.tolerance), 0u) << c.name;
         // At most one byte in a thousand rounds the other way.
-        EXPECT_LE(differing(direct, reference), direct.size() / 1000) << c.name;
-        EXPECT_EQ(differing(again, direct), 0u) << c.name;
+        EXPECT_LE(differing(pictures.direct, pictures.reference), pictures.direct.size() / 1000)
+            << c.name;
+        EXPECT_EQ(differing(pictures.again, pictures.direct), 0u) << c.name;
     }
 }
 
@@ -278,6 +302,106 @@ TEST_F(MeshPixels, DynamicMeshesOfEachModeEqualGLMeshDynamics) {
         EXPECT_GT(lit(direct), size_t(TARGET_SIZE * TARGET_SIZE / 10)) << mode;
         EXPECT_EQ(differing(direct, reference), 0u) << mode;
         EXPECT_EQ(differing(again, direct), 0u) << mode;
+    }
+}
+
+/* Skinned meshes in the bind pose: every element of the layout shows in the colour. With all
+ * vertices of a surface alike in bones, weights and tangent sign, every pixel is exact.
+ */
+
+// Every surface drawn plainly (instances 0) or as that many instances; the triangles drawn.
+int drawSkinnedSurfaces(MeshSkinned &mesh, int instances) {
+    mesh.bind();
+    mesh.enable();
+    int drawn = 0;
+    for (int s = 0; s < mesh.getNumSurfaces(); s++)
+        drawn +=
+            instances ? mesh.renderInstancedSurface(instances, s, 0) : mesh.renderSurface(s, 0);
+    mesh.disable();
+    mesh.unbind();
+    return drawn;
+}
+
+TEST_F(MeshPixels, SkinnedMeshInItsBindPoseEqualsGLMeshSkinned) {
+    MeshTarget target(device->device);
+    ASSERT_TRUE(target.isCreated());
+    for (int instances : {0, 2}) {
+        TwinPictures pictures = drawTwins<D3D11MeshSkinned, GLMeshSkinned>(
+            target, device->context, "skinned_bind_pose", [](Shader &) {},
+            [](MeshSkinned &mesh) {
+                d3d11_skinned_test::addQuadrantMesh(mesh);
+                return true;
+            },
+            [&](MeshSkinned &mesh) { return drawSkinnedSurfaces(mesh, instances); });
+        const int triangles = d3d11_skinned_test::NUM_SURFACES * 32;
+        EXPECT_EQ(pictures.d3d11_drawn, triangles * std::max(instances, 1)) << instances;
+        EXPECT_EQ(pictures.gl_drawn, pictures.d3d11_drawn) << instances;
+        EXPECT_GT(lit(pictures.direct), size_t(TARGET_SIZE * TARGET_SIZE / 2)) << instances;
+        EXPECT_EQ(differing(pictures.direct, pictures.reference), 0u) << instances;
+        EXPECT_EQ(differing(pictures.again, pictures.direct), 0u) << instances;
+    }
+}
+
+// The rows that fit the posed vertices of every surface into the target, depths inside both
+// back ends' clip ranges.
+Rows posedRows(MeshSkinned &mesh, int id, bool dual) {
+    Eigen::Vector3f low = Eigen::Vector3f::Constant(1e9f), high = -low;
+    for (int s = 0; s < mesh.getNumSurfaces(); s++) {
+        const vec4 *bones = mesh.getSurfaceBones(s, id);
+        for (const auto &v : d3d11_skinned_test::cpuSkinned(mesh, s, bones, dual)) {
+            low = low.cwiseMin(v.position);
+            high = high.cwiseMax(v.position);
+        }
+    }
+    const float reach[3] = {1.8f, 1.8f, 0.8f}, centre[3] = {0.0f, 0.0f, 0.5f};
+    Rows result = {};
+    for (int r = 0; r < 3; r++) {
+        float k = reach[r] / std::max(high[r] - low[r], 1e-3f);
+        result.rows[r][r] = k;
+        result.rows[r][3] = centre[r] - k * 0.5f * (high[r] + low[r]);
+    }
+    result.rows[3][3] = 1;
+    return result;
+}
+
+// The posed instance skinned in a new frame, then every surface drawn; the triangles drawn.
+int skinAndDraw(MeshSkinned &mesh, int id) {
+    static int frame = 0;
+    frame++;
+    int drawn = 0;
+    for (int s = 0; s < mesh.getNumSurfaces(); s++)
+        mesh.skinSurface(frame, s, id);
+    mesh.bind();
+    mesh.enable();
+    for (int s = 0; s < mesh.getNumSurfaces(); s++)
+        drawn += mesh.renderSurface(s, id);
+    mesh.disable();
+    mesh.unbind();
+    return drawn;
+}
+
+TEST_F(MeshPixels, StreamSkinnedInstancesEqualGLMeshSkinnedFeedbacks) {
+    MeshTarget target(device->device);
+    ASSERT_TRUE(target.isCreated());
+    for (int dual : {0, 1}) {
+        int id = -1;
+        Rows rows = {};
+        auto load = [&](MeshSkinned &mesh) {
+            mesh.setDualQuaternions(dual);
+            d3d11_skinned_test::addQuadrantMesh(mesh);
+            id = d3d11_skinned_test::posedInstance(mesh, 31);
+            rows = posedRows(mesh, id, dual);
+            return true;
+        };
+        TwinPictures pictures = drawTwins<D3D11MeshSkinnedStream, GLMeshSkinnedFeedback>(
+            target, device->context, "texture_colour",
+            [&](Shader &shader) { setParameters(shader, rows); }, load,
+            [&](MeshSkinned &mesh) { return skinAndDraw(mesh, id); });
+        EXPECT_EQ(pictures.d3d11_drawn, d3d11_skinned_test::NUM_SURFACES * 32) << dual;
+        EXPECT_EQ(pictures.gl_drawn, pictures.d3d11_drawn) << dual;
+        EXPECT_GT(lit(pictures.direct), size_t(TARGET_SIZE * TARGET_SIZE / 10)) << dual;
+        EXPECT_EQ(differing(pictures.direct, pictures.reference), 0u) << dual;
+        EXPECT_EQ(differing(pictures.again, pictures.direct), 0u) << dual;
     }
 }
 

@@ -59,22 +59,10 @@ protected:
     }
 
     ID3D11Buffer *boundIndices(DXGI_FORMAT *format = nullptr) {
-        ID3D11Buffer *buffer = nullptr;
-        DXGI_FORMAT bound_format = DXGI_FORMAT_UNKNOWN;
-        UINT offset = 0;
-        device->context->IAGetIndexBuffer(&buffer, &bound_format, &offset);
-        if (buffer)
-            buffer->Release();
-        if (format)
-            *format = bound_format;
-        return buffer;
+        return boundIndexBuffer(device->context, format);
     }
 
-    int boundTopology() {
-        D3D11_PRIMITIVE_TOPOLOGY topology = D3D11_PRIMITIVE_TOPOLOGY_UNDEFINED;
-        device->context->IAGetPrimitiveTopology(&topology);
-        return topology;
-    }
+    int boundTopology() { return d3d11_mesh_test::boundTopology(device->context); }
 
     std::unique_ptr<D3D11Shader> shader;
     std::unique_ptr<MeshTarget> target;

@@ -73,6 +73,7 @@ def resources(path):
 
 def fixture_paths():
     return sorted(glob.glob(os.path.join(SOURCE_DIR, 'render', 'd3d11', 'ffp', '*.asm')) +
+                  glob.glob(os.path.join(SOURCE_DIR, 'render', 'd3d11', 'skinned', '*.asm')) +
                   glob.glob(os.path.join(SOURCE_DIR, 'tests', 'data', 'dxbc', '*.asm')))
 
 

@@ -19,6 +19,20 @@ inline void addSkinnedBones(MeshSkinned &mesh, int num_bones) {
     mesh.addFrame(frame.data());
 }
 
+// Two triangles per cell of a grid of (cells + 1)^2 vertices, row after row.
+inline std::vector<int> skinnedGridIndices(int cells) {
+    int side = cells + 1;
+    std::vector<int> indices;
+    for (int j = 0; j < cells; j++) {
+        for (int i = 0; i < cells; i++) {
+            int a = j * side + i;
+            for (int corner : {a, a + 1, a + side + 1, a, a + side + 1, a + side})
+                indices.push_back(corner);
+        }
+    }
+    return indices;
+}
+
 // cells x cells quads over [x, x + size] x [y, y + size]; vertex k weights bones k, k + 1,
 // k + 2 and k + 3 (modulo num_bones) by 0.5, 0.25, 0.125 and 0.125, weights that half floats
 // hold exactly. Returns the vertex count.
@@ -40,14 +54,7 @@ inline int addSkinnedGrid(MeshSkinned &mesh, const char *name, int cells, float 
                 v.weights[w] = {(k + w) % num_bones, weights[w]};
         }
     }
-    std::vector<int> indices;
-    for (int j = 0; j < cells; j++) {
-        for (int i = 0; i < cells; i++) {
-            int a = j * side + i;
-            for (int corner : {a, a + 1, a + side + 1, a, a + side + 1, a + side})
-                indices.push_back(corner);
-        }
-    }
+    std::vector<int> indices = skinnedGridIndices(cells);
     mesh.addSurface(name, vertices.data(), int(vertices.size()), indices.data(),
                     int(indices.size()));
     return int(vertices.size());
