@@ -10,6 +10,10 @@
 #include "render/d3d11/D3D11RenderManager.h"
 #include "render/d3d11/D3D11RenderState.h"
 #include "render/d3d11/D3D11Texture.h"
+#include "render/core/NULLRenderManager.h"
+#include "render/core/RenderManagedMesh.h"
+#include "render/core/RenderSharedPtr.h"
+#include "render/resources/Mesh.h"
 #include "render/resources/Texture.h"
 #include "render/resources/TextureRender.h"
 #include "tests/render/d3d11/D3D11RenderFixture.h"
@@ -204,6 +208,57 @@ TEST_F(D3D11RenderDevice, TransformingRebuildsTheShadersOnce) {
     }
     render.restart();
     EXPECT_EQ(render.getTransforming(), 0);
+}
+
+// The factory of the engine that counts the meshes it makes.
+class MeshCountingFactory : public NULLRenderManager {
+public:
+    int meshes = 0;
+
+protected:
+    Mesh *create_mesh() override {
+        meshes++;
+        return NULLRenderManager::create_mesh();
+    }
+};
+
+// Meshes are built for the transforming switch: a change of it makes every loaded mesh again,
+// once; another switch rebuilds the shaders only.
+TEST_F(D3D11RenderDevice, TransformingMakesTheLoadedMeshesAgain) {
+    D3D11Render &render = makeD3D11();
+    MeshCountingFactory factory;
+    engine_globals.render_manager = &factory;
+    {
+        RenderSharedPtr<Mesh> box =
+            factory.loadMesh(VELORIN_SOURCE_DIR "/data/core_render/box.mesh", 0);
+        ASSERT_NE(box.getForce(), nullptr);
+        ASSERT_GT(box.getForce()->getNumSurfaces(), 0);
+        const int made = factory.meshes;
+        {
+            int instancing_now = *consoleVariable<ConsoleVariable<int>>("d3d11_render_use_instancing").get();
+            ScopedVariable instancing("d3d11_render_use_instancing", !instancing_now);
+            int builds = host.shader_builds;
+            render.restart();
+            EXPECT_EQ(host.shader_builds, builds + 1);
+            EXPECT_EQ(factory.meshes, made);
+        }
+        render.restart();
+        {
+            ScopedVariable transforming("d3d11_render_use_transforming", 1);
+            render.restart();
+            EXPECT_EQ(factory.meshes, made + 1);
+            render.restart();
+            EXPECT_EQ(factory.meshes, made + 1);
+        }
+        render.restart();
+        EXPECT_EQ(factory.meshes, made + 2);
+        // A handle keeps what it resolved for the rest of its frame; the new mesh is the next
+        // frame's.
+        engine_globals.frame++;
+        EXPECT_GT(box.getForce()->getNumSurfaces(), 0);
+        engine_globals.frame--;
+    }
+    engine_globals.render_manager = &manager;
 }
 
 // A 10.x device has no tessellation: the switch is never compared, and the object puts the
