@@ -4,22 +4,12 @@
 #include "render/core/RenderLights.h"
 #include "render/core/RenderState.h"
 #include "render/gl/GLRender.h"
+#include "tests/render/gl/GLTestProgram.h"
 #include "tests/support/OpenGLQuad.h"
 
-namespace {
+#include <string>
 
-const char PROGRAM[] = R"(
-#ifdef VERTEX
-##version 150
-in vec4 s_attribute_0;
-void main() { gl_Position = vec4(s_attribute_0.xy, 0.0, 1.0); }
-#endif
-#ifdef FRAGMENT
-##version 150
-out vec4 s_frag_color;
-void main() { s_frag_color = vec4(1.0); }
-#endif
-)";
+namespace {
 
 // The base pass, which the OpenGL back end draws unchanged.
 class TileLights : public RenderLights {
@@ -32,7 +22,8 @@ public:
 
 std::vector<unsigned char> drawOpenGLLightProbRect(int width, int height, const float rect[4],
                                                    const Vector<vec4> &entries) {
-    return drawOpenGLProgram(width, height, PROGRAM, [&](Shader &shader) {
+    const std::string program = whiteShaderText("s_attribute_0.xy");
+    return drawOpenGLProgram(width, height, program.c_str(), [&](Shader &shader) {
         Render *engine_render = engine_globals.render;
         {
             GLRender render;
