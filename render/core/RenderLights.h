@@ -312,8 +312,10 @@ protected:
     // The depth range that the num entries of a batch reach, on the shader's bounds parameter
     // (location -1: the shader has none).
     void set_light_prob_bounds(int location, const vec4 *batch, int num);
-    // The screen quad of one batch, counted in the render's statistics.
-    void render_light_prob_quad(float x0, float y0, float x1, float y1);
+    // The screen quad of one batch, counted in the render's statistics. Its corners' positions
+    // move by (dx, dy), its texture coordinates stay the rectangle's corners.
+    void render_light_prob_quad(float x0, float y0, float x1, float y1, float dx = 0.0f,
+                                float dy = 0.0f);
 
 private:
     // The setups' shared steps (RenderLights.cpp).

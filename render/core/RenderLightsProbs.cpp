@@ -247,12 +247,13 @@ void RenderLights::set_light_prob_bounds(int location, const vec4 *batch, int nu
     state->setShaderParameterVec2(location, zmin, zmax);
 }
 
-void RenderLights::render_light_prob_quad(float x0, float y0, float x1, float y1) {
+void RenderLights::render_light_prob_quad(float x0, float y0, float x1, float y1, float dx,
+                                          float dy) {
     Ffp::beginTriangles();
     Ffp::addQuadIndices(1);
     const float corners[4][2] = {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}};
     for (const float *p : corners) {
-        Ffp::addVertex(p[0], p[1], 0.0f);
+        Ffp::addVertex(p[0] + dx, p[1] + dy, 0.0f);
         Ffp::setTexCoord(p[0], p[1], 0.0f, 1.0f);
     }
     Ffp::endTriangles();

@@ -2,8 +2,8 @@
  * Direct3D 9 and adds nothing to its base; it exists so that each back end owns its own
  * pipeline objects. The light probes differ: a shader model 3.0 program has no loop bounded by
  * a constant count, so each screen quad draws exactly four probes (44 entries, a short last
- * batch filled with zero probes, which reach no pixel) and no count is passed. The post effects
- * are D3D9RenderPost's.
+ * batch filled with zero probes, which reach no pixel) and no count is passed; the quads move by
+ * half a pixel, so that they cover OpenGL's pixels. The post effects are D3D9RenderPost's.
  */
 
 #pragma once

@@ -7,6 +7,7 @@
 #include "render/gl/GLFunctions.h"
 #include "render/gl/GLQuery.h"
 #include "render/gl/GLRender.h"
+#include "render/gl/GLRenderManager.h"
 #include "render/gl/GLTexture.h"
 #include "render/gl/GLTextureRender.h"
 #include "render/gl/GLWrapper.h"
@@ -127,6 +128,18 @@ bool drawScene(int width, int height, const OpenGLFfpScene &scene, Read read) {
 
 } // namespace
 
+OpenGLFfpScene slantedTriangle() {
+    OpenGLFfpScene scene;
+    OpenGLFfpBatch batch;
+    batch.vertices = {{{4.0f, 3.0f, 0.0f}, {0, 0, 0, 1}, {255, 64, 0, 255}},
+                      {{60.0f, 20.0f, 0.0f}, {0, 0, 0, 1}, {255, 64, 0, 255}},
+                      {{12.0f, 61.0f, 0.0f}, {0, 0, 0, 1}, {255, 64, 0, 255}}};
+    batch.indices = {0, 1, 2};
+    scene.mode = 7;
+    scene.batches.push_back(batch);
+    return scene;
+}
+
 std::vector<unsigned char> drawOpenGLFfp(int width, int height, const OpenGLFfpScene &scene) {
     std::vector<unsigned char> pixels;
     drawScene(width, height, scene, [&](auto render) {
@@ -164,6 +177,31 @@ std::vector<unsigned char> copyOpenGLFfp(int width, int height, const OpenGLFfpS
         pixels = readTopDown(copy);
     });
     return pixels;
+}
+
+std::vector<unsigned char> grabOpenGLFfp(int width, int height, const OpenGLFfpScene &scene) {
+    // The factory outlives the window: its destructor lets the wrapper go.
+    GLRenderManager factory;
+    if (!factory.init())
+        return {};
+    RenderManager *engine_manager = engine_globals.render_manager;
+    Render *engine_render = engine_globals.render;
+    engine_globals.render_manager = &factory;
+    Image image;
+    drawScene(width, height, scene, [&](auto render) {
+        GLRender gl_render;
+        engine_globals.render = &gl_render;
+        gl.glDisable(GL_DEPTH_TEST);
+        gl.glDisable(GL_CULL_FACE);
+        gl.glDisable(GL_BLEND);
+        render();
+        gl_render.grabScreen(image);
+        engine_globals.render = engine_render;
+    });
+    engine_globals.render_manager = engine_manager;
+    if (!image.isLoaded())
+        return {};
+    return std::vector<unsigned char>(image.getPixels(0), image.getPixels(0) + image.getSize());
 }
 
 int countOpenGLFfpSamples(int width, int height, const OpenGLFfpScene &scene) {

@@ -47,6 +47,10 @@ struct OpenGLFfpScene {
     bool screen = false;
 };
 
+// A slanted triangle of one colour (255, 64, 0, 255) in mode 7 over a 64x64 picture: inside
+// pixels, and edge pixels that a multisampled target covers in part.
+OpenGLFfpScene slantedTriangle();
+
 std::vector<unsigned char> drawOpenGLFfp(int width, int height, const OpenGLFfpScene &scene);
 
 // The scene drawn into a 2D GLTextureRender of the render-texture flags, resolved by flush into
@@ -57,6 +61,11 @@ std::vector<unsigned char> drawOpenGLTarget(int width, int height, int flags,
 // The scene drawn on the window, copied whole into an RGBA8 GLTexture by its copy2D and read
 // back; empty on failure.
 std::vector<unsigned char> copyOpenGLFfp(int width, int height, const OpenGLFfpScene &scene);
+
+// The scene drawn on the window and taken by the OpenGL back end's screen grab (a GLRender and
+// its factory made for the call): RGB rows, top row first; empty on failure. The caller
+// provides a render host, as for drawOpenGLStates.
+std::vector<unsigned char> grabOpenGLFfp(int width, int height, const OpenGLFfpScene &scene);
 
 // The samples that the scene's batches pass, counted by the OpenGL back end's query (GLQuery);
 // -1 on failure.

@@ -10,17 +10,23 @@
 #include "render/d3d11/D3D11RenderManager.h"
 #include "render/d3d11/D3D11RenderState.h"
 #include "render/d3d11/D3D11Texture.h"
+#include "render/core/NULLRenderManager.h"
+#include "render/core/RenderManagedMesh.h"
+#include "render/core/RenderSharedPtr.h"
+#include "render/resources/Mesh.h"
 #include "render/resources/Texture.h"
 #include "render/resources/TextureRender.h"
 #include "tests/render/d3d11/D3D11RenderFixture.h"
 #include "tests/render/d3d11/D3D11ScriptFfp.h"
 #include "tests/support/MethodHook.h"
 #include "tests/support/OpenGLClear.h"
+#include "tests/support/OpenGLFfp.h"
 #include "tests/support/RenderStateScript.h"
 #include "tests/support/WineProgram.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cwchar>
 #include <memory>
 #include <string>
@@ -202,6 +208,57 @@ TEST_F(D3D11RenderDevice, TransformingRebuildsTheShadersOnce) {
     }
     render.restart();
     EXPECT_EQ(render.getTransforming(), 0);
+}
+
+// The factory of the engine that counts the meshes it makes.
+class MeshCountingFactory : public NULLRenderManager {
+public:
+    int meshes = 0;
+
+protected:
+    Mesh *create_mesh() override {
+        meshes++;
+        return NULLRenderManager::create_mesh();
+    }
+};
+
+// Meshes are built for the transforming switch: a change of it makes every loaded mesh again,
+// once; another switch rebuilds the shaders only.
+TEST_F(D3D11RenderDevice, TransformingMakesTheLoadedMeshesAgain) {
+    D3D11Render &render = makeD3D11();
+    MeshCountingFactory factory;
+    engine_globals.render_manager = &factory;
+    {
+        RenderSharedPtr<Mesh> box =
+            factory.loadMesh(VELORIN_SOURCE_DIR "/data/core_render/box.mesh", 0);
+        ASSERT_NE(box.getForce(), nullptr);
+        ASSERT_GT(box.getForce()->getNumSurfaces(), 0);
+        const int made = factory.meshes;
+        {
+            int instancing_now = *consoleVariable<ConsoleVariable<int>>("d3d11_render_use_instancing").get();
+            ScopedVariable instancing("d3d11_render_use_instancing", !instancing_now);
+            int builds = host.shader_builds;
+            render.restart();
+            EXPECT_EQ(host.shader_builds, builds + 1);
+            EXPECT_EQ(factory.meshes, made);
+        }
+        render.restart();
+        {
+            ScopedVariable transforming("d3d11_render_use_transforming", 1);
+            render.restart();
+            EXPECT_EQ(factory.meshes, made + 1);
+            render.restart();
+            EXPECT_EQ(factory.meshes, made + 1);
+        }
+        render.restart();
+        EXPECT_EQ(factory.meshes, made + 2);
+        // A handle keeps what it resolved for the rest of its frame; the new mesh is the next
+        // frame's.
+        engine_globals.frame++;
+        EXPECT_GT(box.getForce()->getNumSurfaces(), 0);
+        engine_globals.frame--;
+    }
+    engine_globals.render_manager = &manager;
 }
 
 // A 10.x device has no tessellation: the switch is never compared, and the object puts the
@@ -463,6 +520,86 @@ TEST_F(D3D11ScreenGrab, TheGrabOfEveryBackBufferEqualsOpenGLsClear) {
         ASSERT_EQ(image.getWidth(), GRAB_SIZE);
         const unsigned char *pixels = image.getPixels();
         EXPECT_EQ(std::vector<unsigned char>(pixels, pixels + reference.size()), reference);
+    }
+    engine_globals.render_manager = &manager;
+    factory.reset();
+}
+
+std::vector<unsigned char> withoutAlpha(const std::vector<unsigned char> &rgba) {
+    std::vector<unsigned char> rgb;
+    for (size_t i = 0; i + 3 < rgba.size(); i += 4)
+        rgb.insert(rgb.end(), rgba.begin() + long(i), rgba.begin() + long(i) + 3);
+    return rgb;
+}
+
+// The scene drawn through the window's fixed-function layer and grabbed; RGB rows.
+std::vector<unsigned char> grabD3D11Scene(int size, const OpenGLFfpScene &scene) {
+    D3D11Render render;
+    engine_globals.render = &render;
+    RenderState *state = render.getState();
+    const vec4 zero(0.0f, 0.0f, 0.0f, 0.0f);
+    state->clear(RenderState::BUFFER_COLOR, &zero, 1.0f, 0);
+    state->setViewport(0, 0, size, size);
+    state->setCullFace(RenderState::CULL_NONE);
+    state->setDepthFunc(RenderState::DEPTH_NONE);
+    static_cast<D3D11RenderState *>(state)->flushStates();
+    mat4 identity;
+    identity.setIdentity();
+    renderFfpScene(Ffp::get(), size, size, scene, identity);
+    Image image;
+    render.grabScreen(image);
+    engine_globals.render = nullptr;
+    if (image.getFormat() != int(Image::IMAGE_FORMAT_RGB8))
+        return {};
+    return std::vector<unsigned char>(image.getPixels(0), image.getPixels(0) + image.getSize());
+}
+
+/* The plain window's grab equals the OpenGL back end's grab of the same scene. The 4-sample
+ * window's equals OpenGL's resolved 4-sample target within 1 inside. Wine's device places the
+ * samples otherwise than OpenGL's target (measured: edge pixels one sample apart), so an edge
+ * pixel may differ by the share of one sample of four; a grab of a single sample instead of
+ * the mean of four would differ by more.
+ */
+TEST_F(D3D11ScreenGrab, TheGrabOfADrawnSceneEqualsOpenGLs) {
+    constexpr int GRAB_SIZE = 64;
+    const OpenGLFfpScene scene = slantedTriangle();
+    const std::vector<unsigned char> plain = grabOpenGLFfp(GRAB_SIZE, GRAB_SIZE, scene);
+    const std::vector<unsigned char> resolved = withoutAlpha(drawOpenGLTarget(
+        GRAB_SIZE, GRAB_SIZE,
+        TextureRender::OWN_COLOR | TextureRender::COLOR_RGBA8 | TextureRender::MULTISAMPLE_4,
+        scene));
+    ASSERT_EQ(plain.size(), size_t(GRAB_SIZE) * GRAB_SIZE * 3);
+    ASSERT_EQ(resolved.size(), plain.size());
+    auto factory = std::make_unique<D3D11RenderManager>();
+    ASSERT_EQ(factory->init(), 1);
+    engine_globals.render_manager = factory.get();
+    {
+        std::unique_ptr<App> app(factory->createAppWindow());
+        ASSERT_EQ(app->setVideoMode(GRAB_SIZE, GRAB_SIZE, 0, 0), 1);
+        EXPECT_EQ(grabD3D11Scene(GRAB_SIZE, scene), plain);
+    }
+    {
+        std::unique_ptr<App> app(factory->createAppWindow());
+        ASSERT_EQ(app->setVideoMode(GRAB_SIZE, GRAB_SIZE,
+                                    App::VIDEO_RENDERABLE | App::VIDEO_MULTISAMPLE_4, 0),
+                  1);
+        const std::vector<unsigned char> grab = grabD3D11Scene(GRAB_SIZE, scene);
+        ASSERT_EQ(grab.size(), resolved.size());
+        const int colour[3] = {255, 64, 0};
+        int edges = 0, differing_edges = 0;
+        for (size_t pixel = 0; pixel < grab.size() / 3; pixel++) {
+            auto partial = [](unsigned char red) { return red != 0 && red != 255; };
+            bool edge = partial(grab[pixel * 3]) || partial(resolved[pixel * 3]);
+            edges += edge;
+            for (int channel = 0; channel < 3; channel++) {
+                int difference =
+                    std::abs(grab[pixel * 3 + channel] - resolved[pixel * 3 + channel]);
+                EXPECT_LE(difference, edge ? colour[channel] / 4 + 1 : 1) << pixel;
+                differing_edges += edge && difference > 1;
+            }
+        }
+        RecordProperty("differing edge channels", differing_edges);
+        EXPECT_GT(edges, 0);
     }
     engine_globals.render_manager = &manager;
     factory.reset();

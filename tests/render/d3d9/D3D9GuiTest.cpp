@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -184,6 +185,62 @@ TEST_F(D3D9GuiDevice, ClearedFontsMakeAndFillNewTexturesAtTheNextDraw) {
     // Glyph pages are packed edge to edge: a wrapping sampler would blend in the far edge.
     for (int state : {D3DSAMP_ADDRESSU, D3DSAMP_ADDRESSV, D3DSAMP_ADDRESSW})
         EXPECT_EQ(D3D9Ext::getSamplerState(0, state), unsigned(D3DTADDRESS_CLAMP)) << state;
+}
+
+/* The device's reset cycle, on a device of the test's own: glyph pages are managed, so a font
+ * that keeps them does not hold the reset up; after it the same pages hold the same texels and
+ * the same font draws OpenGL's picture of the line again.
+ */
+TEST_F(D3D9GuiDevice, GlyphPagesSurviveAResetAndDrawTheSameAfter) {
+    const float colour[4] = {0.9f, 0.6f, 0.2f, 0.8f};
+    const GuiScript script = gui_scripts::textLine("AgB Wy", 3, 5, 17, colour);
+    const std::vector<unsigned char> expected =
+        drawOpenGLGui(DEVICE_SIZE, DEVICE_SIZE, GREY, TEST_TTF_FONT, script);
+    ASSERT_FALSE(expected.empty());
+    D3D9Device own(DEVICE_SIZE, DEVICE_SIZE);
+    ASSERT_TRUE(own.isCreated());
+    D3D9Ext::shutdown();
+    // The fixture's helpers draw on the device it points to; the shared one comes back last.
+    struct AtEnd {
+        std::function<void()> run;
+        ~AtEnd() { run(); }
+    } shared_back{[this, shared = device] {
+        if (target)
+            target->Release();
+        target = nullptr;
+        D3D9Ext::shutdown();
+        device = shared;
+    }};
+    device = &own;
+    adopt(GREY);
+    D3D9FontTTF font(TEST_TTF_FONT);
+    auto drawLine = [&] {
+        own.device->BeginScene();
+        {
+            D3D9Gui gui;
+            script(gui, &font, DEVICE_SIZE, DEVICE_SIZE);
+        }
+        own.device->EndScene();
+        return D3D9Surface::readTarget(own.device);
+    };
+    EXPECT_EQ(D3D9Surface::maxDifference(drawLine(), expected), 0);
+    D3D9FontTTFGlyphs *cache = font.getFace()->getGlyphs(17);
+    ASSERT_EQ(cache->getTextures().size(), 1);
+    IDirect3DTexture9 *page = cache->getTextures()[0];
+    auto readFirstPage = [&] {
+        return readPage(page, cache->getTextureWidth(), cache->getTextureHeight());
+    };
+    const std::vector<unsigned char> texels = readFirstPage();
+    // The target and the fixed-function layer's rings are the default pool's.
+    target->Release();
+    target = nullptr;
+    D3D9Ext::shutdown();
+    ASSERT_EQ(own.reset(), D3D_OK);
+    adopt(GREY);
+    ASSERT_EQ(cache->getTextures().size(), 1);
+    EXPECT_EQ(cache->getTextures()[0], page);
+    EXPECT_EQ(readFirstPage(), texels);
+    EXPECT_EQ(D3D9Surface::maxDifference(drawLine(), expected), 0);
 }
 
 TEST_F(D3D9GuiDevice, NestedClippingDrawsAsOpenGLDoes) {

@@ -24,9 +24,11 @@
 #include "tests/render/d3d9/D3D9RenderFixture.h"
 #include "tests/render/d3d9/D3D9ShaderConstants.h"
 #include "tests/render/d3d9/D3D9Surface.h"
+#include "tests/render/d3d9/OpenGLLightProbes.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -136,6 +138,76 @@ TEST_F(D3D9Probes, FiveProbesDrawTwoQuadsTheSecondFilledWithZeroProbes) {
     lights->render_light_prob_rect(-1.0f, -1.0f, 1.0f, 1.0f, Vector<vec4>());
     EXPECT_EQ(render.getNumDips(), dips);
     state->setShader(nullptr);
+}
+
+/* The tiles' coverage: the quads of a tile's batches cover the pixels the OpenGL back end's pass
+ * covers with the same probes, for the tiles of the pass's grid (8 x 6 over the screen), whose
+ * rows do not fall on pixel edges. The program passes the corners on and writes white. */
+const char TILE_PROGRAM[] = R"(
+#ifdef VERTEX
+float4 main(float4 position : POSITION) : POSITION {
+    return float4(position.xy, 0.0, 1.0);
+}
+#endif
+#ifdef FRAGMENT
+float4 main() : COLOR {
+    return float4(1.0, 1.0, 1.0, 1.0);
+}
+#endif
+)";
+
+// The covered pixels' bounding rectangle, "x0 y0 x1 y1" (exclusive ends), for the messages.
+std::string coveredRect(const std::vector<int> &mask, int width) {
+    int x0 = width, y0 = int(mask.size()) / width, x1 = 0, y1 = 0;
+    for (size_t i = 0; i < mask.size(); i++) {
+        if (!mask[i])
+            continue;
+        int x = int(i) % width, y = int(i) / width;
+        x0 = std::min(x0, x), y0 = std::min(y0, y);
+        x1 = std::max(x1, x + 1), y1 = std::max(y1, y + 1);
+    }
+    return std::to_string(x0) + " " + std::to_string(y0) + " " + std::to_string(x1) + " " +
+           std::to_string(y1);
+}
+
+TEST_F(D3D9Probes, TheQuadsCoverOpenGLsTile) {
+    constexpr int SIZE = DEVICE_SIZE;
+    D3D9Render &render = makeD3D9();
+    D3D9Shader shader(TILE_PROGRAM, nullptr);
+    ASSERT_NE(shader.getVertexShader(), nullptr);
+    ASSERT_NE(shader.getFragmentShader(), nullptr);
+    auto *lights = dynamic_cast<D3D9RenderLights *>(render.getLights());
+    ASSERT_NE(lights, nullptr);
+    // Five probes: two batches over the same tile.
+    Vector<vec4> entries;
+    for (int i = 0; i < 5 * 11; i++)
+        entries.append(vec4(0.0f, 0.0f, -10.0f, 4.0f));
+    const float tiles[][4] = {{-1.0f, -1.0f, -0.75f, -2.0f / 3.0f},
+                              {-0.25f, -1.0f / 3.0f, 0.0f, 0.0f},
+                              {0.75f, 2.0f / 3.0f, 1.0f, 1.0f}};
+    for (const float *tile : tiles) {
+        SCOPED_TRACE(std::to_string(tile[0]) + " " + std::to_string(tile[1]));
+        std::vector<unsigned char> gl = drawOpenGLLightProbRect(SIZE, SIZE, tile, entries);
+        ASSERT_EQ(gl.size(), size_t(SIZE) * SIZE * 4);
+        D3D9Ext::setViewport(0, 0, SIZE, SIZE);
+        device->device->Clear(0, nullptr, D3DCLEAR_TARGET, 0, 1.0f, 0);
+        RenderState *state = render.getState();
+        state->setDepthFunc(RenderState::DEPTH_NONE);
+        state->setCullFace(RenderState::CULL_NONE);
+        state->setShader(&shader);
+        lights->render_light_prob_rect(tile[0], tile[1], tile[2], tile[3], entries);
+        state->setShader(nullptr);
+        std::vector<unsigned char> d3d9 = D3D9Surface::readTarget(device->device);
+        ASSERT_EQ(d3d9.size(), gl.size());
+        std::vector<int> d3d9_mask, gl_mask;
+        for (size_t pixel = 0; pixel < gl.size() / 4; pixel++) {
+            d3d9_mask.push_back(d3d9[pixel * 4] != 0);
+            gl_mask.push_back(gl[pixel * 4] != 0);
+        }
+        EXPECT_EQ(d3d9_mask, gl_mask) << coveredRect(d3d9_mask, SIZE) << " against "
+                                      << coveredRect(gl_mask, SIZE);
+        EXPECT_GT(std::count(gl_mask.begin(), gl_mask.end(), 1), 0);
+    }
 }
 
 /* The post effects' targets. */

@@ -264,18 +264,6 @@ TEST_F(D3D9TextureRenders, EnableKeepsToTheDevicesTargets) {
  * which equals the OpenGL back end's resolved target away from the triangle's edges.
  */
 
-OpenGLFfpScene slantedTriangle() {
-    OpenGLFfpScene scene;
-    OpenGLFfpBatch batch;
-    batch.vertices = {{{4.0f, 3.0f, 0.0f}, {0, 0, 0, 1}, {255, 64, 0, 255}},
-                      {{60.0f, 20.0f, 0.0f}, {0, 0, 0, 1}, {255, 64, 0, 255}},
-                      {{12.0f, 61.0f, 0.0f}, {0, 0, 0, 1}, {255, 64, 0, 255}}};
-    batch.indices = {0, 1, 2};
-    scene.mode = 7;
-    scene.batches.push_back(batch);
-    return scene;
-}
-
 TEST_F(D3D9TextureRenders, AMultisampledTargetResolvesAsOpenGLs) {
     constexpr int flags =
         TextureRender::OWN_COLOR | TextureRender::COLOR_RGBA8 | TextureRender::MULTISAMPLE_4;
