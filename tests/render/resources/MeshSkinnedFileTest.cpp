@@ -27,8 +27,9 @@ std::string tempPath(const std::string &name) {
 }
 
 std::string pythonRecords(const std::string &path) {
-    std::string script = std::string(VELORIN_SOURCE_DIR) +
-                         "/tests/render/resources/scripts/skinned_files.py";
+    // Appended rather than added: GCC 12's -O2 warns falsely about the sum's copy.
+    std::string script = VELORIN_SOURCE_DIR;
+    script += "/tests/render/resources/scripts/skinned_files.py";
     ProcessResult result = runProgram({"python3", script, path}, {.errors_too = true});
     EXPECT_EQ(result.status, 0) << result.output;
     return result.output;
