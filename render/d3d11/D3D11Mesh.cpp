@@ -5,6 +5,7 @@
 #include "render/d3d11/D3D11GeometryBuffers.h"
 #include "render/d3d11/D3D11ImmutableBuffer.h"
 #include "render/d3d11/D3D11Release.h"
+#include "render/resources/MeshSubsets.h"
 
 namespace {
 
@@ -141,21 +142,11 @@ int D3D11Mesh::renderInstancedSurface(int num, int surface) {
 }
 
 int D3D11Mesh::isSurfaceEmpty(uint64_t key, const BoundSphere &bs, int surface) {
-    const SurfaceRecord &r = *records[surface];
-    if (r.num_vertex == 0 || !bs.inside(surfaces[surface].bound_sphere))
-        return 1;
-    auto *found = r.subsets.find(key);
-    return found && found->data.sphere.compare(bs) && found->data.num_indices == 0;
+    return MeshSubsets::isEmpty(surfaces[surface], records[surface]->subsets, key, bs);
 }
 
 size_t D3D11Mesh::getMemoryUsage() const {
-    size_t indices = size_t(num_indices);
-    for (const auto &r : records) {
-        for (const auto &entry : r->subsets) {
-            if (entry.data.buffer)
-                indices += size_t(entry.data.num_indices);
-        }
-    }
+    size_t indices = size_t(num_indices) + MeshSubsets::ownIndices(records);
     return size_t(vertex_size()) * size_t(num_vertex) + indices * size_t(index_size());
 }
 
