@@ -20,6 +20,7 @@
 
 #include "corelib/Map.h"
 #include "corelib/String.h"
+#include "render/core/RenderSharedPtr.h"
 #include "render/core/SlotVector.h"
 
 #include <cstddef>
@@ -47,8 +48,10 @@ public:
             e->drop();
     }
     void reloadEntry(int id) {
-        if (Entry *e = entry(id))
+        if (Entry *e = entry(id)) {
             e->reload();
+            RenderCacheReloads::advance();
+        }
     }
     int isLoaded(int id) {
         Entry *e = entry(id);
@@ -139,6 +142,7 @@ public:
     void reload() {
         for (Entry &entry : entries)
             entry.reload();
+        RenderCacheReloads::advance();
     }
 
 private:

@@ -16,6 +16,8 @@
  *   otherwise the handle's lock, then the entry's, are taken.
  * - A handle reaches the engine's render manager; with none, or with id -1, it does nothing and
  *   resolves to null. Handles go before the manager does.
+ * - A reload replaces the resources of the entries it reaches, so a result cached before a
+ *   reload is not taken after it, even in the same frame (RenderCacheReloads).
  */
 
 #pragma once
@@ -34,6 +36,14 @@ class RenderManagedMeshSkinned;
 class RenderManagedMeshDynamic;
 class RenderManagedTexture;
 class RenderStreamTexture;
+
+// Counts the caches' reloads. A handle's cached result is of one frame and one count: a reload
+// deletes the resources it replaces, and a pointer cached before it would answer a deleted one.
+struct RenderCacheReloads {
+    static inline std::atomic<unsigned> count{0};
+    // After an entry's resource was replaced, on the main thread while nothing resolves.
+    static void advance() { count.fetch_add(1, std::memory_order_release); }
+};
 
 template <class Entry, class Type>
 class RenderCacheHandle {
@@ -56,14 +66,14 @@ public:
         drop();
         id = other.id;
         retain();
-        fill(MODE_NONE, -1, nullptr);
+        fill(MODE_NONE, -1, 0, nullptr);
         return *this;
     }
 
     void clear() {
         drop();
         id = -1;
-        fill(MODE_NONE, -1, nullptr);
+        fill(MODE_NONE, -1, 0, nullptr);
     }
 
     int getId() const { return id; }
@@ -76,14 +86,15 @@ protected:
     template <class Resolve>
     Type *cached(int accepted, int new_mode, Resolve resolve) {
         int frame = engine_globals.frame;
-        if (Type *hit = peek(accepted, frame))
+        unsigned reloads = RenderCacheReloads::count.load(std::memory_order_acquire);
+        if (Type *hit = peek(accepted, frame, reloads))
             return hit;
         SpinLockGuard guard(lock);
-        if (Type *hit = peek(accepted, frame))
+        if (Type *hit = peek(accepted, frame, reloads))
             return hit;
         Entry *entry = getEntry();
         Type *result = entry ? resolve(*entry) : nullptr;
-        fill(new_mode, frame, result);
+        fill(new_mode, frame, reloads, result);
         return result;
     }
 
@@ -93,26 +104,28 @@ private:
 
     /* The cache is read without the lock as a sequence lock: a fill makes the sequence odd,
      * writes the fields and makes it even again, and a reader takes the fields only when it saw
-     * one even value before and after reading them. Mode, stamp and pointer are thus always of
+     * one even value before and after reading them. Mode, stamps and pointer are thus always of
      * one fill, never a mix of two racing resolves.
      */
-    Type *peek(int accepted, int frame) const {
+    Type *peek(int accepted, int frame, unsigned reloads) const {
         unsigned before = sequence.load(std::memory_order_acquire);
         int m = mode.load(std::memory_order_relaxed);
         int s = stamp.load(std::memory_order_relaxed);
+        unsigned r = reload_stamp.load(std::memory_order_relaxed);
         Type *p = pointer.load(std::memory_order_relaxed);
         std::atomic_thread_fence(std::memory_order_acquire);
         if ((before & 1) || sequence.load(std::memory_order_relaxed) != before)
             return nullptr;
-        return (accepted & (1 << m)) && s == frame ? p : nullptr;
+        return (accepted & (1 << m)) && s == frame && r == reloads ? p : nullptr;
     }
     // Under the lock, or on the main thread while nothing resolves.
-    void fill(int m, int s, Type *p) {
+    void fill(int m, int s, unsigned r, Type *p) {
         unsigned next = sequence.load(std::memory_order_relaxed) + 1;
         sequence.store(next, std::memory_order_relaxed);
         std::atomic_thread_fence(std::memory_order_release);
         mode.store(m, std::memory_order_relaxed);
         stamp.store(s, std::memory_order_relaxed);
+        reload_stamp.store(r, std::memory_order_relaxed);
         pointer.store(p, std::memory_order_relaxed);
         sequence.store(next + 1, std::memory_order_release);
     }
@@ -122,6 +135,7 @@ private:
     std::atomic<unsigned> sequence{0};
     std::atomic<int> mode{MODE_NONE};
     std::atomic<int> stamp{-1};
+    std::atomic<unsigned> reload_stamp{0};
     std::atomic<Type *> pointer{nullptr};
 };
 

@@ -417,6 +417,36 @@ TEST_F(RenderCacheTest, SkinnedReloadKeepsTheAnimationInstances) {
     EXPECT_EQ(second->getNumInstances(), 3);
 }
 
+// A reload replaces the resources it reaches: a handle that resolved earlier in the same frame
+// resolves again after it instead of answering the deleted resource (the old addresses stay in
+// the sanitizer's quarantine, so a stale answer cannot match the new one by chance).
+TEST_F(RenderCacheTest, AReloadEndsTheResultsHandlesCachedInTheFrame) {
+    RenderSharedPtr<Mesh> mesh = manager.loadMesh(path("box.mesh").c_str(), 0);
+    RenderSharedPtr<MeshSkinned> skinned = manager.loadMeshSkinned(path("body.smesh").c_str(), 0);
+    RenderSharedPtr<Texture> texture = manager.loadTexture(path("tex_200.dds").c_str(), 0);
+    const struct {
+        const char *name;
+        std::function<void()> reload;
+    } reloads[] = {
+        {"reloadMesh", [&] { manager.reloadMesh(mesh.getId()); }},
+        {"reloadMeshSkinned", [&] { manager.reloadMeshSkinned(skinned.getId()); }},
+        {"reloadTexture", [&] { manager.reloadTexture(texture.getId()); }},
+        {"render_manager_reload", [&] { runCommand({"render_manager_reload"}); }},
+    };
+    for (const auto &c : reloads) {
+        ASSERT_NE(mesh.getForce(), nullptr);
+        ASSERT_NE(skinned.getForce(), nullptr);
+        ASSERT_NE(texture.getForce(), nullptr);
+        c.reload();
+        Mesh *reloaded_mesh = mesh.getForce();
+        MeshSkinned *reloaded_skinned = skinned.getForce();
+        Texture *reloaded_texture = texture.getForce();
+        EXPECT_EQ(reloaded_mesh, mesh.getEntry()->getResource()) << c.name;
+        EXPECT_EQ(reloaded_skinned, skinned.getEntry()->getResource()) << c.name;
+        EXPECT_EQ(reloaded_texture, texture.getEntry()->getResource()) << c.name;
+    }
+}
+
 // The manager's functions of one kind, their results as untyped pointers.
 struct CacheKindCase {
     const char *kind;
