@@ -93,8 +93,17 @@ void Particles::update(float ifps) {
     updateDeflectors();
     updateIntersections();
     updateContacts(ifps);
-    update_particles_bounds();
+    if (moveAfterTheStep() || particles_type == OBJECT_PARTICLES_TYPE_LENGTH)
+        update_particles_bounds();
+    else if (particles.size() > 0)
+        particles_bound_box.set(step_min, step_max);
     update_bounds();
+}
+
+// Deflectors, intersections and contacts may move particles after the last step, so the box
+// its pass took no longer holds them.
+int Particles::moveAfterTheStep() const {
+    return deflectors.size() > 0 || (world && (intersection || collision));
 }
 
 // One maximal life ahead, so a warmed system starts full; bounded so that it cannot stall.
@@ -336,11 +345,13 @@ private:
 
 // Forces, winds, force fields and the step each change only the particle they act on, so one
 // pass applies all of them to a particle in their order: the same arithmetic as a pass per
-// kind, with the particles read from memory once.
+// kind, with the particles read from memory once. The same pass takes the box of the particles
+// that outlive it (step_min, step_max), which the update keeps when nothing moves them later.
 void Particles::simulate(const Winds &winds, const Fields &fields, int substep, float ifps) {
     const float im = ifps * iphysical_mass;
     const Step step(linear_damping, angular_damping, growth_damping, gravity, substep, ifps);
     dead.clear();
+    __m128 low = _mm_set1_ps(INFINITY), high = _mm_set1_ps(-INFINITY);
     const int num = particles.size();
     for (int i = 0; i < num; i++) {
         Particle &p = particles[i];
@@ -352,9 +363,16 @@ void Particles::simulate(const Winds &winds, const Fields &fields, int substep, 
             applyForce(p, f.position, f.axis, f.iradius, f.attenuation, f.attractor, f.rotator,
                        im);
         step(p);
-        if (p.radius < PARTICLE_EPSILON || p.life < PARTICLE_EPSILON)
+        if (p.radius < PARTICLE_EPSILON || p.life < PARTICLE_EPSILON) {
             dead.append(i);
+            continue;
+        }
+        const __m128 position = _mm_load_ps(&p.position.x);
+        low = _mm_min_ps(low, position);
+        high = _mm_max_ps(high, position);
     }
+    _mm_store_ps(&step_min.x, low);
+    _mm_store_ps(&step_max.x, high);
     removeDead();
 }
 

@@ -358,6 +358,7 @@ protected:
     void updateDeflector(const Deflector &deflector);
     void updateIntersections();
     void updateContacts(float ifps);
+    int moveAfterTheStep() const;
     void respond(Particle &p, const vec3 &point, const vec3 &normal, float surface_restitution,
                  float surface_roughness);
     void removeParticle(int num);
@@ -432,6 +433,7 @@ protected:
     Vector<SortPair> sort_pairs;
     Vector<Particle> particles;
     Vector<int> dead;
+    vec3 step_min, step_max; // the box of the particles the last step's pass kept
     Vector<Spark> sparks;
     Vector<Contact> new_contacts;
     Vector<Contact> contacts;

@@ -292,6 +292,66 @@ TEST(ParticlesCollisions, BoundsHoldEveryParticleOverRandomUpdates) {
     EXPECT_GT(p.getNumParticles(), 100);
 }
 
+// The particles' box is the tightest box around the particles after every update, whether the
+// step's pass took it (nothing moves particles after it) or a pass of its own did: particles
+// dying in the step, chains, sub-steps, stretched quads and a deflector.
+TEST(ParticlesCollisions, ParticlesBoxIsTightAfterEveryUpdate) {
+    const struct {
+        const char *name;
+        int type;
+        int deflector;
+    } cases[] = {
+        {"billboards", OBJECT_PARTICLES_TYPE_BILLBOARD, 0},
+        {"chain", OBJECT_PARTICLES_TYPE_CHAIN, 0},
+        {"stretched", OBJECT_PARTICLES_TYPE_LENGTH, 0},
+        {"deflector", OBJECT_PARTICLES_TYPE_BILLBOARD, 1},
+    };
+    for (const auto &c : cases) {
+        PlacedParticles p;
+        p.setSeed(3);
+        p.setParticlesType(c.type);
+        p.setEmitterEnabled(1);
+        p.setEmitterType(OBJECT_PARTICLES_EMITTER_SPHERE);
+        p.setEmitterSize(at(2.0f, 0.0f, 0.0f));
+        p.setSpawnRate(300.0f);
+        p.setLife(0.3f, 0.25f);
+        p.setVelocity(3.0f, 2.0f);
+        p.setGravity(at(0.0f, 0.0f, -9.8f));
+        p.setForceAttractor(p.addForce(), -5.0f);
+        if (c.deflector) {
+            p.setDeflectorRestitution(p.addDeflector(), 1.0f);
+            p.setDeflectorTransform(0, translation(at(0.0f, 0.0f, -1.0f)));
+            p.setDeflectorSize(0, at(3.0f, 3.0f, 0.0f));
+        }
+        int died = 0;
+        for (int i = 0; i < 120; i++) {
+            const int before = p.getNumParticles();
+            p.update(i % 10 == 0 ? 0.1f : FRAME);
+            died += std::max(before - p.getNumParticles(), 0);
+            if (p.getNumParticles() == 0)
+                continue;
+            vec3 low = p.getParticlePosition(0), high = low;
+            for (int k = 1; k < p.getNumParticles(); k++) {
+                const vec3 q = p.getParticlePosition(k);
+                low = vec3(std::min(low.x, q.x), std::min(low.y, q.y), std::min(low.z, q.z));
+                high = vec3(std::max(high.x, q.x), std::max(high.y, q.y), std::max(high.z, q.z));
+            }
+            const BoundBox &box = p.getParticlesBoundBox();
+            const auto same = [](const vec3 &a, const vec3 &b) {
+                return a.x == b.x && a.y == b.y && a.z == b.z;
+            };
+            if (c.type != OBJECT_PARTICLES_TYPE_LENGTH) {
+                ASSERT_TRUE(same(box.getMin(), low) && same(box.getMax(), high))
+                    << c.name << " update " << i;
+            } else {
+                ASSERT_TRUE(box.inside(low) && box.inside(high)) << c.name << " update " << i;
+            }
+        }
+        EXPECT_GT(p.getNumParticles(), 20) << c.name;
+        EXPECT_GT(died, 100) << c.name;
+    }
+}
+
 // A based emitter carries its particles rigidly: positions as points, velocities and axes as
 // directions, and the particles' box with them.
 TEST(ParticlesCollisions, BasedEmittersCarryTheirParticles) {
