@@ -130,7 +130,7 @@ int D3D11MeshSkinned::index_size() const {
 }
 
 // Whatever an earlier build left (one of the buffers refused) goes first.
-void D3D11MeshSkinned::build() {
+void D3D11MeshSkinned::build(bool with_vertices) {
     release_buffers();
     MeshSkinnedPacking packing;
     packing.layout(*this);
@@ -143,8 +143,10 @@ void D3D11MeshSkinned::build() {
     Vector<unsigned char> vertices;
     Vector<int> indices;
     packing.packHalf(*this, vertices, indices);
-    vertex_buffer =
-        createImmutableBuffer(vertices.get(), size_t(vertices.size()), D3D11_BIND_VERTEX_BUFFER);
+    if (with_vertices) {
+        vertex_buffer = createImmutableBuffer(vertices.get(), size_t(vertices.size()),
+                                              D3D11_BIND_VERTEX_BUFFER);
+    }
     if (index_size() == 2)
         narrowIndices(indices.get(), num_indices);
     index_format = index_size() == 2 ? DXGI_FORMAT_R16_UINT : DXGI_FORMAT_R32_UINT;

@@ -8,7 +8,9 @@
 // of a frame in a second output buffer, draws of one instance, and the bound stages, constant
 // buffer and depth state as they were before skinning.
 
+#include "render/d3d11/D3D11Buffer.h"
 #include "render/d3d11/D3D11MeshSkinned.h"
+#include "render/d3d11/D3D11MeshSkinnedCompute.h"
 #include "render/d3d11/D3D11MeshSkinnedStream.h"
 #include "render/d3d11/D3D11Shader.h"
 #include "tests/render/d3d11/D3D11MeshFixture.h"
@@ -17,6 +19,7 @@
 #include "tests/support/LogRecorder.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -411,3 +414,166 @@ TEST_F(StreamMeshes, ASurfaceOfMoreThan128BonesSkinsItsFirst128AndReportsOnce) {
 }
 
 } // namespace d3d11_skinned_stream
+
+/* The compute path, and both paths against the OpenGL back end's transform feedback. */
+
+namespace d3d11_skinned_compute {
+
+using namespace d3d11_mesh_test;
+using namespace d3d11_skinned_test;
+
+struct DispatchCall {
+    UINT x, y, z;
+    bool operator==(const DispatchCall &) const = default;
+};
+
+inline std::vector<DispatchCall> &dispatchCalls() {
+    static std::vector<DispatchCall> calls;
+    return calls;
+}
+
+using DispatchFunc = void(WINAPI *)(ID3D11DeviceContext *, UINT, UINT, UINT);
+
+inline DispatchFunc &realDispatch() {
+    static DispatchFunc real = nullptr;
+    return real;
+}
+
+inline void WINAPI recordDispatch(ID3D11DeviceContext *context, UINT x, UINT y, UINT z) {
+    dispatchCalls().push_back({x, y, z});
+    realDispatch()(context, x, y, z);
+}
+
+// A skinned vertex of the compute output with its texture coordinates.
+struct ComputeVertex {
+    SkinnedVertex skinned;
+    Eigen::Vector4f texcoord;
+};
+
+// The first count 32-byte vertices of the instance's output as the buffer holds them; none when
+// it was never skinned.
+std::vector<ComputeVertex> computeOutput(ID3D11Device *device, ID3D11DeviceContext *context,
+                                         const D3D11MeshSkinnedCompute &mesh, int surface,
+                                         int instance, int count) {
+    std::vector<ComputeVertex> result;
+    unsigned int offset = 0;
+    D3D11Buffer *buffer = mesh.getOutput(surface, instance, offset);
+    if (buffer == nullptr)
+        return result;
+    std::vector<unsigned char> bytes = readBuffer(device, context, buffer->getBuffer());
+    for (int i = 0; i < count; i++) {
+        const unsigned char *v = bytes.data() + offset + size_t(i) * 32;
+        float xy[2];
+        uint16_t h[12];
+        std::memcpy(xy, v, sizeof(xy));
+        std::memcpy(h, v + 8, sizeof(h));
+        auto f = [&](int k) { return halfValue(h[k]); };
+        result.push_back({{{xy[0], xy[1], f(7)}, {f(4), f(5), f(6)}, {f(8), f(9), f(10), f(11)}},
+                          {f(0), f(1), f(2), f(3)}});
+    }
+    return result;
+}
+
+// Half an ulp of a half float of the value's size (the spacing of the smallest ones below the
+// normal range), with the float arithmetic's slack.
+float halfRounding(float value) {
+    const int exponent = std::max(std::ilogb(std::abs(value)), -14);
+    return std::ldexp(1.0f, exponent - 11) + 1e-5f;
+}
+
+// The packed halves within their rounding of the floats, position x and y as floats.
+void expectWithinHalves(const std::vector<ComputeVertex> &gpu,
+                        const std::vector<SkinnedVertex> &cpu,
+                        const std::vector<PackedVertex> &source, const std::string &name) {
+    ASSERT_EQ(gpu.size(), cpu.size()) << name;
+    int outside = 0;
+    for (size_t i = 0; i < gpu.size(); i++) {
+        const float values[2][14] = {
+            {gpu[i].skinned.position.x(), gpu[i].skinned.position.y(),
+             gpu[i].skinned.position.z(), gpu[i].skinned.normal.x(), gpu[i].skinned.normal.y(),
+             gpu[i].skinned.normal.z(), gpu[i].skinned.tangent.x(), gpu[i].skinned.tangent.y(),
+             gpu[i].skinned.tangent.z(), gpu[i].skinned.tangent.w(), gpu[i].texcoord.x(),
+             gpu[i].texcoord.y(), gpu[i].texcoord.z(), gpu[i].texcoord.w()},
+            {cpu[i].position.x(), cpu[i].position.y(), cpu[i].position.z(), cpu[i].normal.x(),
+             cpu[i].normal.y(), cpu[i].normal.z(), cpu[i].tangent.x(), cpu[i].tangent.y(),
+             cpu[i].tangent.z(), cpu[i].tangent.w(), source[i].texcoord[0],
+             source[i].texcoord[1], source[i].texcoord[2], source[i].texcoord[3]}};
+        for (int k = 0; k < 14; k++) {
+            float tolerance = k < 2 ? 1e-5f : halfRounding(values[1][k]);
+            if (std::abs(values[0][k] - values[1][k]) > tolerance && outside++ < 5)
+                ADD_FAILURE() << name << " vertex " << i << " value " << k << ": "
+                              << values[0][k] << " against " << values[1][k];
+        }
+    }
+    EXPECT_EQ(outside, 0) << name;
+}
+
+class ComputeMeshes : public D3D11ShaderFixture {
+protected:
+    void SetUp() override {
+        D3D11ShaderFixture::SetUp();
+        hookDispatch();
+    }
+    void TearDown() override {
+        dispatches.reset();
+        D3D11ShaderFixture::TearDown();
+    }
+    // Hooks nest: the dispatch hook goes before the fixture's own are made again.
+    void adoptLevel(D3D_FEATURE_LEVEL level) {
+        dispatches.reset();
+        adopt(level);
+        hookDispatch();
+    }
+    void hookDispatch() {
+        dispatches = std::make_unique<MethodHook>(
+            device->context, &ID3D11DeviceContext::Dispatch,
+            reinterpret_cast<const void *>(&recordDispatch), d3d11_shader_test::CONTEXT_METHODS);
+        realDispatch() = dispatches->original<DispatchFunc>();
+        dispatchCalls().clear();
+    }
+
+    std::vector<ComputeVertex> gpuSkinned(const D3D11MeshSkinnedCompute &mesh, int surface,
+                                          int instance) {
+        return computeOutput(device->device, device->context, mesh, surface, instance,
+                             mesh.getSurface(surface).num_vertex);
+    }
+
+    std::unique_ptr<MethodHook> dispatches;
+};
+
+// Both program sets: level 11.0 converts to halves with the shader-model 5 instruction, 10.0
+// with integer arithmetic; both equal the CPU skinning of the float vertices, and each other.
+TEST_F(ComputeMeshes, SkinnedVerticesEqualTheCpuSkinningWithinHalfRounding) {
+    std::vector<unsigned char> outputs[2];
+    const D3D_FEATURE_LEVEL levels[2] = {D3D_FEATURE_LEVEL_11_0, D3D_FEATURE_LEVEL_10_0};
+    for (int l = 0; l < 2; l++) {
+        adoptLevel(levels[l]);
+        for (int dual : {0, 1}) {
+            D3D11MeshSkinnedCompute mesh;
+            mesh.setDualQuaternions(dual);
+            addQuadrantMesh(mesh);
+            const int ids[2] = {posedInstance(mesh, 11), posedInstance(mesh, 12)};
+            for (int s = 0; s < NUM_SURFACES; s++) {
+                int list[2] = {ids[0], ids[1]};
+                EXPECT_EQ(mesh.skinSurface(1, s, list, 2), 1);
+                const std::string name = "level " + std::to_string(levels[l]) + " dual " +
+                                         std::to_string(dual) + " surface " + std::to_string(s);
+                for (int id : ids) {
+                    const std::vector<PackedVertex> source = floatVertices(mesh, s);
+                    expectWithinHalves(gpuSkinned(mesh, s, id),
+                                       cpuSkinned(source, mesh.getSurfaceBones(s, id), dual),
+                                       source, name);
+                }
+                unsigned int offset = 0;
+                std::vector<unsigned char> bytes = readBuffer(
+                    device->device, device->context, mesh.getOutput(s, ids[0], offset)->getBuffer());
+                outputs[l].insert(outputs[l].end(), bytes.begin(), bytes.end());
+            }
+        }
+        // One run of both instances per surface.
+        EXPECT_EQ(dispatchCalls(), std::vector<DispatchCall>(2 * NUM_SURFACES, {1, 2, 1}));
+    }
+    EXPECT_EQ(outputs[1], outputs[0]);
+}
+
+} // namespace d3d11_skinned_compute
