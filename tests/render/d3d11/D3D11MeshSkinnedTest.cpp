@@ -576,4 +576,135 @@ TEST_F(ComputeMeshes, SkinnedVerticesEqualTheCpuSkinningWithinHalfRounding) {
     EXPECT_EQ(outputs[1], outputs[0]);
 }
 
+TEST_F(ComputeMeshes, AnInstanceIsSkinnedOncePerFrameAndTheComputeStageIsLeftEmpty) {
+    D3D11MeshSkinnedCompute mesh;
+    addQuadrantMesh(mesh);
+    const int id = posedInstance(mesh, 3);
+    int twice[2] = {id, id};
+    EXPECT_EQ(mesh.skinSurface(1, 0, twice, 2), 1);
+    EXPECT_EQ(mesh.skinSurface(1, 0, id), 1);
+    EXPECT_EQ(dispatchCalls(), (std::vector<DispatchCall>{{1, 1, 1}}));
+    EXPECT_EQ(mesh.skinSurface(2, 0, id), 1);
+    EXPECT_EQ(dispatchCalls().size(), 2u);
+    ID3D11ComputeShader *program = nullptr;
+    ID3D11UnorderedAccessView *view = nullptr;
+    device->context->CSGetShader(&program, nullptr, nullptr);
+    device->context->CSGetUnorderedAccessViews(0, 1, &view);
+    EXPECT_EQ(program, nullptr);
+    EXPECT_EQ(view, nullptr);
+}
+
+// 33 instances: slots 0-31 of the first buffer in one run, the 33rd alone in a second buffer;
+// the next frame reuses the slots in the order of the list.
+TEST_F(ComputeMeshes, TheThirtyThirdInstanceAddsAnOutputBufferAndADispatch) {
+    D3D11MeshSkinnedCompute mesh;
+    addQuadrantMesh(mesh);
+    std::vector<int> ids;
+    for (int i = 0; i < 33; i++)
+        ids.push_back(mesh.addInstance());
+    EXPECT_EQ(mesh.skinSurface(1, 2, ids.data(), 33), 1);
+    EXPECT_EQ(mesh.getNumOutputs(2), 2);
+    EXPECT_EQ(dispatchCalls(), (std::vector<DispatchCall>{{1, 32, 1}, {1, 1, 1}}));
+    dispatchCalls().clear();
+    std::vector<int> swapped = {ids[1], ids[0], ids[2]};
+    EXPECT_EQ(mesh.skinSurface(2, 2, swapped.data(), 3), 1);
+    EXPECT_EQ(mesh.getNumOutputs(2), 2);
+    EXPECT_EQ(dispatchCalls(), (std::vector<DispatchCall>{{1, 3, 1}}));
+    unsigned int offset = 0, first_offset = 0;
+    EXPECT_EQ(mesh.getOutput(2, ids[1], first_offset), mesh.getOutput(2, ids[0], offset));
+    EXPECT_EQ(first_offset, 0u);
+    EXPECT_EQ(offset, 25u * 32);
+    EXPECT_EQ(mesh.getMemoryUsage(),
+              bufferSize(mesh.getIndexBuffer()) + 2 * bufferSize(mesh.getOutput(2, ids[32], offset)
+                                                                     ->getBuffer()));
+    EXPECT_EQ(bufferSize(mesh.getOutput(2, ids[32], offset)->getBuffer()), 25u * 32 * 32);
+}
+
+// Groups of 256 threads cover every vertex: the last vertex of each line is skinned.
+TEST_F(ComputeMeshes, GroupsOf256ThreadsCoverEveryVertex) {
+    for (int vertices : {257, 512, 513}) {
+        D3D11MeshSkinnedCompute mesh;
+        addSkinnedBones(mesh, 1);
+        addSkinnedLine(mesh, "line", vertices);
+        const int id = posedInstance(mesh, 7);
+        dispatchCalls().clear();
+        EXPECT_EQ(mesh.skinSurface(1, 0, id), 1);
+        const UINT groups = UINT(vertices + 255) / 256;
+        EXPECT_EQ(dispatchCalls(), (std::vector<DispatchCall>{{groups, 1, 1}})) << vertices;
+        const std::vector<PackedVertex> source = floatVertices(mesh, 0);
+        expectWithinHalves(gpuSkinned(mesh, 0, id),
+                           cpuSkinned(source, mesh.getSurfaceBones(0, id), false), source,
+                           std::to_string(vertices) + " vertices");
+    }
+}
+
+TEST_F(ComputeMeshes, DrawsReadOneInstanceAndNothingForAnInstanceNeverSkinned) {
+    D3D11MeshSkinnedCompute mesh;
+    addQuadrantMesh(mesh);
+    const int first = mesh.addInstance(), skinned = posedInstance(mesh, 5),
+              never = mesh.addInstance();
+    int both[2] = {first, skinned};
+    mesh.skinSurface(1, 1, both, 2);
+    DrawRecorder recorder(device->context);
+    mesh.bind();
+    mesh.enable();
+    std::vector<int> drawn = {mesh.renderSurface(1, skinned),
+                              mesh.renderInstancedSurface(4, 1, skinned),
+                              mesh.renderSurface(1, never), mesh.renderSurface(0, skinned)};
+    ID3D11Buffer *bound = nullptr;
+    UINT stride = 0, offset = 0;
+    device->context->IAGetVertexBuffers(0, 1, &bound, &stride, &offset);
+    mesh.disable();
+    mesh.unbind();
+    unsigned int output_offset = 0;
+    EXPECT_EQ(bound, mesh.getOutput(1, skinned, output_offset)->getBuffer());
+    if (bound)
+        bound->Release();
+    EXPECT_EQ(stride, 32u);
+    EXPECT_EQ(offset, 25u * 32);
+    EXPECT_EQ(drawn, (std::vector<int>{32, 32, 0, 0}));
+    EXPECT_EQ(recorder.take(), (std::vector<IndexedDraw>{{96, 0, 96, 0}, {96, 1, 96, 0}}));
+}
+
+// Maps asked of the context that fail with E_OUTOFMEMORY.
+inline HRESULT WINAPI refuseMap(ID3D11DeviceContext *, ID3D11Resource *, UINT, D3D11_MAP, UINT,
+                                D3D11_MAPPED_SUBRESOURCE *) {
+    return E_OUTOFMEMORY;
+}
+
+TEST_F(ComputeMeshes, AFailedBoneMapIsReportedAndSkinsWithTheRowsBefore) {
+    D3D11MeshSkinnedCompute mesh;
+    addQuadrantMesh(mesh);
+    const int id = posedInstance(mesh, 21);
+    ASSERT_EQ(mesh.skinSurface(1, 3, id), 1);
+    const vec4 *rows = mesh.getSurfaceBones(3, id);
+    const std::vector<vec4> before(rows, rows + mesh.getNumSurfaceBoneVectors(3));
+    poseInstance(mesh, id, 22);
+    LogRecorder log;
+    {
+        MethodHook map(device->context, &ID3D11DeviceContext::Map,
+                       reinterpret_cast<const void *>(&refuseMap),
+                       d3d11_shader_test::CONTEXT_METHODS);
+        EXPECT_EQ(mesh.skinSurface(2, 3, id), 1);
+    }
+    EXPECT_EQ(log.texts("e"), (std::vector<std::string>{
+                                  "D3D11Buffer::mapData(): can't map buffer\n",
+                                  "D3D11MeshSkinnedCompute::createSurface(): can't map bones "
+                                  "buffer\n"}));
+    EXPECT_EQ(dispatchCalls().size(), 2u);
+    const std::vector<PackedVertex> source = floatVertices(mesh, 3);
+    expectWithinHalves(gpuSkinned(mesh, 3, id), cpuSkinned(source, before.data(), false), source,
+                       "failed map");
+}
+
+// Transforming off: the material's program skins, the mesh skins nothing.
+TEST_F(ComputeMeshes, ThePlainMeshSkinsNothing) {
+    D3D11MeshSkinned mesh;
+    addQuadrantMesh(mesh);
+    DrawRecorder recorder(device->context);
+    EXPECT_EQ(mesh.skinSurface(1, 0, posedInstance(mesh, 2)), 0);
+    EXPECT_TRUE(dispatchCalls().empty());
+    EXPECT_TRUE(recorder.take().empty());
+}
+
 } // namespace d3d11_skinned_compute
