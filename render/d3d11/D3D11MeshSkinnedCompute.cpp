@@ -206,8 +206,8 @@ int D3D11MeshSkinnedCompute::create_inputs(int surface) {
     const int rows = getNumSurfaceBoneVectors(surface);
     s.bones = std::make_unique<D3D11Buffer>(D3D11_BIND_SHADER_RESOURCE, D3D11_CPU_ACCESS_WRITE,
                                             int(sizeof(vec4)), rows * int(sizeof(vec4)) * SLOTS);
-    s.vertices = std::make_unique<D3D11Buffer>(D3D11_BIND_SHADER_RESOURCE,
-                                               D3D11_CPU_ACCESS_WRITE, SOURCE_VERTEX_SIZE,
+    s.vertices = std::make_unique<D3D11Buffer>(D3D11_BIND_SHADER_RESOURCE, D3D11_CPU_ACCESS_WRITE,
+                                               SOURCE_VERTEX_SIZE,
                                                mesh_surface.num_vertex * SOURCE_VERTEX_SIZE);
     std::vector<uint32_t> source = sourceVertices(*this, mesh_surface);
     s.vertices->setData(source.data(), 0);
@@ -225,9 +225,9 @@ int D3D11MeshSkinnedCompute::find_slot(int frame, int surface, int instance) {
         std::find_if(s.frames.begin(), s.frames.end(), [frame](int used) { return used != frame; });
     const int num_vertex = records[size_t(surface)].num_vertex;
     if (free == s.frames.end()) {
-        auto buffer = std::make_unique<D3D11Buffer>(
-            D3D11_BIND_VERTEX_BUFFER | D3D11_BIND_UNORDERED_ACCESS, 0, 0,
-            num_vertex * OUTPUT_VERTEX_SIZE * SLOTS);
+        auto buffer =
+            std::make_unique<D3D11Buffer>(D3D11_BIND_VERTEX_BUFFER | D3D11_BIND_UNORDERED_ACCESS, 0,
+                                          0, num_vertex * OUTPUT_VERTEX_SIZE * SLOTS);
         if (buffer->getBuffer() == nullptr)
             return 0;
         s.outputs.push_back(std::move(buffer));

@@ -8,14 +8,15 @@
 // of a frame in a second output buffer, draws of one instance, and the bound stages, constant
 // buffer and depth state as they were before skinning.
 
-#include "render/d3d11/D3D11Buffer.h"
 #include "render/d3d11/D3D11MeshSkinned.h"
+#include "render/d3d11/D3D11Buffer.h"
 #include "render/d3d11/D3D11MeshSkinnedCompute.h"
 #include "render/d3d11/D3D11MeshSkinnedStream.h"
 #include "render/d3d11/D3D11Shader.h"
 #include "tests/render/d3d11/D3D11MeshFixture.h"
 #include "tests/render/d3d11/D3D11SkinnedMeshes.h"
 #include "tests/render/d3d11/D3D11SkinnedOracle.h"
+#include "tests/render/d3d11/OpenGLSkinnedFeedback.h"
 #include "tests/support/LogRecorder.h"
 
 #include <algorithm>
@@ -489,20 +490,20 @@ void expectWithinHalves(const std::vector<ComputeVertex> &gpu,
     int outside = 0;
     for (size_t i = 0; i < gpu.size(); i++) {
         const float values[2][14] = {
-            {gpu[i].skinned.position.x(), gpu[i].skinned.position.y(),
-             gpu[i].skinned.position.z(), gpu[i].skinned.normal.x(), gpu[i].skinned.normal.y(),
-             gpu[i].skinned.normal.z(), gpu[i].skinned.tangent.x(), gpu[i].skinned.tangent.y(),
-             gpu[i].skinned.tangent.z(), gpu[i].skinned.tangent.w(), gpu[i].texcoord.x(),
-             gpu[i].texcoord.y(), gpu[i].texcoord.z(), gpu[i].texcoord.w()},
+            {gpu[i].skinned.position.x(), gpu[i].skinned.position.y(), gpu[i].skinned.position.z(),
+             gpu[i].skinned.normal.x(), gpu[i].skinned.normal.y(), gpu[i].skinned.normal.z(),
+             gpu[i].skinned.tangent.x(), gpu[i].skinned.tangent.y(), gpu[i].skinned.tangent.z(),
+             gpu[i].skinned.tangent.w(), gpu[i].texcoord.x(), gpu[i].texcoord.y(),
+             gpu[i].texcoord.z(), gpu[i].texcoord.w()},
             {cpu[i].position.x(), cpu[i].position.y(), cpu[i].position.z(), cpu[i].normal.x(),
              cpu[i].normal.y(), cpu[i].normal.z(), cpu[i].tangent.x(), cpu[i].tangent.y(),
-             cpu[i].tangent.z(), cpu[i].tangent.w(), source[i].texcoord[0],
-             source[i].texcoord[1], source[i].texcoord[2], source[i].texcoord[3]}};
+             cpu[i].tangent.z(), cpu[i].tangent.w(), source[i].texcoord[0], source[i].texcoord[1],
+             source[i].texcoord[2], source[i].texcoord[3]}};
         for (int k = 0; k < 14; k++) {
             float tolerance = k < 2 ? 1e-5f : halfRounding(values[1][k]);
             if (std::abs(values[0][k] - values[1][k]) > tolerance && outside++ < 5)
-                ADD_FAILURE() << name << " vertex " << i << " value " << k << ": "
-                              << values[0][k] << " against " << values[1][k];
+                ADD_FAILURE() << name << " vertex " << i << " value " << k << ": " << values[0][k]
+                              << " against " << values[1][k];
         }
     }
     EXPECT_EQ(outside, 0) << name;
@@ -525,9 +526,9 @@ protected:
         hookDispatch();
     }
     void hookDispatch() {
-        dispatches = std::make_unique<MethodHook>(
-            device->context, &ID3D11DeviceContext::Dispatch,
-            reinterpret_cast<const void *>(&recordDispatch), d3d11_shader_test::CONTEXT_METHODS);
+        dispatches = std::make_unique<MethodHook>(device->context, &ID3D11DeviceContext::Dispatch,
+                                                  reinterpret_cast<const void *>(&recordDispatch),
+                                                  d3d11_shader_test::CONTEXT_METHODS);
         realDispatch() = dispatches->original<DispatchFunc>();
         dispatchCalls().clear();
     }
@@ -565,8 +566,9 @@ TEST_F(ComputeMeshes, SkinnedVerticesEqualTheCpuSkinningWithinHalfRounding) {
                                        source, name);
                 }
                 unsigned int offset = 0;
-                std::vector<unsigned char> bytes = readBuffer(
-                    device->device, device->context, mesh.getOutput(s, ids[0], offset)->getBuffer());
+                std::vector<unsigned char> bytes =
+                    readBuffer(device->device, device->context,
+                               mesh.getOutput(s, ids[0], offset)->getBuffer());
                 outputs[l].insert(outputs[l].end(), bytes.begin(), bytes.end());
             }
         }
@@ -584,8 +586,18 @@ TEST_F(ComputeMeshes, AnInstanceIsSkinnedOncePerFrameAndTheComputeStageIsLeftEmp
     EXPECT_EQ(mesh.skinSurface(1, 0, twice, 2), 1);
     EXPECT_EQ(mesh.skinSurface(1, 0, id), 1);
     EXPECT_EQ(dispatchCalls(), (std::vector<DispatchCall>{{1, 1, 1}}));
+    // The next frame, after a draw of the output, skins the new pose.
+    mesh.bind();
+    mesh.enable();
+    EXPECT_EQ(mesh.renderSurface(0, id), 32);
+    mesh.unbind();
+    poseInstance(mesh, id, 4);
     EXPECT_EQ(mesh.skinSurface(2, 0, id), 1);
     EXPECT_EQ(dispatchCalls().size(), 2u);
+    const std::vector<PackedVertex> source = floatVertices(mesh, 0);
+    expectWithinHalves(gpuSkinned(mesh, 0, id),
+                       cpuSkinned(source, mesh.getSurfaceBones(0, id), false), source,
+                       "second frame");
     ID3D11ComputeShader *program = nullptr;
     ID3D11UnorderedAccessView *view = nullptr;
     device->context->CSGetShader(&program, nullptr, nullptr);
@@ -615,8 +627,8 @@ TEST_F(ComputeMeshes, TheThirtyThirdInstanceAddsAnOutputBufferAndADispatch) {
     EXPECT_EQ(first_offset, 0u);
     EXPECT_EQ(offset, 25u * 32);
     EXPECT_EQ(mesh.getMemoryUsage(),
-              bufferSize(mesh.getIndexBuffer()) + 2 * bufferSize(mesh.getOutput(2, ids[32], offset)
-                                                                     ->getBuffer()));
+              bufferSize(mesh.getIndexBuffer()) +
+                  2 * bufferSize(mesh.getOutput(2, ids[32], offset)->getBuffer()));
     EXPECT_EQ(bufferSize(mesh.getOutput(2, ids[32], offset)->getBuffer()), 25u * 32 * 32);
 }
 
@@ -687,10 +699,10 @@ TEST_F(ComputeMeshes, AFailedBoneMapIsReportedAndSkinsWithTheRowsBefore) {
                        d3d11_shader_test::CONTEXT_METHODS);
         EXPECT_EQ(mesh.skinSurface(2, 3, id), 1);
     }
-    EXPECT_EQ(log.texts("e"), (std::vector<std::string>{
-                                  "D3D11Buffer::mapData(): can't map buffer\n",
-                                  "D3D11MeshSkinnedCompute::createSurface(): can't map bones "
-                                  "buffer\n"}));
+    EXPECT_EQ(log.texts("e"),
+              (std::vector<std::string>{"D3D11Buffer::mapData(): can't map buffer\n",
+                                        "D3D11MeshSkinnedCompute::createSurface(): can't map bones "
+                                        "buffer\n"}));
     EXPECT_EQ(dispatchCalls().size(), 2u);
     const std::vector<PackedVertex> source = floatVertices(mesh, 3);
     expectWithinHalves(gpuSkinned(mesh, 3, id), cpuSkinned(source, before.data(), false), source,
@@ -705,6 +717,54 @@ TEST_F(ComputeMeshes, ThePlainMeshSkinsNothing) {
     EXPECT_EQ(mesh.skinSurface(1, 0, posedInstance(mesh, 2)), 0);
     EXPECT_TRUE(dispatchCalls().empty());
     EXPECT_TRUE(recorder.take().empty());
+}
+
+// The 40-byte float vertices of the OpenGL back end's copy.
+std::vector<SkinnedVertex> feedbackVertices(const std::vector<float> &values) {
+    std::vector<SkinnedVertex> result;
+    for (size_t i = 0; i + 10 <= values.size(); i += 10) {
+        const float *v = values.data() + i;
+        result.push_back({{v[0], v[1], v[5]}, {v[2], v[3], v[4]}, {v[6], v[7], v[8], v[9]}});
+    }
+    return result;
+}
+
+int posedQuadrants(MeshSkinned &mesh, int dual) {
+    mesh.setDualQuaternions(dual);
+    addQuadrantMesh(mesh);
+    return posedInstance(mesh, 41);
+}
+
+// The same instance skinned by both paths equals the OpenGL back end's transform feedback:
+// the stream path's floats within 1e-5, the compute path's halves within their rounding.
+TEST_F(ComputeMeshes, BothPathsEqualGLMeshSkinnedFeedbacksVertices) {
+    for (int dual : {0, 1}) {
+        const std::vector<std::vector<float>> copies =
+            skinOpenGLFeedback(programPath("texture_colour", false).c_str(),
+                               [dual](MeshSkinned &mesh) { return posedQuadrants(mesh, dual); });
+        ASSERT_EQ(copies.size(), size_t(NUM_SURFACES)) << dual;
+        D3D11MeshSkinnedStream stream;
+        D3D11MeshSkinnedCompute compute;
+        const int stream_id = posedQuadrants(stream, dual),
+                  compute_id = posedQuadrants(compute, dual);
+        // Wine's device writes nothing in a dispatch that follows a stream-output draw with
+        // no other draw between, so the compute path goes first.
+        for (int s = 0; s < NUM_SURFACES; s++)
+            ASSERT_EQ(compute.skinSurface(1, s, compute_id), 1) << s;
+        for (int s = 0; s < NUM_SURFACES; s++) {
+            const std::string name =
+                "dual " + std::to_string(dual) + " surface " + std::to_string(s);
+            const std::vector<SkinnedVertex> reference = feedbackVertices(copies[size_t(s)]);
+            const int count = stream.getSurface(s).num_vertex;
+            ASSERT_EQ(stream.skinSurface(1, s, stream_id), count) << name;
+            d3d11_skinned_stream::expectNear(
+                d3d11_skinned_stream::streamOutput(device->device, device->context, stream, s,
+                                                   stream_id, count),
+                reference, "stream " + name);
+            expectWithinHalves(gpuSkinned(compute, s, compute_id), reference,
+                               floatVertices(compute, s), "compute " + name);
+        }
+    }
 }
 
 } // namespace d3d11_skinned_compute

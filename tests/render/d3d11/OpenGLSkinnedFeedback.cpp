@@ -4,7 +4,6 @@
 #include "render/gl/GLMeshSkinnedFeedback.h"
 #include "tests/support/OpenGLQuad.h"
 
-
 std::vector<std::vector<float>> skinOpenGLFeedback(const char *program,
                                                    const std::function<int(MeshSkinned &)> &load) {
     std::vector<std::vector<float>> copies;
