@@ -2,9 +2,9 @@
 
 #include "corelib/Log.h"
 #include "corelib/Resource.h"
-#include "render/gl/GLBufferHelpers.h"
 #include "render/gl/GLExt.h"
 #include "render/gl/GLFunctions.h"
+#include "render/gl/GLBufferHelpers.h"
 #include "render/gl/GLShader.h"
 #include "render/gl/shaders/mesh_skinned_feedback.h"
 
