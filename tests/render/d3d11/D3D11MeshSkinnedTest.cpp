@@ -12,7 +12,9 @@
 #include "render/d3d11/D3D11Buffer.h"
 #include "render/d3d11/D3D11MeshSkinnedCompute.h"
 #include "render/d3d11/D3D11MeshSkinnedStream.h"
+#include "render/d3d11/D3D11RenderManager.h"
 #include "render/d3d11/D3D11Shader.h"
+#include "tests/render/core/NULLBackEnd.h"
 #include "tests/render/d3d11/D3D11MeshFixture.h"
 #include "tests/render/d3d11/D3D11SkinnedMeshes.h"
 #include "tests/render/d3d11/D3D11SkinnedOracle.h"
@@ -24,6 +26,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <typeinfo>
 
 namespace d3d11_skinned_cases {
 
@@ -768,3 +771,46 @@ TEST_F(ComputeMeshes, BothPathsEqualGLMeshSkinnedFeedbacksVertices) {
 }
 
 } // namespace d3d11_skinned_compute
+
+/* The factory's class for each path, through a factory and window of the test's own (which
+ * bind and free the libraries). */
+
+namespace d3d11_skinned_factory {
+
+struct FactoryRow {
+    int transforming;
+    int compute_11;
+    const std::type_info &type;
+};
+
+class SkinnedFactory : public NULLBackEndFixture {};
+
+TEST_F(SkinnedFactory, EachPathGivesItsClass) {
+    const FactoryRow rows[] = {
+        {0, 1, typeid(D3D11MeshSkinned)},
+        {1, 1, typeid(D3D11MeshSkinnedCompute)},
+        {1, 0, typeid(D3D11MeshSkinnedStream)},
+    };
+    auto factory = std::make_unique<D3D11RenderManager>();
+    ASSERT_EQ(factory->init(), 1);
+    engine_globals.render_manager = factory.get();
+    {
+        std::unique_ptr<App> app(factory->createAppWindow());
+        ASSERT_EQ(app->setVideoMode(64, 64, 0, 0), 1);
+        for (const FactoryRow &row : rows) {
+            ScopedVariable transforming("d3d11_render_use_transforming", row.transforming);
+            ScopedVariable compute("d3d11_render_use_compute_shader_11", row.compute_11);
+            // The render writes its switches back when it goes: it goes while the row's are set.
+            std::unique_ptr<Render> render(factory->createRender());
+            engine_globals.render = render.get();
+            std::unique_ptr<MeshSkinned> mesh(factory->createMeshSkinned());
+            EXPECT_EQ(typeid(*mesh), row.type) << row.transforming << row.compute_11;
+            mesh.reset();
+            engine_globals.render = nullptr;
+        }
+    }
+    engine_globals.render_manager = &manager;
+    factory.reset();
+}
+
+} // namespace d3d11_skinned_factory
