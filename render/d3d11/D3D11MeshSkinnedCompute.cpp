@@ -157,11 +157,11 @@ D3D11Buffer *D3D11MeshSkinnedCompute::getOutput(int surface, int instance,
     if (surface < 0 || size_t(surface) >= computes.size())
         return nullptr;
     const ComputeSurface &s = *computes[size_t(surface)];
-    auto *found = s.instances.find(instance);
-    if (found == nullptr)
+    const D3D11SkinnedSlot *slot = s.slots.find(instance);
+    if (slot == nullptr)
         return nullptr;
-    offset = found->data.offset;
-    return s.outputs[size_t(found->data.buffer)].get();
+    offset = slot->offset;
+    return s.outputs[size_t(slot->buffer)].get();
 }
 
 int D3D11MeshSkinnedCompute::getNumOutputs(int surface) const {
@@ -218,30 +218,18 @@ int D3D11MeshSkinnedCompute::create_inputs(int surface) {
 // no buffer could be made.
 int D3D11MeshSkinnedCompute::find_slot(int frame, int surface, int instance) {
     ComputeSurface &s = *computes[size_t(surface)];
-    auto *found = s.instances.find(instance);
-    if (found && found->data.frame == frame)
-        return 0;
-    auto free =
-        std::find_if(s.frames.begin(), s.frames.end(), [frame](int used) { return used != frame; });
     const int num_vertex = records[size_t(surface)].num_vertex;
-    if (free == s.frames.end()) {
+    auto add_buffer = [&] {
         auto buffer =
             std::make_unique<D3D11Buffer>(D3D11_BIND_VERTEX_BUFFER | D3D11_BIND_UNORDERED_ACCESS, 0,
                                           0, num_vertex * OUTPUT_VERTEX_SIZE * SLOTS);
         if (buffer->getBuffer() == nullptr)
-            return 0;
+            return false;
         s.outputs.push_back(std::move(buffer));
-        s.frames.insert(s.frames.end(), SLOTS, -1);
-        free = s.frames.end() - SLOTS;
-    }
-    *free = frame;
-    const int slot = int(free - s.frames.begin());
-    Slot &entry = (found ? found : s.instances.append(instance))->data;
-    entry.buffer = slot / SLOTS;
-    entry.slot = slot % SLOTS;
-    entry.offset = unsigned(entry.slot) * unsigned(num_vertex) * OUTPUT_VERTEX_SIZE;
-    entry.frame = frame;
-    return 1;
+        return true;
+    };
+    return s.slots.take(frame, instance, unsigned(num_vertex) * OUTPUT_VERTEX_SIZE, add_buffer) !=
+           nullptr;
 }
 
 void D3D11MeshSkinnedCompute::skin_instances(int surface, const std::vector<int> &instances) {
@@ -258,9 +246,9 @@ void D3D11MeshSkinnedCompute::skin_instances(int surface, const std::vector<int>
     size_t first = 0;
     for (size_t i = 1; i <= instances.size(); i++) {
         if (i < instances.size()) {
-            const Slot &previous = s.instances.find(instances[i - 1])->data;
-            const Slot &next = s.instances.find(instances[i])->data;
-            if (next.buffer == previous.buffer && next.slot == previous.slot + 1)
+            const D3D11SkinnedSlot *previous = s.slots.find(instances[i - 1]);
+            const D3D11SkinnedSlot *next = s.slots.find(instances[i]);
+            if (next->buffer == previous->buffer && next->slot == previous->slot + 1)
                 continue;
         }
         skin_run(surface, instances.data() + first, int(i - first));
@@ -284,7 +272,7 @@ void D3D11MeshSkinnedCompute::skin_run(int surface, const int *instances, int nu
             std::memcpy(bones + size_t(i) * bytes, getSurfaceBones(surface, instances[i]), bytes);
         s.bones->unmapData();
     }
-    const Slot &slot = s.instances.find(instances[0])->data;
+    const D3D11SkinnedSlot &slot = *s.slots.find(instances[0]);
     ID3D11DeviceContext *context = D3D11Ext::getContext();
     ID3D11UnorderedAccessView *view = s.outputs[size_t(slot.buffer)]->getUnorderedAccessView();
     context->CSSetUnorderedAccessViews(0, 1, &view, nullptr);
