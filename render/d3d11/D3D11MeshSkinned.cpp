@@ -85,6 +85,14 @@ void D3D11MeshSkinned::bind() {
     bound_topology = 0;
 }
 
+void D3D11MeshSkinned::bind_indices() {
+    create();
+    ID3D11DeviceContext *context = D3D11Ext::getContext();
+    if (context)
+        context->IASetIndexBuffer(index_buffer, DXGI_FORMAT(index_format), 0);
+    bound_topology = 0;
+}
+
 void D3D11MeshSkinned::unbind() {
     bound_topology = 0;
 }

@@ -182,11 +182,7 @@ int D3D11MeshSkinnedStream::add_surface(MeshSkinnedSurface &s) {
 }
 
 void D3D11MeshSkinnedStream::bind() {
-    create();
-    ID3D11DeviceContext *context = D3D11Ext::getContext();
-    if (context)
-        context->IASetIndexBuffer(index_buffer, DXGI_FORMAT(index_format), 0);
-    bound_topology = 0;
+    bind_indices();
 }
 
 // Each draw binds the drawing layout itself.
