@@ -85,6 +85,14 @@ void D3D11MeshSkinned::bind() {
     bound_topology = 0;
 }
 
+void D3D11MeshSkinned::bind_indices() {
+    create();
+    ID3D11DeviceContext *context = D3D11Ext::getContext();
+    if (context)
+        context->IASetIndexBuffer(index_buffer, DXGI_FORMAT(index_format), 0);
+    bound_topology = 0;
+}
+
 void D3D11MeshSkinned::unbind() {
     bound_topology = 0;
 }
@@ -130,7 +138,7 @@ int D3D11MeshSkinned::index_size() const {
 }
 
 // Whatever an earlier build left (one of the buffers refused) goes first.
-void D3D11MeshSkinned::build() {
+void D3D11MeshSkinned::build(bool with_vertices) {
     release_buffers();
     MeshSkinnedPacking packing;
     packing.layout(*this);
@@ -143,8 +151,10 @@ void D3D11MeshSkinned::build() {
     Vector<unsigned char> vertices;
     Vector<int> indices;
     packing.packHalf(*this, vertices, indices);
-    vertex_buffer =
-        createImmutableBuffer(vertices.get(), size_t(vertices.size()), D3D11_BIND_VERTEX_BUFFER);
+    if (with_vertices) {
+        vertex_buffer = createImmutableBuffer(vertices.get(), size_t(vertices.size()),
+                                              D3D11_BIND_VERTEX_BUFFER);
+    }
     if (index_size() == 2)
         narrowIndices(indices.get(), num_indices);
     index_format = index_size() == 2 ? DXGI_FORMAT_R16_UINT : DXGI_FORMAT_R32_UINT;

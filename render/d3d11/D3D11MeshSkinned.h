@@ -65,7 +65,11 @@ protected:
     // The instance count of a plain draw.
     static constexpr int NOT_INSTANCED = -1;
 
-    void build();
+    // Lays the surfaces out and makes the index buffer, and the vertex buffer unless told not.
+    void build(bool with_vertices = true);
+    // Makes the buffers when missing and binds the index buffer alone, for the classes whose
+    // draws bind their own vertices.
+    void bind_indices();
     void release_buffers();
     int index_size() const;
     int draw(int surface, int instances);

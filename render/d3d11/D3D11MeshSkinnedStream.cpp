@@ -182,11 +182,7 @@ int D3D11MeshSkinnedStream::add_surface(MeshSkinnedSurface &s) {
 }
 
 void D3D11MeshSkinnedStream::bind() {
-    create();
-    ID3D11DeviceContext *context = D3D11Ext::getContext();
-    if (context)
-        context->IASetIndexBuffer(index_buffer, DXGI_FORMAT(index_format), 0);
-    bound_topology = 0;
+    bind_indices();
 }
 
 // Each draw binds the drawing layout itself.
@@ -208,11 +204,11 @@ ID3D11Buffer *D3D11MeshSkinnedStream::getOutput(int surface, int instance,
     if (surface < 0 || size_t(surface) >= streams.size())
         return nullptr;
     const StreamSurface &s = *streams[size_t(surface)];
-    auto *found = s.instances.find(instance);
-    if (found == nullptr)
+    const D3D11SkinnedSlot *slot = s.slots.find(instance);
+    if (slot == nullptr)
         return nullptr;
-    offset = found->data.offset;
-    return s.outputs[size_t(found->data.buffer)];
+    offset = slot->offset;
+    return s.outputs[size_t(slot->buffer)];
 }
 
 int D3D11MeshSkinnedStream::getNumOutputs(int surface) const {
@@ -266,34 +262,22 @@ int D3D11MeshSkinnedStream::create_bones(int surface) {
 // no buffer could be made.
 int D3D11MeshSkinnedStream::find_slot(int frame, int surface, int instance) {
     StreamSurface &s = *streams[size_t(surface)];
-    auto *found = s.instances.find(instance);
-    if (found && found->data.frame == frame)
-        return 0;
-    auto free =
-        std::find_if(s.frames.begin(), s.frames.end(), [frame](int used) { return used != frame; });
-    if (free == s.frames.end()) {
+    const UINT slot_bytes = UINT(records[size_t(surface)].num_vertex) * OUTPUT_VERTEX_SIZE;
+    auto add_buffer = [&] {
         ID3D11Device *device = D3D11Ext::getDevice();
         ID3D11Buffer *buffer = nullptr;
-        UINT size = UINT(records[size_t(surface)].num_vertex) * OUTPUT_VERTEX_SIZE * SLOTS;
-        D3D11_BUFFER_DESC desc = {
-            size, D3D11_USAGE_DEFAULT, D3D11_BIND_VERTEX_BUFFER | D3D11_BIND_STREAM_OUTPUT, 0, 0,
-            0};
+        D3D11_BUFFER_DESC desc = {};
+        desc.ByteWidth = slot_bytes * SLOTS;
+        desc.Usage = D3D11_USAGE_DEFAULT;
+        desc.BindFlags = D3D11_BIND_VERTEX_BUFFER | D3D11_BIND_STREAM_OUTPUT;
         if (device)
             device->CreateBuffer(&desc, nullptr, &buffer);
         if (buffer == nullptr)
-            return 0;
+            return false;
         s.outputs.push_back(buffer);
-        s.frames.insert(s.frames.end(), SLOTS, -1);
-        free = s.frames.end() - SLOTS;
-    }
-    *free = frame;
-    int slot = int(free - s.frames.begin());
-    Slot &entry = (found ? found : s.instances.append(instance))->data;
-    entry.buffer = slot / SLOTS;
-    entry.offset =
-        UINT(slot % SLOTS) * UINT(records[size_t(surface)].num_vertex) * OUTPUT_VERTEX_SIZE;
-    entry.frame = frame;
-    return 1;
+        return true;
+    };
+    return s.slots.take(frame, instance, slot_bytes, add_buffer) != nullptr;
 }
 
 void D3D11MeshSkinnedStream::skin_instances(int surface, const std::vector<int> &instances) {
@@ -315,7 +299,7 @@ void D3D11MeshSkinnedStream::skin_instances(int surface, const std::vector<int> 
     context->IASetPrimitiveTopology(D3D11_PRIMITIVE_TOPOLOGY_POINTLIST);
     bound_topology = 0;
     for (int instance : instances) {
-        const Slot &slot = s.instances.find(instance)->data;
+        const D3D11SkinnedSlot &slot = *s.slots.find(instance);
         UINT target_offset = slot.offset;
         context->SOSetTargets(1, &s.outputs[size_t(slot.buffer)], &target_offset);
         upload_bones(surface, instance);

@@ -23,8 +23,8 @@
 
 #pragma once
 
-#include "corelib/Map.h"
 #include "render/d3d11/D3D11MeshSkinned.h"
+#include "render/d3d11/D3D11SkinnedSlots.h"
 
 #include <atomic>
 #include <memory>
@@ -68,18 +68,10 @@ protected:
     int add_surface(MeshSkinnedSurface &s) override;
 
 private:
-    struct Slot {
-        int buffer = 0;
-        unsigned int offset = 0;
-        int frame = -1;
-    };
-
     struct StreamSurface {
         ID3D11Buffer *bones = nullptr;
         std::vector<ID3D11Buffer *> outputs;
-        // Per slot of every output buffer, the frame that last used it (-1: never).
-        std::vector<int> frames;
-        Map<int, Slot> instances;
+        D3D11SkinnedSlots slots{SLOTS};
     };
 
     static void create_class_objects();

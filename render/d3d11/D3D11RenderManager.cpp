@@ -10,6 +10,7 @@
 #include "render/d3d11/D3D11Mesh.h"
 #include "render/d3d11/D3D11MeshDynamic.h"
 #include "render/d3d11/D3D11MeshSkinned.h"
+#include "render/d3d11/D3D11MeshSkinnedCompute.h"
 #include "render/d3d11/D3D11MeshSkinnedStream.h"
 #include "render/d3d11/D3D11Particles.h"
 #include "render/d3d11/D3D11Query.h"
@@ -84,7 +85,6 @@ Mesh *D3D11RenderManager::create_mesh() {
     return new D3D11Mesh();
 }
 
-// The compute path stays the null factory's until this back end has it.
 MeshSkinned *D3D11RenderManager::create_mesh_skinned() {
     switch (getSkinnedPath()) {
     case SKINNED_SHADER:
@@ -92,7 +92,7 @@ MeshSkinned *D3D11RenderManager::create_mesh_skinned() {
     case SKINNED_STREAM:
         return new D3D11MeshSkinnedStream();
     default:
-        return NULLRenderManager::create_mesh_skinned();
+        return new D3D11MeshSkinnedCompute();
     }
 }
 

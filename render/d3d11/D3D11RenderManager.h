@@ -9,8 +9,7 @@
  * take one of three paths (getSkinnedPath) chosen from the render it made, when each is made:
  * skinned by the material's vertex program at every draw while transforming is off, else by a
  * compute program where compute shaders of 11.0 are used, else by a vertex program whose output
- * is streamed out. The first is D3D11MeshSkinned; the other two are still the null factory's,
- * which keeps their data and draws nothing, until this back end has its own.
+ * is streamed out: D3D11MeshSkinned, D3D11MeshSkinnedCompute and D3D11MeshSkinnedStream.
  *
  * Rules of use: made by the engine for video_app "direct3d11" (or its automatic choice); main
  * thread only; create_render before any skinned mesh.

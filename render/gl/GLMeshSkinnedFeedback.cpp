@@ -124,6 +124,17 @@ size_t GLMeshSkinnedFeedback::getMemoryUsage() const {
     return ret;
 }
 
+unsigned int GLMeshSkinnedFeedback::getCopy(int surface, int instance, size_t &offset) const {
+    if (surface < 0 || size_t(surface) >= feedback.size())
+        return 0;
+    const FeedbackSurface &f = *feedback[size_t(surface)];
+    auto *found = f.instances.find(instance);
+    if (found == nullptr)
+        return 0;
+    offset = found->data.offset;
+    return f.buffers[found->data.buffer].buffer;
+}
+
 int GLMeshSkinnedFeedback::add_surface(MeshSkinnedSurface &s) {
     int ret = GLMeshSkinned::add_surface(s);
     while (feedback.size() < records.size())

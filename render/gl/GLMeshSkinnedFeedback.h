@@ -52,6 +52,10 @@ public:
 
     size_t getMemoryUsage() const override;
 
+    // The feedback buffer holding the instance's last copy of the surface, at offset; 0 when
+    // the instance was never skinned.
+    unsigned int getCopy(int surface, int instance, size_t &offset) const;
+
     // The OpenGL program of each encoding while the shared programs exist, else 0.
     static unsigned int getProgramID(int dual_quaternions);
 

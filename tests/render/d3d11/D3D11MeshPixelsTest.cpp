@@ -4,13 +4,14 @@
 // tangent of the packed layout, a sphere-keyed subset (with GLMesh's triangle count), dynamic
 // meshes of modes 0, 1 and 2 flushed twice; the skinned mesh of four surfaces in its bind pose
 // equal to GLMeshSkinned's, plain and instanced; posed instances skinned through stream output
-// equal to GLMeshSkinnedFeedback's, both skinning kinds; and the pictures after destroy equal to the
-// first.
+// and by compute programs equal to GLMeshSkinnedFeedback's, both skinning kinds; and the pictures
+// after destroy equal to the first.
 
 #include "image/Image.h"
 #include "render/d3d11/D3D11Mesh.h"
 #include "render/d3d11/D3D11MeshDynamic.h"
 #include "render/d3d11/D3D11MeshSkinned.h"
+#include "render/d3d11/D3D11MeshSkinnedCompute.h"
 #include "render/d3d11/D3D11MeshSkinnedStream.h"
 #include "render/d3d11/D3D11Texture.h"
 #include "render/gl/GLMesh.h"
@@ -380,9 +381,10 @@ int skinAndDraw(MeshSkinned &mesh, int id) {
     return drawn;
 }
 
-TEST_F(MeshPixels, StreamSkinnedInstancesEqualGLMeshSkinnedFeedbacks) {
-    MeshTarget target(device->device);
-    ASSERT_TRUE(target.isCreated());
+// A posed instance skinned by the path's class, drawn with texture_colour, against the OpenGL
+// back end's transform feedback in the same frame; both skinning kinds.
+template <class D3D11Kind>
+void expectFeedbackTwins(MeshTarget &target, ID3D11DeviceContext *context) {
     for (int dual : {0, 1}) {
         int id = -1;
         Rows rows = {};
@@ -393,8 +395,8 @@ TEST_F(MeshPixels, StreamSkinnedInstancesEqualGLMeshSkinnedFeedbacks) {
             rows = posedRows(mesh, id, dual);
             return true;
         };
-        TwinPictures pictures = drawTwins<D3D11MeshSkinnedStream, GLMeshSkinnedFeedback>(
-            target, device->context, "texture_colour",
+        TwinPictures pictures = drawTwins<D3D11Kind, GLMeshSkinnedFeedback>(
+            target, context, "texture_colour",
             [&](Shader &shader) { setParameters(shader, rows); }, load,
             [&](MeshSkinned &mesh) { return skinAndDraw(mesh, id); });
         EXPECT_EQ(pictures.d3d11_drawn, d3d11_skinned_test::NUM_SURFACES * 32) << dual;
@@ -403,6 +405,18 @@ TEST_F(MeshPixels, StreamSkinnedInstancesEqualGLMeshSkinnedFeedbacks) {
         EXPECT_EQ(differing(pictures.direct, pictures.reference), 0u) << dual;
         EXPECT_EQ(differing(pictures.again, pictures.direct), 0u) << dual;
     }
+}
+
+TEST_F(MeshPixels, StreamSkinnedInstancesEqualGLMeshSkinnedFeedbacks) {
+    MeshTarget target(device->device);
+    ASSERT_TRUE(target.isCreated());
+    expectFeedbackTwins<D3D11MeshSkinnedStream>(target, device->context);
+}
+
+TEST_F(MeshPixels, ComputeSkinnedInstancesEqualGLMeshSkinnedFeedbacks) {
+    MeshTarget target(device->device);
+    ASSERT_TRUE(target.isCreated());
+    expectFeedbackTwins<D3D11MeshSkinnedCompute>(target, device->context);
 }
 
 } // namespace d3d11_mesh_pixels

@@ -1,6 +1,7 @@
 /* The CPU skinning the Direct3D 11 skinned meshes' output is checked against, written with
- * Eigen from the skinning rules: the 48-byte packed vertices as the mesh uploads them and the
- * bone rows of the instance, quaternion or dual-quaternion. Also the posing of instances and a
+ * Eigen from the skinning rules: the 48-byte packed vertices as the mesh uploads them (or its
+ * float vertices, the compute path's source) and the bone rows of the instance, quaternion or
+ * dual-quaternion. Also the posing of instances and a
  * staging read-back of a buffer.
  */
 
@@ -24,9 +25,10 @@ struct SkinnedVertex {
     Eigen::Vector4f tangent;
 };
 
-// The 48-byte vertices of a surface as the mesh packs them, decoded.
+// The vertices of a surface as the mesh packs them, decoded: the 48-byte half vertices or the
+// 88-byte float ones.
 struct PackedVertex {
-    float x, y, bones[4], weights[4], normal_z[4], tangent[4];
+    float x, y, bones[4], weights[4], texcoord[4], normal_z[4], tangent[4];
 };
 
 inline float halfValue(uint16_t bits) {
@@ -47,10 +49,19 @@ inline std::vector<PackedVertex> packedVertices(const MeshSkinned &mesh, int sur
         for (int k = 0; k < 4; k++) {
             result[i].bones[k] = halfValue(halves[k]);
             result[i].weights[k] = halfValue(halves[4 + k]);
+            result[i].texcoord[k] = halfValue(halves[8 + k]);
             result[i].normal_z[k] = halfValue(halves[12 + k]);
             result[i].tangent[k] = halfValue(halves[16 + k]);
         }
     }
+    return result;
+}
+
+inline std::vector<PackedVertex> floatVertices(const MeshSkinned &mesh, int surface) {
+    const MeshSkinnedSurface &s = mesh.getSurface(surface);
+    std::vector<PackedVertex> result(size_t(s.num_vertex));
+    static_assert(sizeof(PackedVertex) == MeshSkinned::FLOAT_VERTEX_SIZE);
+    mesh.pack_float_vertices(s, result.data(), nullptr, 0);
     return result;
 }
 
@@ -95,10 +106,10 @@ inline Rows dualQuaternionRows(const PackedVertex &v, const vec4 *bones) {
     return m;
 }
 
-inline std::vector<SkinnedVertex> cpuSkinned(const MeshSkinned &mesh, int surface,
+inline std::vector<SkinnedVertex> cpuSkinned(const std::vector<PackedVertex> &vertices,
                                              const vec4 *bones, bool dual) {
     std::vector<SkinnedVertex> result;
-    for (const PackedVertex &v : packedVertices(mesh, surface)) {
+    for (const PackedVertex &v : vertices) {
         Rows m = dual ? dualQuaternionRows(v, bones) : quaternionRows(v, bones);
         Eigen::Vector4f p(v.x, v.y, v.normal_z[3], 1.0f);
         Eigen::Vector3f n(v.normal_z[0], v.normal_z[1], v.normal_z[2]);
@@ -109,6 +120,12 @@ inline std::vector<SkinnedVertex> cpuSkinned(const MeshSkinned &mesh, int surfac
                           {skinned_t.x(), skinned_t.y(), skinned_t.z(), v.tangent[3]}});
     }
     return result;
+}
+
+// The skinning of the half vertices, the stream path's input.
+inline std::vector<SkinnedVertex> cpuSkinned(const MeshSkinned &mesh, int surface,
+                                             const vec4 *bones, bool dual) {
+    return cpuSkinned(packedVertices(mesh, surface), bones, dual);
 }
 
 // Every bone of the instance turned about a random axis, moved and scaled uniformly.
