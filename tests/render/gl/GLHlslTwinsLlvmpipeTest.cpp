@@ -20,6 +20,7 @@
 #include "render/resources/Shader.h"
 #include "tests/render/gl/GLCoreLibrary.h"
 #include "tests/render/gl/GLCoreLlvmpipe.h"
+#include "tests/render/gl/GLCorePairCover.h"
 #include "tests/support/Process.h"
 
 #include <gtest/gtest.h>
@@ -1232,6 +1233,83 @@ TEST_F(GLHlslTwinsTable, EveryProgramAndSwitchOfTheMaterialsHasARow) {
         ADD_FAILURE() << "no row draws " << row;
     // The post passes' variants, the lights, the queries and the sample's objects.
     EXPECT_GT(records, 350);
+}
+
+/* The materials' programs in the pairs of switches that the link test of the built-in programs
+ * covers (GLCorePairCover.h), over every material library of the data folder: each pair's twin
+ * is compiled by glslang with no error, crossed and linked, which finds a define declared under
+ * one switch and used under another. The render's fixed words are left out, as no program reads
+ * them. A row whose twin's preprocessed texts, stage after stage, are those of a row taken
+ * already, here or in the table above, gives the same result and is taken once. The pictures
+ * are compared by the table above, each switch of the materials on its own: drawing every pair
+ * costs more than the suite can give.
+ */
+struct TwinPairRow {
+    std::string vertex, fragment, defines;
+
+    // The scene plays no part: nothing is drawn.
+    TwinCase view() const { return {vertex.c_str(), fragment.c_str(), defines.c_str(), Layout::MESH, 1}; }
+};
+
+// The twin's preprocessed texts, stage after stage.
+std::string twinTexts(const TwinCase &c) {
+    std::string texts;
+    const std::string geometry = geometryOf(c);
+    for (auto [file, stage] : {std::pair<std::string, const char *>{c.vertex, "VERTEX"},
+                               {geometry, "GEOMETRY"}, {c.fragment, "FRAGMENT"}}) {
+        if (file.empty())
+            continue;
+        char *text = Shader::load(twinName(file).c_str(), withStage(c.defines, stage).c_str());
+        texts += text != nullptr ? text : "(none)";
+        texts += '\0';
+        delete[] text;
+    }
+    return texts;
+}
+
+// The rows of the material's cover whose programs have twins.
+std::vector<TwinPairRow> pairRows(const Material &material, CoreSourceWords &words) {
+    std::vector<TwinPairRow> rows;
+    for (const CorePairProgram &program : corePairPrograms(material, words)) {
+        const Material::ShaderRecord &record = *material.getShaderRecord(program.record);
+        const std::string vertex = record.files[Material::STAGE_VERTEX].get();
+        const std::string fragment = record.files[Material::STAGE_FRAGMENT].get();
+        if (!vertex.starts_with("core/shaders/") || !fragment.starts_with("core/shaders/"))
+            continue;
+        std::string defines = chosenDefines("", program.dimensions, program.choice);
+        defines += std::string(",") + record.defines.get();
+        defines = std::regex_replace(defines, std::regex("^,+|,+$"), "");
+        rows.push_back({vertex, fragment, defines});
+    }
+    return rows;
+}
+
+class GLHlslTwinPairs : public GLHlslTwins {};
+
+TEST_F(GLHlslTwinPairs, EveryPairOfTheMaterialsSwitchesCrossesAndLinks) {
+    makeGL();
+    std::set<std::string> taken;
+    for (const TwinCase &c : TWIN_CASES)
+        taken.insert(twinTexts(c));
+    std::vector<std::unique_ptr<Material>> materials;
+    for (const std::string &library : dataLibraries())
+        loadCoreLibrary(library, [](const std::string &) { return true; }, materials);
+    CoreSourceWords words;
+    size_t rows = 0, distinct = 0;
+    for (const auto &material : materials) {
+        for (const TwinPairRow &row : pairRows(*material, words)) {
+            rows++;
+            if (!taken.insert(twinTexts(row.view())).second)
+                continue;
+            distinct++;
+            SCOPED_TRACE(testing::PrintToString(row.view()));
+            log.clear();
+            EXPECT_NE(crossedTwin(row.view()), nullptr);
+        }
+    }
+    std::cout << rows << " rows, " << distinct << " not taken by another row\n";
+    // Every built-in program's materials in their switches' pairs.
+    EXPECT_GT(rows, 900u);
 }
 
 } // namespace
