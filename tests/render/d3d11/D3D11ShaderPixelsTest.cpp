@@ -67,17 +67,7 @@ class Target {
 public:
     explicit Target(ID3D11Device *device) : device(device) {
         createDrawTarget(device, SIZE, &colour, &view);
-        std::vector<unsigned char> data = texels();
-        D3D11_TEXTURE2D_DESC desc = {};
-        desc.Width = desc.Height = TEXTURE_SIZE;
-        desc.MipLevels = desc.ArraySize = 1;
-        desc.Format = DXGI_FORMAT_R8G8B8A8_UNORM;
-        desc.SampleDesc.Count = 1;
-        desc.BindFlags = D3D11_BIND_SHADER_RESOURCE;
-        D3D11_SUBRESOURCE_DATA initial = {data.data(), TEXTURE_SIZE * 4, 0};
-        device->CreateTexture2D(&desc, &initial, &texture);
-        if (texture)
-            device->CreateShaderResourceView(texture, nullptr, &resource);
+        createSampledTexture(device, TEXTURE_SIZE, texels().data(), &texture, &resource);
         D3D11_SAMPLER_DESC sampler_desc = {};
         sampler_desc.Filter = D3D11_FILTER_MIN_MAG_MIP_POINT;
         sampler_desc.AddressU = sampler_desc.AddressV = sampler_desc.AddressW =

@@ -20,6 +20,7 @@
 #include "render/resources/Shader.h"
 #include "tests/render/gl/GLCoreLibrary.h"
 #include "tests/render/gl/GLCoreLlvmpipe.h"
+#include "tests/render/gl/GLCorePairCover.h"
 #include "tests/support/Process.h"
 
 #include <gtest/gtest.h>
@@ -32,6 +33,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <map>
 #include <memory>
 #include <optional>
 #include <ranges>
@@ -48,8 +50,9 @@ constexpr int NUM_ATTRIBUTES = 6;
 constexpr int GRID = 12;
 
 // How the scene's vertices are laid out for the program's vertex stage; SCREEN is the post
-// passes' triangle over the whole target, CAMERA the patch already in camera space.
-enum class Layout { MESH, SKINNED, GRASS, SCREEN, CAMERA };
+// passes' triangle over the whole target, CAMERA the patch already in camera space, POINTS
+// the bokeh's points, one a block of two by two texels, without vertex data.
+enum class Layout { MESH, SKINNED, GRASS, SCREEN, CAMERA, POINTS };
 
 struct TwinCase {
     const char *vertex;   // the original's file below the data folder
@@ -96,6 +99,9 @@ struct StageTools {
 };
 
 const StageTools VERTEX_TOOLS = {"VERTEX", "vert", "s_attribute_", "s_texcoord_", 8};
+// Before a geometry stage the vertex stage's outputs are the primitive's inputs.
+const StageTools PRIMITIVE_TOOLS = {"VERTEX", "vert", "s_attribute_", "s_primitive_", 8};
+const StageTools GEOMETRY_TOOLS = {"GEOMETRY", "geom", "s_primitive_", "s_texcoord_", 8};
 const StageTools FRAGMENT_TOOLS = {"FRAGMENT", "frag", "s_texcoord_", "s_frag_data_", 4};
 
 // The spirv-cross arguments that rename a stage's interface to the engine's names; a fragment
@@ -145,23 +151,22 @@ std::string engineForm(std::string text, const StageTools &tools) {
         "$1");
 }
 
-// The twin's stage through the engine's preprocessor, glslang and spirv-cross; "" on failure.
-std::string crossStage(const ToolFolder &folder, const std::string &original, const char *defines,
-                       const StageTools &tools) {
-    std::string list = std::string(defines) + (*defines ? "," : "") + tools.define;
-    char *text = Shader::load(twinName(original).c_str(), list.c_str());
-    EXPECT_NE(text, nullptr) << twinName(original);
-    if (text == nullptr)
-        return "";
+// The defines with the stage's word appended, as the engine loads a stage.
+std::string withStage(const std::string &defines, const char *stage) {
+    return defines + (defines.empty() ? "" : ",") + stage;
+}
+
+// A preprocessed stage through glslang and spirv-cross; "" on failure.
+std::string crossText(const ToolFolder &folder, const std::string &text, const StageTools &tools,
+                      const std::string &label) {
     std::string hlsl = folder.file(std::string(tools.glslang) + ".hlsl");
     std::string spirv = folder.file(std::string(tools.glslang) + ".spv");
     std::ofstream(hlsl) << text;
-    delete[] text;
     ProcessResult compiled = runProgram({"glslangValidator", "-D", "-S", tools.glslang, "-e", "main",
                                          "-V", "--auto-map-locations", "--auto-map-bindings", "-o",
                                          spirv, hlsl},
                                         {.errors_too = true});
-    EXPECT_EQ(compiled.status, 0) << twinName(original) << " " << list << "\n" << compiled.output;
+    EXPECT_EQ(compiled.status, 0) << label << "\n" << compiled.output;
     if (compiled.status != 0)
         return "";
     std::vector<std::string> cross = {"spirv-cross", spirv, "--version", "150",
@@ -169,8 +174,29 @@ std::string crossStage(const ToolFolder &folder, const std::string &original, co
     std::vector<std::string> names = renames(tools);
     cross.insert(cross.end(), names.begin(), names.end());
     ProcessResult crossed = runProgram(cross);
-    EXPECT_EQ(crossed.status, 0) << twinName(original) << "\n" << crossed.output;
+    EXPECT_EQ(crossed.status, 0) << label << "\n" << crossed.output;
     return crossed.status == 0 ? engineForm(crossed.output, tools) : "";
+}
+
+// The twin's stage through the engine's preprocessor, glslang and spirv-cross; "" on failure.
+// A text crossed once for the same interface is not crossed again: rows share many stages.
+std::string crossStage(const ToolFolder &folder, const std::string &original, const std::string &defines,
+                       const StageTools &tools) {
+    static std::map<std::string, std::string> crossed_texts;
+    const std::string list = withStage(defines, tools.define);
+    char *text = Shader::load(twinName(original).c_str(), list.c_str());
+    EXPECT_NE(text, nullptr) << twinName(original);
+    if (text == nullptr)
+        return "";
+    const std::string preprocessed = text;
+    delete[] text;
+    const std::string key = std::string(tools.inputs) + tools.outputs + tools.glslang + "\n" + preprocessed;
+    if (auto found = crossed_texts.find(key); found != crossed_texts.end())
+        return found->second;
+    std::string crossed = crossText(folder, preprocessed, tools, twinName(original) + " " + list);
+    if (!crossed.empty())
+        crossed_texts.emplace(key, crossed);
+    return crossed;
 }
 
 /* The scene: a bent patch of GRID x GRID quads, seen turned and from above, with six attributes
@@ -244,6 +270,9 @@ std::vector<float> screenVertices() {
 std::vector<float> sceneVertices(Layout layout) {
     if (layout == Layout::SCREEN)
         return screenVertices();
+    // The bokeh's points along a row of the 8 texels' image; the rows are instances.
+    if (layout == Layout::POINTS)
+        return std::vector<float>(size_t(4 * NUM_ATTRIBUTES * 4), 0.0f);
     std::vector<float> vertices;
     const float step = 1.0f / GRID;
     for (int j = 0; j < GRID; j++) {
@@ -620,6 +649,12 @@ void setSceneParameters(GLShader &shader, const std::vector<std::string> &prefix
     std::vector<SceneParameter> parameters = SCENE_PARAMETERS;
     if (layout == Layout::SCREEN)
         parameters.push_back({"s_projection", 16, screen_projection});
+    // The bokeh's blur up to four texels of the image, so that sprites reach beyond a pixel,
+    // and their light bright enough that a few per cent of it are more than the tolerance.
+    if (layout == Layout::POINTS) {
+        parameters.push_back({"far_blur_range", 4, {0.0f, 4.0f, 1.0f, 4.0f}});
+        parameters.push_back({"color", 4, {20.0f, 16.0f, 12.0f, 1.0f}});
+    }
     for (const SceneParameter &parameter : parameters) {
         for (const std::string &prefix : prefixes) {
             int index = shader.findParameter((prefix + parameter.name).c_str());
@@ -671,6 +706,8 @@ constexpr const char *POST_SCATTERING = "core/shaders/post/scattering.frag";
 constexpr const char *POST_VOLUMETRIC = "core/shaders/post/volumetric.frag";
 constexpr const char *POST_DOF = "core/shaders/post/dof.frag";
 constexpr const char *POST_HDR = "core/shaders/post/hdr.frag";
+constexpr const char *BOKEH_POINTS = "core/shaders/post/hdr_bokeh.vert";
+constexpr const char *BOKEH_DISC = "core/shaders/post/hdr_bokeh.frag";
 constexpr const char *POST_LUMINANCE = "core/shaders/post/luminance.frag";
 constexpr const char *POST_COMPOSITE = "core/shaders/post/composite.frag";
 constexpr const char *LIGHTS_SPOT = "core/shaders/lights/spot.frag";
@@ -711,7 +748,10 @@ struct TwinException {
 // The programs whose pictures are not compared, each crossed and linked all the same.
 const TwinException TWIN_EXCEPTIONS[] = {
     {SHADOW_CAST, "", "it writes no colour: the shadow maps keep the depth the rasteriser writes"},
-    {"", "MULTISAMPLE_4", "the deferred buffers are multisampled; the scene's units hold single-sample textures"},
+    {"", "MULTISAMPLE_2", "the deferred buffers are multisampled; the scene's units hold single-sample textures"},
+    {"", "MULTISAMPLE_4", "the same"},
+    {"", "MULTISAMPLE_8", "the same"},
+    {"", "MULTISAMPLE_16", "the same"},
     {QUERY_COUNTED, "", "it writes black: the query counts the samples that pass the depth test"},
 };
 
@@ -731,6 +771,47 @@ const TwinException *findException(const TwinCase &c) {
 const std::vector<std::string> CROSSED_PREFIXES = {"_GlobalVERTEX.", "_GlobalFRAGMENT.",
                                                    "_GlobalFRAGMENT._"};
 
+// The original's geometry stage: the vertex stage's name with ".geom", where that file is; ""
+// for none.
+std::string geometryOf(const TwinCase &c) {
+    std::string name = c.vertex;
+    name.replace(name.size() - std::string(".vert").size(), std::string::npos, ".geom");
+    return std::filesystem::exists(name) ? name : "";
+}
+
+// Whether the program writes a second colour for dual-source blending.
+bool dualSource(const TwinCase &c) {
+    return hasDefine(c.defines, "USE_ARB_BLEND_FUNC_EXTENDED");
+}
+
+/* The crossed fragment stage's second output as OpenGL takes a second colour for dual-source
+ * blending: the second input of the first target's blend, where Direct3D takes the second
+ * target's output.
+ */
+std::string dualSourceForm(const std::string &text) {
+    std::string form = std::regex_replace(
+        text, std::regex("##version 150\n"),
+        "##version 150\n##extension GL_ARB_blend_func_extended : enable\n"
+        "##extension GL_ARB_explicit_attrib_location : require\n");
+    form = std::regex_replace(form, std::regex("\nout vec4 s_frag_data_1;"),
+                              "\nlayout(location = 0, index = 1) out vec4 s_frag_data_1;");
+    EXPECT_NE(form.find("index = 1"), std::string::npos) << text;
+    return form;
+}
+
+// A program of the stages' files or texts, the geometry stage's "" for none, each loaded under
+// the defines and its stage's word as the engine loads a record, then linked.
+std::unique_ptr<GLShader> linkProgram(const std::string &vertex, const std::string &geometry,
+                                      const std::string &fragment, const std::string &defines) {
+    auto shader = std::make_unique<GLShader>();
+    shader->loadVertex(vertex.c_str(), withStage(defines, "VERTEX").c_str());
+    if (!geometry.empty())
+        shader->loadGeometry(geometry.c_str(), withStage(defines, "GEOMETRY").c_str());
+    shader->loadFragment(fragment.c_str(), withStage(defines, "FRAGMENT").c_str());
+    shader->compile();
+    return shader;
+}
+
 class GLHlslTwins : public GLCoreLlvmpipe, public testing::WithParamInterface<TwinCase> {
 protected:
     // The scene drawn by the program into a cleared target of its own; its bytes.
@@ -743,13 +824,12 @@ protected:
 
     // The scene drawn by the program into the cleared targets it writes, of their own; their
     // bytes one after the other.
-    std::vector<float> draw(GLShader &shader, const std::vector<std::string> &prefixes,
-                            const std::vector<float> &screen_projection = SCREEN_PROJECTION) {
-        const TwinCase &c = GetParam();
+    static std::vector<float> draw(const TwinCase &c, GLShader &shader, const std::vector<std::string> &prefixes,
+                                   const std::vector<float> &screen_projection = SCREEN_PROJECTION) {
         const int count = targetCount(c);
         // The post passes keep values outside 0 to 1 (logarithms, high dynamic range): theirs
         // are read as floats, in the same steps of 1 / 255.
-        const bool screen = c.layout == Layout::SCREEN;
+        const bool screen = c.layout == Layout::SCREEN || c.layout == Layout::POINTS;
         CorePassTarget target(SIZE, SIZE, screen ? GL_RGBA32F : GL_RGBA8);
         std::array<GLuint, 3> more = {};
         gl.glGenTextures(3, more.data());
@@ -763,8 +843,14 @@ protected:
         const GLenum buffers[4] = {GL_COLOR_ATTACHMENT0, GL_COLOR_ATTACHMENT1, GL_COLOR_ATTACHMENT2,
                                    GL_COLOR_ATTACHMENT3};
         gl.glDrawBuffers(count, buffers);
-        gl.glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
+        // A second output weighs what the target holds, as the engine blends it.
+        const bool dual = dualSource(c);
+        gl.glClearColor(dual ? 0.6f : 0.0f, dual ? 0.4f : 0.0f, dual ? 0.8f : 0.0f, 0.0f);
         gl.glClear(GL_COLOR_BUFFER_BIT);
+        if (dual) {
+            gl.glEnable(GL_BLEND);
+            gl.glBlendFunc(GL_ONE, GL_SRC1_COLOR);
+        }
         SceneTextures textures(c);
         GLExt::setProgram(shader.getProgramID());
         setSceneParameters(shader, prefixes, c.layout, screen_projection);
@@ -772,8 +858,9 @@ protected:
         CoreVertexArray scene(vertices, NUM_ATTRIBUTES);
         GLExt::setViewport(0, 0, SIZE, SIZE);
         gl.glBindVertexArray(scene.array);
-        gl.glDrawArraysInstanced(GL_TRIANGLES, 0, GLsizei(vertices.size() / (NUM_ATTRIBUTES * 4)),
-                                 c.instances);
+        gl.glDrawArraysInstanced(c.layout == Layout::POINTS ? GL_POINTS : GL_TRIANGLES, 0,
+                                 GLsizei(vertices.size() / (NUM_ATTRIBUTES * 4)), c.instances);
+        gl.glDisable(GL_BLEND);
         EXPECT_EQ(gl.glGetError(), GLenum(GL_NO_ERROR));
         std::vector<float> pictures;
         for (int i = 0; i < count; i++) {
@@ -791,12 +878,16 @@ protected:
     // The twin's stages crossed and linked, nothing logged; null on failure.
     std::unique_ptr<GLShader> crossedTwin(const TwinCase &c) {
         ToolFolder folder;
-        std::string vertex = crossStage(folder, c.vertex, c.defines, VERTEX_TOOLS);
+        const std::string geometry = geometryOf(c);
+        std::string vertex = crossStage(folder, c.vertex, c.defines, geometry.empty() ? VERTEX_TOOLS : PRIMITIVE_TOOLS);
+        std::string primitive = geometry.empty() ? "" : crossStage(folder, geometry, c.defines, GEOMETRY_TOOLS);
         std::string fragment = crossStage(folder, c.fragment, c.defines, FRAGMENT_TOOLS);
-        if (vertex.empty() || fragment.empty())
+        if (vertex.empty() || fragment.empty() || primitive.empty() != geometry.empty())
             return nullptr;
-        auto crossed = std::make_unique<GLShader>(vertex.c_str(), fragment.c_str(), nullptr);
-        EXPECT_NE(crossed->getProgramID(), 0u) << vertex << "\n" << fragment;
+        if (dualSource(c))
+            fragment = dualSourceForm(fragment);
+        std::unique_ptr<GLShader> crossed = linkProgram(vertex, primitive, fragment, "");
+        EXPECT_NE(crossed->getProgramID(), 0u) << vertex << "\n" << primitive << "\n" << fragment;
         EXPECT_EQ(log.texts("we"), std::vector<std::string>{});
         return crossed->getProgramID() != 0 ? std::move(crossed) : nullptr;
     }
@@ -809,14 +900,13 @@ protected:
      * mirrored post projection, its winding turned as the engine turns it for such a pass.
      * None where a program fails (the failure recorded) or the picture is not compared.
      */
-    std::optional<Pictures> drawBoth(bool mirrored) {
-        const TwinCase &c = GetParam();
+    std::optional<Pictures> drawBoth(const TwinCase &c, bool mirrored) {
         makeGL();
         log.clear();
-        GLShader original(c.vertex, c.fragment, c.defines);
-        EXPECT_NE(original.getProgramID(), 0u);
+        std::unique_ptr<GLShader> original = linkProgram(c.vertex, geometryOf(c), c.fragment, c.defines);
+        EXPECT_NE(original->getProgramID(), 0u);
         std::unique_ptr<GLShader> crossed = crossedTwin(c);
-        if (original.getProgramID() == 0 || crossed == nullptr) {
+        if (original->getProgramID() == 0 || crossed == nullptr) {
             ADD_FAILURE() << "no program";
             return std::nullopt;
         }
@@ -825,12 +915,28 @@ protected:
             return std::nullopt;
         }
         Pictures pictures;
-        pictures.theirs = draw(original, {""});
+        pictures.theirs = draw(c, *original, {""});
         gl.glFrontFace(mirrored ? GL_CW : GL_CCW);
-        pictures.ours = draw(*crossed, CROSSED_PREFIXES, mirrored ? MIRRORED_PROJECTION : SCREEN_PROJECTION);
+        pictures.ours = draw(c, *crossed, CROSSED_PREFIXES, mirrored ? MIRRORED_PROJECTION : SCREEN_PROJECTION);
         gl.glFrontFace(GL_CCW);
         EXPECT_EQ(pictures.ours.size(), pictures.theirs.size());
         return pictures.ours.size() == pictures.theirs.size() ? std::optional(pictures) : std::nullopt;
+    }
+
+    /* The crossed twin's picture against the original's. The bokeh's twin puts its sprites
+     * where Direct3D, whose textures count rows from the top, keeps the image's rows: drawn
+     * by OpenGL its picture is the original's upside down.
+     */
+    void expectTheOriginalsPicture(const TwinCase &c) {
+        std::optional<Pictures> pictures = drawBoth(c, false);
+        if (!pictures)
+            return;
+        auto [close, covered] =
+            c.layout == Layout::POINTS
+                ? compare(pictures->ours, pictures->theirs, [](int row) { return SIZE - 1 - row; })
+                : compare(pictures->ours, pictures->theirs, [](int row) { return row; });
+        EXPECT_GE(close, int(std::ceil(0.995 * double(pictures->ours.size() / 4))));
+        EXPECT_GE(covered, SIZE * SIZE / 16);
     }
 
     // How many pixels of ours are within 2 levels of theirs, row "row" of ours against row
@@ -928,6 +1034,8 @@ const TwinCase TWIN_CASES[] = {
     {SCREEN_VERTEX, POST_OCCLUSION, "VBLUR,SCREEN", Layout::SCREEN, 1},
     {SCREEN_VERTEX, POST_SCATTERING, "NO_SUN,NO_INSCATTERING", Layout::SCREEN, 1},
     {SCREEN_VERTEX, POST_SCATTERING, "SUN,INSCATTERING", Layout::SCREEN, 1},
+    {SCREEN_VERTEX, POST_SCATTERING, "NO_SUN,USE_ARB_BLEND_FUNC_EXTENDED", Layout::SCREEN, 1},
+    {SCREEN_VERTEX, POST_SCATTERING, "SUN,INSCATTERING,USE_ARB_BLEND_FUNC_EXTENDED", Layout::SCREEN, 1},
     {SCREEN_VERTEX, POST_VOLUMETRIC, "SAMPLE", Layout::SCREEN, 1},
     {SCREEN_VERTEX, POST_VOLUMETRIC, "SHADOW,QUALITY_HIGH", Layout::SCREEN, 1},
     {SCREEN_VERTEX, POST_DOF, "SAMPLE", Layout::SCREEN, 1},
@@ -941,6 +1049,7 @@ const TwinCase TWIN_CASES[] = {
     {SCREEN_VERTEX, POST_HDR, "CROSS", Layout::SCREEN, 1},
     {SCREEN_VERTEX, POST_HDR, "SHAFT", Layout::SCREEN, 1},
     {SCREEN_VERTEX, POST_HDR, "LENS,DISPERSION", Layout::SCREEN, 1},
+    {BOKEH_POINTS, BOKEH_DISC, "", Layout::POINTS, 4},
     {SCREEN_VERTEX, POST_LUMINANCE, "AVERAGE,NO_QUADRATIC", Layout::SCREEN, 1},
     {SCREEN_VERTEX, POST_LUMINANCE, "AVERAGE,QUADRATIC", Layout::SCREEN, 1},
     {SCREEN_VERTEX, POST_LUMINANCE, "SCALE", Layout::SCREEN, 1},
@@ -1022,12 +1131,7 @@ const TwinCase TWIN_CASES[] = {
 };
 
 TEST_P(GLHlslTwins, TheCrossedTwinDrawsTheOriginalsPicture) {
-    std::optional<Pictures> pictures = drawBoth(false);
-    if (!pictures)
-        return;
-    auto [close, covered] = compare(pictures->ours, pictures->theirs, [](int row) { return row; });
-    EXPECT_GE(close, int(std::ceil(0.995 * double(pictures->ours.size() / 4))));
-    EXPECT_GE(covered, SIZE * SIZE / 16);
+    expectTheOriginalsPicture(GetParam());
 }
 
 /* The screen triangle's twin under the mirrored projection the Direct3D back ends give a pass
@@ -1038,7 +1142,7 @@ TEST_P(GLHlslTwins, TheCrossedTwinDrawsTheOriginalsPicture) {
 class GLHlslScreenTwin : public GLHlslTwins {};
 
 TEST_P(GLHlslScreenTwin, TheMirroredProjectionDrawsTheOriginalsPictureUpsideDown) {
-    std::optional<Pictures> pictures = drawBoth(true);
+    std::optional<Pictures> pictures = drawBoth(GetParam(), true);
     ASSERT_TRUE(pictures);
     auto [close, covered] = compare(pictures->ours, pictures->theirs, [](int row) { return SIZE - 1 - row; });
     EXPECT_EQ(close, SIZE * SIZE);
@@ -1059,14 +1163,10 @@ INSTANTIATE_TEST_SUITE_P(Programs, GLHlslTwins, testing::ValuesIn(TWIN_CASES),
 /* The table against the built-in and the sample materials: every pair of original programs
  * that one of their shader records names has rows, and every define word of such a record that
  * changes the pair's preprocessed text is in one of them, so a material's new switch or program
- * fails here until the table draws it. The sample's own programs have no twins; the programs
- * below have none yet.
+ * fails here until the table draws it. The sample's own programs have no twins. A record's
+ * geometry stage is the one the check crosses with its vertex stage.
  */
 const char *const TWIN_LIBRARIES[] = {"core/render.mat", "sample/sample.mat"};
-
-const TwinException NO_TWINS[] = {
-    {"core/shaders/post/hdr_bokeh.frag", "", "a geometry stage, which the check does not cross"},
-};
 
 // The record's vertex and fragment stages preprocessed under the defines, one after the other.
 std::string originalTexts(const Material::ShaderRecord &record, const std::string &defines) {
@@ -1120,11 +1220,11 @@ TEST_F(GLHlslTwinsTable, EveryProgramAndSwitchOfTheMaterialsHasARow) {
         for (int i = 0; i < material->getNumShaders(); i++) {
             const Material::ShaderRecord &record = *material->getShaderRecord(i);
             const std::string fragment = record.files[Material::STAGE_FRAGMENT].get();
-            const bool twinless = std::ranges::any_of(
-                NO_TWINS, [&](const TwinException &program) { return fragment == program.fragment; });
-            if (!fragment.starts_with("core/shaders/") || twinless)
+            if (!fragment.starts_with("core/shaders/"))
                 continue;
-            EXPECT_TRUE(record.files[Material::STAGE_GEOMETRY].empty()) << fragment;
+            const TwinCase pair = {record.files[Material::STAGE_VERTEX].get(), fragment.c_str(), "",
+                                   Layout::MESH, 1};
+            EXPECT_EQ(record.files[Material::STAGE_GEOMETRY].get(), geometryOf(pair)) << fragment;
             missing.merge(missingRows(record));
             records++;
         }
@@ -1133,6 +1233,83 @@ TEST_F(GLHlslTwinsTable, EveryProgramAndSwitchOfTheMaterialsHasARow) {
         ADD_FAILURE() << "no row draws " << row;
     // The post passes' variants, the lights, the queries and the sample's objects.
     EXPECT_GT(records, 350);
+}
+
+/* The materials' programs in the pairs of switches that the link test of the built-in programs
+ * covers (GLCorePairCover.h), over every material library of the data folder: each pair's twin
+ * is compiled by glslang with no error, crossed and linked, which finds a define declared under
+ * one switch and used under another. The render's fixed words are left out, as no program reads
+ * them. A row whose twin's preprocessed texts, stage after stage, are those of a row taken
+ * already, here or in the table above, gives the same result and is taken once. The pictures
+ * are compared by the table above, each switch of the materials on its own: drawing every pair
+ * costs more than the suite can give.
+ */
+struct TwinPairRow {
+    std::string vertex, fragment, defines;
+
+    // The scene plays no part: nothing is drawn.
+    TwinCase view() const { return {vertex.c_str(), fragment.c_str(), defines.c_str(), Layout::MESH, 1}; }
+};
+
+// The twin's preprocessed texts, stage after stage.
+std::string twinTexts(const TwinCase &c) {
+    std::string texts;
+    const std::string geometry = geometryOf(c);
+    for (auto [file, stage] : {std::pair<std::string, const char *>{c.vertex, "VERTEX"},
+                               {geometry, "GEOMETRY"}, {c.fragment, "FRAGMENT"}}) {
+        if (file.empty())
+            continue;
+        char *text = Shader::load(twinName(file).c_str(), withStage(c.defines, stage).c_str());
+        texts += text != nullptr ? text : "(none)";
+        texts += '\0';
+        delete[] text;
+    }
+    return texts;
+}
+
+// The rows of the material's cover whose programs have twins.
+std::vector<TwinPairRow> pairRows(const Material &material, CoreSourceWords &words) {
+    std::vector<TwinPairRow> rows;
+    for (const CorePairProgram &program : corePairPrograms(material, words)) {
+        const Material::ShaderRecord &record = *material.getShaderRecord(program.record);
+        const std::string vertex = record.files[Material::STAGE_VERTEX].get();
+        const std::string fragment = record.files[Material::STAGE_FRAGMENT].get();
+        if (!vertex.starts_with("core/shaders/") || !fragment.starts_with("core/shaders/"))
+            continue;
+        std::string defines = chosenDefines("", program.dimensions, program.choice);
+        defines += std::string(",") + record.defines.get();
+        defines = std::regex_replace(defines, std::regex("^,+|,+$"), "");
+        rows.push_back({vertex, fragment, defines});
+    }
+    return rows;
+}
+
+class GLHlslTwinPairs : public GLHlslTwins {};
+
+TEST_F(GLHlslTwinPairs, EveryPairOfTheMaterialsSwitchesCrossesAndLinks) {
+    makeGL();
+    std::set<std::string> taken;
+    for (const TwinCase &c : TWIN_CASES)
+        taken.insert(twinTexts(c));
+    std::vector<std::unique_ptr<Material>> materials;
+    for (const std::string &library : dataLibraries())
+        loadCoreLibrary(library, [](const std::string &) { return true; }, materials);
+    CoreSourceWords words;
+    size_t rows = 0, distinct = 0;
+    for (const auto &material : materials) {
+        for (const TwinPairRow &row : pairRows(*material, words)) {
+            rows++;
+            if (!taken.insert(twinTexts(row.view())).second)
+                continue;
+            distinct++;
+            SCOPED_TRACE(testing::PrintToString(row.view()));
+            log.clear();
+            EXPECT_NE(crossedTwin(row.view()), nullptr);
+        }
+    }
+    std::cout << rows << " rows, " << distinct << " not taken by another row\n";
+    // Every built-in program's materials in their switches' pairs.
+    EXPECT_GT(rows, 900u);
 }
 
 } // namespace

@@ -34,6 +34,9 @@ float4 deferredSample(DEFERRED_BUFFER, float2 texcoord, int index) {
 		int2 size = int2(width, height);
 		int2 texel = clamp(int2(texcoord * float2(size)), 0, size - 1);
 		return buffer.Load(texel, index);
+	#elif defined(VERTEX)
+		// A vertex stage has no neighbours to choose a level by.
+		return buffer.SampleLevel(buffer_sampler, texcoord, 0.0);
 	#else
 		return buffer.Sample(buffer_sampler, texcoord);
 	#endif
