@@ -32,11 +32,13 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <list>
 #include <memory>
 #include <optional>
 #include <ranges>
 #include <regex>
 #include <set>
+#include <span>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -145,6 +147,23 @@ std::string engineForm(std::string text, const StageTools &tools) {
         "$1");
 }
 
+bool hasDefine(const std::string &defines, const std::string &word);
+
+/* The Direct3D 9 forms (DIRECT3D9 among the defines) are shader model 2/3 texts: none of the
+ * texture and sampler objects of shader model 4/5 or their methods, no constant buffers, no
+ * integer vertex or instance numbers. glslang reads them with its shader model 2/3 syntax.
+ */
+const std::regex SHADER_MODEL_4_ONLY(R"(\b(Texture[A-Za-z0-9]*|Sampler[A-Za-z]*State|cbuffer|uint[1-4]?|SV_InstanceID|SV_VertexID)\b|\.(Sample[A-Za-z]*|Load|GetDimensions|Gather[A-Za-z]*)\s*\()");
+
+std::vector<std::string> glslangArguments(const std::string &stage, const std::string &spirv,
+                                          const std::string &hlsl, bool direct3d9) {
+    std::vector<std::string> args = {"glslangValidator", "-D", "-S", stage, "-e", "main", "-V",
+                                     "--auto-map-locations", "--auto-map-bindings", "-o", spirv, hlsl};
+    if (direct3d9)
+        args.insert(args.begin() + 2, "--hlsl-dx9-compatible");
+    return args;
+}
+
 // The twin's stage through the engine's preprocessor, glslang and spirv-cross; "" on failure.
 std::string crossStage(const ToolFolder &folder, const std::string &original, const char *defines,
                        const StageTools &tools) {
@@ -153,13 +172,16 @@ std::string crossStage(const ToolFolder &folder, const std::string &original, co
     EXPECT_NE(text, nullptr) << twinName(original);
     if (text == nullptr)
         return "";
+    const bool direct3d9 = hasDefine(defines, "DIRECT3D9");
+    std::smatch newer;
+    const std::string form = text;
+    EXPECT_FALSE(direct3d9 && std::regex_search(form, newer, SHADER_MODEL_4_ONLY))
+        << twinName(original) << " " << list << ": " << newer.str() << " in the Direct3D 9 form";
     std::string hlsl = folder.file(std::string(tools.glslang) + ".hlsl");
     std::string spirv = folder.file(std::string(tools.glslang) + ".spv");
     std::ofstream(hlsl) << text;
     delete[] text;
-    ProcessResult compiled = runProgram({"glslangValidator", "-D", "-S", tools.glslang, "-e", "main",
-                                         "-V", "--auto-map-locations", "--auto-map-bindings", "-o",
-                                         spirv, hlsl},
+    ProcessResult compiled = runProgram(glslangArguments(tools.glslang, spirv, hlsl, direct3d9),
                                         {.errors_too = true});
     EXPECT_EQ(compiled.status, 0) << twinName(original) << " " << list << "\n" << compiled.output;
     if (compiled.status != 0)
@@ -715,8 +737,9 @@ const TwinException TWIN_EXCEPTIONS[] = {
     {QUERY_COUNTED, "", "it writes black: the query counts the samples that pass the depth test"},
 };
 
-const TwinException *findException(const TwinCase &c) {
-    for (const TwinException &exception : TWIN_EXCEPTIONS) {
+// The first entry of the list that the row falls under, null for none.
+const TwinException *findEntry(std::span<const TwinException> list, const TwinCase &c) {
+    for (const TwinException &exception : list) {
         const std::string fragment = exception.fragment;
         if ((fragment.empty() || fragment == c.fragment) &&
             std::ranges::all_of(defineWords(exception.defines),
@@ -724,6 +747,10 @@ const TwinException *findException(const TwinCase &c) {
             return &exception;
     }
     return nullptr;
+}
+
+const TwinException *findException(const TwinCase &c) {
+    return findEntry(TWIN_EXCEPTIONS, c);
 }
 
 // The crossed program's names of the parameters: spirv-cross puts an underscore before those
@@ -1052,6 +1079,63 @@ const TwinCase SCREEN_CASES[] = {{SCREEN_VERTEX, POST_COPY, "", Layout::SCREEN, 
 INSTANTIATE_TEST_SUITE_P(Screen, GLHlslScreenTwin, testing::ValuesIn(SCREEN_CASES));
 
 INSTANTIATE_TEST_SUITE_P(Programs, GLHlslTwins, testing::ValuesIn(TWIN_CASES),
+                         [](const testing::TestParamInfo<TwinCase> &info) {
+                             return std::to_string(info.index);
+                         });
+
+/* The Direct3D 9 forms of the twins, with DIRECT3D9 before the row's defines as the Direct3D 9
+ * render gives it to every material. Their differences are the textures the switches declare,
+ * so each fragment program of the table draws in its row of the most switches that shader model
+ * 2/3 can give, and a vertex program that none of those rows draws in its first such row. What
+ * shader model 2/3 cannot give is left out here, with the reason.
+ */
+const char TEXTURE_SIZE_GAP[] = "the texel size: shader model 2/3 cannot ask a texture's size";
+
+const TwinException DIRECT3D9_GAPS[] = {
+    {"", "SHADOW", "comparison samplers: shader model 2/3 compares through the vendors' depth textures, which glslang's reads do not"},
+    {"", "MULTISAMPLE_4", "Direct3D 9 reads no multisampled texture"},
+    {"", "USE_INSTANCING", "the instance number: the Direct3D 9 meshes give it as a float on a texture coordinate the scene has not"},
+    {"", "LIGHTMAP", TEXTURE_SIZE_GAP},
+    {POST_BLUR, "", TEXTURE_SIZE_GAP},
+    {POST_DOF, "HBLUR", TEXTURE_SIZE_GAP},
+    {POST_DOF, "VBLUR", TEXTURE_SIZE_GAP},
+    {POST_DOF, "HEXTRUDE", TEXTURE_SIZE_GAP},
+    {POST_DOF, "VEXTRUDE", TEXTURE_SIZE_GAP},
+    {POST_OCCLUSION, "HBLUR", TEXTURE_SIZE_GAP},
+    {POST_OCCLUSION, "VBLUR", TEXTURE_SIZE_GAP},
+    {POST_LUMINANCE, "SCALE", TEXTURE_SIZE_GAP},
+};
+
+// The row's Direct3D 9 form, its defines kept for the run.
+TwinCase direct3D9Form(const TwinCase &c) {
+    static std::list<std::string> defines;
+    TwinCase form = c;
+    form.defines = defines.emplace_back(std::string("DIRECT3D9") + (*c.defines ? "," : "") + c.defines).c_str();
+    return form;
+}
+
+std::vector<TwinCase> direct3D9Cases() {
+    std::vector<TwinCase> cases;
+    for (const TwinCase &c : TWIN_CASES) {
+        if (findEntry(DIRECT3D9_GAPS, c) != nullptr)
+            continue;
+        auto same = std::ranges::find_if(
+            cases, [&](const TwinCase &other) { return std::string(other.fragment) == c.fragment; });
+        if (same == cases.end())
+            cases.push_back(direct3D9Form(c));
+        else if (defineWords(c.defines).size() >= defineWords(same->defines).size())
+            *same = direct3D9Form(c); // the kept row's words count DIRECT3D9 too
+    }
+    for (const TwinCase &c : TWIN_CASES) {
+        const bool drawn = std::ranges::any_of(
+            cases, [&](const TwinCase &other) { return std::string(other.vertex) == c.vertex; });
+        if (!drawn && findEntry(DIRECT3D9_GAPS, c) == nullptr)
+            cases.push_back(direct3D9Form(c));
+    }
+    return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(Direct3D9, GLHlslTwins, testing::ValuesIn(direct3D9Cases()),
                          [](const testing::TestParamInfo<TwinCase> &info) {
                              return std::to_string(info.index);
                          });
