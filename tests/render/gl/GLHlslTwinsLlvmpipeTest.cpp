@@ -34,6 +34,7 @@
 #include <iostream>
 #include <list>
 #include <memory>
+#include <numeric>
 #include <optional>
 #include <ranges>
 #include <regex>
@@ -753,6 +754,44 @@ const TwinException *findException(const TwinCase &c) {
     return findEntry(TWIN_EXCEPTIONS, c);
 }
 
+/* The instance numbers of a Direct3D 9 form as the Direct3D 9 meshes give them: a float for each
+ * instance on a stream of its own, the crossed program's last input. Nothing for the other rows
+ * and for the originals.
+ */
+class Direct3D9InstanceStream {
+public:
+    Direct3D9InstanceStream(GLuint program, const TwinCase &c, bool crossed) {
+        if (!crossed || !hasDefine(c.defines, "DIRECT3D9") || !hasDefine(c.defines, "USE_INSTANCING"))
+            return;
+        for (int n = 15; n >= 0 && location < 0; n--)
+            location = gl.glGetAttribLocation(program, ("s_attribute_" + std::to_string(n)).c_str());
+        EXPECT_GE(location, 0);
+        if (location < 0)
+            return;
+        std::vector<float> numbers(size_t(c.instances));
+        std::iota(numbers.begin(), numbers.end(), 0.0f);
+        gl.glGenBuffers(1, &buffer);
+        gl.glBindBuffer(GL_ARRAY_BUFFER, buffer);
+        gl.glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(numbers.size() * sizeof(float)), numbers.data(),
+                        GL_STATIC_DRAW);
+        gl.glEnableVertexAttribArray(GLuint(location));
+        gl.glVertexAttribPointer(GLuint(location), 1, GL_FLOAT, GL_FALSE, 0, nullptr);
+        gl.glVertexAttribDivisor(GLuint(location), 1);
+    }
+    ~Direct3D9InstanceStream() {
+        if (buffer == 0)
+            return;
+        gl.glVertexAttribDivisor(GLuint(location), 0);
+        gl.glDeleteBuffers(1, &buffer);
+    }
+    Direct3D9InstanceStream(const Direct3D9InstanceStream &) = delete;
+    Direct3D9InstanceStream &operator=(const Direct3D9InstanceStream &) = delete;
+
+private:
+    GLint location = -1;
+    GLuint buffer = 0;
+};
+
 // The crossed program's names of the parameters: spirv-cross puts an underscore before those
 // GLSL keeps for itself ("length").
 const std::vector<std::string> CROSSED_PREFIXES = {"_GlobalVERTEX.", "_GlobalFRAGMENT.",
@@ -797,6 +836,7 @@ protected:
         setSceneParameters(shader, prefixes, c.layout, screen_projection);
         const std::vector<float> vertices = sceneVertices(c.layout);
         CoreVertexArray scene(vertices, NUM_ATTRIBUTES);
+        Direct3D9InstanceStream instances(shader.getProgramID(), c, prefixes == CROSSED_PREFIXES);
         GLExt::setViewport(0, 0, SIZE, SIZE);
         gl.glBindVertexArray(scene.array);
         gl.glDrawArraysInstanced(GL_TRIANGLES, 0, GLsizei(vertices.size() / (NUM_ATTRIBUTES * 4)),
@@ -1094,7 +1134,6 @@ const char TEXTURE_SIZE_GAP[] = "the texel size: shader model 2/3 cannot ask a t
 const TwinException DIRECT3D9_GAPS[] = {
     {"", "SHADOW", "comparison samplers: shader model 2/3 compares through the vendors' depth textures, which glslang's reads do not"},
     {"", "MULTISAMPLE_4", "Direct3D 9 reads no multisampled texture"},
-    {"", "USE_INSTANCING", "the instance number: the Direct3D 9 meshes give it as a float on a texture coordinate the scene has not"},
     {"", "LIGHTMAP", TEXTURE_SIZE_GAP},
     {POST_BLUR, "", TEXTURE_SIZE_GAP},
     {POST_DOF, "HBLUR", TEXTURE_SIZE_GAP},
