@@ -218,11 +218,11 @@ std::vector<float> halfPixelMoved(std::vector<float> projection) {
     return projection;
 }
 
-class D3D9HlslTwins : public D3D9ShaderPixels, public testing::WithParamInterface<Twin9Case> {
+// The twins include their shared parts, and the originals are read, below the data folder.
+class D3D9TwinForms : public D3D9ShaderPixels {
 protected:
-    D3D9HlslTwins() : D3D9ShaderPixels(TWIN9_SIZE) {}
+    D3D9TwinForms() : D3D9ShaderPixels(TWIN9_SIZE) {}
 
-    // The twins include their shared parts, and the originals are read, below the data folder.
     void SetUp() override {
         previous_folder = std::filesystem::current_path();
         std::filesystem::current_path(std::string(VELORIN_SOURCE_DIR) + "/data");
@@ -233,6 +233,72 @@ protected:
         std::filesystem::current_path(previous_folder);
     }
 
+    std::filesystem::path previous_folder;
+};
+
+// The twins' shared header under DIRECT3D9: the pixel's centre from the window position that
+// Direct3D 9 gives at its corner, as OpenGL's gl_FragCoord is. Scaled so that half a pixel is
+// 8 levels: the first 16 columns tell.
+const char PIXEL_CENTER_FORM[] = R"(
+#include <core/shaders/hlsl/common/textures.hlsl>
+#ifdef VERTEX
+float4 main(float4 attribute : POSITION) : SV_POSITION {
+    return float4(attribute.xy, 0.0, 1.0);
+}
+#endif
+#ifdef FRAGMENT
+float4 main(float4 position : SV_POSITION) : SV_TARGET {
+    return float4(PIXEL_CENTER(position) * 0.0625, 0.0, 1.0);
+}
+#endif
+)";
+
+const char PIXEL_CENTER_ORIGINAL[] = R"(
+#ifdef VERTEX
+##version 150
+in vec4 s_attribute_0;
+void main() { gl_Position = vec4(s_attribute_0.xy, 0.0, 1.0); }
+#endif
+#ifdef FRAGMENT
+##version 150
+out vec4 s_frag_color;
+void main() { s_frag_color = vec4(gl_FragCoord.xy * 0.0625, 0.0, 1.0); }
+#endif
+)";
+
+TEST_F(D3D9TwinForms, ThePixelCentreIsOpenGLsFragmentPosition) {
+    LogRecorder log;
+    D3D9Shader shader(PIXEL_CENTER_FORM, "DIRECT3D9");
+    ASSERT_NE(shader.getFragmentShader(), nullptr) << log.texts("e")[0];
+    // The corners moved by half a pixel left and up, as the fixture's quad is.
+    float strip[16];
+    std::copy(QUAD, QUAD + 16, strip);
+    for (int corner = 0; corner < 4; corner++) {
+        strip[corner * 4] -= 1.0f / TWIN9_SIZE;
+        strip[corner * 4 + 1] += 1.0f / TWIN9_SIZE;
+    }
+    std::vector<unsigned char> ours = drawStrip(shader, strip, [] {});
+    std::vector<unsigned char> theirs = drawOpenGLQuad(TWIN9_SIZE, TWIN9_SIZE, PIXEL_CENTER_ORIGINAL, [](Shader &) {});
+    ASSERT_EQ(theirs.size(), size_t(TWIN9_SIZE) * TWIN9_SIZE * 4);
+    ASSERT_EQ(ours.size(), theirs.size());
+    // Red: x, alike in both. Green: y, which Direct3D counts from the top and OpenGL from the
+    // bottom, so against OpenGL's row from the other end.
+    int differing = 0;
+    for (int y = 0; y < TWIN9_SIZE; y++) {
+        for (int x = 0; x < TWIN9_SIZE; x++) {
+            const size_t at = (size_t(y) * TWIN9_SIZE + x) * 4;
+            const size_t mirrored = (size_t(TWIN9_SIZE - 1 - y) * TWIN9_SIZE + x) * 4;
+            differing += std::abs(ours[at] - theirs[at]) > 1;
+            differing += std::abs(ours[at + 1] - theirs[mirrored + 1]) > 1;
+        }
+    }
+    EXPECT_EQ(differing, 0);
+    // The second column's centre is 1.5.
+    EXPECT_EQ(ours[4], 24);
+}
+
+class D3D9HlslTwins : public D3D9TwinForms, public testing::WithParamInterface<Twin9Case> {
+protected:
     static void setParameters(Shader &shader, const std::vector<float> &projection) {
         const int transform = shader.findParameter("s_projection");
         if (transform >= 0)
@@ -252,8 +318,6 @@ protected:
             [&](Shader &shader) { setParameters(shader, c.projection); },
             [&](Shader &) { drawOpenGLStrip(c.strip.data()); });
     }
-
-    std::filesystem::path previous_folder;
 };
 
 TEST_P(D3D9HlslTwins, TheDirect3D9FormDrawsTheOriginalsPicture) {

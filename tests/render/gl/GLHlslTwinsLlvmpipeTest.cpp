@@ -165,6 +165,13 @@ std::vector<std::string> glslangArguments(const std::string &stage, const std::s
     return args;
 }
 
+// Direct3D 9 gives a fragment the window position of its pixel's corner, half a pixel before
+// the centre that OpenGL gives: the crossed Direct3D 9 form reads it so.
+std::string direct3D9Pixels(const std::string &text) {
+    return std::regex_replace(text, std::regex("\\bgl_FragCoord\\b"),
+                              "(gl_FragCoord - vec4(0.5, 0.5, 0.0, 0.0))");
+}
+
 // The twin's stage through the engine's preprocessor, glslang and spirv-cross; "" on failure.
 std::string crossStage(const ToolFolder &folder, const std::string &original, const char *defines,
                        const StageTools &tools) {
@@ -175,8 +182,8 @@ std::string crossStage(const ToolFolder &folder, const std::string &original, co
         return "";
     const bool direct3d9 = hasDefine(defines, "DIRECT3D9");
     std::smatch newer;
-    const std::string form = text;
-    EXPECT_FALSE(direct3d9 && std::regex_search(form, newer, SHADER_MODEL_4_ONLY))
+    const std::string preprocessed = text;
+    EXPECT_FALSE(direct3d9 && std::regex_search(preprocessed, newer, SHADER_MODEL_4_ONLY))
         << twinName(original) << " " << list << ": " << newer.str() << " in the Direct3D 9 form";
     std::string hlsl = folder.file(std::string(tools.glslang) + ".hlsl");
     std::string spirv = folder.file(std::string(tools.glslang) + ".spv");
@@ -193,7 +200,10 @@ std::string crossStage(const ToolFolder &folder, const std::string &original, co
     cross.insert(cross.end(), names.begin(), names.end());
     ProcessResult crossed = runProgram(cross);
     EXPECT_EQ(crossed.status, 0) << twinName(original) << "\n" << crossed.output;
-    return crossed.status == 0 ? engineForm(crossed.output, tools) : "";
+    if (crossed.status != 0)
+        return "";
+    std::string form = engineForm(crossed.output, tools);
+    return direct3d9 && &tools == &FRAGMENT_TOOLS ? direct3D9Pixels(form) : form;
 }
 
 /* The scene: a bent patch of GRID x GRID quads, seen turned and from above, with six attributes

@@ -126,7 +126,7 @@ float2 surfaceTexcoord(SurfaceVaryings input) {
 
 float4 surfaceColor(SurfaceVaryings input) {
 	#ifdef SURFACE_ALPHA_FADE
-		if (SAMPLE_2D(6, input.position.xy / 64.0).r >= surfaceFadeFactor())
+		if (SAMPLE_2D(6, PIXEL_CENTER(input.position) / 64.0).r >= surfaceFadeFactor())
 			discard;
 	#endif
 	#ifdef DIFFUSE

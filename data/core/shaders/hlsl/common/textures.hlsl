@@ -7,6 +7,9 @@
  * coordinates) and the others read it; TEXTURE_ARGUMENT (unit) passes it on to a function, and
  * TEXTURE_2D_PARAMETER (name) takes it there, read with SAMPLE_2D_PARAMETER (name, coordinates)
  * and passed on further with TEXTURE_PARAMETER_ARGUMENT (name).
+ *
+ * Reads at the pixel go by PIXEL_CENTER (SV_POSITION input): the window position of the pixel's
+ * centre, as Direct3D 11 gives it; Direct3D 9 gives the pixel's corner.
  */
 
 #ifndef TEXTURE_2D
@@ -21,6 +24,7 @@
 	#define TEXTURE_2D_PARAMETER(NAME) sampler2D NAME
 	#define SAMPLE_2D_PARAMETER(NAME, COORDINATES) tex2D(NAME, COORDINATES)
 	#define TEXTURE_PARAMETER_ARGUMENT(NAME) NAME
+	#define PIXEL_CENTER(POSITION) ((POSITION).xy + 0.5)
 #else
 	#define TEXTURE_2D(UNIT) Texture2D s_texture_ ## UNIT : register(t ## UNIT); SamplerState s_sampler_ ## UNIT : register(s ## UNIT)
 	#define TEXTURE_CUBE(UNIT) TextureCube s_texture_ ## UNIT : register(t ## UNIT); SamplerState s_sampler_ ## UNIT : register(s ## UNIT)
@@ -32,5 +36,6 @@
 	#define TEXTURE_2D_PARAMETER(NAME) Texture2D NAME, SamplerState NAME ## _sampler
 	#define SAMPLE_2D_PARAMETER(NAME, COORDINATES) NAME.Sample(NAME ## _sampler, COORDINATES)
 	#define TEXTURE_PARAMETER_ARGUMENT(NAME) NAME, NAME ## _sampler
+	#define PIXEL_CENTER(POSITION) (POSITION).xy
 #endif
 #endif

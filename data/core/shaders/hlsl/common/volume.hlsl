@@ -16,7 +16,7 @@ float4 volume_color;
 // The fog between t = enter and t = leave on the ray through the camera-space point; "pixel"
 // the fragment's window position.
 float4 volumeFog(float4 pixel, float3 camera, float enter, float leave) {
-	float depth = deferredDepth(TEXTURE_ARGUMENT(0), pixel.xy * s_viewport.zw) * s_depth_range.y;
+	float depth = deferredDepth(TEXTURE_ARGUMENT(0), PIXEL_CENTER(pixel) * s_viewport.zw) * s_depth_range.y;
 	if (depth <= 0.0)
 		depth = s_depth_range.y;
 	float scene = depth / max(-camera.z, 1e-6);

@@ -47,7 +47,7 @@ float4 main(SurfaceVaryings input) : SV_TARGET {
 	float3 ambient = s_ambient_color.rgb + environmentLight(mul((float3x3)s_imodelview, normal));
 	float3 color = 0.0;
 	#ifdef OPAQUE
-		float2 screen = input.position.xy * s_viewport.zw;
+		float2 screen = PIXEL_CENTER(input.position) * s_viewport.zw;
 		float occlusion = SAMPLE_2D(DEFERRED_OCCLUSION_UNIT, screen).r;
 		#ifdef SHOW_OCCLUSION
 			return float4(occlusion, occlusion, occlusion, albedo.a);

@@ -27,7 +27,7 @@
 #ifdef VOLUME
 	// The length of the view ray in the water behind the polygon's point.
 	float waterDepth(SurfaceVaryings input) {
-		float depth = deferredDepth(TEXTURE_ARGUMENT(0), input.position.xy * s_viewport.zw) * s_depth_range.y;
+		float depth = deferredDepth(TEXTURE_ARGUMENT(0), PIXEL_CENTER(input.position) * s_viewport.zw) * s_depth_range.y;
 		if (depth <= 0.0)
 			depth = s_depth_range.y;
 		float entry = -input.s_texcoord_1.z;
