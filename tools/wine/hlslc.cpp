@@ -319,6 +319,10 @@ std::vector<Feature> features() {
         {"SM3: four COLOR outputs", "ps_3_0",
          "void main(float4 c : COLOR0, out float4 a : COLOR0, out float4 b : COLOR1, "
          "out float4 d : COLOR2, out float4 e : COLOR3) { a = c; b = c; d = c; e = c; }\n"},
+        {"SM3: SV_POSITION out", "vs_3_0",
+         "float4x4 m;\nfloat4 main(float4 p : POSITION) : SV_POSITION { return mul(m, p); }\n"},
+        {"SM3: SV_POSITION in, SV_TARGET out", "ps_3_0",
+         "float4 main(float4 p : SV_POSITION) : SV_TARGET { return p * 0.5; }\n"},
         {"SM2: vs_2_0", "vs_2_0",
          "float4x4 m;\nfloat4 main(float4 p : POSITION) : POSITION { return mul(m, p); }\n"},
     };
