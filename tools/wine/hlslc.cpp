@@ -12,6 +12,10 @@
  *                             success code too (the shader model 2/3 compiler reports features
  *                             it can't build that way), and so does a shader model 2/3 text that
  *                             samples a texture: that compiler drops the sample.
+ *   hlslc.so --d3d9 FILE|FOLDER...
+ *                             the same, every text as the Direct3D 9 back end loads it: the
+ *                             stage's define after "DIRECT3D9" and the shader model 2/3
+ *                             compiler, wherever the file is.
  *   hlslc.so --features       compiles one small program per feature of the platform's HLSL
  *                             subset and prints "feature | profile | verdict" lines: "yes", or
  *                             "no: " and the compiler's first line ("no (success code): " when
@@ -134,11 +138,12 @@ bool samplesTexture(const std::string &text) {
 }
 
 // 0 when the stage compiled or had no text.
-int checkStage(const std::string &file, const Stage &stage, bool d3d9) {
+int checkStage(const std::string &file, const Stage &stage, bool d3d9, bool d3d9_defines) {
     const char *own = d3d9 ? stage.profile9 : stage.profile11;
     if (own == nullptr)
         return 0;
-    char *loaded = Shader::load(file.c_str(), stage.define);
+    const std::string defines = std::string(d3d9_defines ? "DIRECT3D9," : "") + stage.define;
+    char *loaded = Shader::load(file.c_str(), defines.c_str());
     if (loaded == nullptr)
         return 1;
     String profile;
@@ -185,13 +190,15 @@ std::vector<std::string> listFiles(const std::string &path) {
 
 int checkFiles(int argc, char **argv) {
     int failed = 0, count = 0;
-    for (int i = 1; i < argc; i++) {
+    const bool d3d9_defines = argc > 1 && strcmp(argv[1], "--d3d9") == 0;
+    for (int i = d3d9_defines ? 2 : 1; i < argc; i++) {
         std::vector<std::string> files = listFiles(argv[i]);
         failed |= files.empty() && !std::filesystem::is_directory(argv[i]);
         for (const std::string &file : files) {
-            bool d3d9 = file.find("/d3d9/") != std::string::npos || file.rfind("d3d9/", 0) == 0;
+            bool d3d9 = d3d9_defines || file.find("/d3d9/") != std::string::npos ||
+                        file.rfind("d3d9/", 0) == 0;
             for (const Stage &stage : STAGES)
-                failed |= checkStage(file, stage, d3d9);
+                failed |= checkStage(file, stage, d3d9, d3d9_defines);
             count++;
         }
     }
@@ -312,6 +319,10 @@ std::vector<Feature> features() {
         {"SM3: four COLOR outputs", "ps_3_0",
          "void main(float4 c : COLOR0, out float4 a : COLOR0, out float4 b : COLOR1, "
          "out float4 d : COLOR2, out float4 e : COLOR3) { a = c; b = c; d = c; e = c; }\n"},
+        {"SM3: SV_POSITION out", "vs_3_0",
+         "float4x4 m;\nfloat4 main(float4 p : POSITION) : SV_POSITION { return mul(m, p); }\n"},
+        {"SM3: SV_POSITION in, SV_TARGET out", "ps_3_0",
+         "float4 main(float4 p : SV_POSITION) : SV_TARGET { return p * 0.5; }\n"},
         {"SM2: vs_2_0", "vs_2_0",
          "float4x4 m;\nfloat4 main(float4 p : POSITION) : POSITION { return mul(m, p); }\n"},
     };

@@ -33,12 +33,15 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <list>
 #include <map>
 #include <memory>
+#include <numeric>
 #include <optional>
 #include <ranges>
 #include <regex>
 #include <set>
+#include <span>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -151,6 +154,30 @@ std::string engineForm(std::string text, const StageTools &tools) {
         "$1");
 }
 
+bool hasDefine(const std::string &defines, const std::string &word);
+
+/* The Direct3D 9 forms (DIRECT3D9 among the defines) are shader model 2/3 texts: none of the
+ * texture and sampler objects of shader model 4/5 or their methods, no constant buffers, no
+ * integer vertex or instance numbers. glslang reads them with its shader model 2/3 syntax.
+ */
+const std::regex SHADER_MODEL_4_ONLY(R"(\b(Texture[A-Za-z0-9]*|Sampler[A-Za-z]*State|cbuffer|uint[1-4]?|SV_InstanceID|SV_VertexID)\b|\.(Sample[A-Za-z]*|Load|GetDimensions|Gather[A-Za-z]*)\s*\()");
+
+std::vector<std::string> glslangArguments(const std::string &stage, const std::string &spirv,
+                                          const std::string &hlsl, bool direct3d9) {
+    std::vector<std::string> args = {"glslangValidator", "-D", "-S", stage, "-e", "main", "-V",
+                                     "--auto-map-locations", "--auto-map-bindings", "-o", spirv, hlsl};
+    if (direct3d9)
+        args.insert(args.begin() + 2, "--hlsl-dx9-compatible");
+    return args;
+}
+
+// Direct3D 9 gives a fragment the window position of its pixel's corner, half a pixel before
+// the centre that OpenGL gives: the crossed Direct3D 9 form reads it so.
+std::string direct3D9Pixels(const std::string &text) {
+    return std::regex_replace(text, std::regex("\\bgl_FragCoord\\b"),
+                              "(gl_FragCoord - vec4(0.5, 0.5, 0.0, 0.0))");
+}
+
 // The defines with the stage's word appended, as the engine loads a stage.
 std::string withStage(const std::string &defines, const char *stage) {
     return defines + (defines.empty() ? "" : ",") + stage;
@@ -158,13 +185,11 @@ std::string withStage(const std::string &defines, const char *stage) {
 
 // A preprocessed stage through glslang and spirv-cross; "" on failure.
 std::string crossText(const ToolFolder &folder, const std::string &text, const StageTools &tools,
-                      const std::string &label) {
+                      const std::string &label, bool direct3d9) {
     std::string hlsl = folder.file(std::string(tools.glslang) + ".hlsl");
     std::string spirv = folder.file(std::string(tools.glslang) + ".spv");
     std::ofstream(hlsl) << text;
-    ProcessResult compiled = runProgram({"glslangValidator", "-D", "-S", tools.glslang, "-e", "main",
-                                         "-V", "--auto-map-locations", "--auto-map-bindings", "-o",
-                                         spirv, hlsl},
+    ProcessResult compiled = runProgram(glslangArguments(tools.glslang, spirv, hlsl, direct3d9),
                                         {.errors_too = true});
     EXPECT_EQ(compiled.status, 0) << label << "\n" << compiled.output;
     if (compiled.status != 0)
@@ -175,7 +200,10 @@ std::string crossText(const ToolFolder &folder, const std::string &text, const S
     cross.insert(cross.end(), names.begin(), names.end());
     ProcessResult crossed = runProgram(cross);
     EXPECT_EQ(crossed.status, 0) << label << "\n" << crossed.output;
-    return crossed.status == 0 ? engineForm(crossed.output, tools) : "";
+    if (crossed.status != 0)
+        return "";
+    std::string form = engineForm(crossed.output, tools);
+    return direct3d9 && &tools == &FRAGMENT_TOOLS ? direct3D9Pixels(form) : form;
 }
 
 // The twin's stage through the engine's preprocessor, glslang and spirv-cross; "" on failure.
@@ -190,10 +218,16 @@ std::string crossStage(const ToolFolder &folder, const std::string &original, co
         return "";
     const std::string preprocessed = text;
     delete[] text;
-    const std::string key = std::string(tools.inputs) + tools.outputs + tools.glslang + "\n" + preprocessed;
+    const bool direct3d9 = hasDefine(defines, "DIRECT3D9");
+    std::smatch newer;
+    EXPECT_FALSE(direct3d9 && std::regex_search(preprocessed, newer, SHADER_MODEL_4_ONLY))
+        << twinName(original) << " " << list << ": " << newer.str() << " in the Direct3D 9 form";
+    const std::string key = std::string(tools.inputs) + tools.outputs + tools.glslang +
+                            (direct3d9 ? " 9" : "") + "\n" + preprocessed;
     if (auto found = crossed_texts.find(key); found != crossed_texts.end())
         return found->second;
-    std::string crossed = crossText(folder, preprocessed, tools, twinName(original) + " " + list);
+    std::string crossed =
+        crossText(folder, preprocessed, tools, twinName(original) + " " + list, direct3d9);
     if (!crossed.empty())
         crossed_texts.emplace(key, crossed);
     return crossed;
@@ -755,8 +789,9 @@ const TwinException TWIN_EXCEPTIONS[] = {
     {QUERY_COUNTED, "", "it writes black: the query counts the samples that pass the depth test"},
 };
 
-const TwinException *findException(const TwinCase &c) {
-    for (const TwinException &exception : TWIN_EXCEPTIONS) {
+// The first entry of the list that the row falls under, null for none.
+const TwinException *findEntry(std::span<const TwinException> list, const TwinCase &c) {
+    for (const TwinException &exception : list) {
         const std::string fragment = exception.fragment;
         if ((fragment.empty() || fragment == c.fragment) &&
             std::ranges::all_of(defineWords(exception.defines),
@@ -765,6 +800,48 @@ const TwinException *findException(const TwinCase &c) {
     }
     return nullptr;
 }
+
+const TwinException *findException(const TwinCase &c) {
+    return findEntry(TWIN_EXCEPTIONS, c);
+}
+
+/* The instance numbers of a Direct3D 9 form as the Direct3D 9 meshes give them: a float for each
+ * instance on a stream of its own, the crossed program's last input. Nothing for the other rows
+ * and for the originals.
+ */
+class Direct3D9InstanceStream {
+public:
+    Direct3D9InstanceStream(GLuint program, const TwinCase &c, bool crossed) {
+        if (!crossed || !hasDefine(c.defines, "DIRECT3D9") || !hasDefine(c.defines, "USE_INSTANCING"))
+            return;
+        for (int n = 15; n >= 0 && location < 0; n--)
+            location = gl.glGetAttribLocation(program, ("s_attribute_" + std::to_string(n)).c_str());
+        EXPECT_GE(location, 0);
+        if (location < 0)
+            return;
+        std::vector<float> numbers(size_t(c.instances));
+        std::iota(numbers.begin(), numbers.end(), 0.0f);
+        gl.glGenBuffers(1, &buffer);
+        gl.glBindBuffer(GL_ARRAY_BUFFER, buffer);
+        gl.glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(numbers.size() * sizeof(float)), numbers.data(),
+                        GL_STATIC_DRAW);
+        gl.glEnableVertexAttribArray(GLuint(location));
+        gl.glVertexAttribPointer(GLuint(location), 1, GL_FLOAT, GL_FALSE, 0, nullptr);
+        gl.glVertexAttribDivisor(GLuint(location), 1);
+    }
+    ~Direct3D9InstanceStream() {
+        if (buffer == 0)
+            return;
+        gl.glVertexAttribDivisor(GLuint(location), 0);
+        gl.glDeleteBuffers(1, &buffer);
+    }
+    Direct3D9InstanceStream(const Direct3D9InstanceStream &) = delete;
+    Direct3D9InstanceStream &operator=(const Direct3D9InstanceStream &) = delete;
+
+private:
+    GLint location = -1;
+    GLuint buffer = 0;
+};
 
 // The crossed program's names of the parameters: spirv-cross puts an underscore before those
 // GLSL keeps for itself ("length").
@@ -856,6 +933,7 @@ protected:
         setSceneParameters(shader, prefixes, c.layout, screen_projection);
         const std::vector<float> vertices = sceneVertices(c.layout);
         CoreVertexArray scene(vertices, NUM_ATTRIBUTES);
+        Direct3D9InstanceStream instances(shader.getProgramID(), c, prefixes == CROSSED_PREFIXES);
         GLExt::setViewport(0, 0, SIZE, SIZE);
         gl.glBindVertexArray(scene.array);
         gl.glDrawArraysInstanced(c.layout == Layout::POINTS ? GL_POINTS : GL_TRIANGLES, 0,
@@ -1156,6 +1234,62 @@ const TwinCase SCREEN_CASES[] = {{SCREEN_VERTEX, POST_COPY, "", Layout::SCREEN, 
 INSTANTIATE_TEST_SUITE_P(Screen, GLHlslScreenTwin, testing::ValuesIn(SCREEN_CASES));
 
 INSTANTIATE_TEST_SUITE_P(Programs, GLHlslTwins, testing::ValuesIn(TWIN_CASES),
+                         [](const testing::TestParamInfo<TwinCase> &info) {
+                             return std::to_string(info.index);
+                         });
+
+/* The Direct3D 9 forms of the twins, with DIRECT3D9 before the row's defines as the Direct3D 9
+ * render gives it to every material. Their differences are the textures the switches declare,
+ * so each fragment program of the table draws in its row of the most switches that shader model
+ * 2/3 can give, and a vertex program that none of those rows draws in its first such row. What
+ * shader model 2/3 cannot give is left out here, with the reason.
+ */
+const char TEXTURE_SIZE_GAP[] = "the texel size: shader model 2/3 cannot ask a texture's size";
+
+const TwinException DIRECT3D9_GAPS[] = {
+    {"", "SHADOW", "comparison samplers: shader model 2/3 compares through the vendors' depth textures, which glslang's reads do not"},
+    {"", "MULTISAMPLE_4", "Direct3D 9 reads no multisampled texture"},
+    {"", "LIGHTMAP", TEXTURE_SIZE_GAP},
+    {POST_BLUR, "", TEXTURE_SIZE_GAP},
+    {POST_DOF, "HBLUR", TEXTURE_SIZE_GAP},
+    {POST_DOF, "VBLUR", TEXTURE_SIZE_GAP},
+    {POST_DOF, "HEXTRUDE", TEXTURE_SIZE_GAP},
+    {POST_DOF, "VEXTRUDE", TEXTURE_SIZE_GAP},
+    {POST_OCCLUSION, "HBLUR", TEXTURE_SIZE_GAP},
+    {POST_OCCLUSION, "VBLUR", TEXTURE_SIZE_GAP},
+    {POST_LUMINANCE, "SCALE", TEXTURE_SIZE_GAP},
+};
+
+// The row's Direct3D 9 form, its defines kept for the run.
+TwinCase direct3D9Form(const TwinCase &c) {
+    static std::list<std::string> defines;
+    TwinCase form = c;
+    form.defines = defines.emplace_back(std::string("DIRECT3D9") + (*c.defines ? "," : "") + c.defines).c_str();
+    return form;
+}
+
+std::vector<TwinCase> direct3D9Cases() {
+    std::vector<TwinCase> cases;
+    for (const TwinCase &c : TWIN_CASES) {
+        if (findEntry(DIRECT3D9_GAPS, c) != nullptr)
+            continue;
+        auto same = std::ranges::find_if(
+            cases, [&](const TwinCase &other) { return std::string(other.fragment) == c.fragment; });
+        if (same == cases.end())
+            cases.push_back(direct3D9Form(c));
+        else if (defineWords(c.defines).size() >= defineWords(same->defines).size())
+            *same = direct3D9Form(c); // the kept row's words count DIRECT3D9 too
+    }
+    for (const TwinCase &c : TWIN_CASES) {
+        const bool drawn = std::ranges::any_of(
+            cases, [&](const TwinCase &other) { return std::string(other.vertex) == c.vertex; });
+        if (!drawn && findEntry(DIRECT3D9_GAPS, c) == nullptr)
+            cases.push_back(direct3D9Form(c));
+    }
+    return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(Direct3D9, GLHlslTwins, testing::ValuesIn(direct3D9Cases()),
                          [](const testing::TestParamInfo<TwinCase> &info) {
                              return std::to_string(info.index);
                          });

@@ -3,12 +3,17 @@
  * highest first; the packed normal with the specular power's steps in alpha; the light buffer
  * with half the diffuse light and a quarter of the specular luminance. Multisampled buffers
  * (MULTISAMPLE_2 to MULTISAMPLE_16) are read by texel and sample, DEFERRED_SAMPLES of them a
- * pixel. A buffer goes to the functions as its texture and its sampler (DEFERRED_BUFFER).
+ * pixel, which Direct3D 11 alone reads (Direct3D 9 reads no multisampled texture). A buffer is
+ * declared with DEFERRED_TEXTURE_2D (unit) and goes to the functions as DEFERRED_BUFFER
+ * (common/textures.hlsl: its texture, and its sampler where Direct3D 11 has one).
  */
+
+#include <core/shaders/hlsl/common/textures.hlsl>
 
 #if defined(MULTISAMPLE_2) || defined(MULTISAMPLE_4) || defined(MULTISAMPLE_8) || defined(MULTISAMPLE_16)
 	#define DEFERRED_MULTISAMPLE
-	#define DEFERRED_TEXTURE Texture2DMS<float4>
+	#define DEFERRED_TEXTURE_2D(UNIT) Texture2DMS<float4> s_texture_ ## UNIT : register(t ## UNIT); SamplerState s_sampler_ ## UNIT : register(s ## UNIT)
+	#define DEFERRED_BUFFER Texture2DMS<float4> buffer, SamplerState buffer_sampler
 	// #elif takes bare names, not defined().
 	#ifdef MULTISAMPLE_2
 		#define DEFERRED_SAMPLES 2
@@ -20,10 +25,11 @@
 		#define DEFERRED_SAMPLES 16
 	#endif
 #else
-	#define DEFERRED_TEXTURE Texture2D
+	#define DEFERRED_TEXTURE_2D(UNIT) TEXTURE_2D(UNIT)
+	#define DEFERRED_BUFFER TEXTURE_2D_PARAMETER(buffer)
 	#define DEFERRED_SAMPLES 1
 #endif
-#define DEFERRED_BUFFER DEFERRED_TEXTURE buffer, SamplerState buffer_sampler
+#define DEFERRED_ARGUMENTS TEXTURE_PARAMETER_ARGUMENT(buffer)
 
 // One sample of the buffer's pixel at the texture coordinates (the texel itself without
 // multisampling).
@@ -38,7 +44,7 @@ float4 deferredSample(DEFERRED_BUFFER, float2 texcoord, int index) {
 		// A vertex stage has no neighbours to choose a level by.
 		return buffer.SampleLevel(buffer_sampler, texcoord, 0.0);
 	#else
-		return buffer.Sample(buffer_sampler, texcoord);
+		return SAMPLE_2D_PARAMETER(buffer, texcoord);
 	#endif
 }
 
@@ -46,7 +52,7 @@ float4 deferredSample(DEFERRED_BUFFER, float2 texcoord, int index) {
 float4 deferredTexel(DEFERRED_BUFFER, float2 texcoord) {
 	float4 sum = 0.0;
 	for (int i = 0; i < DEFERRED_SAMPLES; i++)
-		sum += deferredSample(buffer, buffer_sampler, texcoord, i);
+		sum += deferredSample(DEFERRED_ARGUMENTS, texcoord, i);
 	return sum / float(DEFERRED_SAMPLES);
 }
 
@@ -62,12 +68,12 @@ float4 deferredDepthEncode(float depth) {
 // The depth over the far clip distance at the texture coordinates, of one sample or of the
 // pixel's first.
 float deferredDepth(DEFERRED_BUFFER, float2 texcoord, int index) {
-	float3 bytes = floor(deferredSample(buffer, buffer_sampler, texcoord, index).rgb * 255.0 + 0.5);
+	float3 bytes = floor(deferredSample(DEFERRED_ARGUMENTS, texcoord, index).rgb * 255.0 + 0.5);
 	return dot(bytes, float3(65536.0, 256.0, 1.0)) / 16777215.0;
 }
 
 float deferredDepth(DEFERRED_BUFFER, float2 texcoord) {
-	return deferredDepth(buffer, buffer_sampler, texcoord, 0);
+	return deferredDepth(DEFERRED_ARGUMENTS, texcoord, 0);
 }
 
 float4 deferredNormalEncode(float3 normal, float power) {
@@ -76,18 +82,18 @@ float4 deferredNormalEncode(float3 normal, float power) {
 }
 
 float3 deferredNormal(DEFERRED_BUFFER, float2 texcoord, int index) {
-	return normalize(deferredSample(buffer, buffer_sampler, texcoord, index).xyz * 2.0 - 1.0);
+	return normalize(deferredSample(DEFERRED_ARGUMENTS, texcoord, index).xyz * 2.0 - 1.0);
 }
 
 // A light's (diffuse scale, specular scale, specular power) on the surface of the sample: its
 // power times the surface's.
 float3 deferredShading(DEFERRED_BUFFER, float2 texcoord, int index, float3 shading) {
-	float steps = floor(deferredSample(buffer, buffer_sampler, texcoord, index).a * 255.0 + 0.5);
+	float steps = floor(deferredSample(DEFERRED_ARGUMENTS, texcoord, index).a * 255.0 + 0.5);
 	return float3(shading.xy, shading.z * exp2((steps - 128.0) / 16.0));
 }
 
 float3 deferredNormal(DEFERRED_BUFFER, float2 texcoord) {
-	return deferredNormal(buffer, buffer_sampler, texcoord, 0);
+	return deferredNormal(DEFERRED_ARGUMENTS, texcoord, 0);
 }
 
 static const float3 DEFERRED_LUMINANCE = float3(0.2126, 0.7152, 0.0722);

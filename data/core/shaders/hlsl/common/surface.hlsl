@@ -1,36 +1,32 @@
 /* What the mesh fragment programs share, for Direct3D, as common/surface.glsl tells: the
  * inputs of the surface vertex programs (common/varyings.hlsl) and the surface colour. Textures
- * and their samplers take the slots of their units: s_texture_N and s_sampler_N at tN and sN.
+ * take the slots of their units in either back end's form (common/textures.hlsl).
  *
  * The screen-space reads (the alpha-fade noise) go by the pixel's SV_Position, which counts rows
  * from the top as Direct3D's targets and textures do.
  */
 
+#include <core/shaders/hlsl/common/textures.hlsl>
 #include <core/shaders/hlsl/common/varyings.hlsl>
 
 #ifdef DIFFUSE
-	Texture2D s_texture_0 : register(t0);
-	SamplerState s_sampler_0 : register(s0);
+	TEXTURE_2D(0);
 #endif
 #if defined(PARALLAX) && defined(USE_PARALLAX)
 	#define SURFACE_PARALLAX
-	Texture2D s_texture_4 : register(t4);
-	SamplerState s_sampler_4 : register(s4);
+	TEXTURE_2D(4);
 	float4 parallax_scale;
 #endif
 #ifdef DETAIL
-	Texture2D s_texture_5 : register(t5);
-	SamplerState s_sampler_5 : register(s5);
+	TEXTURE_2D(5);
 	float3 s_material_detail;
 #endif
 #ifdef LIGHTMAP
-	Texture2D s_texture_7 : register(t7);
-	SamplerState s_sampler_7 : register(s7);
+	TEXTURE_2D(7);
 #endif
 #if defined(ALPHA_FADE) && defined(USE_ALPHA_FADE)
 	#define SURFACE_ALPHA_FADE
-	Texture2D s_texture_6 : register(t6);
-	SamplerState s_sampler_6 : register(s6);
+	TEXTURE_2D(6);
 	float4 s_surface_distances;
 	float4 s_surface_bound_sphere;
 #endif
@@ -64,7 +60,7 @@ float3 surfaceNormal(SurfaceVaryings input) {
 		float3 position = input.s_texcoord_1;
 		float3 normal = surfaceNormal(input);
 		float2 texcoord = input.s_texcoord_0.xy;
-		float height = s_texture_4.Sample(s_sampler_4, texcoord).r * parallax_scale.x;
+		float height = SAMPLE_2D(4, texcoord).r * parallax_scale.x;
 		// The gradients of the coordinates along the surface: g . dp gives their change over a
 		// camera-space step dp across it. Rows go down the screen here, which turns dp2 and
 		// duv2 alike and so leaves the gradients as they are.
@@ -108,11 +104,11 @@ float2 surfaceTexcoord(SurfaceVaryings input) {
 			weights = max(weights, 0.0);
 			weights *= weights;
 			weights /= max(weights.x + weights.y + weights.z, 1e-6);
-			return s_texture_7.Sample(s_sampler_7, texcoord + float2(0.5, 0.0)).rgb * weights.x +
-				s_texture_7.Sample(s_sampler_7, texcoord + float2(0.0, 0.5)).rgb * weights.y +
-				s_texture_7.Sample(s_sampler_7, texcoord + float2(0.5, 0.5)).rgb * weights.z;
+			return SAMPLE_2D(7, texcoord + float2(0.5, 0.0)).rgb * weights.x +
+				SAMPLE_2D(7, texcoord + float2(0.0, 0.5)).rgb * weights.y +
+				SAMPLE_2D(7, texcoord + float2(0.5, 0.5)).rgb * weights.z;
 		#else
-			return s_texture_7.Sample(s_sampler_7, texcoord).rgb;
+			return SAMPLE_2D(7, texcoord).rgb;
 		#endif
 	}
 #endif
@@ -130,20 +126,20 @@ float2 surfaceTexcoord(SurfaceVaryings input) {
 
 float4 surfaceColor(SurfaceVaryings input) {
 	#ifdef SURFACE_ALPHA_FADE
-		if (s_texture_6.Sample(s_sampler_6, input.position.xy / 64.0).r >= surfaceFadeFactor())
+		if (SAMPLE_2D(6, PIXEL_CENTER(input.position) / 64.0).r >= surfaceFadeFactor())
 			discard;
 	#endif
 	#ifdef DIFFUSE
 		#ifdef DECAL
-			float4 color = s_texture_0.Sample(s_sampler_0, input.s_texcoord_0.xy / input.s_texcoord_0.w);
+			float4 color = SAMPLE_2D(0, input.s_texcoord_0.xy / input.s_texcoord_0.w);
 		#else
-			float4 color = s_texture_0.Sample(s_sampler_0, surfaceTexcoord(input));
+			float4 color = SAMPLE_2D(0, surfaceTexcoord(input));
 		#endif
 	#else
 		float4 color = 1.0;
 	#endif
 	#ifdef DETAIL
-		float4 detail = s_texture_5.Sample(s_sampler_5, input.s_texcoord_0.zw);
+		float4 detail = SAMPLE_2D(5, input.s_texcoord_0.zw);
 		color.rgb *= 1.0 + (2.0 * detail.rgb - 1.0) * (detail.a * s_material_detail.x);
 	#endif
 	#ifdef DECAL

@@ -7,8 +7,7 @@
 
 #include <core/shaders/hlsl/common/deferred.hlsl>
 
-DEFERRED_TEXTURE s_texture_0 : register(t0);
-SamplerState s_sampler_0 : register(s0);
+DEFERRED_TEXTURE_2D(0);
 float4 s_viewport;
 float4 s_depth_range;
 float s_volume_fade;
@@ -17,7 +16,7 @@ float4 volume_color;
 // The fog between t = enter and t = leave on the ray through the camera-space point; "pixel"
 // the fragment's window position.
 float4 volumeFog(float4 pixel, float3 camera, float enter, float leave) {
-	float depth = deferredDepth(s_texture_0, s_sampler_0, pixel.xy * s_viewport.zw) * s_depth_range.y;
+	float depth = deferredDepth(TEXTURE_ARGUMENT(0), PIXEL_CENTER(pixel) * s_viewport.zw) * s_depth_range.y;
 	if (depth <= 0.0)
 		depth = s_depth_range.y;
 	float scene = depth / max(-camera.z, 1e-6);

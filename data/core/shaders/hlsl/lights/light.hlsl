@@ -10,10 +10,8 @@
 #include <core/shaders/hlsl/common/deferred.hlsl>
 #include <core/shaders/hlsl/common/lighting.hlsl>
 
-DEFERRED_TEXTURE s_texture_0 : register(t0);
-SamplerState s_sampler_0 : register(s0);
-DEFERRED_TEXTURE s_texture_2 : register(t2);
-SamplerState s_sampler_2 : register(s2);
+DEFERRED_TEXTURE_2D(0);
+DEFERRED_TEXTURE_2D(2);
 
 float4 projection;
 float4 s_depth_range;
@@ -21,6 +19,6 @@ float4 s_depth_range;
 static const SurfaceVaryings NO_SURFACE = (SurfaceVaryings)0;
 
 float3 lightPosition(float2 uv, int index) {
-	float depth = deferredDepth(s_texture_0, s_sampler_0, uv, index) * s_depth_range.y;
+	float depth = deferredDepth(TEXTURE_ARGUMENT(0), uv, index) * s_depth_range.y;
 	return deferredPosition(projection, uv, depth);
 }

@@ -11,10 +11,8 @@
 
 #include <core/shaders/hlsl/lights/light.hlsl>
 
-TextureCube s_texture_3 : register(t3);
-SamplerState s_sampler_3 : register(s3);
-TextureCube s_texture_4 : register(t4);
-SamplerState s_sampler_4 : register(s4);
+TEXTURE_CUBE(3);
+TEXTURE_CUBE(4);
 
 float4x4 s_imodelview;
 float3 s_light_position;
@@ -33,19 +31,19 @@ float3 s_material_shading;
 // The light at one sample of the pixel.
 float4 sampleLight(float2 uv, int index) {
 	float3 position = lightPosition(uv, index);
-	float3 normal = deferredNormal(s_texture_2, s_sampler_2, uv, index);
+	float3 normal = deferredNormal(TEXTURE_ARGUMENT(2), uv, index);
 	float3 direction = s_light_position - position;
 	// The transform's transpose on the right: the direction in the light's own axes.
 	float3 local = mul(-direction, (float3x3)s_light_transform);
 	float3 offset = local * s_light_iradius.xyz;
 	float falloff = lightFalloff(offset * s_light_iradius.w, offset);
 	float3 world = mul((float3x3)s_imodelview, -direction);
-	float3 light = s_light_color.rgb * s_texture_3.Sample(s_sampler_3, local).rgb *
-		s_texture_4.Sample(s_sampler_4, world).rgb * falloff;
+	float3 light = s_light_color.rgb * SAMPLE_CUBE(3, local).rgb *
+		SAMPLE_CUBE(4, world).rgb * falloff;
 	#ifdef SHADOW
 		light *= shadowOmni(s_texture_5, mul((float3x3)s_imodelview, position - s_light_shadow_offset));
 	#endif
-	float3 shading = deferredShading(s_texture_2, s_sampler_2, uv, index, s_material_shading);
+	float3 shading = deferredShading(TEXTURE_ARGUMENT(2), uv, index, s_material_shading);
 	float2 terms = lightingTerms(NO_SURFACE, normal, normalize(direction), normalize(-position), shading);
 	return deferredLightEncode(light * terms.x, light * terms.y);
 }

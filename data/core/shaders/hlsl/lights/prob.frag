@@ -52,11 +52,11 @@ float probeWeight(int base, float3 position) {
 
 // The light at one sample of the pixel.
 float4 sampleLight(float2 uv, int index) {
-	float depth = deferredDepth(s_texture_0, s_sampler_0, uv, index) * s_depth_range.y;
+	float depth = deferredDepth(TEXTURE_ARGUMENT(0), uv, index) * s_depth_range.y;
 	float3 position = deferredPosition(projection, uv, depth);
 	if (position.z < s_light_prob_bounds.x || position.z > s_light_prob_bounds.y || depth > distance.x)
 		return 0.0;
-	float3 normal = deferredNormal(s_texture_2, s_sampler_2, uv, index);
+	float3 normal = deferredNormal(TEXTURE_ARGUMENT(2), uv, index);
 	float3 world_normal = normalize(mul((float3x3)s_imodelview, normal));
 	#ifdef SPECULAR
 		float3 view = normalize(-position);

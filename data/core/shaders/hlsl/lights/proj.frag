@@ -10,10 +10,8 @@
 
 #include <core/shaders/hlsl/lights/light.hlsl>
 
-Texture2D s_texture_3 : register(t3);
-SamplerState s_sampler_3 : register(s3);
-Texture2D s_texture_4 : register(t4);
-SamplerState s_sampler_4 : register(s4);
+TEXTURE_2D(3);
+TEXTURE_2D(4);
 
 float3 s_light_position;
 float4 s_light_color;
@@ -31,7 +29,7 @@ float3 s_material_shading;
 // The light at one sample of the pixel.
 float4 sampleLight(float2 uv, int index) {
 	float3 position = lightPosition(uv, index);
-	float3 normal = deferredNormal(s_texture_2, s_sampler_2, uv, index);
+	float3 normal = deferredNormal(TEXTURE_ARGUMENT(2), uv, index);
 	float4 coord = mul(s_light_projection, float4(position, 1.0));
 	coord.xyz /= coord.w;
 	// Only what lies in front of the light and inside its frustum is lit.
@@ -40,12 +38,12 @@ float4 sampleLight(float2 uv, int index) {
 	float3 direction = s_light_position - position;
 	float3 offset = direction * s_light_iradius.x;
 	float falloff = lightFalloff(offset * s_light_iradius.w, offset) * frustum;
-	float3 light = s_light_color.rgb * s_texture_3.Sample(s_sampler_3, coord.xy).rgb *
-		s_texture_4.Sample(s_sampler_4, coord.xy).rgb * falloff;
+	float3 light = s_light_color.rgb * SAMPLE_2D(3, coord.xy).rgb *
+		SAMPLE_2D(4, coord.xy).rgb * falloff;
 	#ifdef SHADOW
 		light *= shadowProj(s_texture_5, position);
 	#endif
-	float3 shading = deferredShading(s_texture_2, s_sampler_2, uv, index, s_material_shading);
+	float3 shading = deferredShading(TEXTURE_ARGUMENT(2), uv, index, s_material_shading);
 	float2 terms = lightingTerms(NO_SURFACE, normal, normalize(direction), normalize(-position), shading);
 	return deferredLightEncode(light * terms.x, light * terms.y);
 }

@@ -17,7 +17,7 @@ float4 s_material_shadings[4];
 // The light at one sample of the pixel.
 float4 sampleLight(float2 uv, int index) {
 	float3 position = lightPosition(uv, index);
-	float3 normal = deferredNormal(s_texture_2, s_sampler_2, uv, index);
+	float3 normal = deferredNormal(TEXTURE_ARGUMENT(2), uv, index);
 	float3 view = normalize(-position);
 	float3 diffuse = 0.0;
 	float3 specular = 0.0;
@@ -26,7 +26,7 @@ float4 sampleLight(float2 uv, int index) {
 		float3 scaled = direction * s_light_iradiuses[i];
 		float falloff = lightFalloff(scaled, scaled * rsqrt(s_light_attenuations[i]));
 		float2 terms = lightingTerms(NO_SURFACE, normal, normalize(direction), view,
-			deferredShading(s_texture_2, s_sampler_2, uv, index, s_material_shadings[i].xyz));
+			deferredShading(TEXTURE_ARGUMENT(2), uv, index, s_material_shadings[i].xyz));
 		float3 light = s_light_colors[i].rgb * falloff;
 		diffuse += light * terms.x;
 		specular += light * terms.y;

@@ -10,8 +10,7 @@
 
 #include <core/shaders/hlsl/lights/light.hlsl>
 
-Texture2D s_texture_3 : register(t3);
-SamplerState s_sampler_3 : register(s3);
+TEXTURE_2D(3);
 
 float3 s_light_direction;
 float4 s_light_color;
@@ -27,15 +26,15 @@ float3 s_material_shading;
 // The light at one sample of the pixel.
 float4 sampleLight(float2 uv, int index) {
 	float3 position = lightPosition(uv, index);
-	float3 normal = deferredNormal(s_texture_2, s_sampler_2, uv, index);
+	float3 normal = deferredNormal(TEXTURE_ARGUMENT(2), uv, index);
 	float3 light = s_light_color.rgb;
 	#ifdef SHADOW
 		float4 coord = shadowWorldCoord(position);
 		if (coord.x >= 0.0)
-			light *= s_texture_3.Sample(s_sampler_3, coord.xy).rgb;
+			light *= SAMPLE_2D(3, coord.xy).rgb;
 		light *= shadowWorld(s_texture_4, coord);
 	#endif
-	float3 shading = deferredShading(s_texture_2, s_sampler_2, uv, index, s_material_shading);
+	float3 shading = deferredShading(TEXTURE_ARGUMENT(2), uv, index, s_material_shading);
 	float2 terms = lightingTerms(NO_SURFACE, normal, normalize(s_light_direction), normalize(-position), shading);
 	return deferredLightEncode(light * terms.x, light * terms.y);
 }

@@ -17,16 +17,13 @@
 #ifdef OPAQUE
 	#include <core/shaders/hlsl/common/deferred.hlsl>
 	#include <core/shaders/hlsl/common/units.hlsl>
-	Texture2D DEFERRED_OCCLUSION : register(DEFERRED_OCCLUSION_SLOTS);
-	SamplerState DEFERRED_OCCLUSION_SAMPLER : register(DEFERRED_OCCLUSION_SAMPLER_SLOTS);
-	Texture2D DEFERRED_LIGHT : register(DEFERRED_LIGHT_SLOTS);
-	SamplerState DEFERRED_LIGHT_SAMPLER : register(DEFERRED_LIGHT_SAMPLER_SLOTS);
+	TEXTURE_2D(DEFERRED_OCCLUSION_UNIT);
+	TEXTURE_2D(DEFERRED_LIGHT_UNIT);
 	float4 s_viewport;
 	float2 s_material_deferred;
 #endif
 #ifdef REFLECTION
-	TextureCube s_texture_3 : register(t3);
-	SamplerState s_sampler_3 : register(s3);
+	TEXTURE_CUBE(3);
 #endif
 #ifdef FRESNEL
 	float3 s_material_fresnel;
@@ -38,7 +35,7 @@ float4 s_ambient_color;
 float3 reflection(float3 direction) {
 	float3 world = mul((float3x3)s_imodelview, direction);
 	#ifdef REFLECTION
-		return s_texture_3.Sample(s_sampler_3, world).rgb;
+		return SAMPLE_CUBE(3, world).rgb;
 	#else
 		return environmentLight(world);
 	#endif
@@ -50,13 +47,13 @@ float4 main(SurfaceVaryings input) : SV_TARGET {
 	float3 ambient = s_ambient_color.rgb + environmentLight(mul((float3x3)s_imodelview, normal));
 	float3 color = 0.0;
 	#ifdef OPAQUE
-		float2 screen = input.position.xy * s_viewport.zw;
-		float occlusion = DEFERRED_OCCLUSION.Sample(DEFERRED_OCCLUSION_SAMPLER, screen).r;
+		float2 screen = PIXEL_CENTER(input.position) * s_viewport.zw;
+		float occlusion = SAMPLE_2D(DEFERRED_OCCLUSION_UNIT, screen).r;
 		#ifdef SHOW_OCCLUSION
 			return float4(occlusion, occlusion, occlusion, albedo.a);
 		#endif
 		ambient *= occlusion;
-		color += deferredLightDecode(DEFERRED_LIGHT.Sample(DEFERRED_LIGHT_SAMPLER, screen), albedo.rgb, s_material_deferred);
+		color += deferredLightDecode(SAMPLE_2D(DEFERRED_LIGHT_UNIT, screen), albedo.rgb, s_material_deferred);
 	#endif
 	#ifdef LIGHTMAP
 		// The surface programs bend no normal, so the light map is read along the surface's own.

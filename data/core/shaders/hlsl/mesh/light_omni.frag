@@ -13,10 +13,8 @@
 #include <core/shaders/hlsl/common/lighting.hlsl>
 #include <core/shaders/hlsl/common/units.hlsl>
 
-TextureCube LIGHT_IMAGE : register(LIGHT_IMAGE_SLOTS);
-SamplerState LIGHT_IMAGE_SAMPLER : register(LIGHT_IMAGE_SAMPLER_SLOTS);
-TextureCube LIGHT_COLOR : register(LIGHT_COLOR_SLOTS);
-SamplerState LIGHT_COLOR_SAMPLER : register(LIGHT_COLOR_SAMPLER_SLOTS);
+TEXTURE_CUBE(LIGHT_IMAGE_UNIT);
+TEXTURE_CUBE(LIGHT_COLOR_UNIT);
 
 float3 s_light_position;
 float4 s_light_color;
@@ -40,8 +38,8 @@ float4 main(SurfaceVaryings input) : SV_TARGET {
 	float falloff = lightFalloff(offset * s_light_iradius.w, offset);
 	float4 albedo = surfaceColor(input);
 	float3 world = mul((float3x3)s_imodelview, -direction);
-	float3 light = s_light_color.rgb * LIGHT_IMAGE.Sample(LIGHT_IMAGE_SAMPLER, local).rgb *
-		LIGHT_COLOR.Sample(LIGHT_COLOR_SAMPLER, world).rgb * falloff;
+	float3 light = s_light_color.rgb * SAMPLE_CUBE(LIGHT_IMAGE_UNIT, local).rgb *
+		SAMPLE_CUBE(LIGHT_COLOR_UNIT, world).rgb * falloff;
 	#ifdef SHADOW
 		light *= shadowOmni(LIGHT_DEPTH, mul((float3x3)s_imodelview, position - s_light_shadow_offset));
 	#endif

@@ -13,10 +13,8 @@
 #include <core/shaders/hlsl/common/lighting.hlsl>
 #include <core/shaders/hlsl/common/units.hlsl>
 
-Texture2D LIGHT_IMAGE : register(LIGHT_IMAGE_SLOTS);
-SamplerState LIGHT_IMAGE_SAMPLER : register(LIGHT_IMAGE_SAMPLER_SLOTS);
-Texture2D LIGHT_COLOR : register(LIGHT_COLOR_SLOTS);
-SamplerState LIGHT_COLOR_SAMPLER : register(LIGHT_COLOR_SAMPLER_SLOTS);
+TEXTURE_2D(LIGHT_IMAGE_UNIT);
+TEXTURE_2D(LIGHT_COLOR_UNIT);
 
 float3 s_light_position;
 float4 s_light_color;
@@ -42,8 +40,8 @@ float4 main(SurfaceVaryings input) : SV_TARGET {
 	float3 offset = direction * s_light_iradius.x;
 	float falloff = lightFalloff(offset * s_light_iradius.w, offset) * frustum;
 	float4 albedo = surfaceColor(input);
-	float3 light = s_light_color.rgb * LIGHT_IMAGE.Sample(LIGHT_IMAGE_SAMPLER, coord.xy).rgb *
-		LIGHT_COLOR.Sample(LIGHT_COLOR_SAMPLER, coord.xy).rgb * falloff;
+	float3 light = s_light_color.rgb * SAMPLE_2D(LIGHT_IMAGE_UNIT, coord.xy).rgb *
+		SAMPLE_2D(LIGHT_COLOR_UNIT, coord.xy).rgb * falloff;
 	#ifdef SHADOW
 		light *= shadowProj(LIGHT_DEPTH, position);
 	#endif

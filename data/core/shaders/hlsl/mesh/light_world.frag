@@ -12,8 +12,7 @@
 #include <core/shaders/hlsl/common/lighting.hlsl>
 #include <core/shaders/hlsl/common/units.hlsl>
 
-Texture2D LIGHT_COLOR : register(LIGHT_COLOR_SLOTS);
-SamplerState LIGHT_COLOR_SAMPLER : register(LIGHT_COLOR_SAMPLER_SLOTS);
+TEXTURE_2D(LIGHT_COLOR_UNIT);
 
 float3 s_light_direction;
 float4 s_light_color;
@@ -33,7 +32,7 @@ float4 main(SurfaceVaryings input) : SV_TARGET {
 	#ifdef SHADOW
 		float4 coord = shadowWorldCoord(position);
 		if (coord.x >= 0.0)
-			light *= LIGHT_COLOR.Sample(LIGHT_COLOR_SAMPLER, coord.xy).rgb;
+			light *= SAMPLE_2D(LIGHT_COLOR_UNIT, coord.xy).rgb;
 		light *= shadowWorld(LIGHT_DEPTH, coord);
 	#endif
 	float3 color = lighting(input, albedo.rgb, surfaceNormal(input), normalize(s_light_direction),

@@ -6,7 +6,8 @@
  *
  * Attributes in the order of the OpenGL program's s_attribute_0 up, named as the Direct3D mesh
  * layouts name them: POSITION0 the first, TEXCOORD0 up the others; the outputs are
- * common/varyings.hlsl's.
+ * common/varyings.hlsl's. Direct3D 9 (DIRECT3D9) has no instance number of its own: its meshes
+ * give it as a float on a stream of its own, TEXCOORD3 of static meshes, TEXCOORD5 of skinned.
  */
 
 #ifdef VERTEX
@@ -53,7 +54,15 @@ struct MeshAttributes {
 		#endif
 	#endif
 	#ifdef USE_INSTANCING
-		uint instance : SV_InstanceID;
+		#ifdef DIRECT3D9
+			#ifdef SKINNING
+				float instance : TEXCOORD5;
+			#else
+				float instance : TEXCOORD3;
+			#endif
+		#else
+			uint instance : SV_InstanceID;
+		#endif
 	#endif
 };
 

@@ -8,9 +8,9 @@
 #ifdef FRAGMENT
 
 #include <core/shaders/hlsl/common/screen.hlsl>
+#include <core/shaders/hlsl/common/textures.hlsl>
 
-Texture2D s_texture_0 : register(t0);
-SamplerState s_sampler_0 : register(s0);
+TEXTURE_2D(0);
 
 static const float WEIGHTS[5] = {70.0 / 256.0, 56.0 / 256.0, 28.0 / 256.0, 8.0 / 256.0, 1.0 / 256.0};
 
@@ -26,10 +26,10 @@ float4 main(ScreenVaryings input) : SV_TARGET {
 	float ratio = abs(ddy(uv.y)) * size.y;
 	float2 offset = float2(0.0, max(ratio, 1.0) / size.y);
 #endif
-	float4 color = s_texture_0.Sample(s_sampler_0, uv) * WEIGHTS[0];
+	float4 color = SAMPLE_2D(0, uv) * WEIGHTS[0];
 	for (int i = 1; i < 5; i++) {
-		color += s_texture_0.Sample(s_sampler_0, uv + offset * float(i)) * WEIGHTS[i];
-		color += s_texture_0.Sample(s_sampler_0, uv - offset * float(i)) * WEIGHTS[i];
+		color += SAMPLE_2D(0, uv + offset * float(i)) * WEIGHTS[i];
+		color += SAMPLE_2D(0, uv - offset * float(i)) * WEIGHTS[i];
 	}
 	return color;
 }

@@ -14,30 +14,18 @@
 #include <core/shaders/hlsl/common/screen.hlsl>
 #include <core/shaders/hlsl/common/deferred.hlsl>
 
-Texture2D s_texture_0 : register(t0);
-SamplerState s_sampler_0 : register(s0);
-DEFERRED_TEXTURE s_texture_1 : register(t1);
-SamplerState s_sampler_1 : register(s1);
-DEFERRED_TEXTURE s_texture_2 : register(t2);
-SamplerState s_sampler_2 : register(s2);
-DEFERRED_TEXTURE s_texture_3 : register(t3);
-SamplerState s_sampler_3 : register(s3);
-DEFERRED_TEXTURE s_texture_4 : register(t4);
-SamplerState s_sampler_4 : register(s4);
-Texture2D s_texture_5 : register(t5);
-SamplerState s_sampler_5 : register(s5);
-Texture2D s_texture_6 : register(t6);
-SamplerState s_sampler_6 : register(s6);
-Texture2D s_texture_7 : register(t7);
-SamplerState s_sampler_7 : register(s7);
-Texture2D s_texture_8 : register(t8);
-SamplerState s_sampler_8 : register(s8);
-Texture2D s_texture_9 : register(t9);
-SamplerState s_sampler_9 : register(s9);
-Texture2D s_texture_10 : register(t10);
-SamplerState s_sampler_10 : register(s10);
-Texture3D s_texture_11 : register(t11);
-SamplerState s_sampler_11 : register(s11);
+TEXTURE_2D(0);
+DEFERRED_TEXTURE_2D(1);
+DEFERRED_TEXTURE_2D(2);
+DEFERRED_TEXTURE_2D(3);
+DEFERRED_TEXTURE_2D(4);
+TEXTURE_2D(5);
+TEXTURE_2D(6);
+TEXTURE_2D(7);
+TEXTURE_2D(8);
+TEXTURE_2D(9);
+TEXTURE_2D(10);
+TEXTURE_3D(11);
 
 float4 projection;
 float4 old_imodelview_x;
@@ -69,7 +57,7 @@ float4 motionBlur(float2 uv, float4 color, float2 motion) {
 	motion *= min(reach, motion_blur_scale.y) / max(reach, 1e-6);
 	float4 sum = color;
 	for (int i = 1; i < MOTION_TAPS; i++)
-		sum += s_texture_0.Sample(s_sampler_0, uv + motion * (float(i) / float(MOTION_TAPS) - 0.5));
+		sum += SAMPLE_2D(0, uv + motion * (float(i) / float(MOTION_TAPS) - 0.5));
 	return sum / float(MOTION_TAPS);
 }
 
@@ -79,41 +67,41 @@ float blurAmount(float4 range, float distance) {
 
 float4 main(ScreenVaryings input) : SV_TARGET {
 	float2 uv = input.s_texcoord_0;
-	float4 color = s_texture_0.Sample(s_sampler_0, uv);
-	float depth = deferredDepth(s_texture_1, s_sampler_1, uv);
+	float4 color = SAMPLE_2D(0, uv);
+	float depth = deferredDepth(TEXTURE_ARGUMENT(1), uv);
 #ifdef REFRACTION
-	float4 refraction = deferredTexel(s_texture_3, s_sampler_3, uv);
+	float4 refraction = deferredTexel(TEXTURE_ARGUMENT(3), uv);
 	color.rgb = lerp(color.rgb, refraction.rgb, refraction.a);
 #endif
 #ifdef AUXILIARY
-	color.rgb += deferredTexel(s_texture_2, s_sampler_2, uv).rgb;
+	color.rgb += deferredTexel(TEXTURE_ARGUMENT(2), uv).rgb;
 #endif
 #ifdef MOTION_BLUR_CAMERA
 	color = motionBlur(uv, color, cameraMotion(uv, depth));
 #endif
 #ifdef MOTION_BLUR_VELOCITY
-	color = motionBlur(uv, color, (deferredTexel(s_texture_4, s_sampler_4, uv).xy - 0.5) * motion_blur_scale.x);
+	color = motionBlur(uv, color, (deferredTexel(TEXTURE_ARGUMENT(4), uv).xy - 0.5) * motion_blur_scale.x);
 #endif
 #ifdef DOF
 	float far = blurAmount(far_blur_range, depth - far_blur_range.x);
 	float near = blurAmount(near_blur_range, near_blur_range.x - depth);
-	color.rgb = lerp(color.rgb, s_texture_6.Sample(s_sampler_6, uv).rgb, saturate(far + near));
+	color.rgb = lerp(color.rgb, SAMPLE_2D(6, uv).rgb, saturate(far + near));
 #endif
 #ifdef GLOW
-	color.rgb += s_texture_5.Sample(s_sampler_5, uv).rgb;
+	color.rgb += SAMPLE_2D(5, uv).rgb;
 #endif
 #if defined(HDR_BLOOM) || defined(HDR_LENS)
-	float adapted = exp(s_texture_7.Sample(s_sampler_7, 0.5).x);
-	color.rgb = color.rgb / max(adapted, 1e-4) + s_texture_8.Sample(s_sampler_8, uv).rgb;
+	float adapted = exp(SAMPLE_2D(7, 0.5).x);
+	color.rgb = color.rgb / max(adapted, 1e-4) + SAMPLE_2D(8, uv).rgb;
 #endif
 #ifdef HDR_LENS
-	color.rgb += s_texture_9.Sample(s_sampler_9, uv).rgb * s_texture_10.Sample(s_sampler_10, uv).rgb;
+	color.rgb += SAMPLE_2D(9, uv).rgb * SAMPLE_2D(10, uv).rgb;
 #endif
 #ifdef USE_SRGB
 	color.rgb = pow(max(color.rgb, 0.0), 1.0 / 2.2);
 #endif
 #ifdef LUT
-	color.rgb = s_texture_11.Sample(s_sampler_11, saturate(color.rgb) * (31.0 / 32.0) + 0.5 / 32.0).rgb;
+	color.rgb = SAMPLE_3D(11, saturate(color.rgb) * (31.0 / 32.0) + 0.5 / 32.0).rgb;
 #endif
 	return color;
 }

@@ -6,12 +6,12 @@
 #ifdef FRAGMENT
 
 #include <core/shaders/hlsl/common/screen.hlsl>
+#include <core/shaders/hlsl/common/textures.hlsl>
 
-Texture2D s_texture_0 : register(t0);
-SamplerState s_sampler_0 : register(s0);
+TEXTURE_2D(0);
 
 float4 main(ScreenVaryings input) : SV_TARGET {
-	return s_texture_0.Sample(s_sampler_0, input.s_texcoord_0);
+	return SAMPLE_2D(0, input.s_texcoord_0);
 }
 
 #endif

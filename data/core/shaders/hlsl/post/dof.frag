@@ -13,10 +13,8 @@
 #include <core/shaders/hlsl/common/screen.hlsl>
 #include <core/shaders/hlsl/common/deferred.hlsl>
 
-Texture2D s_texture_0 : register(t0);
-SamplerState s_sampler_0 : register(s0);
-DEFERRED_TEXTURE s_texture_1 : register(t1);
-SamplerState s_sampler_1 : register(s1);
+TEXTURE_2D(0);
+DEFERRED_TEXTURE_2D(1);
 
 float4 blur_range;
 float4 blur_radius;
@@ -26,9 +24,9 @@ float4 blur_radius;
 #ifdef SAMPLE
 float4 main(ScreenVaryings input) : SV_TARGET {
 	float2 uv = input.s_texcoord_0;
-	float depth = deferredDepth(s_texture_1, s_sampler_1, uv);
+	float depth = deferredDepth(TEXTURE_ARGUMENT(1), uv);
 	float amount = saturate((blur_range.x - depth) * blur_range.y);
-	return float4(s_texture_0.Sample(s_sampler_0, uv).rgb, pow(amount, blur_range.z));
+	return float4(SAMPLE_2D(0, uv).rgb, pow(amount, blur_range.z));
 }
 #endif
 
@@ -47,11 +45,11 @@ float2 axis() {
 #if defined(HBLUR) || defined(VBLUR)
 float4 main(ScreenVaryings input) : SV_TARGET {
 	float2 uv = input.s_texcoord_0;
-	float4 center = s_texture_0.Sample(s_sampler_0, uv);
+	float4 center = SAMPLE_2D(0, uv);
 	float2 offset = axis() * blur_radius.x * center.a / float(TAPS);
 	float4 sum = float4(center.rgb, 1.0);
 	for (int i = -TAPS; i <= TAPS; i++) {
-		float4 tap = s_texture_0.Sample(s_sampler_0, uv + offset * float(i));
+		float4 tap = SAMPLE_2D(0, uv + offset * float(i));
 		sum += float4(tap.rgb, 1.0) * tap.a;
 	}
 	return float4(sum.rgb / sum.a, center.a);
@@ -61,11 +59,11 @@ float4 main(ScreenVaryings input) : SV_TARGET {
 #if defined(HEXTRUDE) || defined(VEXTRUDE)
 float4 main(ScreenVaryings input) : SV_TARGET {
 	float2 uv = input.s_texcoord_0;
-	float4 center = s_texture_0.Sample(s_sampler_0, uv);
+	float4 center = SAMPLE_2D(0, uv);
 	float2 offset = axis() * blur_radius.x / float(TAPS);
 	float amount = center.a;
 	for (int i = -TAPS; i <= TAPS; i++)
-		amount = max(amount, s_texture_0.Sample(s_sampler_0, uv + offset * float(i)).a);
+		amount = max(amount, SAMPLE_2D(0, uv + offset * float(i)).a);
 	return float4(center.rgb, amount);
 }
 #endif

@@ -9,16 +9,14 @@
 #include <core/shaders/hlsl/common/screen.hlsl>
 #include <core/shaders/hlsl/common/deferred.hlsl>
 
-Texture2D s_texture_0 : register(t0);
-SamplerState s_sampler_0 : register(s0);
-DEFERRED_TEXTURE s_texture_2 : register(t2);
-SamplerState s_sampler_2 : register(s2);
+TEXTURE_2D(0);
+DEFERRED_TEXTURE_2D(2);
 
 float4 threshold;
 
 float4 main(ScreenVaryings input) : SV_TARGET {
 	float2 uv = input.s_texcoord_0;
-	float4 color = s_texture_0.Sample(s_sampler_0, uv) * deferredTexel(s_texture_2, s_sampler_2, uv).a;
+	float4 color = SAMPLE_2D(0, uv) * deferredTexel(TEXTURE_ARGUMENT(2), uv).a;
 	return max(color - threshold, 0.0);
 }
 

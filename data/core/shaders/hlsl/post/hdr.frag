@@ -14,11 +14,10 @@
 #ifdef FRAGMENT
 
 #include <core/shaders/hlsl/common/screen.hlsl>
+#include <core/shaders/hlsl/common/textures.hlsl>
 
-Texture2D s_texture_0 : register(t0);
-SamplerState s_sampler_0 : register(s0);
-Texture2D s_texture_1 : register(t1);
-SamplerState s_sampler_1 : register(s1);
+TEXTURE_2D(0);
+TEXTURE_2D(1);
 
 float4 threshold;
 float4 bright_exposure;
@@ -41,14 +40,14 @@ float luminance(float4 texel) {
 }
 
 float4 bright(float2 uv) {
-	return max(s_texture_0.Sample(s_sampler_0, uv) - threshold, 0.0);
+	return max(SAMPLE_2D(0, uv) - threshold, 0.0);
 }
 
 #ifdef SAMPLE
 float4 main(ScreenVaryings input) : SV_TARGET {
-	float4 result = s_texture_0.Sample(s_sampler_0, input.s_texcoord_0);
+	float4 result = SAMPLE_2D(0, input.s_texcoord_0);
 	#ifdef GLOW
-	result += s_texture_1.Sample(s_sampler_1, input.s_texcoord_0);
+	result += SAMPLE_2D(1, input.s_texcoord_0);
 	#endif
 	return result;
 }
@@ -56,15 +55,15 @@ float4 main(ScreenVaryings input) : SV_TARGET {
 
 #ifdef BRIGHT
 float4 main(ScreenVaryings input) : SV_TARGET {
-	float adapted = max(luminance(s_texture_1.Sample(s_sampler_1, 0.5)), 1e-4);
-	return max(s_texture_0.Sample(s_sampler_0, input.s_texcoord_0) / adapted - threshold, 0.0);
+	float adapted = max(luminance(SAMPLE_2D(1, 0.5)), 1e-4);
+	return max(SAMPLE_2D(0, input.s_texcoord_0) / adapted - threshold, 0.0);
 }
 #endif
 
 #ifdef NORMALIZE
 float4 main(ScreenVaryings input) : SV_TARGET {
-	float average = max(luminance(s_texture_1.Sample(s_sampler_1, 0.5)), 1e-4);
-	return s_texture_0.Sample(s_sampler_0, input.s_texcoord_0) * bright_exposure / average;
+	float average = max(luminance(SAMPLE_2D(1, 0.5)), 1e-4);
+	return SAMPLE_2D(0, input.s_texcoord_0) * bright_exposure / average;
 }
 #endif
 

@@ -11,11 +11,10 @@
 #ifdef FRAGMENT
 
 #include <core/shaders/hlsl/common/screen.hlsl>
+#include <core/shaders/hlsl/common/textures.hlsl>
 
-Texture2D s_texture_0 : register(t0);
-SamplerState s_sampler_0 : register(s0);
-Texture2D s_texture_1 : register(t1);
-SamplerState s_sampler_1 : register(s1);
+TEXTURE_2D(0);
+TEXTURE_2D(1);
 
 float4 exposure;
 float4 interpolation;
@@ -28,7 +27,7 @@ float4 max_luminance;
 static const float DARKEST = 1e-4;
 
 float4 main(ScreenVaryings input) : SV_TARGET {
-	float3 color = s_texture_0.Sample(s_sampler_0, input.s_texcoord_0).rgb;
+	float3 color = SAMPLE_2D(0, input.s_texcoord_0).rgb;
 	float luminance = max(dot(color, float3(0.2125, 0.7154, 0.0721)), 0.0);
 #ifdef QUADRATIC
 	return luminance * luminance;
@@ -48,7 +47,7 @@ float4 main(ScreenVaryings input) : SV_TARGET {
 	float4 sum = 0.0;
 	for (int y = 0; y < 4; y++) {
 		for (int x = 0; x < 4; x++)
-			sum += s_texture_0.Sample(s_sampler_0, input.s_texcoord_0 + (float2(x, y) - 1.5) * texel);
+			sum += SAMPLE_2D(0, input.s_texcoord_0 + (float2(x, y) - 1.5) * texel);
 	}
 	return sum / 16.0;
 }
@@ -68,11 +67,11 @@ float kept(float luminance) {
 
 float4 main(ScreenVaryings input) : SV_TARGET {
 #ifdef QUADRATIC
-	float average = s_texture_0.Sample(s_sampler_0, 0.5).x / max(exposure.x * exposure.x, 1e-8);
+	float average = SAMPLE_2D(0, 0.5).x / max(exposure.x * exposure.x, 1e-8);
 #else
-	float average = s_texture_0.Sample(s_sampler_0, 0.5).x - log(max(exposure.x, 1e-4));
+	float average = SAMPLE_2D(0, 0.5).x - log(max(exposure.x, 1e-4));
 #endif
-	float last = s_texture_1.Sample(s_sampler_1, 0.5).x;
+	float last = SAMPLE_2D(1, 0.5).x;
 	float adapted = lerp(last, average, saturate(interpolation.x));
 	return clamp(adapted, kept(min_luminance.x), kept(max(max_luminance.x, min_luminance.x)));
 }

@@ -16,22 +16,18 @@
 
 // The deferred buffers are multisampled with the window; the other inputs are not.
 #ifdef SAMPLE
-	DEFERRED_TEXTURE s_texture_0 : register(t0);
-	DEFERRED_TEXTURE s_texture_1 : register(t1);
+	DEFERRED_TEXTURE_2D(0);
+	DEFERRED_TEXTURE_2D(1);
 #else
-	Texture2D s_texture_0 : register(t0);
+	TEXTURE_2D(0);
 	#if defined(HBLUR) || defined(VBLUR)
-		DEFERRED_TEXTURE s_texture_1 : register(t1);
+		DEFERRED_TEXTURE_2D(1);
 	#else
-		Texture2D s_texture_1 : register(t1);
+		TEXTURE_2D(1);
 	#endif
 #endif
-DEFERRED_TEXTURE s_texture_2 : register(t2);
-Texture2D s_texture_3 : register(t3);
-SamplerState s_sampler_0 : register(s0);
-SamplerState s_sampler_1 : register(s1);
-SamplerState s_sampler_2 : register(s2);
-SamplerState s_sampler_3 : register(s3);
+DEFERRED_TEXTURE_2D(2);
+TEXTURE_2D(3);
 
 float4 projection;
 float4 parameters;
@@ -71,31 +67,31 @@ float tapWeight(float3 p, float3 n, float3 q) {
 #ifdef SAMPLE
 float4 main(ScreenVaryings input) : SV_TARGET {
 	float2 uv = input.s_texcoord_0;
-	return float4(deferredSample(s_texture_1, s_sampler_1, uv, 0).xyz,
-		deferredDepth(s_texture_0, s_sampler_0, uv));
+	return float4(deferredSample(TEXTURE_ARGUMENT(1), uv, 0).xyz,
+		deferredDepth(TEXTURE_ARGUMENT(0), uv));
 }
 #endif
 
 #ifdef COLOR
 float4 main(ScreenVaryings input) : SV_TARGET {
-	return s_texture_0.Sample(s_sampler_0, input.s_texcoord_0);
+	return SAMPLE_2D(0, input.s_texcoord_0);
 }
 #endif
 
 #if defined(AMBIENT) || defined(LIGHT)
 float4 main(ScreenVaryings input) : SV_TARGET {
 	float2 uv = input.s_texcoord_0;
-	float4 center = s_texture_0.Sample(s_sampler_0, uv);
+	float4 center = SAMPLE_2D(0, uv);
 	float3 p = deferredPosition(projection, uv, center.w);
 	float3 n = normalize(center.xyz * 2.0 - 1.0);
 	float radius = parameters.x / max(center.w * parameters.z + parameters.y, 1e-6);
 	float4 sum = 0.0;
 	for (int i = 0; i < TAPS; i++) {
 		float2 texcoord = uv + tapOffset(i) * radius;
-		float4 tap = s_texture_0.Sample(s_sampler_0, texcoord);
+		float4 tap = SAMPLE_2D(0, texcoord);
 		float weight = tapWeight(p, n, deferredPosition(projection, texcoord, tap.w));
 	#ifdef LIGHT
-		sum += s_texture_1.Sample(s_sampler_1, texcoord) * weight;
+		sum += SAMPLE_2D(1, texcoord) * weight;
 	#else
 		sum += weight;
 	#endif
@@ -120,18 +116,18 @@ float4 main(ScreenVaryings input) : SV_TARGET {
 	#else
 	float2 offset = float2(0.0, 1.0 / float(height));
 	#endif
-	float depth = deferredDepth(s_texture_1, s_sampler_1, uv);
+	float depth = deferredDepth(TEXTURE_ARGUMENT(1), uv);
 	float4 sum = 0.0;
 	float total = 0.0;
 	for (int i = -2; i <= 2; i++) {
 		float2 texcoord = uv + offset * float(i);
-		float near = step(abs(deferredDepth(s_texture_1, s_sampler_1, texcoord) - depth), threshold.x);
-		sum += s_texture_0.Sample(s_sampler_0, texcoord) * near;
+		float near = step(abs(deferredDepth(TEXTURE_ARGUMENT(1), texcoord) - depth), threshold.x);
+		sum += SAMPLE_2D(0, texcoord) * near;
 		total += near;
 	}
 	float4 result = sum / max(total, 1.0);
 	#ifdef SCREEN
-	result = s_texture_3.Sample(s_sampler_3, uv) + deferredTexel(s_texture_2, s_sampler_2, uv) * result;
+	result = SAMPLE_2D(3, uv) + deferredTexel(TEXTURE_ARGUMENT(2), uv) * result;
 	#endif
 	return result;
 }

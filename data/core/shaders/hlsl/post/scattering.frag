@@ -13,8 +13,7 @@
 #include <core/shaders/hlsl/common/screen.hlsl>
 #include <core/shaders/hlsl/common/deferred.hlsl>
 
-DEFERRED_TEXTURE s_texture_0 : register(t0);
-SamplerState s_sampler_0 : register(s0);
+DEFERRED_TEXTURE_2D(0);
 
 float4 power;
 float4 sun_color;
@@ -39,7 +38,7 @@ struct ScatteringTargets {
 ScatteringTargets main(ScreenVaryings input) {
 	ScatteringTargets output;
 	float2 uv = input.s_texcoord_0;
-	float depth = deferredDepth(s_texture_0, s_sampler_0, uv);
+	float depth = deferredDepth(TEXTURE_ARGUMENT(0), uv);
 	float3 ray = deferredPosition(projection, uv, depth);
 	float distance = sqrt(dot(ray, ray));
 	float3 direction = ray / max(distance, 1e-6);

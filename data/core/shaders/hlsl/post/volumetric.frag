@@ -11,11 +11,10 @@
 #include <core/shaders/hlsl/common/deferred.hlsl>
 
 #ifdef SAMPLE
-	DEFERRED_TEXTURE s_texture_0 : register(t0);
+	DEFERRED_TEXTURE_2D(0);
 #else
-	Texture2D s_texture_0 : register(t0);
+	TEXTURE_2D(0);
 #endif
-SamplerState s_sampler_0 : register(s0);
 
 float4 texcoord;
 float4 attenuation;
@@ -29,7 +28,7 @@ float4 exposure;
 
 #ifdef SAMPLE
 float4 main(ScreenVaryings input) : SV_TARGET {
-	return step(0.999, deferredDepth(s_texture_0, s_sampler_0, input.s_texcoord_0));
+	return step(0.999, deferredDepth(TEXTURE_ARGUMENT(0), input.s_texcoord_0));
 }
 #endif
 
@@ -40,7 +39,7 @@ float4 main(ScreenVaryings input) : SV_TARGET {
 	float4 sum = 0.0;
 	float weight = 1.0;
 	for (int i = 0; i < TAPS; i++) {
-		sum += s_texture_0.Sample(s_sampler_0, uv + offset * float(i)) * weight;
+		sum += SAMPLE_2D(0, uv + offset * float(i)) * weight;
 		weight *= attenuation.x;
 	}
 	return sum * exposure.x / float(TAPS);

@@ -6,10 +6,10 @@
 #ifdef FRAGMENT
 
 #include <core/shaders/hlsl/volume/varyings.hlsl>
+#include <core/shaders/hlsl/common/textures.hlsl>
 
 #ifdef DIFFUSE
-	Texture2D s_texture_0 : register(t0);
-	SamplerState s_sampler_0 : register(s0);
+	TEXTURE_2D(0);
 #endif
 
 float4 volume_color;
@@ -17,7 +17,7 @@ float4 volume_color;
 float4 main(VolumeVaryings input) : SV_TARGET {
 	float4 texcoord = input.s_texcoord_0;
 	#ifdef DIFFUSE
-		float4 slice = s_texture_0.Sample(s_sampler_0, texcoord.xy);
+		float4 slice = SAMPLE_2D(0, texcoord.xy);
 	#else
 		float reach = saturate(1.0 - length(texcoord.xy * 2.0 - 1.0));
 		float4 slice = reach * reach;

@@ -13,8 +13,7 @@
 
 #ifdef VOLUME
 	#include <core/shaders/hlsl/common/deferred.hlsl>
-	DEFERRED_TEXTURE s_texture_0 : register(t0);
-	SamplerState s_sampler_0 : register(s0);
+	DEFERRED_TEXTURE_2D(0);
 	float4 s_viewport;
 	float4 s_depth_range;
 	float4 water_fog_color;
@@ -28,7 +27,7 @@
 #ifdef VOLUME
 	// The length of the view ray in the water behind the polygon's point.
 	float waterDepth(SurfaceVaryings input) {
-		float depth = deferredDepth(s_texture_0, s_sampler_0, input.position.xy * s_viewport.zw) * s_depth_range.y;
+		float depth = deferredDepth(TEXTURE_ARGUMENT(0), PIXEL_CENTER(input.position) * s_viewport.zw) * s_depth_range.y;
 		if (depth <= 0.0)
 			depth = s_depth_range.y;
 		float entry = -input.s_texcoord_1.z;
