@@ -3,7 +3,9 @@
 // the room's meshes, lights and camera with programs written for every back end, no shadows,
 // a plain copy for the composite) at 1280x720: Direct3D 11's frame differs from OpenGL's by at
 // most 2 per channel on 99.5 % of the pixels, and the primitives its pipeline-statistics query
-// counted equal the triangles OpenGL's frame drew; Direct3D 9 draws and presents it. The room
+// counted equal the triangles OpenGL's frame drew; so does Direct3D 9's frame, drawn with the
+// programs' shader-model 3 texts (HLSL vertex programs of products and sums, assembly pixel
+// programs, since Wine's compiler drops texture samples and has no dot product). The room
 // with its own materials, which Wine's HLSL compiler does not take: under Direct3D 11 each
 // program logs its compile error with the compiler's text once and the frames go on; with the
 // Direct3D libraries withheld from the process (a child run) OpenGL draws the room whole.
@@ -96,16 +98,21 @@ void expectRoomPicture(const Image &image, int width, int height) {
     EXPECT_LT(roomBackgroundPixels(image), width * height / 2);
 }
 
-TEST(HostWineRoom, TheReducedRoomThroughDirect3D11IsOpenGLsPicture) {
+// One process for the three runs: the Direct3D devices come before OpenGL's EGL display.
+TEST(HostWineRoom, TheReducedRoomThroughEitherDirect3DIsOpenGLsPicture) {
     RoomFrame d3d11 = drawReducedRoom("direct3d11", "m Direct3D11 desc: NVIDIA GeForce GTX 470");
     EXPECT_EQ(roomProblems(d3d11.log), std::vector<std::string>{});
+    RoomFrame d3d9 = drawReducedRoom("direct3d9", "m Direct3D9 desc:   NVIDIA GeForce GTX 470");
+    EXPECT_EQ(roomProblems(d3d9.log), std::vector<std::string>{});
     RoomFrame opengl = drawReducedRoom("opengl", "m OpenGL renderer: llvmpipe");
     EXPECT_EQ(roomProblems(opengl.log), std::vector<std::string>{});
-    expectRoomPicture(d3d11.image, ROOM_WIDTH, ROOM_HEIGHT);
-    expectRoomPicture(opengl.image, ROOM_WIDTH, ROOM_HEIGHT);
-    EXPECT_LE(roomPixelsBeyond(d3d11.image, opengl.image, 2), ROOM_WIDTH * ROOM_HEIGHT / 200);
+    for (const RoomFrame *frame : {&d3d11, &d3d9, &opengl})
+        expectRoomPicture(frame->image, ROOM_WIDTH, ROOM_HEIGHT);
+    for (const RoomFrame *frame : {&d3d11, &d3d9}) {
+        EXPECT_LE(roomPixelsBeyond(frame->image, opengl.image, 2), ROOM_WIDTH * ROOM_HEIGHT / 200);
+        EXPECT_EQ(frame->triangles, opengl.triangles);
+    }
     EXPECT_GT(opengl.triangles, 0);
-    EXPECT_EQ(d3d11.triangles, opengl.triangles);
     EXPECT_EQ(d3d11.pipeline_triangles, opengl.triangles);
 }
 

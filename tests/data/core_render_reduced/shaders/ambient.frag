@@ -1,7 +1,7 @@
 /* Mesh surfaces in the ambient pass: the material's colour ("room_color", its alpha the
  * pass's) times the diffuse texture, under the render's ambient colour.
  *
- * s_texture_0: diffuse.
+ * s_texture_0: diffuse. The Direct3D 9 text is assembly over what mesh.vert gives it there.
  */
 
 #ifdef OPENGL
@@ -21,6 +21,15 @@ void main() {
 	vec4 albedo = room_color * texture(s_texture_0, s_texcoord_0);
 	s_frag_color = vec4(albedo.rgb * s_ambient_color.rgb, albedo.a);
 }
+
+#elif DIRECT3D9
+
+ps.3.0
+dcl_texcoord0 v0.xy
+dcl_texcoord1 v1
+dcl_2d s0
+texld r0, v0, s0
+mul oC0, r0, v1
 
 #else
 
