@@ -19,7 +19,7 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <map>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -114,6 +114,86 @@ TEST(HostWineRoom, TheReducedRoomThroughEitherDirect3DIsOpenGLsPicture) {
     }
     EXPECT_GT(opengl.triangles, 0);
     EXPECT_EQ(d3d11.pipeline_triangles, opengl.triangles);
+}
+
+/* The room with its own materials. Its programs are GLSL alone, which Wine's compiler refuses:
+ * each program's compile error is one entry with the compiler's text (an error code) below the
+ * file and its defines, logged when the program is made and not again in the later frames.
+ */
+const int OWN_WIDTH = 320;
+const int OWN_HEIGHT = 240;
+const std::regex OWN_ERROR(
+    R"re(e D3D11Shader::load(Vertex|Fragment)\(\): error in "core/shaders/[a-z/_]+\.(vert|frag)" file\n(defines: [^\n]*\n)?[\s\S]*: E[0-9]{4}: [\s\S]*)re");
+
+std::vector<std::string> ownCompileErrors(const std::vector<std::string> &entries) {
+    std::vector<std::string> errors;
+    for (const std::string &entry : entries) {
+        if (entry.rfind("e D3D11Shader::", 0) == 0)
+            errors.push_back(entry);
+    }
+    return errors;
+}
+
+TEST(HostWineRoom, TheRoomsOwnMaterialsLogTheirCompileErrorsOnceUnderDirect3D11) {
+    RoomEngine room("direct3d11", ROOM_WORLD, OWN_WIDTH, OWN_HEIGHT, "");
+    ASSERT_TRUE(room.loaded());
+    Image image = room.picture(ROOM_FRAMES);
+    std::vector<std::string> errors = ownCompileErrors(room.logEntries());
+    room.frames(2);
+    EXPECT_EQ(ownCompileErrors(room.logEntries()), errors);
+    EXPECT_EQ(image.getWidth(), OWN_WIDTH);
+    EXPECT_EQ(image.getHeight(), OWN_HEIGHT);
+    ASSERT_FALSE(errors.empty());
+    bool fragment = false;
+    for (const std::string &entry : errors) {
+        EXPECT_TRUE(std::regex_match(entry, OWN_ERROR)) << entry;
+        fragment = fragment || entry.rfind("e D3D11Shader::loadFragment()", 0) == 0;
+    }
+    EXPECT_TRUE(fragment);
+}
+
+/* With the Direct3D libraries withheld (a child run without a display, as OpenGL draws inside
+ * Wine), the same runs end at OpenGL: the room with its own materials under direct3d11, and the
+ * reduced room under direct3d9, each drawn whole without an error.
+ */
+struct RoomFallbackCase {
+    const char *video_app;
+    const char *world;
+    const char *settings;
+};
+
+class HostWineRoomFallback : public testing::TestWithParam<RoomFallbackCase> {};
+
+TEST_P(HostWineRoomFallback, EndsAtOpenGLWhichDrawsTheRoom) {
+    ProcessResult child = WineProgram::runChild(
+        "WineChildHostWineRoom.FallsBackToOpenGL", "d3d11,d3d9=",
+        {{"VELORIN_WINE_HEADLESS", "1"},
+         {"VELORIN_ROOM_VIDEO_APP", GetParam().video_app},
+         {"VELORIN_ROOM_WORLD", GetParam().world},
+         {"VELORIN_ROOM_SETTINGS", GetParam().settings}});
+    EXPECT_EQ(child.status, 0) << child.output;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    VideoApp, HostWineRoomFallback,
+    testing::Values(RoomFallbackCase{"direct3d11", ROOM_WORLD.c_str(), ""},
+                    RoomFallbackCase{"direct3d9", ROOM_REDUCED_WORLD.c_str(),
+                                     ROOM_REDUCED_SETTINGS.c_str()}));
+
+TEST(WineChildHostWineRoom, FallsBackToOpenGL) {
+    RoomEngine room(getenv("VELORIN_ROOM_VIDEO_APP"), getenv("VELORIN_ROOM_WORLD"), OWN_WIDTH,
+                    OWN_HEIGHT, getenv("VELORIN_ROOM_SETTINGS"));
+    ASSERT_TRUE(room.loaded());
+    expectRoomPicture(room.picture(ROOM_FRAMES), OWN_WIDTH, OWN_HEIGHT);
+    std::vector<std::string> entries = room.logEntries();
+    EXPECT_TRUE(contains(entries, OPENGL_CHOSEN_REPORT));
+    EXPECT_TRUE(contains(entries, "m OpenGL renderer: llvmpipe"));
+    std::vector<std::string> problems;
+    for (const std::string &entry : roomProblems(entries)) {
+        if (direct3DReports({entry}).empty())
+            problems.push_back(entry);
+    }
+    EXPECT_EQ(problems, std::vector<std::string>{});
 }
 
 } // namespace
