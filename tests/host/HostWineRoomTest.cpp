@@ -13,9 +13,11 @@
 #include "render/d3d11/D3D11Render.h"
 #include "tests/host/Direct3DFallback.h"
 #include "tests/host/RoomEngine.h"
+#include "tests/support/LogFiles.h"
 #include "tests/support/WineProgram.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -24,6 +26,10 @@
 #include <vector>
 
 namespace {
+
+std::string roomFolder(const std::string &video_app) {
+    return testing::TempDir() + "velorin_room_" + video_app + "_" + std::to_string(getpid()) + "/";
+}
 
 const int ROOM_WIDTH = 1280;
 const int ROOM_HEIGHT = 720;
@@ -39,7 +45,7 @@ struct RoomFrame {
 
 // One run of the reduced room on the video app, which must be the one the engine chose.
 RoomFrame drawReducedRoom(const std::string &video_app, const std::string &chosen) {
-    RoomEngine room(video_app, ROOM_REDUCED_WORLD, ROOM_WIDTH, ROOM_HEIGHT);
+    RoomEngine room(roomFolder(video_app), video_app, ROOM_REDUCED_WORLD, ROOM_WIDTH, ROOM_HEIGHT);
     RoomFrame frame;
     EXPECT_TRUE(room.loaded());
     if (!room.loaded())
@@ -50,7 +56,7 @@ RoomFrame drawReducedRoom(const std::string &video_app, const std::string &chose
     room.frames(1);
     if (auto *d3d11 = dynamic_cast<D3D11Render *>(engine_globals.render))
         frame.pipeline_triangles = d3d11->getPipelineTriangles();
-    frame.log = room.logEntries();
+    frame.log = readLogEntries(room.folder + "log.html");
     EXPECT_TRUE(contains(frame.log, chosen)) << chosen;
     return frame;
 }
@@ -135,12 +141,12 @@ std::vector<std::string> ownCompileErrors(const std::vector<std::string> &entrie
 }
 
 TEST(HostWineRoom, TheRoomsOwnMaterialsLogTheirCompileErrorsOnceUnderDirect3D11) {
-    RoomEngine room("direct3d11", ROOM_WORLD, OWN_WIDTH, OWN_HEIGHT, "");
+    RoomEngine room(roomFolder("direct3d11"), "direct3d11", ROOM_WORLD, OWN_WIDTH, OWN_HEIGHT, "");
     ASSERT_TRUE(room.loaded());
     Image image = room.picture(ROOM_FRAMES);
-    std::vector<std::string> errors = ownCompileErrors(room.logEntries());
+    std::vector<std::string> errors = ownCompileErrors(readLogEntries(room.folder + "log.html"));
     room.frames(2);
-    EXPECT_EQ(ownCompileErrors(room.logEntries()), errors);
+    EXPECT_EQ(ownCompileErrors(readLogEntries(room.folder + "log.html")), errors);
     EXPECT_EQ(image.getWidth(), OWN_WIDTH);
     EXPECT_EQ(image.getHeight(), OWN_HEIGHT);
     ASSERT_FALSE(errors.empty());
@@ -165,27 +171,27 @@ struct RoomFallbackCase {
 class HostWineRoomFallback : public testing::TestWithParam<RoomFallbackCase> {};
 
 TEST_P(HostWineRoomFallback, EndsAtOpenGLWhichDrawsTheRoom) {
-    ProcessResult child = WineProgram::runChild(
-        "WineChildHostWineRoom.FallsBackToOpenGL", "d3d11,d3d9=",
-        {{"VELORIN_WINE_HEADLESS", "1"},
-         {"VELORIN_ROOM_VIDEO_APP", GetParam().video_app},
-         {"VELORIN_ROOM_WORLD", GetParam().world},
-         {"VELORIN_ROOM_SETTINGS", GetParam().settings}});
+    ProcessResult child =
+        WineProgram::runChild("WineChildHostWineRoom.FallsBackToOpenGL", "d3d11,d3d9=",
+                              {{"VELORIN_WINE_HEADLESS", "1"},
+                               {"VELORIN_ROOM_VIDEO_APP", GetParam().video_app},
+                               {"VELORIN_ROOM_WORLD", GetParam().world},
+                               {"VELORIN_ROOM_SETTINGS", GetParam().settings}});
     EXPECT_EQ(child.status, 0) << child.output;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    VideoApp, HostWineRoomFallback,
-    testing::Values(RoomFallbackCase{"direct3d11", ROOM_WORLD.c_str(), ""},
-                    RoomFallbackCase{"direct3d9", ROOM_REDUCED_WORLD.c_str(),
-                                     ROOM_REDUCED_SETTINGS.c_str()}));
+INSTANTIATE_TEST_SUITE_P(VideoApp, HostWineRoomFallback,
+                         testing::Values(RoomFallbackCase{"direct3d11", ROOM_WORLD.c_str(), ""},
+                                         RoomFallbackCase{"direct3d9", ROOM_REDUCED_WORLD.c_str(),
+                                                          ROOM_REDUCED_SETTINGS.c_str()}));
 
 TEST(WineChildHostWineRoom, FallsBackToOpenGL) {
-    RoomEngine room(getenv("VELORIN_ROOM_VIDEO_APP"), getenv("VELORIN_ROOM_WORLD"), OWN_WIDTH,
-                    OWN_HEIGHT, getenv("VELORIN_ROOM_SETTINGS"));
+    RoomEngine room(roomFolder("fallback"), getenv("VELORIN_ROOM_VIDEO_APP"),
+                    getenv("VELORIN_ROOM_WORLD"), OWN_WIDTH, OWN_HEIGHT,
+                    getenv("VELORIN_ROOM_SETTINGS"));
     ASSERT_TRUE(room.loaded());
     expectRoomPicture(room.picture(ROOM_FRAMES), OWN_WIDTH, OWN_HEIGHT);
-    std::vector<std::string> entries = room.logEntries();
+    std::vector<std::string> entries = readLogEntries(room.folder + "log.html");
     EXPECT_TRUE(contains(entries, OPENGL_CHOSEN_REPORT));
     EXPECT_TRUE(contains(entries, "m OpenGL renderer: llvmpipe"));
     std::vector<std::string> problems;

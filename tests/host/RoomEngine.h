@@ -11,6 +11,7 @@
  * loads.
  *
  * Rules of use:
+ * - The folder (ending in '/') is the engine's own: made afresh, removed at the end.
  * - One at a time, main thread only; the engine shuts down when the object goes, and the
  *   render's number switches are then as they were before it started.
  * - picture draws frames and reads the last back before it is presented: 8-bit RGB, top row
@@ -24,16 +25,12 @@
 #include "platform/EngineGlobals.h"
 #include "render/core/Render.h"
 #include "tests/support/EngineRun.h"
-#include "tests/support/LogFiles.h"
-
-#include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
-#include <vector>
 
 inline const std::string ROOM_REDUCED_SETTINGS =
     "render_hdr 0 && render_glow 0 && render_occlusion 0 && render_motion_blur 0 && "
@@ -45,10 +42,9 @@ inline const std::string ROOM_WORLD = "core_render/core_render";
 
 class RoomEngine {
 public:
-    RoomEngine(const std::string &video_app, const std::string &world, int width, int height,
-               const std::string &settings = ROOM_REDUCED_SETTINGS)
-        : folder(testing::TempDir() + "velorin_room_" + video_app + "_" +
-                 std::to_string(getpid()) + "/") {
+    RoomEngine(const std::string &folder, const std::string &video_app, const std::string &world,
+               int width, int height, const std::string &settings = ROOM_REDUCED_SETTINGS)
+        : folder(folder) {
         copyData();
         const char *display = getenv("DISPLAY");
         saved_display = display ? display : "";
@@ -64,6 +60,7 @@ public:
     ~RoomEngine() {
         if (engine != nullptr)
             Velorin::Engine::shutdown();
+        working_folder.reset();
         if (!saved_display.empty())
             setenv("DISPLAY", saved_display.c_str(), 1);
         std::filesystem::remove_all(folder);
@@ -80,8 +77,6 @@ public:
         frames(count - 1);
         return grabFrame(engine);
     }
-
-    std::vector<std::string> logEntries() const { return readLogEntries(folder + "log.html"); }
 
     const std::string folder;
 
@@ -101,6 +96,7 @@ private:
     }
 
     RenderSwitches switches;
+    std::optional<WorkingFolder> working_folder{std::in_place};
     Velorin::Engine *engine = nullptr;
     std::string saved_display;
 };

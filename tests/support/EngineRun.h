@@ -5,6 +5,9 @@
  * - RenderSwitches: the render's number switches (its console variables) as they were when the
  *   object was made are set back when it goes, so that a test's switches do not carry into the
  *   next. Make it before the engine starts.
+ * - WorkingFolder: the process's working folder, which the engine's start changes to its own,
+ *   as it was when the object was made is set back when it goes (before the engine's folder is
+ *   removed, for the programs the test starts after).
  * - startEngine: the engine on the video app at the window's size (video_multisample: 0 none,
  *   1 to 4 for 2 to 16 samples), no sound, the core library's system script; its application
  *   folder and data below it are the folder's, its home the folder's "home". Null when the
@@ -21,6 +24,7 @@
 #include "platform/EngineGlobals.h"
 #include "render/core/Render.h"
 
+#include <filesystem>
 #include <string>
 #include <utility>
 #include <vector>
@@ -45,14 +49,29 @@ private:
     std::vector<std::pair<ConsoleVariable<int> *, int>> saved;
 };
 
+class WorkingFolder {
+public:
+    WorkingFolder() : saved(std::filesystem::current_path()) {}
+    ~WorkingFolder() { std::filesystem::current_path(saved); }
+    WorkingFolder(const WorkingFolder &) = delete;
+    WorkingFolder &operator=(const WorkingFolder &) = delete;
+
+private:
+    std::filesystem::path saved;
+};
+
 inline Velorin::Engine *startEngine(const std::string &folder, const std::string &video_app,
                                     int width, int height, int multisample) {
-    std::vector<std::string> words = {"test",           "-video_app",        video_app,
-                                      "-sound_app",     "null",              "-video_mode",
-                                      "-1",             "-video_width",      std::to_string(width),
-                                      "-video_height",  std::to_string(height),
-                                      "-video_multisample", std::to_string(multisample),
-                                      "-system_script", "core/velorin.cpp"};
+    const std::string options[][2] = {{"-video_app", video_app},
+                                      {"-sound_app", "null"},
+                                      {"-video_mode", "-1"},
+                                      {"-video_width", std::to_string(width)},
+                                      {"-video_height", std::to_string(height)},
+                                      {"-video_multisample", std::to_string(multisample)},
+                                      {"-system_script", "core/velorin.cpp"}};
+    std::vector<std::string> words = {"test"};
+    for (const auto &option : options)
+        words.insert(words.end(), {option[0], option[1]});
     std::vector<char *> argv;
     for (std::string &word : words)
         argv.push_back(word.data());
