@@ -6,12 +6,16 @@
 // pools full. Peer: the OpenGL back end on llvmpipe (EGL's surfaceless platform), which wined3d
 // also translates Direct3D 11 to.
 //
-// Reported: each back end's frame time, the draw calls of its frame, and after both the ratio of
-// Direct3D 11's frame time to OpenGL's (aim: 1.5 or less).
+// Reported: each back end's frame time with its update, render and swap parts (Direct3D 11 hands
+// its draws to wined3d's command thread and waits for them in its swap, which also presents the
+// frame in the window; OpenGL waits for llvmpipe within the render and has no window to present
+// in), the draw calls and triangles of its frame, and after both the ratio of Direct3D 11's
+// frame time to OpenGL's (aim: 1.5 or less).
 //
 // It runs inside Wine on the harness's X server (tools/wine/run --start first):
 //   tools/wine/run build/release/bench/bench_d3d11_world.so
 
+#include "Velorin/Engine.h"
 #include "platform/EngineGlobals.h"
 #include "render/core/Render.h"
 #include "tests/host/RoomEngine.h"
@@ -48,15 +52,25 @@ void roomFrames(benchmark::State &state, const std::string &video_app) {
         return;
     }
     room.frames(ROOM_WARM);
-    double total = 0.0;
+    Velorin::Engine *engine = Velorin::Engine::get();
+    double steps[3] = {};
     for (auto _ : state) {
         auto start = std::chrono::steady_clock::now();
-        room.frames(1);
-        double seconds =
-            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        state.SetIterationTime(seconds);
-        total += seconds;
+        engine->update();
+        auto updated = std::chrono::steady_clock::now();
+        engine->render();
+        auto rendered = std::chrono::steady_clock::now();
+        engine->swap();
+        auto swapped = std::chrono::steady_clock::now();
+        steps[0] += std::chrono::duration<double>(updated - start).count();
+        steps[1] += std::chrono::duration<double>(rendered - updated).count();
+        steps[2] += std::chrono::duration<double>(swapped - rendered).count();
+        state.SetIterationTime(std::chrono::duration<double>(swapped - start).count());
     }
+    double total = steps[0] + steps[1] + steps[2];
+    const char *names[] = {"update_ms", "render_ms", "swap_ms"};
+    for (int i = 0; i < 3; i++)
+        state.counters[names[i]] = steps[i] * 1e3 / double(state.iterations());
     roomFrameSeconds()[video_app] = total / double(state.iterations());
     state.counters["draws"] = double(engine_globals.render->getNumDips());
     state.counters["triangles"] = double(engine_globals.render->getNumTriangles());
