@@ -34,7 +34,7 @@ std::string roomFolder(const std::string &video_app) {
 const int ROOM_WIDTH = 1280;
 const int ROOM_HEIGHT = 720;
 // The frame read back is the third: the first loads the world, the second settles the caches.
-const int ROOM_FRAMES = 10;
+const int ROOM_FRAMES = 3;
 
 struct RoomFrame {
     Image image;

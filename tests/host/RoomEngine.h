@@ -7,7 +7,7 @@
  *
  * The effects the reduced room leaves out are switched off before the world loads: HDR, glow,
  * screen-space occlusion, motion blur, depth of field, deferred lighting and the deferred pass,
- * occlusion queries (their programs are the engine's own); the world's meshes are made as it
+ * occlusion queries (their programs are OpenGL's alone); the world's meshes are made as it
  * loads.
  *
  * Rules of use:
