@@ -44,10 +44,13 @@ void D3D9Gui::apply_buffer_mask(int mask) {
     D3D9Ext::getDevice()->SetRenderState(D3DRS_COLORWRITEENABLE, DWORD(mask & 15));
 }
 
+// Alpha blends by the colour's factors, as the other back ends' GUIs blend it: the render state
+// leaves separate alpha factors of its own switched on.
 void D3D9Gui::apply_blend(int src, int dest) {
     IDirect3DDevice9 *device = D3D9Ext::getDevice();
     if (src && dest) {
         device->SetRenderState(D3DRS_ALPHABLENDENABLE, TRUE);
+        device->SetRenderState(D3DRS_SEPARATEALPHABLENDENABLE, FALSE);
         device->SetRenderState(D3DRS_SRCBLEND, GUI_BLEND_FACTORS[src - 1]);
         device->SetRenderState(D3DRS_DESTBLEND, GUI_BLEND_FACTORS[dest - 1]);
     } else {

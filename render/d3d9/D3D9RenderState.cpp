@@ -120,7 +120,8 @@ void D3D9RenderState::set_state(int state, unsigned int value) const {
 }
 
 /* Forcing the defaults, after drawing that went around the cache: each setter is made to act
- * by a cache that says otherwise.
+ * by a cache that says otherwise. The render state never tests the stencil, but the GUI's clip
+ * regions do: a frame that ends inside one must not clip the next view.
  */
 
 void D3D9RenderState::restore() {
@@ -128,6 +129,7 @@ void D3D9RenderState::restore() {
         set_state(COLOR_WRITE_STATES[target], BUFFER_COLOR);
     set_state(D3DRS_ZWRITEENABLE, TRUE);
     set_state(D3DRS_SCISSORTESTENABLE, FALSE);
+    set_state(D3DRS_STENCILENABLE, FALSE);
     depth_func = DEPTH_ALWAYS;
     setDepthFunc(DEPTH_NONE);
     disable_blending();

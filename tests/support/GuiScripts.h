@@ -145,11 +145,12 @@ inline GuiScript blendPairs() {
     };
 }
 
-/* A GUI frame, its clipping region closed as widgets close theirs, that leaves the device as a
- * view would not want it: additive blending, green and blue writes only, a text's state.
+/* A GUI frame that leaves the device as a view would not want it: additive blending, green and
+ * blue writes only, a text's state; its clipping region closed as widgets close theirs, or left
+ * open (the stencil test on, passing inside OUTER only).
  */
-inline GuiScript disturbingFrame() {
-    return [](GuiBackEnd &gui, Font *font, int width, int height) {
+inline GuiScript disturbingFrame(bool close_clip = true) {
+    return [=](GuiBackEnd &gui, Font *font, int width, int height) {
         gui.render();
         beginShapes(width, height);
         gui.beginStencil();
@@ -157,7 +158,8 @@ inline GuiScript disturbingFrame() {
         quad(OUTER, {255, 255, 255, 255});
         gui.testStencil();
         quad(INNER, {255, 255, 255, 255});
-        gui.endStencil();
+        if (close_clip)
+            gui.endStencil();
         gui.setBlendFunc(GUI_BLEND_ONE, GUI_BLEND_ONE);
         gui.setBufferMask(GUI_BUFFER_GREEN | GUI_BUFFER_BLUE);
         quad(INNER, {255, 255, 255, 255});

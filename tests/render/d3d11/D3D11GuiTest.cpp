@@ -360,13 +360,15 @@ TEST_F(D3D11GuiDevice, AGuiFrameLeavesTheNextViewItsOwnPixels) {
     };
     const std::vector<unsigned char> own = view();
     ASSERT_NE(own, std::vector<unsigned char>(own.size(), 0));
-    bindTarget(CLEAR);
-    {
-        D3D11Gui gui;
-        D3D11FontTTF font(TEST_TTF_FONT);
-        gui_scripts::disturbingFrame()(gui, &font, SIZE, SIZE);
+    for (bool close_clip : {true, false}) {
+        bindTarget(CLEAR);
+        {
+            D3D11Gui gui;
+            D3D11FontTTF font(TEST_TTF_FONT);
+            gui_scripts::disturbingFrame(close_clip)(gui, &font, SIZE, SIZE);
+        }
+        EXPECT_EQ(view(), own) << close_clip;
     }
-    EXPECT_EQ(view(), own);
 }
 
 } // namespace d3d11_gui_test

@@ -256,16 +256,20 @@ TEST_F(D3D9GuiDevice, NestedClippingDrawsAsOpenGLDoes) {
     }
 }
 
+// Also after the render state's additive blending, which leaves separate alpha factors on.
 TEST_F(D3D9GuiDevice, BlendPairsAndWriteMasksDrawAsOpenGLDoes) {
     const std::vector<unsigned char> expected =
         drawOpenGLGui(DEVICE_SIZE, DEVICE_SIZE, GREY, nullptr, gui_scripts::blendPairs());
     ASSERT_FALSE(expected.empty());
     EXPECT_LE(D3D9Surface::maxDifference(draw(GREY, nullptr, gui_scripts::blendPairs()), expected),
               1);
+    makeD3D9().getState()->setBlendFunc(RenderState::BLEND_ONE, RenderState::BLEND_ONE);
+    EXPECT_LE(D3D9Surface::maxDifference(draw(GREY, nullptr, gui_scripts::blendPairs()), expected),
+              1);
 }
 
 // The render state's restore at the start of a view sets every state again, past what the GUI
-// set on the device behind its cache.
+// set on the device behind its cache, the stencil test of a clipping region left open included.
 TEST_F(D3D9GuiDevice, AGuiFrameLeavesTheNextViewItsOwnPixels) {
     RenderState *state = makeD3D9().getState();
     IDirect3DDevice9 *d3d = device->device;
@@ -281,15 +285,17 @@ TEST_F(D3D9GuiDevice, AGuiFrameLeavesTheNextViewItsOwnPixels) {
     };
     const std::vector<unsigned char> own = view();
     ASSERT_NE(own, std::vector<unsigned char>(own.size(), 0));
-    bindTarget(CLEAR);
-    d3d->BeginScene();
-    {
-        D3D9Gui gui;
-        D3D9FontTTF font(TEST_TTF_FONT);
-        gui_scripts::disturbingFrame()(gui, &font, DEVICE_SIZE, DEVICE_SIZE);
+    for (bool close_clip : {true, false}) {
+        bindTarget(CLEAR);
+        d3d->BeginScene();
+        {
+            D3D9Gui gui;
+            D3D9FontTTF font(TEST_TTF_FONT);
+            gui_scripts::disturbingFrame(close_clip)(gui, &font, DEVICE_SIZE, DEVICE_SIZE);
+        }
+        d3d->EndScene();
+        EXPECT_EQ(view(), own) << close_clip;
     }
-    d3d->EndScene();
-    EXPECT_EQ(view(), own);
 }
 
 } // namespace d3d9_gui_test

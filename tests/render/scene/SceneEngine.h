@@ -28,6 +28,7 @@
 #include "platform/EngineGlobals.h"
 #include "players/PlayerDummy.h"
 #include "render/core/Render.h"
+#include "tests/support/EngineRun.h"
 #include "tests/support/LogFiles.h"
 
 #include <gtest/gtest.h>
@@ -63,25 +64,10 @@ public:
         // Mesa keeps blocks of its own past eglTerminate; they are not the engine's to report.
         __lsan_disable();
 #endif
-        for (ConsoleVariableBase *v = ConsoleVariableBase::getHead(); v; v = v->getNext()) {
-            auto *number = dynamic_cast<ConsoleVariable<int> *>(v);
-            if (number != nullptr && std::string(v->getName()).rfind("render_", 0) == 0)
-                saved_switches.emplace_back(number, *number->get());
-        }
         copyData();
         saved_display = getenv("DISPLAY") ? getenv("DISPLAY") : "";
         unsetenv("DISPLAY");
-        std::vector<std::string> words = {"test",           "-video_app",        "opengl",
-                                          "-sound_app",     "null",              "-video_mode",
-                                          "-1",             "-video_width",      std::to_string(width),
-                                          "-video_height",  std::to_string(height),
-                                          "-video_multisample", std::to_string(multisample),
-                                          "-system_script", "core/velorin.cpp"};
-        std::vector<char *> argv;
-        for (std::string &word : words)
-            argv.push_back(word.data());
-        engine = Velorin::Engine::init(Velorin::Engine::VERSION, nullptr, folder.c_str(),
-                                       (folder + "home").c_str(), int(argv.size()), argv.data());
+        engine = startEngine(folder, "opengl", width, height, multisample);
         if (engine == nullptr)
             return;
         engine->runConsole((SCENE_SETTINGS + " && world_load " + world).c_str());
@@ -93,8 +79,6 @@ public:
             engine_globals.game->setPlayer(nullptr);
             Velorin::Engine::shutdown();
         }
-        for (auto &[variable, value] : saved_switches)
-            variable->set(value);
         if (!saved_display.empty())
             setenv("DISPLAY", saved_display.c_str(), 1);
         std::filesystem::remove_all(folder);
@@ -116,24 +100,13 @@ public:
 
     void console(const std::string &line) { engine->runConsole(line.c_str()); }
 
-    void frames(int count) {
-        for (int i = 0; i < count; i++) {
-            engine->update();
-            engine->render();
-            engine->swap();
-        }
-    }
+    void frames(int count) { runFrames(engine, count); }
 
     // Two frames (the first runs the queued console lines and settles the per-frame caches), the
     // second read back.
     Image picture() {
         frames(1);
-        engine->update();
-        engine->render();
-        Image image;
-        engine_globals.render->grabScreen(image);
-        engine->swap();
-        return image;
+        return grabFrame(engine);
     }
 
     // Writes the picture as a binary PPM into the folder; its path.
@@ -189,8 +162,8 @@ private:
             << "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<config version=\"1.00\"/>\n";
     }
 
+    RenderSwitches switches;
     Velorin::Engine *engine = nullptr;
     PlayerDummy camera;
     std::string saved_display;
-    std::vector<std::pair<ConsoleVariable<int> *, int>> saved_switches;
 };
