@@ -1258,6 +1258,7 @@ const TwinException DIRECT3D9_GAPS[] = {
     {POST_OCCLUSION, "HBLUR", TEXTURE_SIZE_GAP},
     {POST_OCCLUSION, "VBLUR", TEXTURE_SIZE_GAP},
     {POST_LUMINANCE, "SCALE", TEXTURE_SIZE_GAP},
+    {BOKEH_DISC, "", "a geometry stage and the image's size: shader model 2/3 has neither"},
 };
 
 // The row's Direct3D 9 form, its defines kept for the run.

@@ -41,8 +41,7 @@ float4 deferredSample(DEFERRED_BUFFER, float2 texcoord, int index) {
 		int2 texel = clamp(int2(texcoord * float2(size)), 0, size - 1);
 		return buffer.Load(texel, index);
 	#elif defined(VERTEX)
-		// A vertex stage has no neighbours to choose a level by.
-		return buffer.SampleLevel(buffer_sampler, texcoord, 0.0);
+		return SAMPLE_2D_PARAMETER_LEVEL0(buffer, texcoord);
 	#else
 		return SAMPLE_2D_PARAMETER(buffer, texcoord);
 	#endif

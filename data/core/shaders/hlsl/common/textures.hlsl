@@ -6,7 +6,8 @@
  * TEXTURE_2D (unit) and its cube and volume forms declare the unit's texture; SAMPLE_2D (unit,
  * coordinates) and the others read it; TEXTURE_ARGUMENT (unit) passes it on to a function, and
  * TEXTURE_2D_PARAMETER (name) takes it there, read with SAMPLE_2D_PARAMETER (name, coordinates)
- * and passed on further with TEXTURE_PARAMETER_ARGUMENT (name).
+ * and passed on further with TEXTURE_PARAMETER_ARGUMENT (name); a vertex stage, which has no
+ * neighbours to choose a mipmap level by, reads level 0 with SAMPLE_2D_PARAMETER_LEVEL0.
  *
  * Reads at the pixel go by PIXEL_CENTER (SV_POSITION input): the window position of the pixel's
  * centre, as Direct3D 11 gives it; Direct3D 9 gives the pixel's corner.
@@ -23,6 +24,7 @@
 	#define TEXTURE_ARGUMENT(UNIT) s_texture_ ## UNIT
 	#define TEXTURE_2D_PARAMETER(NAME) sampler2D NAME
 	#define SAMPLE_2D_PARAMETER(NAME, COORDINATES) tex2D(NAME, COORDINATES)
+	#define SAMPLE_2D_PARAMETER_LEVEL0(NAME, COORDINATES) tex2Dlod(NAME, float4(COORDINATES, 0.0, 0.0))
 	#define TEXTURE_PARAMETER_ARGUMENT(NAME) NAME
 	#define PIXEL_CENTER(POSITION) ((POSITION).xy + 0.5)
 #else
@@ -35,6 +37,7 @@
 	#define TEXTURE_ARGUMENT(UNIT) s_texture_ ## UNIT, s_sampler_ ## UNIT
 	#define TEXTURE_2D_PARAMETER(NAME) Texture2D NAME, SamplerState NAME ## _sampler
 	#define SAMPLE_2D_PARAMETER(NAME, COORDINATES) NAME.Sample(NAME ## _sampler, COORDINATES)
+	#define SAMPLE_2D_PARAMETER_LEVEL0(NAME, COORDINATES) NAME.SampleLevel(NAME ## _sampler, COORDINATES, 0.0)
 	#define TEXTURE_PARAMETER_ARGUMENT(NAME) NAME, NAME ## _sampler
 	#define PIXEL_CENTER(POSITION) (POSITION).xy
 #endif

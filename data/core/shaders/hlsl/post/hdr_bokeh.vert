@@ -17,8 +17,7 @@
 #include <core/shaders/hlsl/common/bokeh.hlsl>
 
 Texture2D s_texture_0 : register(t0);
-DEFERRED_TEXTURE s_texture_1 : register(t1);
-SamplerState s_sampler_1 : register(s1);
+DEFERRED_TEXTURE_2D(1);
 
 float4 color;
 float4 threshold;
@@ -44,7 +43,7 @@ BokehPoint main(uint vertex : SV_VertexID, uint instance : SV_InstanceID) {
 		s_texture_0.Load(int3(min(block + int2(0, 1), last), 0)) +
 		s_texture_0.Load(int3(min(block + int2(1, 1), last), 0));
 	float2 texcoord = (float2(block) + 1.0) / float2(size);
-	float depth = deferredDepth(s_texture_1, s_sampler_1, texcoord);
+	float depth = deferredDepth(TEXTURE_ARGUMENT(1), texcoord);
 	float amount = max(blur(depth - far_blur_range.x, far_blur_range),
 		blur(near_blur_range.x - depth, near_blur_range));
 	// The radius in pixels of the target, which has the bright image's size.
