@@ -39,12 +39,14 @@
 #include "corelib/String.h"
 #include "corelib/Vector.h"
 #include "script/ExternBinding.h"
+#include "script/ExternNames.h"
 #include "script/FixedStack.h"
 #include "script/UserArray.h"
 #include "script/Variable.h"
 #include "script/VariableHooks.h"
 
 #include <cstdarg>
+#include <cstring>
 
 class Machine;
 class Stream;
@@ -75,9 +77,10 @@ public:
 
     struct ExternEntry {
         void *binding = nullptr;
-        String name;
+        const char *name = nullptr; // the text its kind's name table keeps
         // Functions: the next entry of the same name (an overload by count), -1 for none.
         int next = -1;
+        int nameSize() const { return static_cast<int>(std::strlen(name)); }
     };
     struct CallRecord {
         Interpreter *previous = nullptr;
@@ -687,20 +690,21 @@ private:
     ExternClassBase *registry_of(int type_id) const;
     void append_extern_class(ExternClassBase *registry, const char *name);
     static void append_extern_entry(Vector<ExternEntry> &entries, void *binding,
-                                    const String &name);
+                                    const char *name);
     template <class Binding>
     static Binding *getBinding(const Vector<ExternEntry> &table, int index) {
         return static_cast<Binding *>(table[index].binding);
     }
 
-    // Filled once when the interpreter is made and never emptied: their nodes come from pools.
+    // Filled once when the interpreter is made and never emptied. The libraries keep their
+    // order (saved states list them); the other names are only looked up.
     Map<String, int, true> extern_libraries;
     Vector<ExternEntry> extern_variables;
-    Map<String, int, true> extern_variable_map;
+    ExternNames extern_variable_map;
     Vector<ExternEntry> extern_functions;
-    Map<String, int, true> extern_function_map;
+    ExternNames extern_function_map;
     Vector<ExternEntry> extern_classes;
-    Map<String, int, true> extern_class_map;
+    ExternNames extern_class_map;
     // The first bytes of the bound classes' names: the compiler asks about every type word
     // and most names it meets, and most start with none of them.
     bool extern_class_initials[256] = {};

@@ -85,11 +85,11 @@ int Interpreter::get_extern_function(const char *name, int num_args, int variabl
     if (index != -1) {
         return index;
     }
-    auto *node = extern_function_map.find((name[0] == ':' && name[1] == ':') ? name + 2 : name);
-    if (node == nullptr) {
+    int first = extern_function_map.find((name[0] == ':' && name[1] == ':') ? name + 2 : name);
+    if (first == -1) {
         script_error("Interpreter::get_extern_function(): can't find \"%s\" function\n", name);
     }
-    for (int i = node->data; variable && i != -1; i = extern_functions[i].next) {
+    for (int i = first; variable && i != -1; i = extern_functions[i].next) {
         if (getExternFunction(i)->get_args().size() != 0) {
             return i;
         }
