@@ -749,6 +749,15 @@ private:
     Map<String, int> labels;
     Map<String, int> function_cache;
     int functions_serial = 0;
+    // getFunction's last answer, good while functions_serial stays (every change of the cache
+    // counts): engine code asks for the same function by name call after call.
+    struct FoundFunction {
+        String name;
+        int num_args = 0;
+        int id = 0;
+        int serial = -1;
+    };
+    FoundFunction found_function;
     Vector<SuspendedFrame> waits;
     int suspended = 0;
     Vector<int> code;

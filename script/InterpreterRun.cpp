@@ -61,19 +61,28 @@ int Interpreter::getFunction(const char *name, int num_args) {
         if (global == nullptr) {
             script_error("Interpreter::getFunction(): global namespace is NULL\n");
         }
+        FoundFunction &found = found_function;
+        if (found.serial == functions_serial && found.num_args == num_args && found.name == name) {
+            id = found.id;
+            return;
+        }
         StringStack<256> key = cacheKey(name, num_args);
         if (auto *cached = function_cache.find(key)) {
             id = cached->data;
-            return;
-        }
-        if (global->isFunction(name, num_args)) {
-            id = global->getFunctionID(name, num_args) + 1;
-        } else if (has_extern_function(name)) {
-            id = -1 - get_extern_function(name, num_args, 0);
         } else {
-            script_error("Interpreter::getFunction(): can't find \"%s\" function\n", name);
+            if (global->isFunction(name, num_args)) {
+                id = global->getFunctionID(name, num_args) + 1;
+            } else if (has_extern_function(name)) {
+                id = -1 - get_extern_function(name, num_args, 0);
+            } else {
+                script_error("Interpreter::getFunction(): can't find \"%s\" function\n", name);
+            }
+            function_cache.append(key)->data = id;
         }
-        function_cache.append(key)->data = id;
+        found.name = name;
+        found.num_args = num_args;
+        found.id = id;
+        found.serial = functions_serial;
     });
     return id;
 }
