@@ -239,6 +239,9 @@ public:
     // The function with its arguments as values (first argument first), as "*" passes them: for
     // a caller that runs one function many times with values it made itself.
     const Variable &runFunction(Variable &ret, int id, const Vector<Variable> &args);
+    // The same with values made for this run alone: they move onto the stack (and are left as
+    // int 0) instead of being copied, so an object reference is not taken a second time.
+    const Variable &runFunction(Variable &ret, int id, Vector<Variable> &&args);
     // runFunction(ret, id) that also answers whether the run succeeded (1) or failed (0, after
     // the logged error): for a caller that must tell a failure from a result of int 0.
     int runFunctionChecked(Variable &ret, int id);
@@ -629,7 +632,9 @@ private:
     void write_cache(const char *cache, const char *text);
     void compile_program(const char *text);
     void report_load_error(const char *text, const char *message);
-    int run_function(Variable &ret, int id, const Vector<Variable> *args);
+    // args are copied onto the stack; taken ones move there.
+    int run_function(Variable &ret, int id, const Vector<Variable> *args,
+                     Vector<Variable> *taken = nullptr);
     void collect_arguments(Vector<Variable> &values, int id, int num_args, const char *types,
                            va_list args);
     void push_argument(Variable &value, const char *type, int index, va_list &args);

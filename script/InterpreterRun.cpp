@@ -118,6 +118,11 @@ const Variable &Interpreter::runFunction(Variable &ret, int id, const Vector<Var
     return ret;
 }
 
+const Variable &Interpreter::runFunction(Variable &ret, int id, Vector<Variable> &&args) {
+    run_function(ret, id, nullptr, &args);
+    return ret;
+}
+
 int Interpreter::runFunctionChecked(Variable &ret, int id) {
     return run_function(ret, id, nullptr);
 }
@@ -136,7 +141,7 @@ const Variable &Interpreter::runFunction(Variable &ret, int id, int num_args, co
     ret.setInt(0);
     suspended = 0;
     if (collected) {
-        run_function(ret, id, &values);
+        run_function(ret, id, nullptr, &values);
     }
     return ret;
 }
@@ -158,13 +163,14 @@ const Variable &Interpreter::runFunction(Variable &ret, const char *name, int nu
     ret.setInt(0);
     suspended = 0;
     if (collected) {
-        run_function(ret, id, &values);
+        run_function(ret, id, nullptr, &values);
     }
     return ret;
 }
 
 // Runs a function with its arguments (first argument first) as an entry point; 1 on success.
-int Interpreter::run_function(Variable &ret, int id, const Vector<Variable> *args) {
+int Interpreter::run_function(Variable &ret, int id, const Vector<Variable> *args,
+                              Vector<Variable> *taken) {
     ret.setInt(0);
     suspended = 0;
     return entry_point([&] {
@@ -175,6 +181,12 @@ int Interpreter::run_function(Variable &ret, int id, const Vector<Variable> *arg
         int object_depth = objects.getDepth();
         for (int i = args != nullptr ? args->size() - 1 : -1; i >= 0; i--) {
             stack.push((*args)[i]);
+        }
+        // The slot lets go of what it held, as an assignment would, before the value moves in.
+        for (int i = taken != nullptr ? taken->size() - 1 : -1; i >= 0; i--) {
+            Variable &slot = stack.push();
+            slot.setInt(0);
+            slot.swap((*taken)[i]);
         }
         NameSpace::FunctionDecl *f = findScriptFunction(scopes, id);
         if (id < 0 && -1 - id < extern_functions.size()) {
