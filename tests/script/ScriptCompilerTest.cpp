@@ -277,7 +277,8 @@ TEST_F(LoadedProgram, FunctionIdsAreFoundByExactCountAndCached) {
     EXPECT_EQ(ret.getInt(), 0);
 }
 
-// Asked in turn by name and count, each answer is its own; a new program answers anew.
+// Asked in turn by name and count, each answer is its own; a new program answers anew, also for
+// the question asked last before it.
 TEST_F(LoadedProgram, RepeatedLookupsFollowTheNameCountAndProgram) {
     const int f = interpreter.getFunction("f", 2);
     const int fib = interpreter.getFunction("fib", 1);
@@ -289,9 +290,10 @@ TEST_F(LoadedProgram, RepeatedLookupsFollowTheNameCountAndProgram) {
         int num_args;
         int id;
     };
-    const Lookup lookups[] = {{"f", 2, f},   {"f", 2, f},    {"fib", 1, fib}, {"f", 2, f},
-                              {"f", 1, 0},   {"fi", 1, 0},   {"fib", 1, fib}, {"fibs", 1, 0},
-                              {"fib", 1, fib}, {"fib", 2, 0}};
+    const Lookup lookups[] = {
+        {"f", 2, f},   {"f", 2, f},    {"fib", 1, fib}, {"f", 2, f},   {"f", 1, 0}, {"fi", 1, 0},
+        {"fib", 1, fib}, {"fibs", 1, 0}, {"fib", 1, fib}, {"fib", 2, 0}, {"f", 2, f},
+    };
     for (const Lookup &lookup : lookups) {
         EXPECT_EQ(interpreter.getFunction(lookup.name, lookup.num_args), lookup.id)
             << lookup.name << " " << lookup.num_args;
