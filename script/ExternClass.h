@@ -44,6 +44,7 @@
 #include "script/ExternClassFunction.h"
 #include "script/ExternClassObjects.h"
 
+#include <cstring>
 #include <memory>
 #include <typeinfo>
 
@@ -277,9 +278,12 @@ void ExternClass<Type>::add_constructor(ExternClassConstructorBase<Type> *constr
 
 template <class Type>
 void ExternClass<Type>::add_function(const char *name, ExternClassFunctionBase<Type> *function) {
+    // A class binds up to a few hundred rows, each checked against those before it: the count
+    // and the length rule out most of them before any text is compared.
     int num_args = function->get_num_args();
+    int length = static_cast<int>(std::strlen(name));
     for (const FunctionEntry &entry : functions) {
-        if (entry.num_args == num_args && *entry.name == name) {
+        if (entry.num_args == num_args && entry.name->size() == length && *entry.name == name) {
             Log::error("ExternClass::add_function(): \"%s\" function with %d arguments is already "
                        "defined\n",
                        name, function->get_num_args());

@@ -39,12 +39,14 @@
 #include "corelib/String.h"
 #include "corelib/Vector.h"
 #include "script/ExternBinding.h"
+#include "script/ExternNames.h"
 #include "script/FixedStack.h"
 #include "script/UserArray.h"
 #include "script/Variable.h"
 #include "script/VariableHooks.h"
 
 #include <cstdarg>
+#include <cstring>
 
 class Machine;
 class Stream;
@@ -75,9 +77,10 @@ public:
 
     struct ExternEntry {
         void *binding = nullptr;
-        String name;
+        const char *name = nullptr; // the text its kind's name table keeps
         // Functions: the next entry of the same name (an overload by count), -1 for none.
         int next = -1;
+        int nameSize() const { return static_cast<int>(std::strlen(name)); }
     };
     struct CallRecord {
         Interpreter *previous = nullptr;
@@ -236,6 +239,9 @@ public:
     // The function with its arguments as values (first argument first), as "*" passes them: for
     // a caller that runs one function many times with values it made itself.
     const Variable &runFunction(Variable &ret, int id, const Vector<Variable> &args);
+    // The same with values made for this run alone: they move onto the stack (and are left as
+    // int 0) instead of being copied, so an object reference is not taken a second time.
+    const Variable &runFunction(Variable &ret, int id, Vector<Variable> &&args);
     // runFunction(ret, id) that also answers whether the run succeeded (1) or failed (0, after
     // the logged error): for a caller that must tell a failure from a result of int 0.
     int runFunctionChecked(Variable &ret, int id);
@@ -626,7 +632,9 @@ private:
     void write_cache(const char *cache, const char *text);
     void compile_program(const char *text);
     void report_load_error(const char *text, const char *message);
-    int run_function(Variable &ret, int id, const Vector<Variable> *args);
+    // args are copied onto the stack; taken ones move there.
+    int run_function(Variable &ret, int id, const Vector<Variable> *args,
+                     Vector<Variable> *taken = nullptr);
     void collect_arguments(Vector<Variable> &values, int id, int num_args, const char *types,
                            va_list args);
     void push_argument(Variable &value, const char *type, int index, va_list &args);
@@ -687,20 +695,21 @@ private:
     ExternClassBase *registry_of(int type_id) const;
     void append_extern_class(ExternClassBase *registry, const char *name);
     static void append_extern_entry(Vector<ExternEntry> &entries, void *binding,
-                                    const String &name);
+                                    const char *name);
     template <class Binding>
     static Binding *getBinding(const Vector<ExternEntry> &table, int index) {
         return static_cast<Binding *>(table[index].binding);
     }
 
-    // Filled once when the interpreter is made and never emptied: their nodes come from pools.
+    // Filled once when the interpreter is made and never emptied. The libraries keep their
+    // order (saved states list them); the other names are only looked up.
     Map<String, int, true> extern_libraries;
     Vector<ExternEntry> extern_variables;
-    Map<String, int, true> extern_variable_map;
+    ExternNames extern_variable_map;
     Vector<ExternEntry> extern_functions;
-    Map<String, int, true> extern_function_map;
+    ExternNames extern_function_map;
     Vector<ExternEntry> extern_classes;
-    Map<String, int, true> extern_class_map;
+    ExternNames extern_class_map;
     // The first bytes of the bound classes' names: the compiler asks about every type word
     // and most names it meets, and most start with none of them.
     bool extern_class_initials[256] = {};
@@ -745,6 +754,15 @@ private:
     Map<String, int> labels;
     Map<String, int> function_cache;
     int functions_serial = 0;
+    // getFunction's last answer, good while functions_serial stays (every change of the cache
+    // counts): engine code asks for the same function by name call after call.
+    struct FoundFunction {
+        String name;
+        int num_args = 0;
+        int id = 0;
+        int serial = -1;
+    };
+    FoundFunction found_function;
     Vector<SuspendedFrame> waits;
     int suspended = 0;
     Vector<int> code;

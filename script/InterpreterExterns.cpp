@@ -88,19 +88,19 @@ void Interpreter::getExternInfo(String &text) {
     if (extern_variables.size() > 0) {
         text += "// variables\n";
         for (int i = 0; i < extern_variables.size(); i++) {
-            text += getExternVariable(i)->get_declaration(extern_variables[i].name.get());
+            text += getExternVariable(i)->get_declaration(extern_variables[i].name);
         }
     }
     if (extern_functions.size() > 0) {
         text += "\n// functions\n";
         for (int i = 0; i < extern_functions.size(); i++) {
-            text += getExternFunction(i)->get_declaration(extern_functions[i].name.get());
+            text += getExternFunction(i)->get_declaration(extern_functions[i].name);
         }
     }
     if (extern_classes.size() > 0) {
         text += "\n// classes\n";
         for (int i = 0; i < extern_classes.size(); i++) {
-            text += extern_class(i)->get_info(extern_classes[i].name.get());
+            text += extern_class(i)->get_info(extern_classes[i].name);
         }
     }
 }
@@ -111,14 +111,14 @@ unsigned int Interpreter::get_extern_layout_hash() const {
         hash.add(it->key.get());
     }
     for (const ExternEntry &entry : extern_variables) {
-        hash.add(entry.name.get());
+        hash.add(entry.name);
     }
     for (int i = 0; i < extern_functions.size(); i++) {
-        hash.add(extern_functions[i].name.get());
+        hash.add(extern_functions[i].name);
         hash.add(getExternFunction(i)->get_num_args());
     }
     for (int i = 0; i < extern_classes.size(); i++) {
-        hash.add(extern_classes[i].name.get());
+        hash.add(extern_classes[i].name);
         ExternClassBase *registry = extern_class(i);
         for (int j = 0; j < registry->get_num_functions(); j++) {
             hash.add(registry->get_function_name(j).get());

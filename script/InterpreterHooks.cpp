@@ -54,7 +54,7 @@ StringStack<256> Interpreter::getExternClassName(int type_id) {
         Log::error("Interpreter::getExternClassName(): bad type %d\n", type_id);
         return StringStack<256>();
     }
-    return StringStack<256>(extern_classes[type_id].name.get());
+    return StringStack<256>(extern_classes[type_id].name);
 }
 
 int Interpreter::isExternClassBase(int type_id, const char *name) {

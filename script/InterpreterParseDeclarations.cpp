@@ -130,16 +130,15 @@ int Interpreter::get_type_code(const char *name, NameSpace *scope, int &class_id
 }
 
 int Interpreter::has_extern_variable(const char *name) const {
-    return extern_variable_map.contains(
-        StringStack<64>((name[0] == ':' && name[1] == ':') ? name + 2 : name));
+    return extern_variable_map.contains((name[0] == ':' && name[1] == ':') ? name + 2 : name);
 }
 
 int Interpreter::get_extern_variable(const char *name) const {
-    auto *node = extern_variable_map.find((name[0] == ':' && name[1] == ':') ? name + 2 : name);
-    if (node == nullptr) {
+    int index = extern_variable_map.find((name[0] == ':' && name[1] == ':') ? name + 2 : name);
+    if (index == -1) {
         script_error("Interpreter::get_extern_variable(): can't find \"%s\" variable\n", name);
     }
-    return node->data;
+    return index;
 }
 
 // A statement that begins with a type word: a function, or a declaration of variables.
@@ -297,7 +296,7 @@ bool Interpreter::reads_only(int address) const {
     for (int at = address; at < code.size(); at += 1 + O::getNumOperands(code[at])) {
         int op = code[at];
         if (op == O::CALLEF) {
-            if (!Optimizer::isPureFunction(extern_functions[code[at + 1]].name.get())) {
+            if (!Optimizer::isPureFunction(extern_functions[code[at + 1]].name)) {
                 return false;
             }
         } else if (!between(op, O::PUSH_V, O::SWIZZLE_V) && !between(op, O::PUSH_A, O::SWIZZLE_A) &&

@@ -20,8 +20,9 @@ using NameKey = StringStack<64>;
 
 } // namespace
 
-/* Registering makes one copy of the name for the map and one for the entry: an engine
- * interpreter registers thousands of names, once per interpreter the engine makes.
+/* Registering copies each name once, into its kind's name table, and the entries point at that
+ * copy: an engine interpreter registers thousands of names, once per interpreter the engine
+ * makes.
  */
 void Interpreter::addExternLibrary(const char *name) {
     NameKey key(name);
@@ -35,7 +36,7 @@ void Interpreter::addExternLibrary(const char *name) {
 }
 
 void Interpreter::append_extern_entry(Vector<ExternEntry> &entries, void *binding,
-                                      const String &name) {
+                                      const char *name) {
     entries.append(ExternEntry{});
     ExternEntry *entry = entries.last();
     entry->binding = binding;
@@ -43,15 +44,12 @@ void Interpreter::append_extern_entry(Vector<ExternEntry> &entries, void *bindin
 }
 
 void Interpreter::addExternVariable(const char *name, ExternVariableBase *variable) {
-    NameKey key(name);
-    int count = extern_variable_map.size();
-    auto *node = extern_variable_map.append(key);
-    if (extern_variable_map.size() == count) {
+    if (extern_variable_map.contains(name)) {
         Log::error("Interpreter::addExternVariable(): \"%s\" variable is already defined\n", name);
         return;
     }
-    node->data = extern_variables.size();
-    append_extern_entry(extern_variables, variable, node->key);
+    const char *text = extern_variable_map.add(name, extern_variables.size());
+    append_extern_entry(extern_variables, variable, text);
 }
 
 void Interpreter::addExternFunction(const char *name, ExternFunctionBase *function) {
@@ -62,32 +60,30 @@ void Interpreter::addExternFunction(const char *name, ExternFunctionBase *functi
         return;
     }
     // The overloads of a name are chained from its first entry.
-    NameKey key(name);
-    int count = extern_function_map.size();
-    auto *node = extern_function_map.append(key);
-    if (extern_function_map.size() != count) {
-        node->data = extern_functions.size();
+    const char *text;
+    int last = extern_function_map.find(name);
+    if (last == -1) {
+        text = extern_function_map.add(name, extern_functions.size());
     } else {
-        int last = node->data;
         while (extern_functions[last].next != -1) {
             last = extern_functions[last].next;
         }
         extern_functions[last].next = extern_functions.size();
+        text = extern_functions[last].name;
     }
-    append_extern_entry(extern_functions, function, node->key);
+    append_extern_entry(extern_functions, function, text);
     functions_serial++;
 }
 
 void Interpreter::addExternClass(const char *name, ExternClassBase *registry) {
-    if (extern_class_map.contains(NameKey(name)) ||
-        extern_class_types.contains(registry->get_type_info())) {
+    if (extern_class_map.contains(name) || extern_class_types.contains(registry->get_type_info())) {
         Log::error("Interpreter::addExternClass(): \"%s\" class is already defined\n", name);
         return;
     }
-    extern_class_map.append(name)->data = extern_classes.size();
+    const char *text = extern_class_map.add(name, extern_classes.size());
     extern_class_initials[static_cast<unsigned char>(name[0])] = true;
     extern_class_types.append(registry->get_type_info())->data = extern_classes.size();
-    append_extern_class(registry, name);
+    append_extern_class(registry, text);
 }
 
 ExternClassBase *Interpreter::getExternClass(const char *name) const {
@@ -112,8 +108,7 @@ int Interpreter::getExternClassID(const char *name) const {
     if (!extern_class_initials[static_cast<unsigned char>(key[0])]) {
         return -1;
     }
-    auto *node = extern_class_map.find(NameKey(key));
-    return node != nullptr ? node->data : -1;
+    return extern_class_map.find(key);
 }
 
 int Interpreter::findExternClass(const TypeInfo &type) const {
@@ -133,12 +128,12 @@ ExternClassBase *Interpreter::extern_class(int type) const {
 }
 
 ExternVariableBase *Interpreter::getExternVariable(const char *name) const {
-    auto *node = extern_variable_map.find(name);
-    if (node == nullptr) {
+    int index = extern_variable_map.find(name);
+    if (index == -1) {
         Log::error("Interpreter::getExternVariable(): can't find \"%s\" extern variable\n", name);
         return nullptr;
     }
-    return getBinding<ExternVariableBase>(extern_variables, node->data);
+    return getBinding<ExternVariableBase>(extern_variables, index);
 }
 
 ExternFunctionBase *Interpreter::getExternFunction(const char *name, int num_args) const {
@@ -161,16 +156,13 @@ int Interpreter::has_extern_library(const char *name) const {
 }
 
 int Interpreter::has_extern_function(const char *name) const {
-    return extern_function_map.contains(NameKey(unqualified(name)));
+    return extern_function_map.contains(unqualified(name));
 }
 
 // Along the overloads of the name, the first one with that count.
 int Interpreter::get_extern_function(const char *name, int num_args) const {
-    auto *node = extern_function_map.find(NameKey(unqualified(name)));
-    if (node == nullptr) {
-        return -1;
-    }
-    for (int i = node->data; i != -1; i = extern_functions[i].next) {
+    for (int i = extern_function_map.find(unqualified(name)); i != -1;
+         i = extern_functions[i].next) {
         if (getBinding<ExternFunctionBase>(extern_functions, i)->get_num_args() == num_args) {
             return i;
         }

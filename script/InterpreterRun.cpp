@@ -61,19 +61,28 @@ int Interpreter::getFunction(const char *name, int num_args) {
         if (global == nullptr) {
             script_error("Interpreter::getFunction(): global namespace is NULL\n");
         }
+        FoundFunction &found = found_function;
+        if (found.serial == functions_serial && found.num_args == num_args && found.name == name) {
+            id = found.id;
+            return;
+        }
         StringStack<256> key = cacheKey(name, num_args);
         if (auto *cached = function_cache.find(key)) {
             id = cached->data;
-            return;
-        }
-        if (global->isFunction(name, num_args)) {
-            id = global->getFunctionID(name, num_args) + 1;
-        } else if (has_extern_function(name)) {
-            id = -1 - get_extern_function(name, num_args, 0);
         } else {
-            script_error("Interpreter::getFunction(): can't find \"%s\" function\n", name);
+            if (global->isFunction(name, num_args)) {
+                id = global->getFunctionID(name, num_args) + 1;
+            } else if (has_extern_function(name)) {
+                id = -1 - get_extern_function(name, num_args, 0);
+            } else {
+                script_error("Interpreter::getFunction(): can't find \"%s\" function\n", name);
+            }
+            function_cache.append(key)->data = id;
         }
-        function_cache.append(key)->data = id;
+        found.name = name;
+        found.num_args = num_args;
+        found.id = id;
+        found.serial = functions_serial;
     });
     return id;
 }
@@ -85,11 +94,11 @@ int Interpreter::get_extern_function(const char *name, int num_args, int variabl
     if (index != -1) {
         return index;
     }
-    auto *node = extern_function_map.find((name[0] == ':' && name[1] == ':') ? name + 2 : name);
-    if (node == nullptr) {
+    int first = extern_function_map.find((name[0] == ':' && name[1] == ':') ? name + 2 : name);
+    if (first == -1) {
         script_error("Interpreter::get_extern_function(): can't find \"%s\" function\n", name);
     }
-    for (int i = node->data; variable && i != -1; i = extern_functions[i].next) {
+    for (int i = first; variable && i != -1; i = extern_functions[i].next) {
         if (getExternFunction(i)->get_args().size() != 0) {
             return i;
         }
@@ -106,6 +115,11 @@ const Variable &Interpreter::runFunction(Variable &ret, int id) {
 
 const Variable &Interpreter::runFunction(Variable &ret, int id, const Vector<Variable> &args) {
     run_function(ret, id, &args);
+    return ret;
+}
+
+const Variable &Interpreter::runFunction(Variable &ret, int id, Vector<Variable> &&args) {
+    run_function(ret, id, nullptr, &args);
     return ret;
 }
 
@@ -127,7 +141,7 @@ const Variable &Interpreter::runFunction(Variable &ret, int id, int num_args, co
     ret.setInt(0);
     suspended = 0;
     if (collected) {
-        run_function(ret, id, &values);
+        run_function(ret, id, nullptr, &values);
     }
     return ret;
 }
@@ -149,13 +163,14 @@ const Variable &Interpreter::runFunction(Variable &ret, const char *name, int nu
     ret.setInt(0);
     suspended = 0;
     if (collected) {
-        run_function(ret, id, &values);
+        run_function(ret, id, nullptr, &values);
     }
     return ret;
 }
 
 // Runs a function with its arguments (first argument first) as an entry point; 1 on success.
-int Interpreter::run_function(Variable &ret, int id, const Vector<Variable> *args) {
+int Interpreter::run_function(Variable &ret, int id, const Vector<Variable> *args,
+                              Vector<Variable> *taken) {
     ret.setInt(0);
     suspended = 0;
     return entry_point([&] {
@@ -166,6 +181,12 @@ int Interpreter::run_function(Variable &ret, int id, const Vector<Variable> *arg
         int object_depth = objects.getDepth();
         for (int i = args != nullptr ? args->size() - 1 : -1; i >= 0; i--) {
             stack.push((*args)[i]);
+        }
+        // The slot lets go of what it held, as an assignment would, before the value moves in.
+        for (int i = taken != nullptr ? taken->size() - 1 : -1; i >= 0; i--) {
+            Variable &slot = stack.push();
+            slot.setInt(0);
+            slot.swap((*taken)[i]);
         }
         NameSpace::FunctionDecl *f = findScriptFunction(scopes, id);
         if (id < 0 && -1 - id < extern_functions.size()) {

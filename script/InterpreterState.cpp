@@ -167,17 +167,17 @@ void Interpreter::save_layout(Stream *s) const {
     }
     s->writeInt(extern_variables.size());
     for (const ExternEntry &entry : extern_variables) {
-        s->writeUShort(static_cast<unsigned short>(entry.name.size()));
+        s->writeUShort(static_cast<unsigned short>(entry.nameSize()));
     }
     s->writeInt(extern_functions.size());
     for (int i = 0; i < extern_functions.size(); i++) {
-        s->writeUShort(static_cast<unsigned short>(extern_functions[i].name.size()));
+        s->writeUShort(static_cast<unsigned short>(extern_functions[i].nameSize()));
         s->writeUChar(static_cast<unsigned char>(getExternFunction(i)->get_num_args()));
     }
     s->writeInt(extern_classes.size());
     for (int i = 0; i < extern_classes.size(); i++) {
         ExternClassBase *registry = extern_class(i);
-        s->writeUShort(static_cast<unsigned short>(extern_classes[i].name.size()));
+        s->writeUShort(static_cast<unsigned short>(extern_classes[i].nameSize()));
         s->writeInt(registry->get_num_constructors());
         for (int j = 0; j < registry->get_num_constructors(); j++) {
             s->writeUChar(static_cast<unsigned char>(registry->get_constructor_num_args(j)));
@@ -203,11 +203,11 @@ void Interpreter::check_layout(Stream *s) const {
     }
     differs(s->readInt() != extern_variables.size(), "different number of variables");
     for (const ExternEntry &entry : extern_variables) {
-        differs(s->readUShort() != entry.name.size(), "different variable length");
+        differs(s->readUShort() != entry.nameSize(), "different variable length");
     }
     differs(s->readInt() != extern_functions.size(), "different number of functions");
     for (int i = 0; i < extern_functions.size(); i++) {
-        differs(s->readUShort() != extern_functions[i].name.size(), "different function length");
+        differs(s->readUShort() != extern_functions[i].nameSize(), "different function length");
         differs(s->readUChar() != getExternFunction(i)->get_num_args(),
                 "different function arguments");
     }
@@ -225,7 +225,7 @@ void Interpreter::check_class_layout(Stream *s, int type) const {
         }
     };
     ExternClassBase *registry = extern_class(type);
-    differs(s->readUShort() != extern_classes[type].name.size(), "different class length");
+    differs(s->readUShort() != extern_classes[type].nameSize(), "different class length");
     differs(s->readInt() != registry->get_num_constructors(), "different class constructors");
     for (int j = 0; j < registry->get_num_constructors(); j++) {
         differs(s->readUChar() != registry->get_constructor_num_args(j),
@@ -260,14 +260,14 @@ void Interpreter::restore_extern_objects(Stream *s) {
         if (s->readInt() != type) {
             script_error("Interpreter::restore_state(): can't restore constructed objects in "
                          "\"%s\" class\n",
-                         extern_classes[type].name.get());
+                         extern_classes[type].name);
         }
     }
     for (int type = 0; type < extern_classes.size(); type++) {
         extern_class(type)->restore_objects(s, this);
         if (s->readInt() != type) {
             script_error("Interpreter::restore_state(): can't restore object in \"%s\" class\n",
-                         extern_classes[type].name.get());
+                         extern_classes[type].name);
         }
     }
 }

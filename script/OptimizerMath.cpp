@@ -233,7 +233,7 @@ bool Optimizer::fold_call(int address, Vector<int> &list) {
     auto *function = static_cast<ExternFunctionBase *>(entry.binding);
     int count = function->get_num_args();
     const char *args = function->get_args().get();
-    if (count < 1 || count > list.size() || !isPureFunction(entry.name.get()) ||
+    if (count < 1 || count > list.size() || !isPureFunction(entry.name) ||
         std::strstr(args, "...") != nullptr || std::strstr(args, "[]") != nullptr) {
         return false;
     }

@@ -7,6 +7,8 @@
 #include "corelib/VectorStack.h"
 #include "script/Interpreter.h"
 
+#include <utility>
+
 namespace {
 
 // Takes the first entry equal to the callback out of the list: 1, or 0 when absent.
@@ -92,7 +94,7 @@ void ScriptCallback::call(Interpreter *interpreter, const Function &function, vo
     call_with(interpreter, function, object, &index);
 }
 
-// The values are made once per call and passed as they are. Errors inside the function are the
+// The values are made once per call and move into the run. Errors inside the function are the
 // interpreter's to log; the runner goes on.
 void ScriptCallback::call_with(Interpreter *interpreter, const Function &function, void *object,
                                const int *index) {
@@ -115,7 +117,7 @@ void ScriptCallback::call_with(Interpreter *interpreter, const Function &functio
     for (int i = first_value; i < function.num_args; i++)
         args[i] = data[i - first_value];
     Variable ret;
-    interpreter->runFunction(ret, function.id, args);
+    interpreter->runFunction(ret, function.id, std::move(args));
 }
 
 /******************************************************************************\

@@ -7,6 +7,7 @@
 #include "FakeHooks.h"
 #include "corelib/Buffer.h"
 #include "corelib/DestroyListeners.h"
+#include "corelib/VectorStack.h"
 #include "script/ExternClass.h"
 #include "script/ExternFunction.h"
 #include "script/ExternVariable.h"
@@ -14,6 +15,7 @@
 
 #include <fstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 // The bound test classes; their names appear in messages and declarations.
@@ -274,6 +276,39 @@ TEST_F(ExternClassTest, ReferenceCountsFollowTheValues) {
     EXPECT_EQ(counter(b), 1);
     EXPECT_EQ(stack().pop().getType(), Variable::INT);
     static_cast<Shape *>(a.getExternClassObject(classTypeInfo<Shape>()))->child = nullptr;
+}
+
+// Values made for one run move onto the stack: the function sees the same arguments, and the
+// run leaves the object with the references a run with copies leaves once the copies are gone.
+TEST_F(ExternClassTest, ArgumentsMovedIntoARunAreCountedOnce) {
+    LogRecorder log;
+    ASSERT_EQ(interpreter().compile("string named(Shape s, string suffix) {\n"
+                                    "  return s.getName() + suffix; }\n",
+                                    "named.cpp"),
+              1)
+        << log.errors;
+    const int id = interpreter().getFunction("named", 2);
+    Variable a = construct(shape_type, {text("a")});
+    Variable ret;
+    {
+        VectorStack<Variable, 2> copied(2);
+        copied[0] = a;
+        copied[1] = text("!");
+        interpreter().runFunction(ret, id, copied);
+    }
+    EXPECT_STREQ(ret.getStringSafe(), "a!");
+    const int after_copies = counter(a);
+    VectorStack<Variable, 2> moved(2);
+    moved[0] = a;
+    moved[1] = text("?");
+    interpreter().runFunction(ret, id, std::move(moved));
+    EXPECT_STREQ(ret.getStringSafe(), "a?");
+    EXPECT_EQ(counter(a), after_copies);
+    for (const Variable &left : moved) {
+        EXPECT_EQ(left.getType(), Variable::INT);
+        EXPECT_EQ(left.getInt(), 0);
+    }
+    EXPECT_EQ(log.errors, "");
 }
 
 TEST_F(ExternClassTest, ManagedObjectsDieWithTheirLastReference) {

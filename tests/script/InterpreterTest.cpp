@@ -10,6 +10,7 @@
 #include <set>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -61,6 +62,44 @@ TEST(InterpreterTest, FunctionsRegisterByNameAndCount) {
     EXPECT_EQ(log.errors,
               "Interpreter::getExternFunction(): can't find \"f\" extern function with 3 arguments\n"
               "Interpreter::getExternFunction(): can't find \"h\" extern function\n");
+}
+
+// Thousands of names, as an engine interpreter binds: names sharing long prefixes, one longer
+// than the table's text blocks, overloads registered long after their first entry.
+TEST(InterpreterTest, ManyNamesEachFindTheirOwnEntries) {
+    LogRecorder log;
+    Interpreter interpreter;
+    const std::string long_name(5000, 'n');
+    std::vector<std::string> names;
+    for (int i = 0; i < 3000; i++) {
+        names.push_back("engine.world.nodes.get_node_by_index_" + std::to_string(i));
+    }
+    names.push_back(long_name);
+    for (const std::string &name : names) {
+        interpreter.addExternFunction(name.c_str(), new CountFunction(1));
+        interpreter.addExternVariable(name.c_str(), new ConstantVariable());
+    }
+    for (size_t i = 0; i < names.size(); i += 7) {
+        interpreter.addExternFunction(names[i].c_str(), new CountFunction(2));
+    }
+    EXPECT_EQ(log.errors, "");
+    for (size_t i = 0; i < names.size(); i++) {
+        const char *name = names[i].c_str();
+        SCOPED_TRACE(i);
+        int one = interpreter.get_extern_function(name, 1);
+        ASSERT_NE(one, -1);
+        EXPECT_EQ(interpreter.getExternFunction(one), interpreter.getExternFunction(name, 1));
+        EXPECT_EQ(interpreter.get_extern_function(name, 2) != -1, i % 7 == 0);
+        EXPECT_NE(interpreter.getExternVariable(name), nullptr);
+    }
+    EXPECT_EQ(interpreter.has_extern_function(long_name.substr(1).c_str()), 0);
+    EXPECT_EQ(interpreter.has_extern_function("engine.world.nodes.get_node_by_index_3000"), 0);
+    // The declarations list every entry under its own name.
+    String text;
+    interpreter.getExternInfo(text);
+    std::string info = text.get();
+    EXPECT_NE(info.find("engine.world.nodes.get_node_by_index_2999"), std::string::npos);
+    EXPECT_NE(info.find(long_name), std::string::npos);
 }
 
 TEST(InterpreterTest, VariablesAndLibrariesRegisterOnce) {

@@ -277,6 +277,40 @@ TEST_F(LoadedProgram, FunctionIdsAreFoundByExactCountAndCached) {
     EXPECT_EQ(ret.getInt(), 0);
 }
 
+// Asked in turn by name and count, each answer is its own; a new program answers anew, also for
+// the question asked last before it.
+TEST_F(LoadedProgram, RepeatedLookupsFollowTheNameCountAndProgram) {
+    const int f = interpreter.getFunction("f", 2);
+    const int fib = interpreter.getFunction("fib", 1);
+    ASSERT_GT(f, 0);
+    ASSERT_GT(fib, 0);
+    ASSERT_NE(f, fib);
+    struct Lookup {
+        const char *name;
+        int num_args;
+        int id;
+    };
+    const Lookup lookups[] = {
+        {"f", 2, f},   {"f", 2, f},    {"fib", 1, fib}, {"f", 2, f},   {"f", 1, 0}, {"fi", 1, 0},
+        {"fib", 1, fib}, {"fibs", 1, 0}, {"fib", 1, fib}, {"fib", 2, 0}, {"f", 2, f},
+    };
+    for (const Lookup &lookup : lookups) {
+        EXPECT_EQ(interpreter.getFunction(lookup.name, lookup.num_args), lookup.id)
+            << lookup.name << " " << lookup.num_args;
+    }
+    interpreter.clear();
+    ASSERT_EQ(interpreter.compile("int g(int a) { return a; }\n"
+                                  "int f(int a, int b) { return a - b; }\n",
+                                  "other.cpp"),
+              1)
+        << log.errors;
+    Variable ret;
+    int seven = 7, two = 2;
+    interpreter.runFunction(ret, interpreter.getFunction("f", 2), 2, "int,int", &seven, &two);
+    EXPECT_EQ(ret.getIntSafe(), 5);
+    EXPECT_EQ(interpreter.getFunction("fib", 1), 0);
+}
+
 TEST_F(LoadedProgram, TypedArgumentsReachTheFunction) {
     int five = 5;
     float half = 0.5f;
