@@ -65,7 +65,9 @@ inline bool contains(const std::vector<std::string> &entries, const std::string 
 
 class HostFolder {
 public:
-    HostFolder() : entered_from(std::filesystem::current_path()) {
+    HostFolder() {
+        std::error_code unknown;
+        entered_from = std::filesystem::current_path(unknown);
         const testing::TestInfo *info = testing::UnitTest::GetInstance()->current_test_info();
         std::string name = std::string(info->test_suite_name()) + "_" + info->name();
         for (char &c : name) {
@@ -94,7 +96,9 @@ public:
         if (testing::Test::HasFailure())
             report();
         running.reset();
-        std::filesystem::current_path(entered_from);
+        std::error_code gone;
+        if (!entered_from.empty())
+            std::filesystem::current_path(entered_from, gone);
         std::filesystem::remove_all(path);
     }
     HostFolder(const HostFolder &) = delete;
@@ -220,6 +224,7 @@ private:
     }
 
     // mutable: a look at whether the run has ended collects its exit code.
+    // The working folder at the start, to go back to; empty where it was already gone.
     std::filesystem::path entered_from;
     mutable std::unique_ptr<HostRun> running;
     mutable bool stuck = false;
