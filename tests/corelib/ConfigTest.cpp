@@ -4,6 +4,7 @@
 
 #include "corelib/Config.h"
 #include "corelib/Log.h"
+#include "tests/support/FileContents.h"
 #include "tests/support/LogRecorder.h"
 #include "tests/support/Process.h"
 
@@ -18,15 +19,6 @@
 #include <sys/resource.h>
 
 namespace {
-
-std::string readFile(const std::string &name) {
-    std::ifstream in(name, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-void writeFile(const std::string &name, const std::string &text) {
-    std::ofstream(name, std::ios::binary) << text;
-}
 
 const char *const HEADER = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n";
 

@@ -6,6 +6,7 @@
 #include "corelib/FileMap.h"
 #include "corelib/FileMemory.h"
 #include "corelib/FileStdio.h"
+#include "tests/support/FileContents.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -24,12 +25,6 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr int SIZE = 100;
-
-std::string makeTempDir() {
-    std::string pattern = testing::TempDir() + "velorin-file-XXXXXX";
-    EXPECT_NE(mkdtemp(pattern.data()), nullptr);
-    return pattern + "/";
-}
 
 std::vector<unsigned char> content() {
     std::vector<unsigned char> bytes(SIZE);
@@ -69,7 +64,7 @@ const BackEnd backEnds[] = {
 class BackEndTest : public testing::TestWithParam<BackEnd> {
 protected:
     void SetUp() override {
-        root = makeTempDir();
+        root = makeTempDir("file");
         path = root + "data.bin";
         writeBytes(path, content());
         file.reset(GetParam().open(path, buffer));
@@ -174,7 +169,7 @@ INSTANTIATE_TEST_SUITE_P(File, MemoryBackEndTest, testing::ValuesIn(backEnds + 1
 
 class FileOpenTest : public testing::Test {
 protected:
-    void SetUp() override { root = makeTempDir(); }
+    void SetUp() override { root = makeTempDir("file"); }
     void TearDown() override { fs::remove_all(root); }
 
     std::string root;

@@ -3,6 +3,7 @@
 
 #include "corelib/Log.h"
 #include "corelib/Parser.h"
+#include "tests/support/FileContents.h"
 #include "tests/support/LogRecorder.h"
 #include "tests/support/Process.h"
 
@@ -20,16 +21,6 @@
 #include <vector>
 
 namespace {
-
-std::string makeTempDir() {
-    std::string pattern = testing::TempDir() + "velorin-parser-XXXXXX";
-    EXPECT_NE(mkdtemp(pattern.data()), nullptr);
-    return pattern + "/";
-}
-
-void writeFile(const std::string &path, const std::string &text) {
-    std::ofstream(path, std::ios::binary) << text;
-}
 
 // Null output becomes "<null>" so that failures read well in expectations.
 std::string preprocess(Parser &parser, const char *text, const char *name = "test") {
@@ -256,7 +247,7 @@ TEST(ParserTest, LineTableFollowsDroppedAndExpandedText) {
 }
 
 TEST(ParserTest, IncludesMapBackToTheirFiles) {
-    std::string dir = makeTempDir();
+    std::string dir = makeTempDir("parser");
     writeFile(dir + "b.h", "// b\nint b;\n");
     writeFile(dir + "a.h", "int a0;\n#include <" + dir + "b.h>\nint a1;\n");
     std::string text = "int m0;\n#include <" + dir + "a.h> \nint m1 = __LINE__;\n__FILE__\n";
@@ -282,7 +273,7 @@ TEST(ParserTest, IncludesMapBackToTheirFiles) {
 }
 
 TEST(ParserTest, IncludeByMacroAndLoad) {
-    std::string dir = makeTempDir();
+    std::string dir = makeTempDir("parser");
     writeFile(dir + "inc.h", "#ifdef NDEBUG\nrelease\n#endif\n");
     writeFile(dir + "main.c", "#include <INC>\n");
     Parser parser;
@@ -297,7 +288,7 @@ TEST(ParserTest, IncludeByMacroAndLoad) {
 }
 
 TEST(ParserTest, IncludeCycleFailsWithFileAndLine) {
-    std::string dir = makeTempDir();
+    std::string dir = makeTempDir("parser");
     writeFile(dir + "a.h", "int a;\n#include <" + dir + "b.h>\n");
     writeFile(dir + "b.h", "\n\n#include <" + dir + "a.h>\n");
     Parser parser;

@@ -15,7 +15,7 @@ namespace {
 
 using Bytes = std::vector<unsigned char>;
 
-Bytes contents(const Buffer &buffer) {
+Bytes bufferBytes(const Buffer &buffer) {
     const unsigned char *data = buffer.getData();
     return Bytes(data, data + buffer.getSize());
 }
@@ -128,7 +128,7 @@ TEST_P(StreamTyped, WritesExactBytesAndReadsThemBack) {
     const TypedCase &c = GetParam();
     Buffer buffer;
     ASSERT_EQ(c.write(buffer), 1);
-    EXPECT_EQ(contents(buffer), c.bytes);
+    EXPECT_EQ(bufferBytes(buffer), c.bytes);
     buffer.seekSet(0);
     EXPECT_TRUE(c.readsBack(buffer));
     EXPECT_TRUE(buffer.eof());
@@ -191,10 +191,10 @@ TEST(Stream, BigEndianArrayWriterStopsAtTheFirstFailure) {
 TEST(Stream, WriteStringCountsTheTerminator) {
     Buffer empty;
     EXPECT_EQ(empty.writeString(""), 1);
-    EXPECT_EQ(contents(empty), (Bytes{1, 0, 0, 0, 0}));
+    EXPECT_EQ(bufferBytes(empty), (Bytes{1, 0, 0, 0, 0}));
     Buffer ab;
     EXPECT_EQ(ab.writeString("ab"), 1);
-    EXPECT_EQ(contents(ab), (Bytes{3, 0, 0, 0, 'a', 'b', 0}));
+    EXPECT_EQ(bufferBytes(ab), (Bytes{3, 0, 0, 0, 'a', 'b', 0}));
     FullStream full(5);
     EXPECT_EQ(full.writeString("ab"), 0);
 }
@@ -364,7 +364,7 @@ TEST(Stream, TextsPastTheLargestSizeAreRefused) {
 TEST(Stream, PrintfCutsAt4095Bytes) {
     Buffer buffer;
     EXPECT_EQ(buffer.printf("%d-%s", 42, "x"), 1);
-    EXPECT_EQ(contents(buffer), (Bytes{'4', '2', '-', 'x'}));
+    EXPECT_EQ(bufferBytes(buffer), (Bytes{'4', '2', '-', 'x'}));
     std::string text(5000, 'p');
     Buffer cut;
     cut.printf("%s", text.c_str());
@@ -392,7 +392,7 @@ TEST(Stream, CopiesWholeElementsBetweenStreams) {
         src.seekSet(0);
         Buffer back;
         EXPECT_EQ(back.writeStream(src, 1, size), static_cast<size_t>(size));
-        EXPECT_EQ(contents(back), bytes);
+        EXPECT_EQ(bufferBytes(back), bytes);
     }
 }
 

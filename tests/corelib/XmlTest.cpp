@@ -5,6 +5,7 @@
 #include "corelib/Buffer.h"
 #include "corelib/Log.h"
 #include "corelib/Xml.h"
+#include "tests/support/FileContents.h"
 #include "tests/support/LogRecorder.h"
 #include "tests/support/Process.h"
 
@@ -51,15 +52,6 @@ std::string temporaryDir() {
         std::filesystem::temp_directory_path() / ("xml_test_" + std::to_string(getpid()));
     std::filesystem::create_directories(dir);
     return dir;
-}
-
-std::string readFile(const std::string &name) {
-    std::ifstream in(name, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-void writeFile(const std::string &name, const std::string &text) {
-    std::ofstream(name, std::ios::binary) << text;
 }
 
 struct ParseCase {

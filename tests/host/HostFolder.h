@@ -1,6 +1,9 @@
 /* A folder of its own for one run of the host: a copy of the host program (its application
  * folder, where it writes its log and configuration), a data folder with the system script
- * and the GUI's default and console fonts, and a home folder for projects. The folder is named after the test and removed at its end.
+ * and the GUI's default and console fonts, and a home folder for projects. The folder is named
+ * after the test and removed at its end. An engine started in the test's own process moves into
+ * its application folder, this one; the end moves back to where the test began first, so that the
+ * programs that later tests start do not inherit a removed working folder.
  *
  * Rules of use:
  * - run starts the copy without a shell, with HOME set to the home folder; standard error joins
@@ -63,6 +66,8 @@ inline bool contains(const std::vector<std::string> &entries, const std::string 
 class HostFolder {
 public:
     HostFolder() {
+        std::error_code unknown;
+        entered_from = std::filesystem::current_path(unknown);
         const testing::TestInfo *info = testing::UnitTest::GetInstance()->current_test_info();
         std::string name = std::string(info->test_suite_name()) + "_" + info->name();
         for (char &c : name) {
@@ -91,6 +96,9 @@ public:
         if (testing::Test::HasFailure())
             report();
         running.reset();
+        std::error_code gone;
+        if (!entered_from.empty())
+            std::filesystem::current_path(entered_from, gone);
         std::filesystem::remove_all(path);
     }
     HostFolder(const HostFolder &) = delete;
@@ -216,6 +224,8 @@ private:
     }
 
     // mutable: a look at whether the run has ended collects its exit code.
+    // The working folder at the start, to go back to; empty where it was already gone.
+    std::filesystem::path entered_from;
     mutable std::unique_ptr<HostRun> running;
     mutable bool stuck = false;
 };

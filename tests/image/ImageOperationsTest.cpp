@@ -18,7 +18,7 @@ namespace {
 
 using Bytes = std::vector<unsigned char>;
 
-Bytes bytes(const Image &image) {
+Bytes pixelBytes(const Image &image) {
     return Bytes(image.getPixels(), image.getPixels() + image.getSize());
 }
 
@@ -39,12 +39,12 @@ uint32_t component(const Image &image, size_t i, int c, int size) {
 // A refused call logs exactly the message and changes nothing.
 void expectRefused(Image &image, const std::function<int(Image &)> &call, const char *message) {
     SCOPED_TRACE(message);
-    Bytes before = image.isLoaded() ? bytes(image) : Bytes();
+    Bytes before = image.isLoaded() ? pixelBytes(image) : Bytes();
     LogRecorder log;
     EXPECT_EQ(call(image), 0);
     EXPECT_EQ(log.texts("e"), std::vector<std::string>{message});
     if (image.isLoaded()) {
-        EXPECT_EQ(bytes(image), before);
+        EXPECT_EQ(pixelBytes(image), before);
     }
 }
 
@@ -94,7 +94,7 @@ TEST(ImageOperations, SwapExchangesChannels) {
     }
     ASSERT_EQ(rgb.swap(1, 1), 1);
     ASSERT_EQ(rgb.swap(2, 0), 1);
-    EXPECT_EQ(bytes(rgb), bytes(before));
+    EXPECT_EQ(pixelBytes(rgb), pixelBytes(before));
 
     Image wide;
     ASSERT_TRUE(wide.create3D(4, 4, 4, Image::IMAGE_FORMAT_RGBA32F, 3));
@@ -113,7 +113,7 @@ TEST(ImageOperations, SwapOfPackedAndCompressedFormats) {
     const unsigned char pixels[] = {0x12, 0x34, 0xab, 0xcd};
     memcpy(packed.getPixels(), pixels, 4);
     ASSERT_EQ(packed.swap(0, 1), 1);
-    EXPECT_EQ(bytes(packed), (Bytes{0x34, 0x12, 0xcd, 0xab}));
+    EXPECT_EQ(pixelBytes(packed), (Bytes{0x34, 0x12, 0xcd, 0xab}));
 
     Image ati2;
     ASSERT_TRUE(ati2.create2D(8, 4, Image::IMAGE_FORMAT_ATI2));
@@ -177,14 +177,14 @@ TEST(ImageOperations, Expand) {
     ASSERT_TRUE(r8.create2D(3, 1, Image::IMAGE_FORMAT_R8));
     memcpy(r8.getPixels(), "\x00\x80\xff", 3);
     ASSERT_EQ(r8.expand(), 1);
-    EXPECT_EQ(bytes(r8), (Bytes{128, 0, 127}));
+    EXPECT_EQ(pixelBytes(r8), (Bytes{128, 0, 127}));
     EXPECT_EQ(r8.getFormat(), Image::IMAGE_FORMAT_R8);
 
     Image r16;
     ASSERT_TRUE(r16.create2D(2, 1, Image::IMAGE_FORMAT_R16));
     memcpy(r16.getPixels(), "\x00\x00\xff\x7f", 4);
     ASSERT_EQ(r16.expand(), 1);
-    EXPECT_EQ(bytes(r16), (Bytes{0x00, 0x80, 0xff, 0xff}));
+    EXPECT_EQ(pixelBytes(r16), (Bytes{0x00, 0x80, 0xff, 0xff}));
 
     struct Block {
         int format;

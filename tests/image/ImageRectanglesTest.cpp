@@ -19,7 +19,7 @@ Bytes level0(const Image &image) {
     return Bytes(image.getPixels(), image.getPixels() + image.getMipmapSize(0));
 }
 
-Image randomImage(int width, int height, int format, uint32_t seed, int mipmaps = 1) {
+Image noiseImage(int width, int height, int format, uint32_t seed, int mipmaps = 1) {
     Image image;
     EXPECT_TRUE(image.create2D(width, height, format, mipmaps));
     std::mt19937 random(seed);
@@ -50,8 +50,8 @@ TEST(ImageRectangles, CopyOfRawRowsClipsToBothImages) {
         {0, 0, -3, -2, 6, 6},    {7, 1, 2, 2, 3, 3},  {9, 0, 0, 0, 2, 2},    {0, 0, 0, 0, -1, 3},
         {2, 2, 8, 5, 100, 100},  {-2000000000, 0, 2000000000, 0, 2147483647, 1},
     };
-    Image src = randomImage(10, 6, Image::IMAGE_FORMAT_RGBA16, 1);
-    Image dst = randomImage(9, 7, Image::IMAGE_FORMAT_RGBA16, 2, 3);
+    Image src = noiseImage(10, 6, Image::IMAGE_FORMAT_RGBA16, 1);
+    Image dst = noiseImage(9, 7, Image::IMAGE_FORMAT_RGBA16, 2, 3);
     for (const Case &c : cases) {
         SCOPED_TRACE(testing::Message() << c.x << "," << c.y << " from " << c.sx << "," << c.sy
                                         << " " << c.w << "x" << c.h);
@@ -64,7 +64,7 @@ TEST(ImageRectangles, CopyOfRawRowsClipsToBothImages) {
 }
 
 TEST(ImageRectangles, CopyWithinOneImageReadsTheOldPixels) {
-    Image image = randomImage(8, 8, Image::IMAGE_FORMAT_RGB8, 3);
+    Image image = noiseImage(8, 8, Image::IMAGE_FORMAT_RGB8, 3);
     Image expected = image;
     copyByPixels(expected, Image(image), 1, 1, 0, 0, 6, 6);
     ASSERT_EQ(image.copy(image, 1, 1, 0, 0, 6, 6), 1);
@@ -72,7 +72,7 @@ TEST(ImageRectangles, CopyWithinOneImageReadsTheOldPixels) {
 }
 
 TEST(ImageRectangles, CopyConvertsTheSource) {
-    Image rgb = randomImage(4, 4, Image::IMAGE_FORMAT_RGB8, 4);
+    Image rgb = noiseImage(4, 4, Image::IMAGE_FORMAT_RGB8, 4);
     Image rgba;
     ASSERT_TRUE(rgba.create2D(6, 6, Image::IMAGE_FORMAT_RGBA8));
     ASSERT_EQ(rgba.copy(rgb, 2, 1, 0, 0, 4, 4), 1);
@@ -105,7 +105,7 @@ TEST(ImageRectangles, CopyConvertsTheSource) {
 }
 
 TEST(ImageRectangles, CopyOfBlockRows) {
-    Image source = randomImage(12, 8, Image::IMAGE_FORMAT_DXT5, 5);
+    Image source = noiseImage(12, 8, Image::IMAGE_FORMAT_DXT5, 5);
     Image atlas;
     ASSERT_TRUE(atlas.create2D(16, 16, Image::IMAGE_FORMAT_DXT5));
     ASSERT_EQ(atlas.copy(source, 4, 8, 4, 0, 8, 8), 1);
@@ -125,7 +125,7 @@ TEST(ImageRectangles, CopyOfBlockRows) {
 
     // A raw source is compressed on the way, its blocks as the whole image's compression makes
     // them; the rectangle is clipped at the atlas edge by whole blocks.
-    Image rgba = randomImage(8, 8, Image::IMAGE_FORMAT_RGBA8, 6);
+    Image rgba = noiseImage(8, 8, Image::IMAGE_FORMAT_RGBA8, 6);
     Image compressed = rgba;
     ASSERT_TRUE(compressed.convertToFormat(Image::IMAGE_FORMAT_DXT5));
     Image target;
@@ -283,8 +283,8 @@ TEST(ImageRectangles, BlendBytesMatchFormulaEverywhere) {
 
 TEST(ImageRectangles, BlendMatchesImageMagickOver) {
     const int w = 23, h = 9;
-    Image dst = randomImage(w, h, Image::IMAGE_FORMAT_RGB8, 7);
-    Image src = randomImage(w, h, Image::IMAGE_FORMAT_RGBA8, 8);
+    Image dst = noiseImage(w, h, Image::IMAGE_FORMAT_RGB8, 7);
+    Image src = noiseImage(w, h, Image::IMAGE_FORMAT_RGBA8, 8);
     std::string dst_path = tempPath("blend_dst.raw"), src_path = tempPath("blend_src.raw");
     std::string out_path = tempPath("blend_out.raw");
     writeBytes(dst_path, level0(dst));
@@ -303,8 +303,8 @@ TEST(ImageRectangles, BlendMatchesImageMagickOver) {
 }
 
 TEST(ImageRectangles, BlendClipsLikeCopy) {
-    Image src = randomImage(5, 5, Image::IMAGE_FORMAT_R8, 9);
-    Image dst = randomImage(6, 4, Image::IMAGE_FORMAT_R8, 10);
+    Image src = noiseImage(5, 5, Image::IMAGE_FORMAT_R8, 9);
+    Image dst = noiseImage(6, 4, Image::IMAGE_FORMAT_R8, 10);
     // Adding with scale 1 onto zeros is a copy of the same rectangle.
     Image zero;
     ASSERT_TRUE(zero.create2D(6, 4, Image::IMAGE_FORMAT_R8));

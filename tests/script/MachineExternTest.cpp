@@ -14,9 +14,9 @@
 namespace {
 
 // A counter the scripts construct: get() answers its value, add(n) adds to it.
-struct Counter {
-    explicit Counter(int value) : value(value) {}
-    virtual ~Counter() {
+struct HeldCounter {
+    explicit HeldCounter(int value) : value(value) {}
+    virtual ~HeldCounter() {
         DestroyListeners::notify(this);
         deleted.push_back(value);
     }
@@ -27,19 +27,19 @@ struct Counter {
     static inline std::vector<int> deleted;
 };
 
-struct Derived : Counter {
-    using Counter::Counter;
+struct HeldDerived : HeldCounter {
+    using HeldCounter::HeldCounter;
 };
 
 class MachineExternTest : public ::testing::Test {
 protected:
     MachineExternTest() {
-        Counter::deleted.clear();
-        counters = new ExternClass<Counter>();
+        HeldCounter::deleted.clear();
+        counters = new ExternClass<HeldCounter>();
         counters->addConstructor<int>();
-        counters->addFunction("get", &Counter::get);
-        counters->addFunction("add", &Counter::add);
-        derived = new ExternClass<Derived>();
+        counters->addFunction("get", &HeldCounter::get);
+        counters->addFunction("add", &HeldCounter::add);
+        derived = new ExternClass<HeldDerived>();
         derived->addConstructor<int>();
         derived->addBaseClass(counters);
         as.interpreter.addExternClass("Counter", counters);
@@ -55,8 +55,8 @@ protected:
     }
 
     Assembler as;
-    ExternClass<Counter> *counters;
-    ExternClass<Derived> *derived;
+    ExternClass<HeldCounter> *counters;
+    ExternClass<HeldDerived> *derived;
     int counter_type = -1;
     int derived_type = -1;
 };
@@ -81,7 +81,7 @@ TEST_F(MachineExternTest, ConstructCallAndDelete) {
     as.emit(Opcode::CALLCD);
     as.emit(Opcode::RET);
     EXPECT_EQ(as.run(start), 12);
-    EXPECT_EQ(Counter::deleted, (std::vector<int>{12}));
+    EXPECT_EQ(HeldCounter::deleted, (std::vector<int>{12}));
     Variable c_value = as.interpreter.getVariable("c");
     EXPECT_EQ(c_value.getType(), Variable::EXTERN_CLASS);
     EXPECT_EQ(c_value.getSerial(), 0);
@@ -93,7 +93,7 @@ TEST_F(MachineExternTest, ConstructCallAndDelete) {
     as.emit(Opcode::RET);
     EXPECT_EQ(as.run(stale), -999);
     EXPECT_EQ(log.errors, std::string("ExternClass::run_function(): object is NULL in \"") +
-                              typeName<Counter *>() + "\" class\n");
+                              typeName<HeldCounter *>() + "\" class\n");
 }
 
 // new by name checks the constructor's count; arguments of a call may come from an array.
@@ -148,8 +148,8 @@ TEST_F(MachineExternTest, CallsThroughTheBaseClass) {
     as.emit(Opcode::RET);
     EXPECT_EQ(as.run(wrong), -999);
     EXPECT_EQ(log.errors, std::string("ExternClass::run_function(): can't find \"") +
-                              typeName<Derived *>() + "\" base class in \"" +
-                              typeName<Counter *>() + "\" class\n");
+                              typeName<HeldDerived *>() + "\" base class in \"" +
+                              typeName<HeldCounter *>() + "\" class\n");
 }
 
 TEST_F(MachineExternTest, NonObjectsAreRefused) {
@@ -163,7 +163,7 @@ TEST_F(MachineExternTest, NonObjectsAreRefused) {
 
 TEST_F(MachineExternTest, RegistryByNameTypeAndIdentity) {
     LogRecorder log;
-    ExternClass<Counter> *twin = new ExternClass<Counter>();
+    ExternClass<HeldCounter> *twin = new ExternClass<HeldCounter>();
     as.interpreter.addExternClass("Twin", twin);
     as.interpreter.addExternClass("Counter", twin);
     delete twin;
@@ -172,7 +172,7 @@ TEST_F(MachineExternTest, RegistryByNameTypeAndIdentity) {
     int count = as.interpreter.getNumExternClasses();
     EXPECT_EQ(derived_type, count - 1);
     EXPECT_EQ(as.interpreter.getExternClassID("::Derived"), derived_type);
-    EXPECT_EQ(as.interpreter.findExternClass(TypeInfo{typeID<Derived *>(), "x"}), derived_type);
+    EXPECT_EQ(as.interpreter.findExternClass(TypeInfo{typeID<HeldDerived *>(), "x"}), derived_type);
     EXPECT_EQ(as.interpreter.getExternClass("Counter"), counters);
     EXPECT_STREQ(as.interpreter.getExternClassName(derived_type).get(), "Derived");
     log.clear();
@@ -189,7 +189,7 @@ TEST_F(MachineExternTest, RegistryByNameTypeAndIdentity) {
     as.emit(Opcode::RET);
     EXPECT_EQ(as.run(start), 0);
     as.interpreter.clear();
-    EXPECT_EQ(Counter::deleted, (std::vector<int>{4}));
+    EXPECT_EQ(HeldCounter::deleted, (std::vector<int>{4}));
 }
 
 } // namespace

@@ -14,7 +14,9 @@
 namespace {
 
 // a * 100 + b * 10 + c of its three int arguments.
-int digits(int a, int b, int c) { return a * 100 + b * 10 + c; }
+int threeDigits(int a, int b, int c) {
+    return a * 100 + b * 10 + c;
+}
 
 // join(first, ...): the texts of first and its further arguments, one after another.
 class Join : public ExternFunctionBase {
@@ -44,9 +46,10 @@ protected:
     void SetUp() override {
         interpreter.addExternLibrary("engine");
         interpreter.addExternLibrary("engine.world");
-        interpreter.addExternFunction("digits", makeExternFunction(&digits, ",2,3"));
-        interpreter.addExternFunction("required", makeExternFunction(&digits));
-        interpreter.addExternFunction("engine.world.digits", makeExternFunction(&digits, ",,0"));
+        interpreter.addExternFunction("digits", makeExternFunction(&threeDigits, ",2,3"));
+        interpreter.addExternFunction("required", makeExternFunction(&threeDigits));
+        interpreter.addExternFunction("engine.world.digits",
+                                      makeExternFunction(&threeDigits, ",,0"));
         interpreter.addExternFunction("join", new Join);
         interpreter.addExternVariable("limit", makeExternVariable(&limit));
         interpreter.addExternVariable("position", makeExternVariable(&position));

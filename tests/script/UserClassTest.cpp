@@ -35,7 +35,7 @@ Variable runMain(Interpreter &interpreter, const char *source, const char *name)
     return ret;
 }
 
-const char *const program = R"(
+const char *const CLASSES_PROGRAM = R"(
 class Item {
     string name;
     int values[2];
@@ -55,7 +55,7 @@ protected:
     void SetUp() override {
         dropped.clear();
         interpreter.addExternFunction("drop", makeExternFunction(&drop));
-        ASSERT_EQ(interpreter.compile(program, "classes.cpp"), 1) << log.errors;
+        ASSERT_EQ(interpreter.compile(CLASSES_PROGRAM, "classes.cpp"), 1) << log.errors;
     }
 
     void call(const char *name, const char *argument = nullptr) {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "corelib/Log.h"
+#include "tests/support/FileContents.h"
 #include "tests/support/Process.h"
 
 #include <gtest/gtest.h>
@@ -30,13 +31,6 @@ inline std::string logPath() {
     ssize_t size = readlink("/proc/self/exe", program, sizeof(program) - 1);
     size_t build = std::hash<std::string>()(std::string(program, size > 0 ? size_t(size) : 0));
     return testing::TempDir() + "velorin_" + name + "_" + std::to_string(build) + ".html";
-}
-
-inline std::string readFile(const std::string &path) {
-    std::ifstream file(path, std::ios::binary);
-    std::stringstream text;
-    text << file.rdbuf();
-    return text.str();
 }
 
 // Every "hh:mm:ss " time stamp becomes "@ ".

@@ -10,24 +10,24 @@
 namespace {
 
 // Builds a state byte by byte, little-endian as the stream writes it.
-struct Bytes {
+struct Packed {
     std::vector<unsigned char> data;
 
-    Bytes &u8(int value) {
+    Packed &u8(int value) {
         data.push_back(static_cast<unsigned char>(value));
         return *this;
     }
-    Bytes &i32(int value) {
+    Packed &i32(int value) {
         for (int i = 0; i < 4; i++)
             u8((static_cast<unsigned int>(value) >> (8 * i)) & 0xff);
         return *this;
     }
-    Bytes &f32(float value) {
+    Packed &f32(float value) {
         unsigned int bits;
         memcpy(&bits, &value, sizeof(bits));
         return i32(static_cast<int>(bits));
     }
-    Bytes &str(const char *text) {
+    Packed &str(const char *text) {
         i32(static_cast<int>(strlen(text)) + 1);
         for (const char *c = text; *c != '\0'; c++)
             u8(*c);
@@ -43,7 +43,7 @@ TEST(PropertyState, ByteLayout) {
     instance->setState(MODE, 2);
     instance->setParameterInt(COUNT, 7);
     instance->setParameterString(TEXTURE, "sand");
-    Bytes expected;
+    Packed expected;
     expected.u8(1).u8(1).u8(1).u8(0).u8(0);
     expected.u8(1).u8(0).str("lit").u8(0);
     expected.u8(1).u8(1).str("mode").i32(2).u8(0);
@@ -97,34 +97,34 @@ TEST(PropertyState, RoundTripOntoAFreshInstance) {
 
 struct RestoreCase {
     const char *title;
-    Bytes bytes;
+    Packed bytes;
     int result;
     const char *errors;
 };
 
 TEST(PropertyState, RestoreFailures) {
     const RestoreCase cases[] = {
-        {"nothing own", Bytes().u8(0).u8(0).u8(0), 1, ""},
-        {"unknown state", Bytes().u8(0).u8(1).u8(0).str("dark").u8(1).u8(0).u8(0), 0,
+        {"nothing own", Packed().u8(0).u8(0).u8(0), 1, ""},
+        {"unknown state", Packed().u8(0).u8(1).u8(0).str("dark").u8(1).u8(0).u8(0), 0,
          "Property::restoreState(): can't find property state\n"},
-        {"unknown parameter", Bytes().u8(0).u8(0).u8(1).u8(0).str("grip").i32(1).u8(0), 0,
+        {"unknown parameter", Packed().u8(0).u8(0).u8(1).u8(0).str("grip").i32(1).u8(0), 0,
          "Property::restoreState(): can't find property parameter\n"},
-        {"option bit past the mask", Bytes().u8(1).u8(1).u8(32).u8(1).u8(0).u8(0).u8(0), 0,
+        {"option bit past the mask", Packed().u8(1).u8(1).u8(32).u8(1).u8(0).u8(0).u8(0), 0,
          "Property::restoreState(): bad option bit 32\n"},
-        {"option bit 255", Bytes().u8(1).u8(1).u8(255).u8(0).u8(0).u8(0).u8(0), 0,
+        {"option bit 255", Packed().u8(1).u8(1).u8(255).u8(0).u8(0).u8(0).u8(0), 0,
          "Property::restoreState(): bad option bit 255\n"},
-        {"option bit 31", Bytes().u8(1).u8(1).u8(31).u8(1).u8(0).u8(0).u8(0), 1, ""},
-        {"state of another type reads no value", Bytes().u8(0).u8(1).u8(7).str("lit").u8(0).u8(0),
+        {"option bit 31", Packed().u8(1).u8(1).u8(31).u8(1).u8(0).u8(0).u8(0), 1, ""},
+        {"state of another type reads no value", Packed().u8(0).u8(1).u8(7).str("lit").u8(0).u8(0),
          1, ""},
-        {"toggle parameter reads no value", Bytes().u8(0).u8(0).u8(1).u8(3).str("visible").u8(0), 1,
-         ""},
-        {"empty", Bytes(), 0, "Property::restoreState(): unexpected end of stream\n"},
-        {"name of length 0", Bytes().u8(0).u8(1).u8(0).i32(0).u8(0).u8(0).u8(0), 0,
+        {"toggle parameter reads no value", Packed().u8(0).u8(0).u8(1).u8(3).str("visible").u8(0),
+         1, ""},
+        {"empty", Packed(), 0, "Property::restoreState(): unexpected end of stream\n"},
+        {"name of length 0", Packed().u8(0).u8(1).u8(0).i32(0).u8(0).u8(0).u8(0), 0,
          "Property::restoreState(): unexpected end of stream\n"},
         {"name without terminator",
-         Bytes().u8(0).u8(1).u8(0).i32(3).u8('l').u8('i').u8('t').u8(0).u8(0), 0,
+         Packed().u8(0).u8(1).u8(0).i32(3).u8('l').u8('i').u8('t').u8(0).u8(0), 0,
          "Property::restoreState(): unexpected end of stream\n"},
-        {"name longer than the stream", Bytes().u8(0).u8(1).u8(0).i32(0x7fffffff).u8('l'), 0,
+        {"name longer than the stream", Packed().u8(0).u8(1).u8(0).i32(0x7fffffff).u8('l'), 0,
          "Property::restoreState(): unexpected end of stream\n"},
     };
     for (const RestoreCase &c : cases) {
@@ -141,7 +141,7 @@ TEST(PropertyState, RestoreFailures) {
 // A record saved before the library changed an entry's type is read whole and skipped; the
 // records after it still apply.
 TEST(PropertyState, RecordsOfAnotherTypeAreSkipped) {
-    Bytes bytes;
+    Packed bytes;
     bytes.u8(0);
     bytes.u8(1).u8(1).str("lit").i32(0);
     bytes.u8(1).u8(0).str("mode").u8(2).u8(0);

@@ -7,13 +7,13 @@
 
 namespace {
 
-struct Case {
+struct VariableCase {
     const char *name;
     int value;
     const char *help;
 };
 
-const Case VARIABLES[] = {
+const VariableCase VARIABLES[] = {
     {"world_threaded", 1,
      "multiple-threaded world update toggle\n0 is not to use multiple-threaded world update\n1 "
      "is to use multiple-threaded world update\n"},
@@ -46,7 +46,7 @@ const Case VARIABLES[] = {
 };
 
 TEST(WorldConsoleVariables, OnOffSwitchesSavedInTheConfiguration) {
-    for (const Case &c : VARIABLES) {
+    for (const VariableCase &c : VARIABLES) {
         ConsoleVariableBool &variable = consoleVariable<ConsoleVariableBool>(c.name);
         EXPECT_EQ(*variable.get(), c.value) << c.name;
         EXPECT_EQ(variable.getMin(), 0) << c.name;

@@ -29,14 +29,14 @@ public:
     void setSampleFlags(int value) { flags = value; }
 };
 
-class PoolTarget : public FakeTextureRender {
+class NamedPoolTarget : public FakeTextureRender {
 public:
-    PoolTarget(Events *events, const std::string &name, int size_x, int size_y)
+    NamedPoolTarget(Events *events, const std::string &name, int size_x, int size_y)
         : FakeTextureRender(events, nullptr), events(events), name(name) {
         width = size_x;
         height = size_y;
     }
-    ~PoolTarget() override { events->push_back(name + " deleted"); }
+    ~NamedPoolTarget() override { events->push_back(name + " deleted"); }
     void destroy() override { events->push_back(name + " destroyed"); }
 
 private:
@@ -45,9 +45,9 @@ private:
 };
 
 // A render whose creators make textures named after their kind and creation number.
-class PoolRender : public TestRender {
+class NamedPoolRender : public TestRender {
 public:
-    explicit PoolRender(Events *events) : events(events) {}
+    explicit NamedPoolRender(Events *events) : events(events) {}
 
     int getMaxTextureSize() const override { return max_texture_size; }
     int getTextureArray() const override { return texture_array; }
@@ -69,13 +69,13 @@ public:
         return make("procedural", w, h, fmt);
     }
     TextureRender *createTextureRenderPost(int w, int h) override {
-        return new PoolTarget(events, "post " + std::to_string(++created), w, h);
+        return new NamedPoolTarget(events, "post " + std::to_string(++created), w, h);
     }
     TextureRender *createTextureRenderShadowDepthOmni(int size) override {
-        return new PoolTarget(events, "omni target " + std::to_string(++created), size, size);
+        return new NamedPoolTarget(events, "omni target " + std::to_string(++created), size, size);
     }
     TextureRender *createTextureRenderProcedural(int w, int h) override {
-        return new PoolTarget(events, "procedural target " + std::to_string(++created), w, h);
+        return new NamedPoolTarget(events, "procedural target " + std::to_string(++created), w, h);
     }
 
     int max_texture_size = 4096;
@@ -93,11 +93,11 @@ private:
 
 class RenderFrameTexturesTest : public RenderFixture {
 protected:
-    PoolRender &makePoolRender() {
+    NamedPoolRender &makePoolRender() {
         destroyRender();
         pool_render.reset();
         events.clear();
-        pool_render = std::make_unique<PoolRender>(&events);
+        pool_render = std::make_unique<NamedPoolRender>(&events);
         engine_globals.render = pool_render.get();
         return *pool_render;
     }
@@ -114,13 +114,13 @@ protected:
         return int(std::count(events.begin(), events.end(), name + " deleted"));
     }
 
-    std::unique_ptr<PoolRender> pool_render;
+    std::unique_ptr<NamedPoolRender> pool_render;
 };
 
 // Within a frame each request gets its own object until one is given back; the next frame
 // finds everything free again.
 TEST_F(RenderFrameTexturesTest, AFrameTakesEachPooledObjectOnce) {
-    PoolRender &r = makePoolRender();
+    NamedPoolRender &r = makePoolRender();
     Texture *first = r.getTextureGlow(512, 512);
     Texture *second = r.getTextureGlow(512, 512);
     ASSERT_NE(first, nullptr);
@@ -143,7 +143,7 @@ TEST_F(RenderFrameTexturesTest, AFrameTakesEachPooledObjectOnce) {
 }
 
 TEST_F(RenderFrameTexturesTest, RenderTargetsArePooledByTheirTexture) {
-    PoolRender &r = makePoolRender();
+    NamedPoolRender &r = makePoolRender();
     Texture *omni = r.getTextureShadowDepthOmni(256);
     TextureRender *target = r.getTextureRenderShadowDepthOmni(omni);
     ASSERT_NE(target, nullptr);
@@ -164,7 +164,7 @@ TEST_F(RenderFrameTexturesTest, RenderTargetsArePooledByTheirTexture) {
 
 // The procedural pool matches the image format as well as the size.
 TEST_F(RenderFrameTexturesTest, ProceduralTexturesMatchTheirFormat) {
-    PoolRender &r = makePoolRender();
+    NamedPoolRender &r = makePoolRender();
     Texture *rgba = r.getTextureProcedural(64, 64, Texture::FORMAT_RGBA8);
     r.releaseTexture(rgba);
     Texture *half = r.getTextureProcedural(64, 64, Texture::FORMAT_RGBA16F);
@@ -175,7 +175,7 @@ TEST_F(RenderFrameTexturesTest, ProceduralTexturesMatchTheirFormat) {
 
 // A back end whose creator fails hands out null and keeps nothing.
 TEST_F(RenderFrameTexturesTest, AFailedCreatorGivesNull) {
-    PoolRender &r = makePoolRender();
+    NamedPoolRender &r = makePoolRender();
     EXPECT_EQ(r.getTextureDeferred(64, 64), nullptr);
     EXPECT_EQ(r.getTextureRenderDeferred(64, 64), nullptr);
     r.releaseTexture(nullptr);
@@ -193,7 +193,7 @@ struct ExpiryCase {
 TEST_F(RenderFrameTexturesTest, UnusedObjectsExpireAfter256Frames) {
     for (ExpiryCase c : {ExpiryCase{1, 0}, {256, 0}, {257, 1}, {1000, 1}}) {
         SCOPED_TRACE(c.frames);
-        PoolRender &r = makePoolRender();
+        NamedPoolRender &r = makePoolRender();
         r.getTextureGlow(128, 128);
         r.getTextureRenderPost(128, 128);
         r.getTextureHDRLuminance(1, 1);
@@ -208,7 +208,7 @@ TEST_F(RenderFrameTexturesTest, UnusedObjectsExpireAfter256Frames) {
 // Taking an object again restarts its count, and the frame number's wrap to 0 keeps what was
 // taken just before it.
 TEST_F(RenderFrameTexturesTest, TakingAnObjectKeepsIt) {
-    PoolRender &r = makePoolRender();
+    NamedPoolRender &r = makePoolRender();
     Texture *glow = r.getTextureGlow(128, 128);
     endFrames(200);
     EXPECT_EQ(r.getTextureGlow(128, 128), glow);
@@ -226,7 +226,7 @@ TEST_F(RenderFrameTexturesTest, TakingAnObjectKeepsIt) {
 
 // Each frame's luminance texture is the next frame's previous one: two frames alternate.
 TEST_F(RenderFrameTexturesTest, LuminanceTexturesAlternate) {
-    PoolRender &r = makePoolRender();
+    NamedPoolRender &r = makePoolRender();
     Texture *even = r.getTextureHDRLuminance(1, 1);
     endFrames(1);
     Texture *odd = r.getTextureHDRLuminance(1, 1);
@@ -238,7 +238,7 @@ TEST_F(RenderFrameTexturesTest, LuminanceTexturesAlternate) {
 }
 
 TEST_F(RenderFrameTexturesTest, ReloadDeletesAndDeviceLossReleasesFirst) {
-    PoolRender &r = makePoolRender();
+    NamedPoolRender &r = makePoolRender();
     r.getTextureGlow(8, 8);
     r.getTextureRenderPost(8, 8);
     r.reload();
@@ -262,7 +262,7 @@ struct ClampCase {
 };
 
 TEST_F(RenderFrameTexturesTest, SizesAreClampedToTheBackEnd) {
-    PoolRender &r = makePoolRender();
+    NamedPoolRender &r = makePoolRender();
     for (ClampCase c : {ClampCase{4096, 10000, 4096},
                         {4096, 4096, 4096},
                         {4096, 17, 17},
@@ -311,7 +311,7 @@ struct ShadowSizeCase {
 };
 
 TEST_F(RenderFrameTexturesTest, ShadowSizesFollowTheIndexAndTheLimits) {
-    PoolRender &r = makePoolRender();
+    NamedPoolRender &r = makePoolRender();
     const ShadowSizeCase cases[] = {
         {512, 1, -1, 512, 512, 256},
         {512, 0, -1, 256, 512, 256},
@@ -340,7 +340,7 @@ TEST_F(RenderFrameTexturesTest, ShadowSizesFollowTheIndexAndTheLimits) {
 }
 
 TEST_F(RenderFrameTexturesTest, DeferredPassesAreSkippedByTheBackEndOrTheVariable) {
-    PoolRender &r = makePoolRender();
+    NamedPoolRender &r = makePoolRender();
     for (int unsupported : {0, 1}) {
         for (int skip : {0, 1}) {
             ScopedVariable variable("render_skip_deferred", skip);
@@ -359,7 +359,7 @@ struct ReflectionValidCase {
 // Without a record every getter answers the defaults; a setter makes the record, and it is
 // valid while its state is set and it is younger than 64 frames.
 TEST_F(RenderFrameTexturesTest, ReflectionRecordsAreValidFor64Frames) {
-    PoolRender &r = makePoolRender();
+    NamedPoolRender &r = makePoolRender();
     FakeTexture key, second;
     EXPECT_EQ(r.isReflectionValid(&key), 0);
     EXPECT_EQ(r.getReflectionTexture(&key), nullptr);
@@ -397,7 +397,7 @@ TEST_F(RenderFrameTexturesTest, ReflectionRecordsAreValidFor64Frames) {
 
 // A record whose state is -1 is reset at the end of the frame, even one updated in it.
 TEST_F(RenderFrameTexturesTest, EmptyReflectionRecordsAreResetAtTheEndOfTheFrame) {
-    PoolRender &r = makePoolRender();
+    NamedPoolRender &r = makePoolRender();
     FakeTexture key, second;
     r.setReflectionTexture(&key, &second);
     r.setReflectionWeight(&key, 0.5f);
@@ -417,7 +417,7 @@ TEST_F(RenderFrameTexturesTest, EmptyReflectionRecordsAreResetAtTheEndOfTheFrame
 // While a record is valid, neither of its textures is handed out again, and neither expires
 // from its pool however long ago a pass last took it; once it lapses both are free again.
 TEST_F(RenderFrameTexturesTest, ValidReflectionsKeepTheirTextures) {
-    PoolRender &r = makePoolRender();
+    NamedPoolRender &r = makePoolRender();
     Texture *cube = r.getTextureReflectionCube(128);
     Texture *flat = r.getTextureReflection2D(128);
     for (int frame = 0; frame < 300; frame++) {
@@ -440,7 +440,7 @@ TEST_F(RenderFrameTexturesTest, ValidReflectionsKeepTheirTextures) {
 // A stamped procedural texture stays out of its pool for 64 frames and does not expire while
 // it is stamped; then the stamp lapses and the texture is free.
 TEST_F(RenderFrameTexturesTest, ProceduralStampsKeepTheirTextures) {
-    PoolRender &r = makePoolRender();
+    NamedPoolRender &r = makePoolRender();
     Texture *procedural = r.getTextureProcedural(32, 32, Texture::FORMAT_RGBA8);
     for (int frame = 0; frame < 300; frame++) {
         r.setProceduralRendered(procedural);
@@ -466,7 +466,7 @@ TEST_F(RenderFrameTexturesTest, ProceduralStampsKeepTheirTextures) {
 // An expired stamp stays expired in the first frames after the frame number wrapped, when
 // the frame is still below 64.
 TEST_F(RenderFrameTexturesTest, ExpiredStampsStayExpiredNearFrameZero) {
-    PoolRender &r = makePoolRender();
+    NamedPoolRender &r = makePoolRender();
     Texture *procedural = r.getTextureProcedural(32, 32, Texture::FORMAT_RGBA8);
     r.setProceduralRendered(procedural);
     endFrames(64);
@@ -479,7 +479,7 @@ TEST_F(RenderFrameTexturesTest, ExpiredStampsStayExpiredNearFrameZero) {
 
 // Reload deletes the records and stamps with the textures they name.
 TEST_F(RenderFrameTexturesTest, ReloadForgetsReflectionsAndStamps) {
-    PoolRender &r = makePoolRender();
+    NamedPoolRender &r = makePoolRender();
     Texture *cube = r.getTextureReflectionCube(64);
     r.setReflectionState(cube, 1);
     r.setProceduralRendered(cube);
@@ -502,7 +502,7 @@ TEST_F(RenderFrameTexturesTest, ANewPreviousLuminanceIsClearedPerHDRMode) {
     for (LuminanceClearCase c : {LuminanceClearCase{1, 0.0f}, {2, 1.0f}}) {
         SCOPED_TRACE(c.hdr);
         ScopedVariable hdr("render_hdr", c.hdr);
-        PoolRender &r = makePoolRender();
+        NamedPoolRender &r = makePoolRender();
         RecordingRenderState &state = *r.recording_state;
         ASSERT_EQ(r.getHDR(), c.hdr);
         state.setBufferMask(0, RenderState::BUFFER_RED);
@@ -545,7 +545,7 @@ TEST_F(RenderFrameTexturesTest, DeletingFrameTexturesClearsMaterialReflections) 
     for (const MaterialReflectionCase &c : cases) {
         SCOPED_TRACE(c.path);
         std::optional<ScopedVariable> hdr;
-        PoolRender &r = makePoolRender();
+        NamedPoolRender &r = makePoolRender();
         host.material_reflection_clears = 0;
         std::string path = c.path;
         if (path == "reload") {
@@ -612,7 +612,7 @@ TEST_F(RenderFrameTexturesTest, TheTextureViewPagesThroughThisFramesTextures) {
         ScopedVariable page("render_show_textures", c.page);
         ScopedVariable number("render_show_number", c.number);
         ScopedVariable occluder("render_show_occluder", c.occluder);
-        PoolRender &r = makePoolRender();
+        NamedPoolRender &r = makePoolRender();
         ViewFfp ffp;
         engine_globals.frame = 99;
         r.getTextureGlow(8, 8);
@@ -651,7 +651,7 @@ TEST_F(RenderFrameTexturesTest, TheTextureViewDrawsEachCellInItsPlace) {
     ScopedVariable page("render_show_textures", 1);
     ScopedVariable number("render_show_number", 2);
     ScopedVariable occluder("render_show_occluder", 0);
-    PoolRender &r = makePoolRender();
+    NamedPoolRender &r = makePoolRender();
     ViewFfp ffp;
     r.getTextureGlow(8, 8);
     auto *flipped = static_cast<PoolTexture *>(r.getTextureGlow(16, 16));
@@ -687,7 +687,7 @@ TEST_F(RenderFrameTexturesTest, TheOccluderViewShowsTheOcclusionBuffer) {
         ScopedVariable textures("render_show_textures", 0);
         ScopedVariable number("render_show_number", c.number);
         ScopedVariable occluder("render_show_occluder", 1);
-        PoolRender &r = makePoolRender();
+        NamedPoolRender &r = makePoolRender();
         ViewFfp ffp;
         FixedFontGui gui;
         engine_globals.gui = &gui;
@@ -734,7 +734,7 @@ TEST_F(RenderFrameTexturesTest, TheOccluderViewShowsTheOcclusionBuffer) {
 TEST_F(RenderFrameTexturesTest, TheOccluderViewIsOnlyDrawnWhenShown) {
     ScopedVariable textures("render_show_textures", 0);
     ScopedVariable occluder("render_show_occluder", 0);
-    PoolRender &r = makePoolRender();
+    NamedPoolRender &r = makePoolRender();
     ViewFfp ffp;
     r.renderWorld();
     EXPECT_TRUE(ffp.quads.empty());
@@ -745,7 +745,7 @@ TEST_F(RenderFrameTexturesTest, TheOccluderViewIsOnlyDrawnWhenShown) {
 TEST_F(RenderFrameTexturesTest, TheViewsUseTheBackEndsProjection) {
     ScopedVariable textures("render_show_textures", 1);
     ScopedVariable occluder("render_show_occluder", 1);
-    PoolRender &r = makePoolRender();
+    NamedPoolRender &r = makePoolRender();
     ViewFfp ffp;
     r.recording_state->setViewport(0, 0, 640, 480);
     r.getTextureGlow(8, 8);

@@ -541,7 +541,7 @@ TEST_P(UpdateChainTest, ReachesEveryObjectThatAsksForIt) {
 
 INSTANTIATE_TEST_SUITE_P(Settings, UpdateChainTest, testing::Values(0, 1));
 
-struct FadeCase {
+struct SceneFadeCase {
     const char *name;
     int alpha_fade;
     int state_value;
@@ -549,11 +549,11 @@ struct FadeCase {
     int replaced;
 };
 
-class AlphaFadeTest : public RenderSceneTest, public testing::WithParamInterface<FadeCase> {};
+class AlphaFadeTest : public RenderSceneTest, public testing::WithParamInterface<SceneFadeCase> {};
 
 // A fading surface whose material has "alpha_fade" off draws with the variant that has it on.
 TEST_P(AlphaFadeTest, ReplacesTheMaterialOfAFadingSurface) {
-    const FadeCase &c = GetParam();
+    const SceneFadeCase &c = GetParam();
     scene_render->alpha_fade = c.alpha_fade;
     // The other setting keeps the update running when alpha fade is off.
     scene_render->tessellation = 1;
@@ -581,11 +581,14 @@ TEST_P(AlphaFadeTest, ReplacesTheMaterialOfAFadingSurface) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, AlphaFadeTest,
-    testing::Values(FadeCase{"fading", 1, 0, 1, 1}, FadeCase{"not_fading", 1, 0, 0, 0},
-                    FadeCase{"setting_off", 0, 0, 1, 0}, FadeCase{"state_on", 1, 1, 1, 0}),
-    [](const testing::TestParamInfo<FadeCase> &info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, AlphaFadeTest,
+                         testing::Values(SceneFadeCase{"fading", 1, 0, 1, 1},
+                                         SceneFadeCase{"not_fading", 1, 0, 0, 0},
+                                         SceneFadeCase{"setting_off", 0, 0, 1, 0},
+                                         SceneFadeCase{"state_on", 1, 1, 1, 0}),
+                         [](const testing::TestParamInfo<SceneFadeCase> &info) {
+                             return std::string(info.param.name);
+                         });
 
 // Records and pieces whose pass cache already holds a shader (1) or none (0) for the pass.
 TEST_F(RenderSceneTest, LinksChainTheEntriesWithAShaderForThePass) {

@@ -30,7 +30,7 @@ constexpr int TEXELS = 4;
 // Reads "mode", the texture's texels (RGBA bytes row by row, or depths for mode 5) and the
 // rectangles "x0 y0 x1 y1 s t p q r g b a" from standard input; prints the image row by row
 // from the top, RGBA bytes.
-const char *const ORACLE = R"(
+const char *const FFP_PIXELS_ORACLE = R"(
 import sys
 import numpy as np
 words = sys.stdin.read().split()
@@ -252,7 +252,7 @@ protected:
         gl.glReadPixels(0, 0, WIDTH, HEIGHT, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
         EXPECT_EQ(gl.glGetError(), GLenum(GL_NO_ERROR));
         ProcessResult result =
-            runProgram({"/usr/bin/python3", "-c", ORACLE}, {.input = input.str()});
+            runProgram({"/usr/bin/python3", "-c", FFP_PIXELS_ORACLE}, {.input = input.str()});
         ASSERT_EQ(result.status, 0) << result.output;
         std::istringstream expected(result.output);
         int mismatches = 0;

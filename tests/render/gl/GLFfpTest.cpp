@@ -21,8 +21,8 @@ namespace {
 using GLRecorder::call;
 using Calls = std::vector<std::string>;
 
-constexpr GLbitfield WRITE = GL_MAP_WRITE_BIT | GL_MAP_UNSYNCHRONIZED_BIT;
-constexpr GLbitfield ORPHANED = WRITE | GL_MAP_INVALIDATE_BUFFER_BIT;
+constexpr GLbitfield UNSYNCHRONIZED_WRITE = GL_MAP_WRITE_BIT | GL_MAP_UNSYNCHRONIZED_BIT;
+constexpr GLbitfield ORPHANED = UNSYNCHRONIZED_WRITE | GL_MAP_INVALIDATE_BUFFER_BIT;
 
 // A batch of count vertices, each telling its batch and number apart, drawn as lines
 // (0, 1), (2, 3), ...
@@ -147,7 +147,7 @@ TEST_P(GLFfpRings, BatchesLandAndDrawTheirOwnVertices) {
         Calls maps = callsOf("glMapBufferRange");
         ASSERT_EQ(maps.size(), 2u) << i;
         EXPECT_EQ(maps[0], call("glMapBufferRange", GL_ARRAY_BUFFER, position * 32, count * 32,
-                                test.orphaned[i] ? ORPHANED : WRITE))
+                                test.orphaned[i] ? ORPHANED : UNSYNCHRONIZED_WRITE))
             << test.name << " batch " << i;
         ASSERT_EQ(FakeBuffers::state.draws.size(), i + 1);
         EXPECT_TRUE(drawsTheBatch(FakeBuffers::state.draws[i], batch))

@@ -153,7 +153,7 @@ protected:
     GLuint framebuffer = 0, renderbuffers[2] = {};
 };
 
-std::vector<int> oracle() {
+std::vector<int> guiPixelsOracle() {
     std::ostringstream input;
     for (const int *r : {OUTER, INNER})
         input << r[0] << ' ' << r[1] << ' ' << r[2] << ' ' << r[3] << '\n';
@@ -169,7 +169,7 @@ std::vector<int> oracle() {
 TEST_F(GLGuiClipping, NestedRegionsHoldTwoInsideAndOneInTheOuterRing) {
     LogRecorder log; // the default font of the missing skin can't be opened
     ClipGui gui;
-    std::vector<int> expected = oracle();
+    std::vector<int> expected = guiPixelsOracle();
     ASSERT_EQ(expected.size(), size_t(3 * GUI_WIDTH * GUI_HEIGHT));
     const size_t plane = GUI_WIDTH * GUI_HEIGHT;
     std::vector<int> stencil(expected.begin(), expected.begin() + plane);
@@ -488,7 +488,7 @@ TEST_F(GLGuiClipping, NestedStencilBoxesClipTheirChildren) {
     LogRecorder log; // the tests' skin has no font
     GLSkinTextures textures;
     SkinGui gui;
-    std::vector<int> expected = oracle();
+    std::vector<int> expected = guiPixelsOracle();
     const size_t plane = GUI_WIDTH * GUI_HEIGHT;
     std::vector<int> both(expected.begin() + plane, expected.begin() + 2 * plane);
     std::vector<int> outer_only(plane);

@@ -22,7 +22,7 @@
 
 namespace {
 
-std::string tempPath(const std::string &name) {
+std::string skinnedTempPath(const std::string &name) {
     return testing::TempDir() + "velorin_skinned_" + name;
 }
 
@@ -35,7 +35,7 @@ std::string pythonRecords(const std::string &path) {
     return result.output;
 }
 
-std::vector<char> readBytes(const std::string &path) {
+std::vector<char> readCharBytes(const std::string &path) {
     std::ifstream in(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
@@ -59,7 +59,7 @@ TEST_P(SkinnedModelFile, SmeshKeepsSkeletonFramesAndSurfaces) {
     MeshSkinnedImporter importer(GetParam());
     MeshSkinned mesh;
     ASSERT_GT(importer.load(mesh), 0);
-    std::string path = tempPath("model.smesh");
+    std::string path = skinnedTempPath("model.smesh");
     ASSERT_EQ(mesh.save(path.c_str()), 1);
     MeshSkinned loaded(path.c_str());
     expectSameSkeleton(mesh, loaded);
@@ -106,7 +106,7 @@ TEST_P(SkinnedModelFile, SanimKeepsFramesWithinTheirQuantisation) {
         skeleton.addBone(mesh.getBoneName(i), mesh.getBoneParent(i));
     for (MeshSkinnedTransform *frame : animation->frames)
         skeleton.addFrame(frame);
-    std::string path = tempPath("take.sanim");
+    std::string path = skinnedTempPath("take.sanim");
     ASSERT_EQ(skeleton.save(path.c_str()), 1);
 
     int id = mesh.addInstance();
@@ -171,7 +171,7 @@ TEST(MeshSkinnedFile, LayoutAsPythonReadsIt) {
     int indices[3] = {0, 1, 2};
     mesh.addSurface("skin", v, 3, indices, 3);
 
-    std::string smesh = tempPath("layout.smesh"), sanim = tempPath("layout.sanim");
+    std::string smesh = skinnedTempPath("layout.smesh"), sanim = skinnedTempPath("layout.sanim");
     ASSERT_EQ(mesh.save(smesh.c_str()), 1);
     ASSERT_EQ(mesh.save(sanim.c_str()), 1);
     std::string records = pythonRecords(smesh);
@@ -220,7 +220,7 @@ TEST(MeshSkinnedFile, NamesSelectTheFormatByExactExtension) {
         EXPECT_TRUE(log.has("MeshSkinned::load(): unknown format of \"" + std::string(name) +
                             "\" file\n"));
     }
-    std::string upper = tempPath("UPPER.SMESH");
+    std::string upper = skinnedTempPath("UPPER.SMESH");
     EXPECT_EQ(mesh.save(upper.c_str()), 1);
     MeshSkinned loaded;
     EXPECT_EQ(loaded.load(upper.c_str()), 1);
@@ -238,10 +238,10 @@ TEST(MeshSkinnedFile, DamagedFilesAreReportedNeverRead) {
     AnimatedMesh::buildChain(mesh, 3);
     mesh.addFrame(std::vector<MeshSkinnedTransform>(3, AnimatedMesh::chainTransform(2)).data());
     for (const char *extension : {"smesh", "sanim"}) {
-        std::string path = tempPath(std::string("good.") + extension);
+        std::string path = skinnedTempPath(std::string("good.") + extension);
         ASSERT_EQ(mesh.save(path.c_str()), 1);
-        std::vector<char> bytes = readBytes(path);
-        std::string damaged = tempPath(std::string("damaged.") + extension);
+        std::vector<char> bytes = readCharBytes(path);
+        std::string damaged = skinnedTempPath(std::string("damaged.") + extension);
         for (size_t cut = 0; cut < bytes.size(); cut++) {
             writeCharBytes(damaged, std::vector<char>(bytes.begin(), bytes.begin() + cut));
             LogRecorder log;
@@ -271,9 +271,9 @@ TEST(MeshSkinnedFile, AbsurdCountsWeightsAndBones) {
     // The layout test's bytes with one field replaced: (offset from the first vertex, value).
     AnimatedMesh mesh;
     AnimatedMesh::buildChain(mesh, 2);
-    std::string path = tempPath("absurd.smesh");
+    std::string path = skinnedTempPath("absurd.smesh");
     ASSERT_EQ(mesh.save(path.c_str()), 1);
-    std::vector<char> bytes = readBytes(path);
+    std::vector<char> bytes = readCharBytes(path);
     // Bones: "b0" and "b1" (4 + 3 + 4 bytes each) after the magic and the count; one frame of
     // two transforms; one surface name "tip"; the vertex count, then the first vertex.
     size_t vertex = 4 + 4 + 2 * 11 + 4 + 2 * 32 + 4 + 8 + 4;
@@ -321,9 +321,9 @@ TEST(MeshSkinnedFile, ParentsAfterTheirBonesAreRefused) {
     AnimatedMesh chain;
     AnimatedMesh::buildChain(chain, 3);
     for (const char *extension : {"smesh", "sanim"}) {
-        std::string path = tempPath(std::string("cycle.") + extension);
+        std::string path = skinnedTempPath(std::string("cycle.") + extension);
         ASSERT_EQ(chain.save(path.c_str()), 1);
-        std::vector<char> bytes = readBytes(path);
+        std::vector<char> bytes = readCharBytes(path);
         // Bones "b0", "b1", "b2" of 11 bytes each after the magic and the count, the parent
         // last: -1, 2, 1.
         for (int bone : {1, 2}) {
@@ -351,7 +351,7 @@ TEST(MeshSkinnedFile, ParentsAfterTheirBonesAreRefused) {
 // moves as a subtree on a 1 MiB stack, as the file system's loader thread has.
 TEST(MeshSkinnedFile, LongChainOnASmallStack) {
     constexpr int BONES = 6000;
-    std::string path = tempPath("long.smesh");
+    std::string path = skinnedTempPath("long.smesh");
     {
         AnimatedMesh chain;
         AnimatedMesh::buildChain(chain, BONES);

@@ -20,11 +20,11 @@
 
 namespace {
 
-using Vertex = Particles::Vertex;
+using ParticleVertex = Particles::Vertex;
 
 constexpr float DEG2RAD = 0.017453292f;
 
-vec3 position(const Vertex &v) {
+vec3 position(const ParticleVertex &v) {
     return vec3(v.x, v.y, v.z);
 }
 
@@ -34,8 +34,8 @@ mat4 fromGlm(const glm::mat4 &m) {
     return ret;
 }
 
-std::vector<Vertex> geometry(Particles &p, const mat4 &modelview, const vec3 &camera) {
-    std::vector<Vertex> vertices(4 * size_t(p.getNumParticles()));
+std::vector<ParticleVertex> geometry(Particles &p, const mat4 &modelview, const vec3 &camera) {
+    std::vector<ParticleVertex> vertices(4 * size_t(p.getNumParticles()));
     p.createGeometry(vertices.data(), modelview, camera);
     return vertices;
 }
@@ -72,7 +72,7 @@ TEST(ParticlesGeometry, BillboardAndPointQuadsAreSquaresInTheCameraPlane) {
             const vec3 centre = at(1.0f, 2.0f, 0.5f);
             // The spawn offset of -45 degrees: an angle mean of 0. Point quads ignore it.
             p.place(centre, 0.5f).angle = -45.0f * DEG2RAD;
-            std::vector<Vertex> v = geometry(p, view.modelview(), view.camera());
+            std::vector<ParticleVertex> v = geometry(p, view.modelview(), view.camera());
             const vec3 right = view.axis(0), up = view.axis(1), back = view.axis(2);
             // Row 0 puts texture (0, 0) on vertex 3: the top-left corner of the plain view.
             const float expected[4][2] = {{-0.5f, -0.5f}, {0.5f, -0.5f}, {0.5f, 0.5f},
@@ -105,7 +105,7 @@ TEST(ParticlesGeometry, BillboardsTurnWithTheirAngle) {
     for (float angle : {0.3f, -2.0f, 4.0f, 30.0f}) {
         PlacedParticles p;
         p.place(vec3(), 2.0f).angle = angle;
-        std::vector<Vertex> v = geometry(p, view.modelview(), view.camera());
+        std::vector<ParticleVertex> v = geometry(p, view.modelview(), view.camera());
         const float k = 2.0f * 1.4142135f;
         EXPECT_NEAR(dot(position(v[0]), view.axis(0)), -k * std::cos(angle), 5e-3f) << angle;
         EXPECT_NEAR(dot(position(v[0]), view.axis(1)), k * std::sin(angle), 5e-3f) << angle;
@@ -123,7 +123,7 @@ TEST(ParticlesGeometry, FlatQuadsAreSquaresAcrossTheirAxis) {
             Particles::Particle &q = p.place(at(1.0f, -1.0f, 2.0f), 0.75f);
             q.axis = axis;
             q.angle = 0.7f;
-            std::vector<Vertex> v = geometry(p, view, at(5.0f, 5.0f, 5.0f));
+            std::vector<ParticleVertex> v = geometry(p, view, at(5.0f, 5.0f, 5.0f));
             vec3 d[4];
             for (int i = 0; i < 4; i++) {
                 d[i] = position(v[i]) - q.position;
@@ -137,7 +137,7 @@ TEST(ParticlesGeometry, FlatQuadsAreSquaresAcrossTheirAxis) {
     }
 }
 
-void expectVertices(const std::vector<Vertex> &v, int first, const std::vector<vec3> &want,
+void expectVertices(const std::vector<ParticleVertex> &v, int first, const std::vector<vec3> &want,
                     float tolerance) {
     for (size_t i = 0; i < want.size(); i++) {
         SCOPED_TRACE(testing::Message() << "vertex " << first + int(i));
@@ -158,7 +158,7 @@ TEST(ParticlesGeometry, StretchedQuadsFollowTheMotion) {
     q.axis = at(1.0f, 0.0f, 0.0f);
     mat4 view;
     view.setIdentity();
-    std::vector<Vertex> v = geometry(p, view, at(0.0f, 0.0f, 10.0f));
+    std::vector<ParticleVertex> v = geometry(p, view, at(0.0f, 0.0f, 10.0f));
     expectVertices(v, 0,
                    {at(-0.5f, 0.5f, 0.0f), at(-0.5f, -0.5f, 0.0f), at(1.5f, -0.5f, 0.0f),
                     at(1.5f, 0.5f, 0.0f)},
@@ -174,7 +174,7 @@ TEST(ParticlesGeometry, RouteQuadsLieAlongTheEmitterAxis) {
     q.angle = -45.0f * DEG2RAD;
     mat4 view;
     view.setIdentity();
-    std::vector<Vertex> v = geometry(p, view, at(0.0f, 0.0f, 10.0f));
+    std::vector<ParticleVertex> v = geometry(p, view, at(0.0f, 0.0f, 10.0f));
     expectVertices(v, 0,
                    {at(0.5f, 0.5f, 1.0f), at(1.5f, 0.5f, 1.0f), at(1.5f, 1.5f, 1.0f),
                     at(0.5f, 1.5f, 1.0f)},
@@ -190,10 +190,10 @@ TEST(ParticlesGeometry, ChainsJoinConsecutiveParticles) {
         p.setParticlesType(OBJECT_PARTICLES_TYPE_CHAIN);
         p.place(at(1.0f, 0.0f, 0.0f));
         p.place(at(2.0f, 0.0f, 0.0f));
-        std::vector<Vertex> v(8);
-        std::memset(v.data(), 0xab, sizeof(Vertex) * v.size());
+        std::vector<ParticleVertex> v(8);
+        std::memset(v.data(), 0xab, sizeof(ParticleVertex) * v.size());
         p.createGeometry(v.data(), view, camera);
-        for (const Vertex &x : v)
+        for (const ParticleVertex &x : v)
             EXPECT_EQ(std::vector<unsigned char>(reinterpret_cast<const unsigned char *>(&x),
                                                  reinterpret_cast<const unsigned char *>(&x + 1)),
                       std::vector<unsigned char>(16, 0));
@@ -204,7 +204,7 @@ TEST(ParticlesGeometry, ChainsJoinConsecutiveParticles) {
     p.place(at(0.0f, 0.0f, 0.0f));
     p.place(at(1.0f, 0.0f, 0.0f)).life = 0.25f;
     p.place(at(2.0f, 0.0f, 0.0f));
-    std::vector<Vertex> v = geometry(p, view, camera);
+    std::vector<ParticleVertex> v = geometry(p, view, camera);
     ASSERT_EQ(v.size(), 12u);
     expectVertices(v, 0,
                    {at(0.0f, 0.5f, 0.0f), at(0.0f, -0.5f, 0.0f), at(1.0f, -0.5f, 0.0f),
@@ -247,7 +247,7 @@ TEST(ParticlesGeometry, DepthSortWritesTheFarthestFirst) {
     std::sort(keys.begin(), keys.end(), std::greater<float>());
     for (int sort : {0, 1}) {
         p.setDepthSort(sort);
-        std::vector<Vertex> v = geometry(p, view, camera);
+        std::vector<ParticleVertex> v = geometry(p, view, camera);
         for (int i = 0; i < p.getNumParticles(); i++) {
             const vec3 centre = (position(v[4 * i]) + position(v[4 * i + 2])) * 0.5f;
             if (sort)
@@ -266,16 +266,16 @@ TEST(ParticlesGeometry, NothingIsWrittenWithoutParticlesOrForAnUnknownType) {
         p.setParticlesType(type);
         if (type == 7)
             p.place(vec3());
-        std::vector<Vertex> v(4);
-        std::memset(v.data(), 0xcd, sizeof(Vertex) * v.size());
+        std::vector<ParticleVertex> v(4);
+        std::memset(v.data(), 0xcd, sizeof(ParticleVertex) * v.size());
         p.createGeometry(v.data(), view, vec3());
-        for (const Vertex &x : v)
+        for (const ParticleVertex &x : v)
             EXPECT_EQ(x.age, 0xcdcd) << type;
     }
 }
 
-std::string oracle(const std::string &mode, const std::string &text, const void *bytes,
-                   size_t size) {
+std::string geometryOracle(const std::string &mode, const std::string &text, const void *bytes,
+                           size_t size) {
     const std::string base = testing::TempDir() + "particles_geometry_" + mode;
     std::ofstream(base + ".txt") << text;
     std::ofstream(base + ".bin", std::ios::binary)
@@ -303,10 +303,10 @@ TEST(ParticlesGeometry, VertexBytesCarryCornersAndAge) {
     }
     mat4 view;
     view.setIdentity();
-    std::vector<Vertex> v = geometry(p, view, at(0.0f, 0.0f, 10.0f));
+    std::vector<ParticleVertex> v = geometry(p, view, at(0.0f, 0.0f, 10.0f));
     EXPECT_EQ(v[0].age, 65535) << "the end of life";
     EXPECT_EQ(v[4 * 27].age, 0) << "birth";
-    EXPECT_EQ(oracle("vertices", text, v.data(), sizeof(Vertex) * v.size()), "");
+    EXPECT_EQ(geometryOracle("vertices", text, v.data(), sizeof(ParticleVertex) * v.size()), "");
 }
 
 } // namespace

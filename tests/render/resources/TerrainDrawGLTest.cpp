@@ -25,7 +25,7 @@
 
 namespace {
 
-const char *VERTEX = R"(#version 320 es
+const char *TERRAIN_VERTEX = R"(#version 320 es
 layout(location = 0) in uvec4 vertex;
 uniform mat4 mvp;
 uniform vec2 origin;
@@ -35,7 +35,7 @@ void main() {
 }
 )";
 
-const char *FRAGMENT = R"(#version 320 es
+const char *TERRAIN_FRAGMENT = R"(#version 320 es
 precision highp float;
 out vec4 colour;
 void main() {
@@ -43,7 +43,7 @@ void main() {
 }
 )";
 
-constexpr int SIZE = 384;
+constexpr int PICTURE_SIZE = 384;
 constexpr float GL_SCALE = 120.0f;
 
 // Triangles over one surface's patch buffer, already offset by their batch base.
@@ -56,8 +56,8 @@ class TerrainDrawGL : public testing::Test {
 protected:
     void SetUp() override {
         ASSERT_EQ(context.error(), "");
-        target.emplace(SIZE, SIZE, GL_RGBA8, GL_DEPTH_COMPONENT24);
-        program = MesaGL::useProgram(VERTEX, FRAGMENT, log);
+        target.emplace(PICTURE_SIZE, PICTURE_SIZE, GL_RGBA8, GL_DEPTH_COMPONENT24);
+        program = MesaGL::useProgram(TERRAIN_VERTEX, TERRAIN_FRAGMENT, log);
         glEnable(GL_CULL_FACE);
         glEnable(GL_DEPTH_TEST);
         glGenBuffers(1, &indexBuffer);
@@ -101,8 +101,8 @@ protected:
         std::vector<unsigned char> pixels = target->readBytes(log);
         for (const auto &[id, vertexBuffer] : uploaded)
             glDeleteBuffers(1, &vertexBuffer);
-        std::vector<char> covered(SIZE * SIZE);
-        for (int i = 0; i < SIZE * SIZE; i++)
+        std::vector<char> covered(PICTURE_SIZE * PICTURE_SIZE);
+        for (int i = 0; i < PICTURE_SIZE * PICTURE_SIZE; i++)
             covered[i] = pixels[i * 4] != 0;
         return covered;
     }
@@ -118,8 +118,9 @@ protected:
 int enclosedBackground(const std::vector<char> &covered) {
     std::vector<char> reached(covered.size(), 0);
     std::vector<int> stack;
-    for (int i = 0; i < SIZE; i++)
-        for (int p : {i, (SIZE - 1) * SIZE + i, i * SIZE, i * SIZE + SIZE - 1})
+    for (int i = 0; i < PICTURE_SIZE; i++)
+        for (int p : {i, (PICTURE_SIZE - 1) * PICTURE_SIZE + i, i * PICTURE_SIZE,
+                      i * PICTURE_SIZE + PICTURE_SIZE - 1})
             stack.push_back(p);
     while (!stack.empty()) {
         int p = stack.back();
@@ -127,15 +128,15 @@ int enclosedBackground(const std::vector<char> &covered) {
         if (covered[p] || reached[p])
             continue;
         reached[p] = 1;
-        int x = p % SIZE, y = p / SIZE;
+        int x = p % PICTURE_SIZE, y = p / PICTURE_SIZE;
         if (x > 0)
             stack.push_back(p - 1);
-        if (x < SIZE - 1)
+        if (x < PICTURE_SIZE - 1)
             stack.push_back(p + 1);
         if (y > 0)
-            stack.push_back(p - SIZE);
-        if (y < SIZE - 1)
-            stack.push_back(p + SIZE);
+            stack.push_back(p - PICTURE_SIZE);
+        if (y < PICTURE_SIZE - 1)
+            stack.push_back(p + PICTURE_SIZE);
     }
     int enclosed = 0;
     for (size_t i = 0; i < covered.size(); i++) {
@@ -194,8 +195,8 @@ TEST_F(TerrainDrawGL, StitchedPatchesLeaveNoCracks) {
     std::vector<char> covered = draw(terrain, stitched, mvp);
     EXPECT_EQ(log, "");
     int lit = int(std::count(covered.begin(), covered.end(), 1));
-    EXPECT_GT(lit, SIZE * SIZE / 4); // the terrain fills the middle, front faces up
-    EXPECT_LT(lit, SIZE * SIZE);     // and the background surrounds it
+    EXPECT_GT(lit, PICTURE_SIZE * PICTURE_SIZE / 4); // the terrain fills the middle, front faces up
+    EXPECT_LT(lit, PICTURE_SIZE * PICTURE_SIZE);     // and the background surrounds it
     EXPECT_EQ(enclosedBackground(covered), 0);
     EXPECT_GT(enclosedBackground(draw(terrain, unstitched, mvp)), 20);
 }
