@@ -16,10 +16,10 @@
 // - From frame 102 the world is simulated but drawn only in the five frames up to frames 300
 //   and 600 (grabbed as "frame300.png" and "frame600.png"): what the renderer carries from one
 //   frame into the next is back by then, and the frames between cost no drawing.
-// - Then each switch named in VELORIN_SAMPLE_SWITCHES (apart by spaces) in turn: a frame
-//   grabbed as "on_NAME.png", the next with the switch off (or, for "sepia", on) grabbed as
-//   "off_NAME.png", and the switch back in the frame after; the engine quits in the frame after
-//   the last.
+// - Then, the game and the physics paused so that the world holds still, each switch named in
+//   VELORIN_SAMPLE_SWITCHES (apart by spaces) in turn: a frame grabbed as "on_NAME.png", the
+//   next with the switch off (or, for "sepia", on) grabbed as "off_NAME.png", and the switch
+//   back in the frame after; the engine quits in the frame after the last.
 // With VELORIN_SAMPLE_PHYSICS set to 0 the physics is off from the first frame (the sample's
 // Physics button), the world is drawn only in the five frames up to frame 60, grabbed as
 // "frame60.png", and the engine quits in frame 61.
