@@ -13,6 +13,12 @@
 // of the same obstacle (tests/pathfind/scripts/box_detour.py). numpy hears the hum
 // (sample_sound.py): its chord's lowest note the strongest, loud enough, on the left while the
 // walker starts on the left, and further right at the end.
+// Frames 60, 300 and 600 equal the kept pictures of the sample region by region, each region
+// within its own tolerance, and each subsystem's region changes when that subsystem is switched
+// off for a frame (the world held still, so that the switch alone changes the picture); without
+// physics from the start, the pile still hangs where it starts at frame 60.
+// The kept pictures are the test's own frames: when one changes, the test copies the frame to
+// its shard's folder, to be looked at and kept in tests/data/sample/ if it is right.
 
 #include "tests/host/HostFolder.h"
 #include "tests/host/OpenGLRuns.h"
@@ -25,6 +31,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <map>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -45,8 +52,98 @@ const int SAMPLE_SCENE_WIDTH = 170;
 // panel stands on the right, part of it behind a crate).
 const char *const SAMPLE_MOVIE_FIELD = "#1E3CA0";
 const long SAMPLE_MOVIE_PIXELS = 150;
-// Seconds where a sanitized run on a loaded machine takes a few.
-const int SAMPLE_LIMIT_MS = 240000;
+
+// A rectangle of the 320 x 180 frame and how far a frame may stray from the kept picture in
+// it: how many of its pixels may differ by more than the fuzz in a channel, and why. Apart from
+// the frame rate, the runs draw the same pictures; the fuzz and the few pixels allowed are a
+// rounding step of another build of the same Mesa on the lit and blended surfaces.
+struct SampleRegion {
+    const char *name;
+    int x, y, width, height;
+    const char *fuzz;
+    long allowed;
+    const char *reason;
+};
+
+const SampleRegion SAMPLE_REGIONS[] = {
+    {"window", 10, 10, 134, 167, "2%", 800, "its label shows the frame rate the machine reached"},
+    {"pile", 40, 28, 75, 24, "2%", 120,
+     "looser: seen through the window where the pile starts, it falls through it, and bodies land "
+     "a little differently run to run"},
+    {"sky", 145, 0, 175, 30, "2%", 50, "flat colours: a rounding step"},
+    {"billboards", 145, 30, 50, 14, "2%", 20, "lit sprites: a rounding step"},
+    {"terrain and grass", 120, 44, 120, 40, "2%", 50, "lit and shadowed: a rounding step"},
+    {"panel", 186, 56, 58, 26, "2%", 15, "the movie, unlit: a rounding step at its edges"},
+    {"room", 142, 60, 108, 85, "2%", 90,
+     "pillar, lamp, mirror ball, glass and decal, lit and shadowed: a rounding step"},
+    {"pool and water", 184, 80, 106, 46, "2%", 50, "the floating crate under fog: a rounding step"},
+    {"smoke", 186, 60, 92, 76, "2%", 70, "blended puffs: a rounding step"},
+    {"walker", 130, 138, 140, 30, "2%", 20, "the walker's way on the floor: a rounding step"},
+};
+
+// The frames kept in tests/data/sample/ as "NAME.png".
+const char *const SAMPLE_KEPT_FRAMES[] = {"frame60", "frame300", "frame600"};
+
+// A subsystem switched off for a frame (sepia: switched on) and the region that must change:
+// at least that many of its pixels by more than the region's fuzz, far more than its tolerance.
+// The plugin knows the switches by name; the reflections' is a console variable, queued with
+// the grab.
+struct SampleSwitchCase {
+    const char *name;
+    const char *region;
+    long changed;
+    const char *console;
+};
+
+const SampleSwitchCase SAMPLE_SWITCH_CASES[] = {
+    {"window", "window", 10000, nullptr},
+    {"movie", "panel", 300, nullptr},
+    {"smoke", "smoke", 1000, nullptr},
+    {"water", "pool and water", 1000, nullptr},
+    {"grass", "terrain and grass", 300, nullptr},
+    {"terrain", "terrain and grass", 600, nullptr},
+    {"walker", "walker", 50, nullptr},
+    {"sky", "sky", 5000, nullptr},
+    {"billboards", "billboards", 100, nullptr},
+    {"sepia", "room", 5000, nullptr},
+    {"reflection", "room", 120, "render_skip_reflection"},
+};
+
+// Without physics the pile hangs where it starts: at least so many of the pile's pixels differ
+// by more than its fuzz (seen through the window, by a few percent).
+const long SAMPLE_PILE_HANGING = 300;
+
+const SampleRegion &sampleRegion(const std::string &name) {
+    for (const SampleRegion &region : SAMPLE_REGIONS) {
+        if (name == region.name)
+            return region;
+    }
+    ADD_FAILURE() << "no region " << name;
+    return SAMPLE_REGIONS[0];
+}
+
+std::string sampleSwitchNames() {
+    std::string names;
+    for (const SampleSwitchCase &entry : SAMPLE_SWITCH_CASES)
+        names += std::string(entry.name) + " ";
+    return names;
+}
+
+// The console lines of the run: the frames it grabs, the switches' grabs and console variables.
+std::set<std::string> sampleConsoleLines() {
+    std::set<std::string> lines = {SAMPLE_LOAD, "video_grab before.png", SAMPLE_SAVE,
+                                   SAMPLE_RESTORE};
+    for (const char *kept : SAMPLE_KEPT_FRAMES)
+        lines.insert("video_grab " + std::string(kept) + ".png");
+    for (const SampleSwitchCase &entry : SAMPLE_SWITCH_CASES) {
+        const std::string off = "video_grab off_" + std::string(entry.name) + ".png";
+        lines.insert("video_grab on_" + std::string(entry.name) + ".png");
+        lines.insert(entry.console != nullptr ? std::string(entry.console) + " 1 && " + off : off);
+        if (entry.console != nullptr)
+            lines.insert(std::string(entry.console) + " 0");
+    }
+    return lines;
+}
 
 struct Point {
     float x, y, z;
@@ -140,15 +237,55 @@ protected:
      */
     static long differingPixels(const std::string &first, const std::string &second,
                                 const char *fuzz) {
-        const std::string scene = "[" + std::to_string(SAMPLE_SCENE_WIDTH) + "x180+" +
-                                  std::to_string(320 - SAMPLE_SCENE_WIDTH) + "+0]";
+        const SampleRegion scene = {
+            "scene", 320 - SAMPLE_SCENE_WIDTH, 0, SAMPLE_SCENE_WIDTH, 180, fuzz,
+            0,       "the whole scene"};
+        return differingPixels(first, second, fuzz, scene);
+    }
+
+    // The same within a region of the frame.
+    static long differingPixels(const std::string &first, const std::string &second,
+                                const char *fuzz, const SampleRegion &region) {
+        const std::string crop = "[" + std::to_string(region.width) + "x" +
+                                 std::to_string(region.height) + "+" + std::to_string(region.x) +
+                                 "+" + std::to_string(region.y) + "]";
         ProcessResult compared = runProgram(
-            {"compare", "-metric", "AE", "-fuzz", fuzz, first + scene, second + scene, "null:"},
+            {"compare", "-metric", "AE", "-fuzz", fuzz, first + crop, second + crop, "null:"},
             {.errors_too = true});
         // compare exits with 1 when the pictures differ at all, 2 on a failure.
         if (compared.status == 2 || compared.output.empty())
             return -1;
         return std::stol(compared.output);
+    }
+
+    ProcessResult runSample() {
+        OpenGLRunOptions options;
+        return folder.run({"-video_app", "opengl", "-sound_app", "openal", "-video_mode", "-1",
+                           "-video_width", "320", "-video_height", "180", "-extern_plugin",
+                           SAMPLE_PLUGIN, "-console_command", SAMPLE_LOAD});
+    }
+
+    // A frame that strays from its kept picture in any region is copied to the shard's own
+    // folder (the host's folder goes with the test), to be looked at and kept if it is right.
+    void expectKeptFrame(const std::string &name) {
+        const std::string frame = folder.path + "screenshots/" + name + ".png";
+        const std::string kept =
+            std::string(VELORIN_SOURCE_DIR) + "/tests/data/sample/" + name + ".png";
+        bool strayed = false;
+        for (const SampleRegion &region : SAMPLE_REGIONS) {
+            long differing = differingPixels(frame, kept, region.fuzz, region);
+            if (differing >= 0 && differing <= region.allowed)
+                continue;
+            strayed = true;
+            ADD_FAILURE() << name << ": " << differing << " pixels of the " << region.name
+                          << " differ by more than " << region.fuzz << " (at most "
+                          << region.allowed << ": " << region.reason << ")";
+        }
+        if (!strayed)
+            return;
+        const std::string copy = testing::TempDir() + "sample_" + name + ".png";
+        std::filesystem::copy_file(frame, copy, std::filesystem::copy_options::overwrite_existing);
+        ADD_FAILURE() << "look at " << copy << " and keep it as " << kept << " if it is right";
     }
 
     // The pixels of a picture within 1 % of a colour in each channel; -1 on failure.
@@ -172,18 +309,11 @@ protected:
 XvfbServer HostSample::server;
 
 TEST_F(HostSample, EverySubsystemRunsInOneWorldAndComesBackFromItsState) {
-    ProcessResult run;
-    {
-        OpenGLRunOptions options;
-        run = folder.run({"-video_app", "opengl", "-sound_app", "openal", "-video_mode", "-1",
-                          "-video_width", "320", "-video_height", "180", "-extern_plugin",
-                          SAMPLE_PLUGIN, "-console_command", SAMPLE_LOAD});
-    }
+    ScopedVariable switches("VELORIN_SAMPLE_SWITCHES", sampleSwitchNames());
+    ProcessResult run = runSample();
     ASSERT_EQ(run.status, 0) << run.output;
     std::vector<std::string> log = folder.logEntries();
-    EXPECT_EQ(
-        openGLRunProblems(log, {SAMPLE_LOAD, "video_grab before.png", SAMPLE_SAVE, SAMPLE_RESTORE}),
-        std::vector<std::string>{});
+    EXPECT_EQ(openGLRunProblems(log, sampleConsoleLines()), std::vector<std::string>{});
 
     Reports reports = sampleReports(log);
     for (const RestCase &rest : REST_CASES) {
@@ -248,6 +378,31 @@ TEST_F(HostSample, EverySubsystemRunsInOneWorldAndComesBackFromItsState) {
         ADD_FAILURE() << "the sample's picture changed: look at " << frame << " and keep it as "
                       << SAMPLE_PICTURE << " if it is right";
     }
+
+    for (const char *kept : SAMPLE_KEPT_FRAMES)
+        expectKeptFrame(kept);
+    for (const SampleSwitchCase &entry : SAMPLE_SWITCH_CASES) {
+        const std::string shots = folder.path + "screenshots/";
+        const SampleRegion &region = sampleRegion(entry.region);
+        EXPECT_GE(differingPixels(shots + "on_" + entry.name + ".png",
+                                  shots + "off_" + entry.name + ".png", region.fuzz, region),
+                  entry.changed)
+            << entry.name << " switched: the " << entry.region;
+    }
+}
+
+// The sample's Physics button switched off before the first step: frame 60 shows the pile where
+// it starts, above the floor, where the kept frame shows it fallen.
+TEST_F(HostSample, WithoutPhysicsThePileHangsWhereItStarts) {
+    ScopedVariable physics("VELORIN_SAMPLE_PHYSICS", "0");
+    ProcessResult run = runSample();
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_EQ(openGLRunProblems(folder.logEntries(), {SAMPLE_LOAD, "video_grab frame60.png"}),
+              std::vector<std::string>{});
+    const std::string kept = std::string(VELORIN_SOURCE_DIR) + "/tests/data/sample/frame60.png";
+    const SampleRegion &pile = sampleRegion("pile");
+    EXPECT_GE(differingPixels(folder.path + "screenshots/frame60.png", kept, pile.fuzz, pile),
+              SAMPLE_PILE_HANGING);
 }
 
 } // namespace

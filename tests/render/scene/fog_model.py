@@ -13,6 +13,11 @@ values, colours 0 to 1:
 - "surface Z R G B A AR AG AB": the flat water surface at height Z, its colour (R, G, B) and
   opacity A in the ambient light (AR, AG, AB); Fresnel's term F = 0.02 + 0.98 (1 - n.v)^5 makes
   the colour (1 - F) times the lit colour and the opacity A + (1 - A) F.
+- "waves Z R G B A AR AG AB T KX KY W H ...": the same surface under its four waves at the game
+  time T, each (KX, KY, W, H) raising it by H sin(W (KX x - KY y + T)): the view ray meets the
+  raised surface, whose slopes lean the normal that Fresnel's term takes. Rays that run flatter
+  than twice the steepest slope the waves can reach (where crests may hide troughs) are left
+  out, and so is a pixel around them.
 - "water Z R G B K": the fog below the water at height Z, of colour (R, G, B) and density K,
   from where the ray enters the water (the near plane from below, the surface from above) to
   the scene.
@@ -42,6 +47,8 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from light_table import camera_rays, first_hits, read_boxes, read_rgb  # noqa: E402
 
 ZNEAR, ZFAR = 0.1, 200.0
+# The answer of the pixels the model leaves out (a ray's first box is -1 when it meets none).
+LEFT_OUT = -9
 
 
 def slab(origin, rays, low, high):
@@ -105,15 +112,51 @@ def light(kind, v, eye, rays):
     return v[7:10], added
 
 
+def waves(v, point, time):
+    """The height of the waves (KX, KY, W, H rows of v) at the points and its slopes in x, y."""
+    height = np.zeros(len(point))
+    slopes = np.zeros((len(point), 2))
+    for kx, ky, w, h in v.reshape(-1, 4):
+        phase = w * (kx * point[:, 0] - ky * point[:, 1] + time)
+        height += h * np.sin(phase)
+        slopes += (h * w * np.cos(phase))[:, None] * np.array([kx, -ky])
+    return height, slopes
+
+
+def wavy_surface(v, eye, rays, forward):
+    """Where the rays meet the surface raised by the waves, and the colour and opacity there."""
+    level, time, table = v[0], v[8], v[9:]
+    t = (level - eye[2]) / rays[:, 2]
+    # The height along the ray converges while the ray runs steeper than the slopes.
+    for _ in range(32):
+        height, slopes = waves(table, eye[:2] + rays[:, :2] * t[:, None], time)
+        t = (level + height - eye[2]) / rays[:, 2]
+    rows = table.reshape(-1, 4)
+    steepest = (np.abs(rows[:, 2] * rows[:, 3]) * np.hypot(rows[:, 0], rows[:, 1])).sum()
+    flat = np.linalg.norm(rays[:, :2], axis=1)
+    drawn = (t > 0) & (t * (rays @ forward) < ZFAR)
+    left_out = drawn & (-rays[:, 2] <= 2.0 * steepest * flat)
+    normal = np.column_stack([-slopes, np.ones(len(rays))])
+    normal /= np.linalg.norm(normal, axis=1, keepdims=True)
+    facing = 1.0 - np.maximum(-(normal * rays).sum(axis=1), 0.0)
+    fresnel = 0.02 + 0.98 * facing ** 5
+    colour = v[1:4] * v[5:8] * (1.0 - fresnel)[:, None]
+    alpha = v[4] + (1.0 - v[4]) * fresnel
+    return colour, np.where(drawn, alpha, 0.0), drawn, left_out
+
+
 def model(kind, v, eye, rays, forward, scene):
-    """The colour and opacity the program draws at each ray, and a kind of answer per ray."""
+    """The colour and opacity the program draws at each ray, a kind of answer per ray and the
+    rays left out."""
+    if kind == 'waves':
+        return wavy_surface(v, eye, rays, forward)
     if kind == 'surface':
         t = (v[0] - eye[2]) / rays[:, 2]
         drawn = (t > 0) & (t * (rays @ forward) < ZFAR)
         fresnel = 0.02 + 0.98 * (1.0 - np.abs(rays[:, 2])) ** 5
         colour = v[1:4] * v[5:8] * (1.0 - fresnel)[:, None]
         alpha = v[4] + (1.0 - v[4]) * fresnel
-        return colour, np.where(drawn, alpha, 0.0), drawn
+        return colour, np.where(drawn, alpha, 0.0), drawn, None
     if kind == 'water':
         t = (v[0] - eye[2]) / rays[:, 2]
         if eye[2] < v[0]:
@@ -123,7 +166,7 @@ def model(kind, v, eye, rays, forward, scene):
             enter = t
             drawn = (t > 0) & (t * (rays @ forward) < ZFAR)
         colour, alpha = fog(v[1:4], v[4], scene - enter)
-        return colour, np.where(drawn, alpha, 0.0), drawn
+        return colour, np.where(drawn, alpha, 0.0), drawn, None
     if kind == 'box':
         enter, leave = slab(eye, rays, v[0:3] - v[3:6] / 2, v[0:3] + v[3:6] / 2)
     else:
@@ -131,7 +174,7 @@ def model(kind, v, eye, rays, forward, scene):
     drawn = np.isfinite(leave)
     inside = np.minimum(leave, scene) - np.maximum(enter, 0.0)
     colour, alpha = fog(v[6:9], v[9], np.where(drawn, inside, 0.0))
-    return colour, alpha, drawn
+    return colour, alpha, drawn, None
 
 
 def main():
@@ -148,19 +191,23 @@ def main():
     behind = base.reshape(-1, 3)
     if kind in ('glow', 'beam'):
         colour, added = light(kind, v, eye, rays)
-        drawn = added > 0
+        drawn, left_out = added > 0, None
         expected = np.minimum(behind + colour * 255.0 * added[:, None], 255.0)
     else:
-        colour, alpha, drawn = model(kind, v, eye, rays, forward, scene)
+        colour, alpha, drawn, left_out = model(kind, v, eye, rays, forward, scene)
         expected = behind * (1.0 - alpha[:, None]) + colour * 255.0 * alpha[:, None]
     expected = expected.reshape(picture.shape)
-    # The kind of answer each pixel's model gives; one pixel around each change is left out.
+    # The kind of answer each pixel's model gives (LEFT_OUT: none); one pixel around each change
+    # is left out.
     answer = (first * 2 + drawn).reshape(height, width)
+    if left_out is not None:
+        answer = np.where(left_out.reshape(height, width), LEFT_OUT, answer)
     pad = np.pad(answer, 1, mode='edge')
     steady = np.ones_like(answer, dtype=bool)
     for dy in (-1, 0, 1):
         for dx in (-1, 0, 1):
             steady &= pad[1 + dy:1 + dy + height, 1 + dx:1 + dx + width] == answer
+    steady &= answer != LEFT_OUT
     difference = np.abs(picture - expected).max(axis=-1)[steady]
     print(int((difference > 3).sum()), int(difference.max()), int(steady.sum()))
 
