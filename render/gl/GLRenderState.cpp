@@ -93,12 +93,15 @@ void GLRenderState::begin() {
     texture_anisotropy = render->getTextureAnisotropy();
 }
 
-/* Forcing the defaults, after drawing that went around the cache.
+/* Forcing the defaults, after drawing that went around the cache. The render state never tests
+ * the stencil, but the GUI's clip regions do: a frame that ends inside one must not clip the next
+ * view.
  */
 
 void GLRenderState::restore() {
     gl.glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     gl.glDepthMask(GL_TRUE);
+    gl.glDisable(GL_STENCIL_TEST);
     disable_scissor();
     disable_depth_test();
     disable_blending();

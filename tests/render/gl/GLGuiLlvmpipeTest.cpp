@@ -202,6 +202,30 @@ TEST_F(GLGuiClipping, NestedRegionsHoldTwoInsideAndOneInTheOuterRing) {
     EXPECT_FALSE(gl.glIsEnabled(GL_STENCIL_TEST));
 }
 
+// A GUI frame that ends inside a clipping region leaves the stencil test on behind the render
+// state's cache; the restore at the start of the next view turns it off, so that view is not
+// clipped to the region.
+TEST_F(GLGuiClipping, RestoreAfterAClipLeftOpenDrawsTheWholeView) {
+    LogRecorder log; // the default font of the missing skin can't be opened
+    RenderState *state = makeGL().getState();
+    gl.glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+    GLExt::setViewport(0, 0, GUI_WIDTH, GUI_HEIGHT);
+    ClipGui gui;
+    gui.render();
+    ffp->enable(7);
+    ffp->setOrtho(GUI_WIDTH, GUI_HEIGHT);
+    gui.beginStencil();
+    gui.incrementStencil();
+    rectangle(OUTER, 0, 0);
+    gui.testStencil();
+    ASSERT_TRUE(gl.glIsEnabled(GL_STENCIL_TEST));
+    state->restore();
+    ffp->enable(7);
+    ffp->setOrtho(GUI_WIDTH, GUI_HEIGHT);
+    fill(255, 0);
+    EXPECT_EQ(read(GL_RGBA, 0), std::vector<int>(size_t(GUI_WIDTH * GUI_HEIGHT), 255));
+}
+
 /* The skin box's model: for each case "a b w h s0 t0 s1 t1" the texture columns and rows are
  * s0, the middle less and plus (s1 - s0) / 4a (rows: (t1 - t0) / 4b), and s1; each pixel centre
  * takes the coordinates linearly within its quad, and the 8 x 8 image is sampled bilinearly

@@ -177,8 +177,9 @@ const Lines SCATTERING_PREFIXES = {"glBlendFuncSeparate", "glStencil",         "
 const std::string DUAL_SOURCE =
     call("glBlendFuncSeparate", GL_ONE, GL_SRC1_COLOR, GL_ONE, GL_SRC1_COLOR);
 // Blending off: the default state restored before the passes, after them, and by the view's
-// restore at the end.
+// restore at the end; each restore turns the stencil test off first.
 const std::string BLEND_OFF = call("glBlendFuncSeparate", GL_ONE, GL_ZERO, GL_ONE, GL_ZERO);
+const std::string RESTORED = call("glDisable", GL_STENCIL_TEST);
 const std::string SCREEN = call("screen");
 
 const ScatteringCase scattering_cases[] = {
@@ -186,26 +187,33 @@ const ScatteringCase scattering_cases[] = {
      3,
      4,
      1,
-     {BLEND_OFF, call("glBlendFuncSeparate", GL_ZERO, GL_SRC_COLOR, GL_ONE, GL_SRC_COLOR), SCREEN,
-      call("glBlendFuncSeparate", GL_ONE, GL_ONE, GL_ONE, GL_ONE), SCREEN, BLEND_OFF, BLEND_OFF},
+     {RESTORED, BLEND_OFF, call("glBlendFuncSeparate", GL_ZERO, GL_SRC_COLOR, GL_ONE, GL_SRC_COLOR),
+      SCREEN, call("glBlendFuncSeparate", GL_ONE, GL_ONE, GL_ONE, GL_ONE), SCREEN, BLEND_OFF,
+      RESTORED, BLEND_OFF},
      {0, 0}},
-    {"one dual-source pass", 4, 0, 1, {BLEND_OFF, DUAL_SOURCE, SCREEN, BLEND_OFF, BLEND_OFF}, {0}},
+    {"one dual-source pass",
+     4,
+     0,
+     1,
+     {RESTORED, BLEND_OFF, DUAL_SOURCE, SCREEN, BLEND_OFF, RESTORED, BLEND_OFF},
+     {0}},
     {"multisampled without sample shading: one pass",
      4,
      4,
      0,
-     {BLEND_OFF, DUAL_SOURCE, SCREEN, BLEND_OFF, BLEND_OFF},
+     {RESTORED, BLEND_OFF, DUAL_SOURCE, SCREEN, BLEND_OFF, RESTORED, BLEND_OFF},
      {0}},
     {"multisampled with sample shading: per pixel, then per sample where nothing was drawn",
      4,
      4,
      1,
-     {BLEND_OFF, DUAL_SOURCE, call("glClearStencil", 0), call("glClear", GL_STENCIL_BUFFER_BIT),
-      call("glEnable", GL_STENCIL_TEST), call("glStencilOp", GL_REPLACE, GL_REPLACE, GL_REPLACE),
+     {RESTORED, BLEND_OFF, DUAL_SOURCE, call("glClearStencil", 0),
+      call("glClear", GL_STENCIL_BUFFER_BIT), call("glEnable", GL_STENCIL_TEST),
+      call("glStencilOp", GL_REPLACE, GL_REPLACE, GL_REPLACE),
       call("glStencilFunc", GL_ALWAYS, 1, 0xFFFFFFFFu), SCREEN,
       call("glStencilOp", GL_KEEP, GL_KEEP, GL_KEEP),
       call("glStencilFunc", GL_EQUAL, 0, 0xFFFFFFFFu), SCREEN, call("glDisable", GL_STENCIL_TEST),
-      BLEND_OFF, BLEND_OFF},
+      BLEND_OFF, RESTORED, BLEND_OFF},
      {0, 1}},
 };
 

@@ -350,7 +350,7 @@ TEST_F(GLRenderStateTest, RestoreForcesTheDefaultsThenForgets) {
     state.restore();
     EXPECT_EQ(driver.calls,
               (Lines{call("glColorMask", 1, 1, 1, 1), call("glDepthMask", 1),
-                     call("glDisable", GL_SCISSOR_TEST), call("glScissor", 0, 0, 64, 32),
+                     call("glDisable", GL_STENCIL_TEST), call("glDisable", GL_SCISSOR_TEST), call("glScissor", 0, 0, 64, 32),
                      call("glDisable", GL_DEPTH_TEST), call("glDepthFunc", GL_LESS),
                      call("glDisable", GL_BLEND),
                      call("glBlendFuncSeparate", GL_ONE, GL_ZERO, GL_ONE, GL_ZERO),
