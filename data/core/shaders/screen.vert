@@ -6,6 +6,14 @@
  * Attributes: 0 position; 1 texture coordinates.
  */
 
+// The Direct3D back ends draw the HLSL twin; OpenGL draws the text below.
+#if defined(DIRECT3D11) || defined(DIRECT3D9)
+	#ifndef VERTEX
+		#define VERTEX
+	#endif
+	#include <core/shaders/hlsl/screen.vert>
+#else
+
 ##version 150
 
 in vec4 s_attribute_0;
@@ -17,3 +25,5 @@ void main() {
 	gl_Position = vec4(s_attribute_0.xy, 0.0, 1.0);
 	s_texcoord_0 = s_attribute_1.xy;
 }
+
+#endif

@@ -1,8 +1,9 @@
 /* The HLSL twins of the built-in programs that Wine's compiler takes, drawn by the Direct3D 11
  * back end in the twins' scene (HlslTwinScene.h): each pair's picture equals the OpenGL back
  * end's with the GLSL originals, in the same test program, within 2 levels on 99.5 % of the
- * pixels, and is not empty. The twins load as the engine loads them, from their files with the
- * pair's defines, compiled by Wine's compiler with nothing logged.
+ * pixels, and is not empty. The twins load as the engine loads them: by the originals' names,
+ * whose guard includes the twin under DIRECT3D11, with the pair's defines, compiled by Wine's
+ * compiler with nothing logged.
  */
 
 #include "tests/render/d3d11/D3D11DrawTarget.h"
@@ -120,7 +121,10 @@ TEST_P(D3D11HlslTwins, TheTwinsDrawTheOriginalsPicture) {
         HlslTwinTarget target(device->device);
         ASSERT_TRUE(target.isCreated());
         LogRecorder log;
-        D3D11Shader shader(hlslTwinName(pair.vertex).c_str(), hlslTwinName(pair.fragment).c_str(), pair.defines);
+        // By the original's name, as a material names it: the file's guard gives the twin to
+        // the Direct3D back ends, which add their own word to every material's defines.
+        const std::string defines = std::string(pair.defines) + (*pair.defines ? "," : "") + "DIRECT3D11";
+        D3D11Shader shader(pair.vertex, pair.fragment, defines.c_str());
         EXPECT_EQ(log.texts("we"), std::vector<std::string>{});
         ASSERT_NE(shader.getVertexShader(), nullptr);
         ASSERT_NE(shader.getFragmentShader(), nullptr);

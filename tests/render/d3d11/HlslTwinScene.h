@@ -53,12 +53,6 @@ inline const HlslTwinPair HLSL_TWIN_PAIRS[] = {
     {"core/shaders/volume/proj.vert", "core/shaders/volume/proj.frag", "DIFFUSE", HlslTwinPair::PATCH},
 };
 
-// The twin of an original: the same name below the HLSL folder.
-inline std::string hlslTwinName(const std::string &original) {
-    const std::string root = "core/shaders/";
-    return root + "hlsl/" + original.substr(root.size());
-}
-
 // The texture coordinates run 0 to 2 over the triangle, 0 to 1 over the target inside it.
 inline std::vector<float> hlslTwinScreenVertices() {
     return {-1, -1, 0, 1, 0, 0, 0, 0, 3, -1, 0, 1, 2, 0, 0, 0, -1, 3, 0, 1, 0, 2, 0, 0};

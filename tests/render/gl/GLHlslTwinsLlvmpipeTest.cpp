@@ -773,6 +773,17 @@ std::vector<std::string> defineWords(const std::string &defines) {
     return words;
 }
 
+// The row's defines as OpenGL gives them to the original: without the Direct3D back ends' own
+// words, under which the original's file gives its twin.
+std::string openGLDefines(const std::string &defines) {
+    std::string list;
+    for (const std::string &word : defineWords(defines)) {
+        if (word != "DIRECT3D9" && word != "DIRECT3D11")
+            list += (list.empty() ? "" : ",") + word;
+    }
+    return list;
+}
+
 struct TwinException {
     const char *fragment; // "" for any
     const char *defines;  // the words a row has, "" for any
@@ -981,7 +992,7 @@ protected:
     std::optional<Pictures> drawBoth(const TwinCase &c, bool mirrored) {
         makeGL();
         log.clear();
-        std::unique_ptr<GLShader> original = linkProgram(c.vertex, geometryOf(c), c.fragment, c.defines);
+        std::unique_ptr<GLShader> original = linkProgram(c.vertex, geometryOf(c), c.fragment, openGLDefines(c.defines));
         EXPECT_NE(original->getProgramID(), 0u);
         std::unique_ptr<GLShader> crossed = crossedTwin(c);
         if (original->getProgramID() == 0 || crossed == nullptr) {

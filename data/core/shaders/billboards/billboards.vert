@@ -11,6 +11,14 @@
  * camera-space normal.
  */
 
+// The Direct3D back ends draw the HLSL twin; OpenGL draws the text below.
+#if defined(DIRECT3D11) || defined(DIRECT3D9)
+	#ifndef VERTEX
+		#define VERTEX
+	#endif
+	#include <core/shaders/hlsl/billboards/billboards.vert>
+#else
+
 ##version 150
 
 uniform mat4 s_projection;
@@ -36,3 +44,5 @@ void main() {
 	s_texcoord_1 = camera;
 	s_texcoord_2 = vec3(0.0, 0.0, 1.0);
 }
+
+#endif

@@ -12,6 +12,14 @@
  * camera-space tangent with its handedness in w, turned by a mirroring transform.
  */
 
+// The Direct3D back ends draw the HLSL twin; OpenGL draws the text below.
+#if defined(DIRECT3D11) || defined(DIRECT3D9)
+	#ifndef VERTEX
+		#define VERTEX
+	#endif
+	#include <core/shaders/hlsl/decal/decal.vert>
+#else
+
 ##version 150
 
 uniform mat4 s_projection;
@@ -47,3 +55,5 @@ void main() {
 		s_texcoord_3 = vec4(normalize(mat3(transform) * s_attribute_3.xyz), s_attribute_3.w * mirror);
 	#endif
 }
+
+#endif

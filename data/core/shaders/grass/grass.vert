@@ -19,6 +19,14 @@
  * position; s_texcoord_2: camera-space normal.
  */
 
+// The Direct3D back ends draw the HLSL twin; OpenGL draws the text below.
+#if defined(DIRECT3D11) || defined(DIRECT3D9)
+	#ifndef VERTEX
+		#define VERTEX
+	#endif
+	#include <core/shaders/hlsl/grass/grass.vert>
+#else
+
 ##version 150
 
 #include <core/shaders/common/spacer.glsl>
@@ -69,3 +77,5 @@ void main() {
 	s_texcoord_1 = camera;
 	s_texcoord_2 = normalize(mat3(transform) * ground.xyz) * s_polygon_front;
 }
+
+#endif

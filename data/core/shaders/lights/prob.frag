@@ -14,6 +14,14 @@
  * s_texture_2: normal.
  */
 
+// The Direct3D back ends draw the HLSL twin; OpenGL draws the text below.
+#if defined(DIRECT3D11) || defined(DIRECT3D9)
+	#ifndef FRAGMENT
+		#define FRAGMENT
+	#endif
+	#include <core/shaders/hlsl/lights/prob.frag>
+#else
+
 ##version 150
 
 #include <core/shaders/common/deferred.glsl>
@@ -101,3 +109,5 @@ void main() {
 	for (int i = 0; i < DEFERRED_SAMPLES; i++)
 		s_frag_color += sampleLight(i) / float(DEFERRED_SAMPLES);
 }
+
+#endif

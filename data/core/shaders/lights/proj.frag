@@ -11,6 +11,14 @@
  * shadow depth.
  */
 
+// The Direct3D back ends draw the HLSL twin; OpenGL draws the text below.
+#if defined(DIRECT3D11) || defined(DIRECT3D9)
+	#ifndef FRAGMENT
+		#define FRAGMENT
+	#endif
+	#include <core/shaders/hlsl/lights/proj.frag>
+#else
+
 ##version 150
 
 #include <core/shaders/common/deferred.glsl>
@@ -65,3 +73,5 @@ void main() {
 	for (int i = 0; i < DEFERRED_SAMPLES; i++)
 		s_frag_color += sampleLight(i) / float(DEFERRED_SAMPLES);
 }
+
+#endif

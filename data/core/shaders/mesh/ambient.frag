@@ -21,6 +21,14 @@
  * s_texture_7: light map.
  */
 
+// The Direct3D back ends draw the HLSL twin; OpenGL draws the text below.
+#if defined(DIRECT3D11) || defined(DIRECT3D9)
+	#ifndef FRAGMENT
+		#define FRAGMENT
+	#endif
+	#include <core/shaders/hlsl/mesh/ambient.frag>
+#else
+
 ##version 150
 
 #include <core/shaders/common/surface.glsl>
@@ -86,3 +94,5 @@ void main() {
 	#endif
 	s_frag_color = vec4(color, albedo.a);
 }
+
+#endif

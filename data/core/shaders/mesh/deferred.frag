@@ -12,6 +12,14 @@
  * in blue: nothing moved on a surface without parallax.
  */
 
+// The Direct3D back ends draw the HLSL twin; OpenGL draws the text below.
+#if defined(DIRECT3D11) || defined(DIRECT3D9)
+	#ifndef FRAGMENT
+		#define FRAGMENT
+	#endif
+	#include <core/shaders/hlsl/mesh/deferred.frag>
+#else
+
 ##version 150
 
 #include <core/shaders/common/deferred.glsl>
@@ -48,3 +56,5 @@ void main() {
 		s_frag_data_3 = vec4(clamp(parallax.xy * 0.5 + 0.5, 0.0, 1.0), clamp(parallax.z, 0.0, 1.0), 1.0);
 	#endif
 }
+
+#endif

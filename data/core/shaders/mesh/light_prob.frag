@@ -3,6 +3,14 @@
  * The surface colour is as common/surface.glsl tells; its alpha is the pass's alpha.
  */
 
+// The Direct3D back ends draw the HLSL twin; OpenGL draws the text below.
+#if defined(DIRECT3D11) || defined(DIRECT3D9)
+	#ifndef FRAGMENT
+		#define FRAGMENT
+	#endif
+	#include <core/shaders/hlsl/mesh/light_prob.frag>
+#else
+
 ##version 150
 
 #include <core/shaders/common/surface.glsl>
@@ -27,3 +35,5 @@ void main() {
 	vec4 albedo = surfaceColor();
 	s_frag_color = vec4(albedo.rgb * environmentLight(world_normal), albedo.a);
 }
+
+#endif

@@ -4,6 +4,14 @@
  * surface colour is as common/surface.glsl tells; its alpha is the pass's alpha.
  */
 
+// The Direct3D back ends draw the HLSL twin; OpenGL draws the text below.
+#if defined(DIRECT3D11) || defined(DIRECT3D9)
+	#ifndef FRAGMENT
+		#define FRAGMENT
+	#endif
+	#include <core/shaders/hlsl/mesh/light_spot.frag>
+#else
+
 ##version 150
 
 #include <core/shaders/common/surface.glsl>
@@ -32,3 +40,5 @@ void main() {
 	}
 	s_frag_color = vec4(color, albedo.a);
 }
+
+#endif

@@ -8,6 +8,14 @@
  * elsewhere (common/units.glsl).
  */
 
+// The Direct3D back ends draw the HLSL twin; OpenGL draws the text below.
+#if defined(DIRECT3D11) || defined(DIRECT3D9)
+	#ifndef FRAGMENT
+		#define FRAGMENT
+	#endif
+	#include <core/shaders/hlsl/mesh/light_world.frag>
+#else
+
 ##version 150
 
 #include <core/shaders/common/surface.glsl>
@@ -41,3 +49,5 @@ void main() {
 		s_material_shading);
 	s_frag_color = vec4(color * light, albedo.a);
 }
+
+#endif

@@ -21,6 +21,14 @@
  * mesh's tangent attribute: 3, or 5 when the shader skins).
  */
 
+// The Direct3D back ends draw the HLSL twin; OpenGL draws the text below.
+#if defined(DIRECT3D11) || defined(DIRECT3D9)
+	#ifndef VERTEX
+		#define VERTEX
+	#endif
+	#include <core/shaders/hlsl/mesh/mesh.vert>
+#else
+
 ##version 150
 
 #ifdef ANIMATION
@@ -182,3 +190,5 @@ void main() {
 		s_texcoord_3 = vec4(normalize(mat3(transform) * tangent), MESH_TANGENT.w * mirror * s_polygon_front);
 	#endif
 }
+
+#endif

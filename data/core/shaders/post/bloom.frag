@@ -3,6 +3,14 @@
  * s_texture_0: small; s_texture_1: medium; s_texture_2: large.
  */
 
+// The Direct3D back ends draw the HLSL twin; OpenGL draws the text below.
+#if defined(DIRECT3D11) || defined(DIRECT3D9)
+	#ifndef FRAGMENT
+		#define FRAGMENT
+	#endif
+	#include <core/shaders/hlsl/post/bloom.frag>
+#else
+
 ##version 150
 
 uniform sampler2D s_texture_0;
@@ -22,3 +30,5 @@ void main() {
 		texture(s_texture_1, s_texcoord_0) * medium_exposure +
 		texture(s_texture_2, s_texcoord_0) * large_exposure;
 }
+
+#endif

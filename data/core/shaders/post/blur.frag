@@ -8,6 +8,14 @@
  * s_texture_0: the input.
  */
 
+// The Direct3D back ends draw the HLSL twin; OpenGL draws the text below.
+#if defined(DIRECT3D11) || defined(DIRECT3D9)
+	#ifndef FRAGMENT
+		#define FRAGMENT
+	#endif
+	#include <core/shaders/hlsl/post/blur.frag>
+#else
+
 ##version 150
 
 uniform sampler2D s_texture_0;
@@ -35,3 +43,5 @@ void main() {
 	}
 	s_frag_color = color;
 }
+
+#endif

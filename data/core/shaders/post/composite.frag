@@ -18,6 +18,14 @@
  * depth, auxiliary, refraction and velocity buffers are deferred buffers (common/deferred.glsl).
  */
 
+// The Direct3D back ends draw the HLSL twin; OpenGL draws the text below.
+#if defined(DIRECT3D11) || defined(DIRECT3D9)
+	#ifndef FRAGMENT
+		#define FRAGMENT
+	#endif
+	#include <core/shaders/hlsl/post/composite.frag>
+#else
+
 ##version 150
 
 #include <core/shaders/common/deferred.glsl>
@@ -116,3 +124,5 @@ void main() {
 #endif
 	s_frag_color = color;
 }
+
+#endif

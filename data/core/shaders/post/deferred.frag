@@ -5,6 +5,14 @@
  * s_texture_0: colour; s_texture_1: normal; s_texture_2: ambient; s_texture_3: light.
  */
 
+// The Direct3D back ends draw the HLSL twin; OpenGL draws the text below.
+#if defined(DIRECT3D11) || defined(DIRECT3D9)
+	#ifndef FRAGMENT
+		#define FRAGMENT
+	#endif
+	#include <core/shaders/hlsl/post/deferred.frag>
+#else
+
 ##version 150
 
 #include <core/shaders/common/deferred.glsl>
@@ -25,3 +33,5 @@ void main() {
 	vec3 light = deferredLightDecode(texture(s_texture_3, s_texcoord_0), color.rgb, vec2(2.0, 4.0));
 	s_frag_color = vec4(color.rgb * s_ambient_color.rgb * ambient + light, color.a);
 }
+
+#endif

@@ -10,6 +10,14 @@
  * s_texture_0: the input.
  */
 
+// The Direct3D back ends draw the HLSL twin; OpenGL draws the text below.
+#if defined(DIRECT3D11) || defined(DIRECT3D9)
+	#ifndef FRAGMENT
+		#define FRAGMENT
+	#endif
+	#include <core/shaders/hlsl/post/dof.frag>
+#else
+
 ##version 150
 
 #include <core/shaders/common/deferred.glsl>
@@ -67,4 +75,6 @@ void main() {
 		amount = max(amount, texture(s_texture_0, s_texcoord_0 + offset * float(i)).a);
 	s_frag_color = vec4(center.rgb, amount);
 }
+#endif
+
 #endif

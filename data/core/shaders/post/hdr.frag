@@ -17,6 +17,14 @@
  * CROSS, SHAFT and LENS keep what exceeds "threshold", tinted by "color" (s_texture_0).
  */
 
+// The Direct3D back ends draw the HLSL twin; OpenGL draws the text below.
+#if defined(DIRECT3D11) || defined(DIRECT3D9)
+	#ifndef FRAGMENT
+		#define FRAGMENT
+	#endif
+	#include <core/shaders/hlsl/post/hdr.frag>
+#else
+
 ##version 150
 
 uniform sampler2D s_texture_0;
@@ -120,4 +128,6 @@ void main() {
 		sum += ghost(mirrored + offset * float(i));
 	s_frag_color = sum * color * 0.25;
 }
+#endif
+
 #endif

@@ -2,6 +2,14 @@
  * outside it are dropped.
  */
 
+// The Direct3D back ends draw the HLSL twin; OpenGL draws the text below.
+#if defined(DIRECT3D11) || defined(DIRECT3D9)
+	#ifndef FRAGMENT
+		#define FRAGMENT
+	#endif
+	#include <core/shaders/hlsl/post/hdr_bokeh.frag>
+#else
+
 ##version 150
 
 in vec2 s_texcoord_0;
@@ -14,3 +22,5 @@ void main() {
 		discard;
 	s_frag_color = s_bokeh_color;
 }
+
+#endif

@@ -2,6 +2,14 @@
  * the disc inside it left to the fragment stage; blocks without light make nothing.
  */
 
+// The Direct3D back ends draw the HLSL twin; OpenGL draws the text below.
+#if defined(DIRECT3D11) || defined(DIRECT3D9)
+	#ifndef GEOMETRY
+		#define GEOMETRY
+	#endif
+	#include <core/shaders/hlsl/post/hdr_bokeh.geom>
+#else
+
 ##version 150
 
 layout(points) in;
@@ -27,3 +35,5 @@ void main() {
 	}
 	EndPrimitive();
 }
+
+#endif

@@ -10,6 +10,14 @@
  * s_texture_0: the bright image; s_texture_1: depth.
  */
 
+// The Direct3D back ends draw the HLSL twin; OpenGL draws the text below.
+#if defined(DIRECT3D11) || defined(DIRECT3D9)
+	#ifndef VERTEX
+		#define VERTEX
+	#endif
+	#include <core/shaders/hlsl/post/hdr_bokeh.vert>
+#else
+
 ##version 150
 
 #include <core/shaders/common/deferred.glsl>
@@ -54,3 +62,5 @@ void main() {
 	s_bokeh_extent = vec2(radius) * 2.0 / vec2(size);
 	gl_Position = vec4(texcoord * 2.0 - 1.0, 0.0, 1.0);
 }
+
+#endif

@@ -11,6 +11,14 @@
  * kept between "min_luminance" and "max_luminance"; both in the values AVERAGE keeps.
  */
 
+// The Direct3D back ends draw the HLSL twin; OpenGL draws the text below.
+#if defined(DIRECT3D11) || defined(DIRECT3D9)
+	#ifndef FRAGMENT
+		#define FRAGMENT
+	#endif
+	#include <core/shaders/hlsl/post/luminance.frag>
+#else
+
 ##version 150
 
 uniform sampler2D s_texture_0;
@@ -77,5 +85,7 @@ void main() {
 	float adapted = mix(last, average, clamp(interpolation.x, 0.0, 1.0));
 	s_frag_color = vec4(clamp(adapted, kept(min_luminance.x), kept(max(max_luminance.x, min_luminance.x))));
 }
+
+#endif
 
 #endif

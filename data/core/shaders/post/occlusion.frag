@@ -13,6 +13,14 @@
  * s_texture_3 screen colour).
  */
 
+// The Direct3D back ends draw the HLSL twin; OpenGL draws the text below.
+#if defined(DIRECT3D11) || defined(DIRECT3D9)
+	#ifndef FRAGMENT
+		#define FRAGMENT
+	#endif
+	#include <core/shaders/hlsl/post/occlusion.frag>
+#else
+
 ##version 150
 
 #include <core/shaders/common/deferred.glsl>
@@ -133,4 +141,6 @@ void main() {
 	#endif
 	s_frag_color = result;
 }
+#endif
+
 #endif

@@ -4,6 +4,14 @@
  * s_texture_0: screen colour; s_texture_1: refraction, a deferred buffer (common/deferred.glsl).
  */
 
+// The Direct3D back ends draw the HLSL twin; OpenGL draws the text below.
+#if defined(DIRECT3D11) || defined(DIRECT3D9)
+	#ifndef FRAGMENT
+		#define FRAGMENT
+	#endif
+	#include <core/shaders/hlsl/post/refraction.frag>
+#else
+
 ##version 150
 
 #include <core/shaders/common/deferred.glsl>
@@ -31,3 +39,5 @@ void main() {
 	s_frag_color = texture(s_texture_0, s_texcoord_0 + offset);
 #endif
 }
+
+#endif

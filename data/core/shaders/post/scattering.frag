@@ -17,6 +17,14 @@
  * s_texture_0: depth.
  */
 
+// The Direct3D back ends draw the HLSL twin; OpenGL draws the text below.
+#if defined(DIRECT3D11) || defined(DIRECT3D9)
+	#ifndef FRAGMENT
+		#define FRAGMENT
+	#endif
+	#include <core/shaders/hlsl/post/scattering.frag>
+#else
+
 ##version 150
 #ifdef USE_ARB_BLEND_FUNC_EXTENDED
 // Asked for rather than required: the reference compiler does not know it, and a driver without
@@ -76,3 +84,5 @@ void main() {
 	s_frag_color = vec4(extinction, 1.0);
 #endif
 }
+
+#endif

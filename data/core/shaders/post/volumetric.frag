@@ -7,6 +7,14 @@
  * the sky samples).
  */
 
+// The Direct3D back ends draw the HLSL twin; OpenGL draws the text below.
+#if defined(DIRECT3D11) || defined(DIRECT3D9)
+	#ifndef FRAGMENT
+		#define FRAGMENT
+	#endif
+	#include <core/shaders/hlsl/post/volumetric.frag>
+#else
+
 ##version 150
 
 #include <core/shaders/common/deferred.glsl>
@@ -48,4 +56,6 @@ void main() {
 	}
 	s_frag_color = sum * exposure.x / float(TAPS);
 }
+#endif
+
 #endif

@@ -8,6 +8,14 @@
  * Attribute 0: the direction. s_texcoord_0: the direction in the sky's frame.
  */
 
+// The Direct3D back ends draw the HLSL twin; OpenGL draws the text below.
+#if defined(DIRECT3D11) || defined(DIRECT3D9)
+	#ifndef VERTEX
+		#define VERTEX
+	#endif
+	#include <core/shaders/hlsl/sky/sky.vert>
+#else
+
 ##version 150
 
 uniform mat4 s_projection;
@@ -26,3 +34,5 @@ void main() {
 	gl_Position = vec4(position.xy, position.w * 0.99999, position.w);
 	s_texcoord_0 = direction;
 }
+
+#endif

@@ -15,6 +15,14 @@
  * in camera space, the flat normal the passes shade with.
  */
 
+// The Direct3D back ends draw the HLSL twin; OpenGL draws the text below.
+#if defined(DIRECT3D11) || defined(DIRECT3D9)
+	#ifndef VERTEX
+		#define VERTEX
+	#endif
+	#include <core/shaders/hlsl/terrain/terrain.vert>
+#else
+
 ##version 150
 
 uniform mat4 s_projection;
@@ -66,3 +74,5 @@ void main() {
 	s_texcoord_1 = camera;
 	s_texcoord_2 = normalize(s_terrain_normal);
 }
+
+#endif

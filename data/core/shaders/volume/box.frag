@@ -6,6 +6,14 @@
  * s_texcoord_0: camera-space position.
  */
 
+// The Direct3D back ends draw the HLSL twin; OpenGL draws the text below.
+#if defined(DIRECT3D11) || defined(DIRECT3D9)
+	#ifndef FRAGMENT
+		#define FRAGMENT
+	#endif
+	#include <core/shaders/hlsl/volume/box.frag>
+#else
+
 ##version 150
 
 #include <core/shaders/common/volume.glsl>
@@ -29,3 +37,5 @@ void main() {
 	float leave = min(min(far.x, far.y), far.z);
 	s_frag_color = volumeFog(s_texcoord_0, enter, leave);
 }
+
+#endif

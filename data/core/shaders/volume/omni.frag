@@ -7,6 +7,14 @@
  * and radius.
  */
 
+// The Direct3D back ends draw the HLSL twin; OpenGL draws the text below.
+#if defined(DIRECT3D11) || defined(DIRECT3D9)
+	#ifndef FRAGMENT
+		#define FRAGMENT
+	#endif
+	#include <core/shaders/hlsl/volume/omni.frag>
+#else
+
 ##version 150
 
 uniform vec4 volume_color;
@@ -22,3 +30,5 @@ void main() {
 	float glow = s_texcoord_2.x * reach * reach * volume_color.a;
 	s_frag_color = vec4(volume_color.rgb * glow, glow);
 }
+
+#endif

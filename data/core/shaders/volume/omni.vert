@@ -6,6 +6,14 @@
  * and radius.
  */
 
+// The Direct3D back ends draw the HLSL twin; OpenGL draws the text below.
+#if defined(DIRECT3D11) || defined(DIRECT3D9)
+	#ifndef VERTEX
+		#define VERTEX
+	#endif
+	#include <core/shaders/hlsl/volume/omni.vert>
+#else
+
 ##version 150
 
 uniform mat4 s_projection;
@@ -24,3 +32,5 @@ void main() {
 	s_texcoord_1 = s_attribute_1.xyz;
 	s_texcoord_2 = s_attribute_2.xy;
 }
+
+#endif

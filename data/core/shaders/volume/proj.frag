@@ -8,6 +8,14 @@
  * s_texcoord_0: texture coordinates, the part of the beam, the fade.
  */
 
+// The Direct3D back ends draw the HLSL twin; OpenGL draws the text below.
+#if defined(DIRECT3D11) || defined(DIRECT3D9)
+	#ifndef FRAGMENT
+		#define FRAGMENT
+	#endif
+	#include <core/shaders/hlsl/volume/proj.frag>
+#else
+
 ##version 150
 
 #ifdef DIFFUSE
@@ -30,3 +38,5 @@ void main() {
 	float strength = volume_color.a * (1.0 - clamp(s_texcoord_0.z, 0.0, 1.0)) * s_texcoord_0.w;
 	s_frag_color = vec4(volume_color.rgb * slice.rgb, slice.a) * strength;
 }
+
+#endif

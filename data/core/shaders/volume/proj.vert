@@ -6,6 +6,14 @@
  * s_texcoord_0: texture coordinates, the part of the beam, the fade.
  */
 
+// The Direct3D back ends draw the HLSL twin; OpenGL draws the text below.
+#if defined(DIRECT3D11) || defined(DIRECT3D9)
+	#ifndef VERTEX
+		#define VERTEX
+	#endif
+	#include <core/shaders/hlsl/volume/proj.vert>
+#else
+
 ##version 150
 
 uniform mat4 s_projection;
@@ -19,3 +27,5 @@ void main() {
 	gl_Position = s_projection * vec4(s_attribute_0.xyz, 1.0);
 	s_texcoord_0 = vec4(s_attribute_1.xyz, s_attribute_0.w);
 }
+
+#endif

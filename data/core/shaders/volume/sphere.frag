@@ -5,6 +5,14 @@
  * s_texcoord_0: the point in the object's axes; s_texcoord_1: camera-space position.
  */
 
+// The Direct3D back ends draw the HLSL twin; OpenGL draws the text below.
+#if defined(DIRECT3D11) || defined(DIRECT3D9)
+	#ifndef FRAGMENT
+		#define FRAGMENT
+	#endif
+	#include <core/shaders/hlsl/volume/sphere.frag>
+#else
+
 ##version 150
 
 #include <core/shaders/common/volume.glsl>
@@ -30,3 +38,5 @@ void main() {
 	float root = sqrt(discriminant);
 	s_frag_color = volumeFog(s_texcoord_1, (-b - root) / a, (-b + root) / a);
 }
+
+#endif

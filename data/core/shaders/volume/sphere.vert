@@ -7,6 +7,14 @@
  * s_texcoord_0: the point in the object's axes; s_texcoord_1: camera-space position.
  */
 
+// The Direct3D back ends draw the HLSL twin; OpenGL draws the text below.
+#if defined(DIRECT3D11) || defined(DIRECT3D9)
+	#ifndef VERTEX
+		#define VERTEX
+	#endif
+	#include <core/shaders/hlsl/volume/sphere.vert>
+#else
+
 ##version 150
 
 uniform mat4 s_projection;
@@ -27,3 +35,5 @@ void main() {
 	s_texcoord_0 = local.xyz;
 	s_texcoord_1 = camera;
 }
+
+#endif

@@ -16,6 +16,14 @@
  * Spacers take the water away inside them (common/spacer.glsl).
  */
 
+// The Direct3D back ends draw the HLSL twin; OpenGL draws the text below.
+#if defined(DIRECT3D11) || defined(DIRECT3D9)
+	#ifndef FRAGMENT
+		#define FRAGMENT
+	#endif
+	#include <core/shaders/hlsl/water/water.frag>
+#else
+
 ##version 150
 
 #include <core/shaders/common/spacer.glsl>
@@ -75,3 +83,5 @@ void main() {
 	color.a *= spacerVisibility(s_texcoord_1);
 	s_frag_color = color;
 }
+
+#endif

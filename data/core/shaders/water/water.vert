@@ -16,6 +16,14 @@
  * position; s_texcoord_2: camera-space normal.
  */
 
+// The Direct3D back ends draw the HLSL twin; OpenGL draws the text below.
+#if defined(DIRECT3D11) || defined(DIRECT3D9)
+	#ifndef VERTEX
+		#define VERTEX
+	#endif
+	#include <core/shaders/hlsl/water/water.vert>
+#else
+
 ##version 150
 
 #ifdef WAVES
@@ -82,3 +90,5 @@ void main() {
 	s_texcoord_1 = position;
 	s_texcoord_2 = normal;
 }
+
+#endif

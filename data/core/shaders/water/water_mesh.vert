@@ -11,6 +11,14 @@
  * position; s_texcoord_2: camera-space normal.
  */
 
+// The Direct3D back ends draw the HLSL twin; OpenGL draws the text below.
+#if defined(DIRECT3D11) || defined(DIRECT3D9)
+	#ifndef VERTEX
+		#define VERTEX
+	#endif
+	#include <core/shaders/hlsl/water/water_mesh.vert>
+#else
+
 ##version 150
 
 #ifdef WAVES
@@ -45,3 +53,5 @@ void main() {
 	s_texcoord_1 = camera;
 	s_texcoord_2 = normalize(s_water_tangent * normal.x + s_water_binormal * normal.y + s_water_normal * normal.z);
 }
+
+#endif
