@@ -141,9 +141,9 @@ public:
 
     // Visibility (engine/WorldVisibility.cpp): the nodes the renderer draws for a view, the
     // frustum moved into the world by transform, each visible sector followed by its nodes and
-    // the objects of its surfaces; all of them join the update list. The debug drawing follows
-    // while the visualizer is on and an editor is loaded. The occluder form also drops what the
-    // occluder hides. 1 when any.
+    // the objects of its surfaces; while a world is loaded all of them join the update list.
+    // The debug drawing follows while the visualizer is on and an editor is loaded. The
+    // occluder form also drops what the occluder hides. 1 when any.
     int getVisibleNodes(const BoundFrustum &frustum, const mat4 &transform, Vector<Node *> &nodes);
     int getVisibleNodes(const BoundFrustum &frustum, const Occluder &occluder,
                         const mat4 &transform, Vector<Node *> &nodes);

@@ -203,9 +203,20 @@ TEST_F(WorldRuntimeTest, EachListedNodeIsUpdatedOnceAndDeletedNodesNever) {
 // What the views see is updated and flushed in the next frame, once however many views saw
 // it, and what they do not see is not. A node whose update came before the world's in the
 // frame, as the game's player's does, is not updated again, whether a view or the script
-// listed it; a node the script lists that has had no update yet still has it.
+// listed it; a node the script lists that has had no update yet still has it. Before a world
+// is loaded the views list nothing.
 TEST_F(WorldRuntimeTest, SeenNodesAreUpdatedOnceInTheNextFrame) {
     ASSERT_EQ(CPUExt::init(4), 1);
+    BoundFrustum frustum(perspective(90.0f, 1.0f, 0.1f, 50.0f), mat4_identity);
+    mat4 modelview =
+        lookAt(vec3(0.0f, 0.0f, 10.0f), vec3(0.0f, 0.0f, 0.0f), vec3(0.0f, 1.0f, 0.0f));
+    {
+        RuntimeNode early_seen(Node::WORLD_TRANSFORM);
+        world->updateSpatial();
+        Vector<Node *> nodes;
+        ASSERT_TRUE(world->getVisibleNodes(frustum, modelview, nodes));
+        EXPECT_EQ(world->getNumUpdateNodes(), 0);
+    }
     load();
     for (int mode : {0, 1}) {
         threaded.set(mode);
@@ -217,9 +228,6 @@ TEST_F(WorldRuntimeTest, SeenNodesAreUpdatedOnceInTheNextFrame) {
         late.append(&listed);
         runtime_late = &late;
         world->updateSpatial();
-        BoundFrustum frustum(perspective(90.0f, 1.0f, 0.1f, 50.0f), mat4_identity);
-        mat4 modelview =
-            lookAt(vec3(0.0f, 0.0f, 10.0f), vec3(0.0f, 0.0f, 0.0f), vec3(0.0f, 1.0f, 0.0f));
         for (int frame = 1; frame <= 3; frame++) {
             Vector<Node *> nodes;
             for (int view = 0; view < 2; view++) {
