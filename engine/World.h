@@ -6,13 +6,15 @@
  * physics, game, the editor's nodes, render settings, visualizer, material and property
  * libraries), and last the interpreter and the expression.
  *
- * Each frame update filters the update list (destroyed nodes and duplicates out), runs the
- * script's "update", filters again, sorts the list (latest nodes last), updates its nodes, on
- * the CPU workers when world_threaded is set and there is more than one processor, flushes
- * them, runs the per-view work of the clusters and clutters the views saw (WorldViewUpdates),
- * the queued trigger callbacks and the script's "render", and updates the spatial index. flush runs after each physics update. A world's saved state holds its name and
- * distance, the states of the managers, the interpreter, the game, every node's links, the
- * update list, physics, path finding, render, sound, the script's own part and the controls.
+ * Each frame update filters the update list (destroyed nodes, duplicates and nodes already
+ * updated in this frame, such as the game's player, out), runs the script's "update", filters
+ * again, sorts the list (latest nodes last), updates its nodes, on the CPU workers when
+ * world_threaded is set and there is more than one processor, flushes them, runs the per-view
+ * work of the clusters and clutters the views saw (WorldViewUpdates), the queued trigger
+ * callbacks and the script's "render", and updates the spatial index. flush runs after each
+ * physics update. A world's saved state holds its name and distance, the states of the
+ * managers, the interpreter, the game, every node's links, the update list, physics, path
+ * finding, render, sound, the script's own part and the controls.
  *
  * The world lives beside the engine: it owns the engine interpreter and expression that run its
  * script, and the spatial index, and calls the game, sound, physics and materials through the
@@ -139,8 +141,9 @@ public:
 
     // Visibility (engine/WorldVisibility.cpp): the nodes the renderer draws for a view, the
     // frustum moved into the world by transform, each visible sector followed by its nodes and
-    // the objects of its surfaces; the debug drawing follows while the visualizer is on and an
-    // editor is loaded. The occluder form also drops what the occluder hides. 1 when any.
+    // the objects of its surfaces; while a world is loaded all of them join the update list.
+    // The debug drawing follows while the visualizer is on and an editor is loaded. The
+    // occluder form also drops what the occluder hides. 1 when any.
     int getVisibleNodes(const BoundFrustum &frustum, const mat4 &transform, Vector<Node *> &nodes);
     int getVisibleNodes(const BoundFrustum &frustum, const Occluder &occluder,
                         const mat4 &transform, Vector<Node *> &nodes);
@@ -236,6 +239,7 @@ private:
     int run_update();
     void run_shutdown();
 
+    void drop_updated(int first);
     void filter_dead(int mark);
     void filter_duplicates(int taken, int mark);
     void sort_update_list();
@@ -287,6 +291,8 @@ private:
     ConsoleCommands commands;
 
     // Visibility.
+    int schedule_visible(const BoundFrustum &frustum, const mat4 &transform,
+                         Vector<Node *> &nodes);
     void add_sector_nodes(Vector<Node *> &nodes) const;
     WorldVisibility visibility;
     // The clusters and clutters seen by the views since the last update.

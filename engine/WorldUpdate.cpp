@@ -3,7 +3,10 @@
  *
  * A node's frame stamp marks where it is in the frame F: the filters mark the list's nodes F + 1
  * (to update), a node the threaded pass has taken is marked F, and Node::update and flush stamp
- * F again when they run, so each runs once.
+ * F again when they run, so each runs once. A listed node that already carries F when the world
+ * takes it has had its passes in this frame before the world's update (the game's player, the
+ * editor's camera, the nodes of a world loaded in this frame) and leaves the list instead: marking
+ * it again would run it twice.
  */
 
 #include "engine/World.h"
@@ -148,6 +151,17 @@ void World::node_destroyed(Node *node) {
     EngineInterpreter::removeCallbacks(node);
 }
 
+// The entries from first on whose node has had its passes in this frame leave the list; a
+// destroyed node is not looked at here (filter_dead drops it).
+void World::drop_updated(int first) {
+    int frame = engine_globals.frame;
+    for (int i = first; i < update_list.size(); i++) {
+        Node *node = update_list[i];
+        if (dead_nodes.find(node) == nullptr && node->getFrame() == frame)
+            worldupdate_remove(update_list, i);
+    }
+}
+
 // Destroyed nodes leave the list; the others are marked.
 void World::filter_dead(int mark) {
     for (int i = 0; i < update_list.size(); i++) {
@@ -186,11 +200,15 @@ void World::update() {
         return;
     expression->update();
     int frame = engine_globals.frame;
+    drop_updated(0);
     filter_dead(frame + 1);
     filter_duplicates(frame, frame);
+    int taken = update_list.size();
     if (!run_update())
         Log::error("World::update(): world update function return 0\n");
-    // The script may have added and deleted nodes.
+    // The script may have added and deleted nodes; those taken above now carry F, and an entry
+    // added by the script that carries F repeats one of them or has been updated already.
+    drop_updated(taken);
     filter_dead(frame);
     filter_duplicates(frame + 1, frame + 1);
     sort_update_list();

@@ -1,6 +1,7 @@
 // The world's visible nodes for the renderer: the pass through sectors and portals, then the
-// members of every visible sector; the clusters and clutters among them are queued for the
-// next update.
+// members of every visible sector. All of them join the update list, so that what is seen is
+// updated in the next frame; the clusters and clutters among them are queued for the next
+// update as well.
 
 #include "engine/World.h"
 
@@ -24,18 +25,26 @@ void world_render_visibility(WorldVisibility &visibility) {
 int World::getVisibleNodes(const BoundFrustum &frustum, const mat4 &transform,
                            Vector<Node *> &nodes) {
     visibility.getVisibleNodes(frustum, transform, distance, nodes);
-    world_render_visibility(visibility);
-    add_sector_nodes(nodes);
-    view_updates.addView(nodes, frustum, transform);
-    return nodes.size() > 0;
+    return schedule_visible(frustum, transform, nodes);
 }
 
 int World::getVisibleNodes(const BoundFrustum &frustum, const Occluder &occluder,
                            const mat4 &transform, Vector<Node *> &nodes) {
     visibility.getVisibleNodes(frustum, occluder, transform, distance, nodes);
+    return schedule_visible(frustum, transform, nodes);
+}
+
+// Every node a view sees is updated in the next frame, however many views see it. Without a
+// loaded world there is no update to take the lists, and they would only grow until the next
+// load empties them.
+int World::schedule_visible(const BoundFrustum &frustum, const mat4 &transform,
+                            Vector<Node *> &nodes) {
     world_render_visibility(visibility);
     add_sector_nodes(nodes);
-    view_updates.addView(nodes, frustum, transform);
+    if (loaded) {
+        addUpdateNodes(nodes);
+        view_updates.addView(nodes, frustum, transform);
+    }
     return nodes.size() > 0;
 }
 

@@ -106,8 +106,17 @@ struct RuntimeCallback : WorldCallback {
     std::vector<std::pair<const RuntimeCallback *, Node *>> *runs;
 };
 
-const char *const RUNTIME_SCRIPT = "int init() { return 1; }\n"
-                                   "int update() { runtimeDeleteVictim(); return 1; }\n";
+// The nodes the world script lists from its "update" (through runtimeListLate), when set.
+Vector<Node *> *runtime_late = nullptr;
+
+void runtimeListLate() {
+    if (runtime_late != nullptr)
+        engine_globals.world->addUpdateNodes(*runtime_late);
+}
+
+const char *const RUNTIME_SCRIPT =
+    "int init() { return 1; }\n"
+    "int update() { runtimeDeleteVictim(); runtimeListLate(); return 1; }\n";
 
 class WorldRuntimeTest : public testing::Test {
 protected:
@@ -117,12 +126,16 @@ protected:
         std::filesystem::create_directories(folder);
         EngineInterpreter::addExternFunction("runtimeDeleteVictim",
                                              makeExternFunction(&runtimeDeleteVictim));
+        EngineInterpreter::addExternFunction("runtimeListLate",
+                                             makeExternFunction(&runtimeListLate));
         engine_globals.frame = 100;
         threaded.set(1);
     }
     void TearDown() override {
         world.reset();
         threaded.set(1);
+        runtime_late = nullptr;
+        delete EngineInterpreter::removeExternFunction("runtimeListLate");
         delete EngineInterpreter::removeExternFunction("runtimeDeleteVictim");
         std::filesystem::remove_all(folder);
     }
@@ -182,6 +195,59 @@ TEST_F(WorldRuntimeTest, EachListedNodeIsUpdatedOnceAndDeletedNodesNever) {
         EXPECT_EQ(world->getNumUpdateNodes(), 0) << mode;
         nextFrame();
         EXPECT_EQ(kept.updates, 1) << mode;
+    }
+    EXPECT_EQ(log.texts("we"), std::vector<std::string>{});
+    CPUExt::shutdown();
+}
+
+// What the views see is updated and flushed in the next frame, once however many views saw
+// it, and what they do not see is not. A node whose update came before the world's in the
+// frame, as the game's player's does, is not updated again, whether a view or the script
+// listed it; a node the script lists that has had no update yet still has it. Before a world
+// is loaded the views list nothing.
+TEST_F(WorldRuntimeTest, SeenNodesAreUpdatedOnceInTheNextFrame) {
+    ASSERT_EQ(CPUExt::init(4), 1);
+    BoundFrustum frustum(perspective(90.0f, 1.0f, 0.1f, 50.0f), mat4_identity);
+    mat4 modelview =
+        lookAt(vec3(0.0f, 0.0f, 10.0f), vec3(0.0f, 0.0f, 0.0f), vec3(0.0f, 1.0f, 0.0f));
+    {
+        RuntimeNode early_seen(Node::WORLD_TRANSFORM);
+        world->updateSpatial();
+        Vector<Node *> nodes;
+        ASSERT_TRUE(world->getVisibleNodes(frustum, modelview, nodes));
+        EXPECT_EQ(world->getNumUpdateNodes(), 0);
+    }
+    load();
+    for (int mode : {0, 1}) {
+        threaded.set(mode);
+        RuntimeNode seen(Node::WORLD_TRANSFORM), unseen(Node::WORLD_TRANSFORM);
+        RuntimeNode player(Node::WORLD_TRANSFORM), listed_player, listed;
+        unseen.setWorldTransform(translate(vec3(100.0f, 0.0f, 0.0f)));
+        Vector<Node *> late;
+        late.append(&listed_player);
+        late.append(&listed);
+        runtime_late = &late;
+        world->updateSpatial();
+        for (int frame = 1; frame <= 3; frame++) {
+            Vector<Node *> nodes;
+            for (int view = 0; view < 2; view++) {
+                ASSERT_TRUE(world->getVisibleNodes(frustum, modelview, nodes));
+                ASSERT_NE(std::find(nodes.begin(), nodes.end(), &player), nodes.end());
+                ASSERT_EQ(std::find(nodes.begin(), nodes.end(), &unseen), nodes.end());
+            }
+            engine_globals.frame++;
+            for (RuntimeNode *early : {&player, &listed_player})
+                early->update(0.0f);
+            world->update();
+            for (const RuntimeNode *node : {&seen, &listed}) {
+                EXPECT_EQ(node->updates, frame) << mode;
+                EXPECT_EQ(node->flushes, frame) << mode;
+            }
+            for (const RuntimeNode *node : {&player, &listed_player})
+                EXPECT_EQ(node->updates, frame) << mode;
+            EXPECT_EQ(unseen.updates, 0) << mode;
+        }
+        runtime_late = nullptr;
     }
     EXPECT_EQ(log.texts("we"), std::vector<std::string>{});
     CPUExt::shutdown();

@@ -91,14 +91,13 @@ std::string fogNumber(float value) {
     return text.str();
 }
 
-// The water's waves and the game time, held still, for the case: its waves or none. The water
-// goes into the world's update list, whose flush turns its materials' "waves" state over to
-// the waves it has now.
+// The water's waves and the game time, held still, for the case: its waves or none. The frame
+// that sees the water lists it for the next one, whose flush of it turns its materials' "waves"
+// state over to the waves it has now, before the picture is drawn.
 void setFogWaves(const FogCase &c) {
     auto *water = static_cast<ObjectWaterBase *>(Node::getNode(FOG_WATER));
     for (int i = 0; i < 4; i++)
         water->setWave(i, c.wave_time >= 0.0f ? FOG_WAVES[i] : vec4(0.0f));
-    engine_globals.world->addUpdateNode(water);
     engine_globals.game->setScale(0.0f);
     engine_globals.game->setTime(std::max(c.wave_time, 0.0f));
 }
