@@ -15,8 +15,9 @@
 // walker starts on the left, and further right at the end.
 // Frames 60, 300 and 600 equal the kept pictures of the sample region by region, each region
 // within its own tolerance, and each subsystem's region changes when that subsystem is switched
-// off for a frame (the world held still, so that the switch alone changes the picture); without
-// physics from the start, the pile still hangs where it starts at frame 60.
+// off for a frame (the world held still, so that the switch alone changes the picture), and the
+// smoke, switched on, darkens almost nothing behind it; without physics from the start, the pile
+// still hangs where it starts at frame 60.
 // The kept pictures are the test's own frames: when one changes, the test copies the frame to
 // its shard's folder, to be looked at and kept in tests/data/sample/ if it is right.
 
@@ -48,8 +49,9 @@ const std::string SAMPLE_PICTURE =
     std::string(VELORIN_SOURCE_DIR) + "/tests/data/sample/frame90.png";
 // The columns of the 320 x 180 frame right of the sample's window.
 const int SAMPLE_SCENE_WIDTH = 170;
-// The blue field of the panel's movie, and how many pixels of it frame 90 shows at least (the
-// panel stands on the right, part of it behind a crate).
+// The blue field of the panel's movie, and how many pixels of it the frame with the smoke
+// switched off shows at least (the panel stands on the right, part of it behind a crate; the
+// smoke rises in front of the rest and tints it as it drifts).
 const char *const SAMPLE_MOVIE_FIELD = "#1E3CA0";
 const long SAMPLE_MOVIE_PIXELS = 150;
 
@@ -113,6 +115,12 @@ const SampleSwitchCase SAMPLE_SWITCH_CASES[] = {
 // by more than its fuzz (seen through the window, by a few percent).
 const long SAMPLE_PILE_HANGING = 300;
 
+// Smoke puffs, white and lit, lighten what they cover: with the smoke switched on, at most so
+// many pixels of its region are darker than without it by more than the fuzz (puffs that hid
+// the light from one another drew as dark squares over hundreds of them).
+const char *const SAMPLE_SMOKE_DARKENING = "20%";
+const long SAMPLE_SMOKE_DARKENED = 50;
+
 const SampleRegion &sampleRegion(const std::string &name) {
     for (const SampleRegion &region : SAMPLE_REGIONS) {
         if (name == region.name)
@@ -120,6 +128,12 @@ const SampleRegion &sampleRegion(const std::string &name) {
     }
     ADD_FAILURE() << "no region " << name;
     return SAMPLE_REGIONS[0];
+}
+
+// ImageMagick's crop of a picture to the region, appended to its file name.
+std::string sampleCrop(const SampleRegion &region) {
+    return "[" + std::to_string(region.width) + "x" + std::to_string(region.height) + "+" +
+           std::to_string(region.x) + "+" + std::to_string(region.y) + "]";
 }
 
 std::string sampleSwitchNames() {
@@ -246,9 +260,7 @@ protected:
     // The same within a region of the frame.
     static long differingPixels(const std::string &first, const std::string &second,
                                 const char *fuzz, const SampleRegion &region) {
-        const std::string crop = "[" + std::to_string(region.width) + "x" +
-                                 std::to_string(region.height) + "+" + std::to_string(region.x) +
-                                 "+" + std::to_string(region.y) + "]";
+        const std::string crop = sampleCrop(region);
         ProcessResult compared = runProgram(
             {"compare", "-metric", "AE", "-fuzz", fuzz, first + crop, second + crop, "null:"},
             {.errors_too = true});
@@ -286,6 +298,22 @@ protected:
         const std::string copy = testing::TempDir() + "sample_" + name + ".png";
         std::filesystem::copy_file(frame, copy, std::filesystem::copy_options::overwrite_existing);
         ADD_FAILURE() << "look at " << copy << " and keep it as " << kept << " if it is right";
+    }
+
+    // The pixels of a region that are darker in the second picture than in the first by more
+    // than the fuzz, in grey; -1 on failure.
+    static long darkenedPixels(const std::string &first, const std::string &second,
+                               const char *fuzz, const SampleRegion &region) {
+        const std::string crop = sampleCrop(region);
+        // Minus_Src keeps first - second, clamped at 0: what the second picture lost.
+        ProcessResult counted = runProgram(
+            {"convert", first + crop, second + crop, "-compose", "Minus_Src", "-composite",
+             "-colorspace", "gray", "-threshold", fuzz, "-format", "%[fx:round(mean*w*h)]",
+             "info:"},
+            {.errors_too = true});
+        if (counted.status != 0 || counted.output.empty())
+            return -1;
+        return std::stol(counted.output);
     }
 
     // The pixels of a picture within 1 % of a colour in each channel; -1 on failure.
@@ -367,7 +395,6 @@ TEST_F(HostSample, EverySubsystemRunsInOneWorldAndComesBackFromItsState) {
                                    folder.path + "screenshots/after.png", "10%");
     EXPECT_GE(changed, 0);
     EXPECT_LT(changed, SAMPLE_SCENE_WIDTH * 180 / 1000) << "the picture after the restore";
-    EXPECT_GE(pixelsOfColour(before, SAMPLE_MOVIE_FIELD), SAMPLE_MOVIE_PIXELS) << "the panel";
     long moved = differingPixels(before, SAMPLE_PICTURE, "2%");
     EXPECT_GE(moved, 0);
     if (moved > SAMPLE_SCENE_WIDTH * 180 / 100) {
@@ -381,14 +408,20 @@ TEST_F(HostSample, EverySubsystemRunsInOneWorldAndComesBackFromItsState) {
 
     for (const char *kept : SAMPLE_KEPT_FRAMES)
         expectKeptFrame(kept);
+    const std::string shots = folder.path + "screenshots/";
     for (const SampleSwitchCase &entry : SAMPLE_SWITCH_CASES) {
-        const std::string shots = folder.path + "screenshots/";
         const SampleRegion &region = sampleRegion(entry.region);
         EXPECT_GE(differingPixels(shots + "on_" + entry.name + ".png",
                                   shots + "off_" + entry.name + ".png", region.fuzz, region),
                   entry.changed)
             << entry.name << " switched: the " << entry.region;
     }
+    EXPECT_GE(pixelsOfColour(shots + "off_smoke.png", SAMPLE_MOVIE_FIELD), SAMPLE_MOVIE_PIXELS)
+        << "the panel";
+    long darkened = darkenedPixels(shots + "off_smoke.png", shots + "on_smoke.png",
+                                   SAMPLE_SMOKE_DARKENING, sampleRegion("smoke"));
+    EXPECT_GE(darkened, 0);
+    EXPECT_LE(darkened, SAMPLE_SMOKE_DARKENED) << "pixels the smoke darkens";
 }
 
 // The sample's Physics button switched off before the first step: frame 60 shows the pile where
