@@ -11,7 +11,8 @@
  * after their locations to "s_attribute_N", the varyings to "s_texcoord_N", the fragment output
  * to "s_frag_color", each texture and its sampler to the "s_texture_N" sampler of its slot.
  * Their parameters are members of each stage's uniform block of the HLSL globals,
- * "_GlobalVERTEX.NAME" and "_GlobalFRAGMENT.NAME".
+ * "_GlobalVERTEX.NAME" and "_GlobalFRAGMENT.NAME", but the transform and instance rows, which
+ * are those of the blocks "transform_rows" and "instance_rows".
  */
 
 #include "render/gl/GLExt.h"
@@ -844,9 +845,11 @@ private:
 };
 
 // The crossed program's names of the parameters: spirv-cross puts an underscore before those
-// GLSL keeps for itself ("length").
+// GLSL keeps for itself ("length"). The transform and instance rows are the members of
+// constant buffers of their own, whose blocks keep the buffers' names.
 const std::vector<std::string> CROSSED_PREFIXES = {"_GlobalVERTEX.", "_GlobalFRAGMENT.",
-                                                   "_GlobalFRAGMENT._"};
+                                                   "_GlobalFRAGMENT._", "transform_rows.",
+                                                   "instance_rows."};
 
 // The original's geometry stage: the vertex stage's name with ".geom", where that file is; ""
 // for none.
