@@ -51,6 +51,10 @@ inline const HlslTwinPair HLSL_TWIN_PAIRS[] = {
     {"core/shaders/sky/sky.vert", "core/shaders/sky/sky.frag", "", HlslTwinPair::SKY},
     {"core/shaders/volume/proj.vert", "core/shaders/volume/proj.frag", "", HlslTwinPair::PATCH},
     {"core/shaders/volume/proj.vert", "core/shaders/volume/proj.frag", "DIFFUSE", HlslTwinPair::PATCH},
+    // The distant terrain carried by the object's transform rows, the auxiliary pass's colour
+    // marking where it lands: the terrain materials' own fragment stages are outside the subset.
+    {"core/shaders/terrain/terrain.vert", "core/shaders/mesh/auxiliary.frag", "DISTANT",
+     HlslTwinPair::PATCH},
 };
 
 // The texture coordinates run 0 to 2 over the triangle, 0 to 1 over the target inside it.
@@ -94,7 +98,9 @@ inline std::vector<unsigned char> hlslTwinTexels(int unit) {
 }
 
 /* The parameters by name, as each back end's shader finds them: the screen passes' projection
- * the identity, the others' a perspective of 60 degrees (column by column).
+ * the identity, the others' a perspective of 60 degrees (column by column). The object's
+ * transform rows, a turn about the view axis and a step aside, go as the render sends them: one
+ * block of three rows.
  */
 inline void setHlslTwinParameters(Shader &shader, const HlslTwinPair &pair) {
     struct Value {
@@ -116,6 +122,10 @@ inline void setHlslTwinParameters(Shader &shader, const HlslTwinPair &pair) {
         {"sky_horizon_color", 4, {0.8f, 0.7f, 0.5f, 1}},
         {"sky_zenith_color", 4, {0.1f, 0.3f, 0.9f, 1}},
         {"volume_color", 4, {0.6f, 0.7f, 0.9f, 1.5f}},
+        {"glow_scale", 4, {0.2f, 0.6f, 0.9f, 1.0f}},
+        // The terrain's vertices as they are, its normal along z.
+        {"s_terrain_parameters", 4, {1, 1, 1, 1}},
+        {"s_terrain_normal", 3, {0, 0, 1}},
     };
     for (const Value &value : values) {
         const int index = shader.findParameter(value.name);
@@ -123,5 +133,8 @@ inline void setHlslTwinParameters(Shader &shader, const HlslTwinPair &pair) {
             shader.setParameterFloatArray(index, value.floats.data(), value.size,
                                           int(value.floats.size()) / value.size);
     }
+    const float rows[12] = {0.96f, -0.28f, 0, 0.1f, 0.28f, 0.96f, 0, -0.05f, 0, 0, 1, 0};
+    if (const int index = shader.findParameter("s_transform"); index >= 0)
+        shader.setParameter(index, rows, int(sizeof(rows)));
     shader.flush();
 }

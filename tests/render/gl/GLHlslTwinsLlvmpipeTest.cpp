@@ -11,7 +11,8 @@
  * after their locations to "s_attribute_N", the varyings to "s_texcoord_N", the fragment output
  * to "s_frag_color", each texture and its sampler to the "s_texture_N" sampler of its slot.
  * Their parameters are members of each stage's uniform block of the HLSL globals,
- * "_GlobalVERTEX.NAME" and "_GlobalFRAGMENT.NAME".
+ * "_GlobalVERTEX.NAME" and "_GlobalFRAGMENT.NAME", but the transform and instance rows, which
+ * are those of the blocks "transform_rows" and "instance_rows".
  */
 
 #include "render/gl/GLExt.h"
@@ -44,6 +45,7 @@
 #include <span>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -855,9 +857,11 @@ private:
 };
 
 // The crossed program's names of the parameters: spirv-cross puts an underscore before those
-// GLSL keeps for itself ("length").
+// GLSL keeps for itself ("length"). The transform and instance rows are the members of
+// constant buffers of their own, whose blocks keep the buffers' names.
 const std::vector<std::string> CROSSED_PREFIXES = {"_GlobalVERTEX.", "_GlobalFRAGMENT.",
-                                                   "_GlobalFRAGMENT._"};
+                                                   "_GlobalFRAGMENT._", "transform_rows.",
+                                                   "instance_rows."};
 
 // The original's geometry stage: the vertex stage's name with ".geom", where that file is; ""
 // for none.
@@ -1381,6 +1385,115 @@ TEST_F(GLHlslTwinsTable, EveryProgramAndSwitchOfTheMaterialsHasARow) {
     EXPECT_GT(records, 350);
 }
 
+/* The arrays the render sends as one block each, which the Direct3D 11 shader writes over the
+ * whole constant buffer that holds the array, from its start: in every stage of every row's
+ * Direct3D 11 form, glslang's reflection of the twin finds each of them the only variable of
+ * its constant buffer, at offset 0. A stage that declares neither is not reflected.
+ */
+const char *const WHOLE_BLOCK_ARRAYS[] = {"s_transform", "s_instances"};
+
+struct ReflectedUniform {
+    int offset, block;
+};
+
+struct ReflectedBlock {
+    std::string name;
+    int members;
+};
+
+struct StageReflection {
+    std::map<std::string, ReflectedUniform> uniforms;
+    std::map<int, ReflectedBlock> blocks; // by index
+};
+
+// The uniforms and blocks of glslangValidator's reflection listing (-q).
+StageReflection parseStageReflection(const std::string &listing) {
+    static const std::regex uniform(R"(^(\w+)(\[0\])?: offset (-?\d+),.* index (-?\d+),.*)");
+    static const std::regex block(R"(^(\$?\w+): offset -1,.* index (\d+),.* numMembers (\d+).*)");
+    StageReflection reflection;
+    std::istringstream lines(listing);
+    std::string line, section;
+    while (std::getline(lines, line)) {
+        std::smatch match;
+        if (line.ends_with("reflection:"))
+            section = line;
+        else if (section == "Uniform reflection:" && std::regex_match(line, match, uniform))
+            reflection.uniforms[match[1]] = {std::stoi(match[3]), std::stoi(match[4])};
+        else if (section == "Uniform block reflection:" && std::regex_match(line, match, block))
+            reflection.blocks[std::stoi(match[2])] = {match[1], std::stoi(match[3])};
+    }
+    return reflection;
+}
+
+// What is wrong with the whole-block arrays of one preprocessed stage; nothing when they are
+// alone in their buffers.
+std::vector<std::string> wholeBlockFaults(const ToolFolder &folder, const std::string &text,
+                                          const char *stage) {
+    const std::string hlsl = folder.file(std::string("reflected.") + stage);
+    std::ofstream(hlsl) << text;
+    ProcessResult listed =
+        runProgram({"glslangValidator", "-D", "-S", stage, "-e", "main", "-V", "-l", "-q",
+                    "--reflect-all-block-variables", "-o", hlsl + ".spv", hlsl},
+                   {.errors_too = true});
+    if (listed.status != 0)
+        return {"glslang: " + listed.output};
+    const StageReflection reflection = parseStageReflection(listed.output);
+    std::vector<std::string> faults;
+    for (const char *name : WHOLE_BLOCK_ARRAYS) {
+        if (!std::regex_search(text, std::regex(std::string("\\b") + name + "\\b")))
+            continue;
+        auto uniform = reflection.uniforms.find(name);
+        if (uniform == reflection.uniforms.end()) {
+            faults.push_back(std::string(name) + " is not in the reflection");
+            continue;
+        }
+        auto block = reflection.blocks.find(uniform->second.block);
+        const std::string buffer = block != reflection.blocks.end() ? block->second.name : "(none)";
+        const int members = block != reflection.blocks.end() ? block->second.members : 0;
+        if (members != 1 || uniform->second.offset != 0)
+            faults.push_back(std::string(name) + " at offset " +
+                             std::to_string(uniform->second.offset) + " of " + buffer +
+                             ", which holds " + std::to_string(members) + " variables");
+    }
+    return faults;
+}
+
+// The twin of the original's stage through the engine's preprocessor; "(none)" when it fails.
+std::string preprocessedTwin(const std::string &original, const std::string &defines) {
+    char *text = Shader::load(twinName(original).c_str(), defines.c_str());
+    const std::string preprocessed = text != nullptr ? text : "(none)";
+    delete[] text;
+    return preprocessed;
+}
+
+TEST_F(GLHlslTwinsTable, TheRowsSentAsOneBlockHaveAConstantBufferOfTheirOwn) {
+    ToolFolder folder;
+    std::set<std::string> reflected;
+    int stages = 0;
+    for (const TwinCase &c : TWIN_CASES) {
+        for (auto [file, stage, glslang] :
+             {std::tuple<std::string, const char *, const char *>{c.vertex, "VERTEX", "vert"},
+              {geometryOf(c), "GEOMETRY", "geom"},
+              {c.fragment, "FRAGMENT", "frag"}}) {
+            if (file.empty())
+                continue;
+            const std::string text = preprocessedTwin(file, withStage(c.defines, stage));
+            const bool sends = std::ranges::any_of(WHOLE_BLOCK_ARRAYS, [&](const char *name) {
+                return text.find(name) != std::string::npos;
+            });
+            if (!sends || !reflected.insert(stage + text).second)
+                continue;
+            stages++;
+            for (const std::string &fault : wholeBlockFaults(folder, text, glslang))
+                ADD_FAILURE() << twinName(file) << " (" << withStage(c.defines, stage)
+                              << "): " << fault;
+        }
+    }
+    // The surfaces' vertex stages: meshes with and without instances, terrain, grass,
+    // billboards, decals, water and the fog spheres.
+    EXPECT_GT(stages, 20);
+}
+
 /* The materials' programs in the pairs of switches that the link test of the built-in programs
  * covers (GLCorePairCover.h), over every material library of the data folder: each pair's twin
  * is compiled by glslang with no error, crossed and linked, which finds a define declared under
@@ -1405,10 +1518,8 @@ std::string twinTexts(const TwinCase &c) {
                                {geometry, "GEOMETRY"}, {c.fragment, "FRAGMENT"}}) {
         if (file.empty())
             continue;
-        char *text = Shader::load(twinName(file).c_str(), withStage(c.defines, stage).c_str());
-        texts += text != nullptr ? text : "(none)";
+        texts += preprocessedTwin(file, withStage(c.defines, stage));
         texts += '\0';
-        delete[] text;
     }
     return texts;
 }

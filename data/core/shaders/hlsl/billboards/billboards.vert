@@ -6,9 +6,10 @@
 #ifdef VERTEX
 
 #include <core/shaders/hlsl/common/varyings.hlsl>
+#include <core/shaders/hlsl/common/transform.hlsl>
 
 float4x4 s_projection;
-float4 s_transform[3];
+TRANSFORM_ROWS;
 
 struct BillboardAttributes {
 	float4 s_attribute_0 : POSITION0;

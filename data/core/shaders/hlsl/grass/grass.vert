@@ -8,6 +8,7 @@
 #ifdef VERTEX
 
 #include <core/shaders/hlsl/common/varyings.hlsl>
+#include <core/shaders/hlsl/common/transform.hlsl>
 #include <core/shaders/hlsl/common/spacer.hlsl>
 #ifdef ANIMATION
 	#include <core/shaders/hlsl/common/animation.hlsl>
@@ -15,7 +16,7 @@
 
 float4x4 s_projection;
 float s_polygon_front;
-float4 s_transform[3];
+TRANSFORM_ROWS;
 
 float3 s_grass_position;
 float4 s_grass_texcoord;

@@ -16,14 +16,15 @@
 	#include <core/shaders/hlsl/common/animation.hlsl>
 #endif
 #include <core/shaders/hlsl/common/varyings.hlsl>
+#include <core/shaders/hlsl/common/transform.hlsl>
 
 float4x4 s_projection;
 float s_polygon_front;
 
 #ifdef USE_INSTANCING
-	float4 s_instances[96];
+	INSTANCE_ROWS;
 #else
-	float4 s_transform[3];
+	TRANSFORM_ROWS;
 #endif
 
 #ifdef SKINNED

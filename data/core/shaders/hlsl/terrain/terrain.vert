@@ -8,9 +8,10 @@
 #ifdef VERTEX
 
 #include <core/shaders/hlsl/common/varyings.hlsl>
+#include <core/shaders/hlsl/common/transform.hlsl>
 
 float4x4 s_projection;
-float4 s_transform[3];
+TRANSFORM_ROWS;
 
 float4 s_terrain_parameters;
 float3 s_terrain_normal;

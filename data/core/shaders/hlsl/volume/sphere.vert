@@ -6,9 +6,10 @@
 #ifdef VERTEX
 
 #include <core/shaders/hlsl/volume/varyings.hlsl>
+#include <core/shaders/hlsl/common/transform.hlsl>
 
 float4x4 s_projection;
-float4 s_transform[3];
+TRANSFORM_ROWS;
 float3 s_volume_radius;
 
 static const float SPHERE_COVER = 1.01;

@@ -10,6 +10,7 @@
 #ifdef VERTEX
 
 #include <core/shaders/hlsl/common/varyings.hlsl>
+#include <core/shaders/hlsl/common/transform.hlsl>
 #ifdef WAVES
 	#include <core/shaders/hlsl/common/waves.hlsl>
 #endif
@@ -19,7 +20,7 @@ float3 s_water_normal;
 float3 s_water_tangent;
 float3 s_water_binormal;
 float4 s_water_plane;
-float4 s_transform[3];
+TRANSFORM_ROWS;
 
 #ifndef VOLUME
 	float4x4 s_water_projection;

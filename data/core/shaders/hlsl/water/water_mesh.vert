@@ -11,12 +11,13 @@
 #ifdef VERTEX
 
 #include <core/shaders/hlsl/common/varyings.hlsl>
+#include <core/shaders/hlsl/common/transform.hlsl>
 #ifdef WAVES
 	#include <core/shaders/hlsl/common/waves.hlsl>
 #endif
 
 float4x4 s_projection;
-float4 s_transform[3];
+TRANSFORM_ROWS;
 float3 s_water_normal;
 float3 s_water_tangent;
 float3 s_water_binormal;
