@@ -82,8 +82,20 @@ struct MeshBoundNode {
     float position = 0.0f;
 };
 
+// The four grandchildren of an inner node of a bound tree, for segment walks: a child that is a
+// leaf stands for itself in the first of its two lanes, the second then empty. The boxes are
+// kept by axis, a lane each (an empty lane holds no box), beside each lane's own wide node (-1
+// for a leaf) and leaf range, and the splits that order the lanes: the node's, then its left
+// and its right child's.
+struct MeshWideNode {
+    float lo[3][4], hi[3][4];
+    int wide[4];
+    int begin[4], end[4];
+    int axis[3];
+    float position[3];
+};
+
 struct MeshLeafTriangle {
-    vec4 plane;
     vec4 points[3];
 };
 
@@ -93,10 +105,16 @@ template <class Item>
 struct MeshBoundTree {
     Vector<MeshBoundNode> nodes;
     Vector<Item> leaves;
-    // A surface tree's leaf entries as segment tests read them, in leaf order: each triangle's
-    // plane and its three points, one record beside the next. Built by the first segment
-    // test, under the mesh's lock, and published by geometry_built (the mesh tree has none).
+    // A surface tree's leaf entries as segment tests read them, in leaf order: the triangles'
+    // planes, which every entry a segment reaches is tested against, and apart from them the
+    // three points of each, which only an entry whose plane the segment crosses needs. Built by
+    // the first segment test, under the mesh's lock, and published by geometry_built (the mesh
+    // tree has none).
+    Vector<vec4> planes;
     Vector<MeshLeafTriangle> geometry;
+    // The nodes' grandchildren four at a time, wide node 0 the root's (none for a leaf root);
+    // built with the geometry and refreshed whenever the boxes change.
+    Vector<MeshWideNode> wide;
     int geometry_built = 0;
 };
 

@@ -375,12 +375,14 @@ const Mesh::SurfaceTree *Mesh::create_surface_geometry(MeshSurface &s) {
     SpinLockGuard guard(lock);
     SurfaceTree &tree = *s.tree;
     if (!tree.geometry_built) {
+        tree.planes.resize(tree.leaves.size());
         tree.geometry.resize(tree.leaves.size());
         for (int i = 0; i < tree.leaves.size(); i++) {
             const MeshTriangle &t = *tree.leaves[i];
-            tree.geometry[i] = {t.plane,
-                                {s.points[t.point[0]], s.points[t.point[1]], s.points[t.point[2]]}};
+            tree.planes[i] = t.plane;
+            tree.geometry[i] = {{s.points[t.point[0]], s.points[t.point[1]], s.points[t.point[2]]}};
         }
+        mesh_tree::build_wide(tree);
         std::atomic_ref<int>(tree.geometry_built).store(1, std::memory_order_release);
     }
     return ret;
@@ -531,16 +533,21 @@ int Mesh::intersect(const vec3 &p0, const vec3 &p1, int surface, int any, float 
     const SurfaceTree *tree = create_surface_geometry(surfaces[surface]);
     if (!tree)
         return 0;
-    mesh_tree::segment_walk(*tree, p0, p1, t, [&](int entry, float fraction) {
-        hit = tree->leaves[entry];
-        if (plane != nullptr)
-            *plane = tree->geometry[entry].plane;
+    // The last entry crossed is the answer; only its records are read.
+    int entry = -1;
+    mesh_tree::segment_walk(*tree, p0, p1, t, [&](int crossed, float fraction) {
+        entry = crossed;
         if (any)
             return false;
         t = fraction;
         return true;
     });
-    return hit != nullptr;
+    if (entry < 0)
+        return 0;
+    hit = tree->leaves[entry];
+    if (plane != nullptr)
+        *plane = tree->planes[entry];
+    return 1;
 }
 
 int Mesh::getIntersection(const vec3 &p0, const vec3 &p1, int surface) {
