@@ -109,9 +109,12 @@ struct Segment {
 
     MATH_INLINE void setEnd(const vec3 &p1) {
         end = p1;
-        vec3 d = p1 - p0;
-        for (int i = 0; i < 3; i++)
-            idirection[i] = std::clamp(1.0f / d[i], -1e9f, 1e9f);
+        // The three reciprocals in one division, then std::clamp's two comparisons, which keep
+        // a NaN.
+        const __m128 r = _mm_div_ps(_mm_set1_ps(1.0f),
+                                    _mm_sub_ps(_mm_load_ps(&p1.x), _mm_load_ps(&p0.x)));
+        _mm_store_ps(&idirection.x,
+                     _mm_max_ps(_mm_set1_ps(-1e9f), _mm_min_ps(_mm_set1_ps(1e9f), r)));
         box.set(min(p0, p1), max(p0, p1));
     }
 
