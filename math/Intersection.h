@@ -142,38 +142,6 @@ int rayBoundBoxIntersection(const V &p, const V &direction, const V &min, const 
 template <GeometryPoint V>
 int irayBoundBoxIntersection(const V &p, const V &idirection, const V &min, const V &max);
 
-// The entries and exits of slabs from the products at their low (a) and high (b) bounds: swapped
-// where the direction is not ahead, and 0 times infinity made -inf at the entry and +inf at the
-// exit.
-struct SlabLanes {
-    __m128 enter, leave;
-
-    MATH_INLINE SlabLanes(__m128 a, __m128 b, __m128 ahead) {
-        enter = _mm_or_ps(_mm_and_ps(ahead, a), _mm_andnot_ps(ahead, b));
-        leave = _mm_or_ps(_mm_and_ps(ahead, b), _mm_andnot_ps(ahead, a));
-        const __m128 inf = _mm_set1_ps(__builtin_inff());
-        __m128 numbers = _mm_cmpord_ps(enter, enter);
-        enter = _mm_or_ps(_mm_and_ps(numbers, enter),
-                          _mm_andnot_ps(numbers, _mm_sub_ps(_mm_setzero_ps(), inf)));
-        numbers = _mm_cmpord_ps(leave, leave);
-        leave = _mm_or_ps(_mm_and_ps(numbers, leave), _mm_andnot_ps(numbers, inf));
-    }
-
-    // One axis of four boxes: p and r that axis's start and reciprocal direction.
-    MATH_INLINE SlabLanes(float p, float r, __m128 lo, __m128 hi)
-        : SlabLanes(_mm_mul_ps(_mm_sub_ps(lo, _mm_set1_ps(p)), _mm_set1_ps(r)),
-                    _mm_mul_ps(_mm_sub_ps(hi, _mm_set1_ps(p)), _mm_set1_ps(r)),
-                    _mm_cmpge_ps(_mm_set1_ps(r), _mm_setzero_ps())) {}
-
-    // Of four boxes: this axis's exits beyond 0, its entries before 1 and its entries at most the
-    // other two axes' exits.
-    MATH_INLINE __m128 meets(const SlabLanes &a, const SlabLanes &b) const {
-        return _mm_and_ps(
-            _mm_and_ps(_mm_cmple_ps(enter, a.leave), _mm_cmple_ps(enter, b.leave)),
-            _mm_and_ps(_mm_cmpgt_ps(leave, _mm_setzero_ps()), _mm_cmplt_ps(enter, _mm_set1_ps(1.0f))));
-    }
-};
-
 // The float form of that test inline, three lanes at a time: each axis's entry and exit are the
 // products (lo - p) * r and (hi - p) * r, swapped where r is not at least 0 (a direction of -0
 // orders like a negative one), and 0 times infinity (a line within a face's plane) is -inf at
@@ -181,10 +149,17 @@ struct SlabLanes {
 // part.
 inline int segmentBoxSlabs(const vec3 &p, const vec3 &r, const vec3 &lo, const vec3 &hi) {
     const __m128 vp = _mm_load_ps(&p.x), vr = _mm_load_ps(&r.x);
-    const SlabLanes slabs(_mm_mul_ps(_mm_sub_ps(_mm_load_ps(&lo.x), vp), vr),
-                          _mm_mul_ps(_mm_sub_ps(_mm_load_ps(&hi.x), vp), vr),
-                          _mm_cmpge_ps(vr, _mm_setzero_ps()));
-    const __m128 enter = slabs.enter, leave = slabs.leave;
+    const __m128 a = _mm_mul_ps(_mm_sub_ps(_mm_load_ps(&lo.x), vp), vr);
+    const __m128 b = _mm_mul_ps(_mm_sub_ps(_mm_load_ps(&hi.x), vp), vr);
+    const __m128 ahead = _mm_cmpge_ps(vr, _mm_setzero_ps());
+    __m128 enter = _mm_or_ps(_mm_and_ps(ahead, a), _mm_andnot_ps(ahead, b));
+    __m128 leave = _mm_or_ps(_mm_and_ps(ahead, b), _mm_andnot_ps(ahead, a));
+    const __m128 inf = _mm_set1_ps(__builtin_inff());
+    __m128 numbers = _mm_cmpord_ps(enter, enter);
+    enter = _mm_or_ps(_mm_and_ps(numbers, enter),
+                      _mm_andnot_ps(numbers, _mm_sub_ps(_mm_setzero_ps(), inf)));
+    numbers = _mm_cmpord_ps(leave, leave);
+    leave = _mm_or_ps(_mm_and_ps(numbers, leave), _mm_andnot_ps(numbers, inf));
     // No lane is NaN now: the segment meets the box when every entry is at most every other
     // axis's exit (an axis's own pair is not compared), every exit lies beyond 0 and every entry
     // before 1. The exits turned by one and by two lanes meet the entries.
@@ -195,21 +170,6 @@ inline int segmentBoxSlabs(const vec3 &p, const vec3 &r, const vec3 &lo, const v
         _mm_and_ps(_mm_cmpgt_ps(leave, _mm_setzero_ps()), _mm_cmplt_ps(enter, _mm_set1_ps(1.0f))));
     return (_mm_movemask_ps(meets) & 7) == 7;
 }
-
-// The same test for four boxes at once, a box a lane: lo[k] and hi[k] hold the boxes' bounds on
-// axis k. Each lane takes the products, swaps, infinities and comparisons of the one-box form,
-// so bit i of the answer is what that form answers for box i, and 0 for a box that is no box
-// (its maximum x not at least its minimum x).
-MATH_INLINE int segmentBoxesSlabs(const vec3 &p, const vec3 &r, const __m128 lo[3],
-                                  const __m128 hi[3]) {
-    const SlabLanes x(p.x, r.x, lo[0], hi[0]);
-    const SlabLanes y(p.y, r.y, lo[1], hi[1]);
-    const SlabLanes z(p.z, r.z, lo[2], hi[2]);
-    const __m128 valid = _mm_cmpge_ps(hi[0], lo[0]);
-    return _mm_movemask_ps(_mm_and_ps(_mm_and_ps(valid, x.meets(y, z)),
-                                      _mm_and_ps(y.meets(x, z), z.meets(x, y))));
-}
-
 template <GeometryPoint V>
 void getClosestPointOnSegment(const V &point, const V &p0, const V &p1, V &ret);
 // 1 only when both points come from the general solution of two non-parallel segments.

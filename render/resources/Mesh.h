@@ -82,19 +82,6 @@ struct MeshBoundNode {
     float position = 0.0f;
 };
 
-// The four grandchildren of an inner node of a bound tree, for segment walks: a child that is a
-// leaf stands for itself in the first of its two lanes, the second then empty. The boxes are
-// kept by axis, a lane each (an empty lane holds no box), beside each lane's own wide node (-1
-// for a leaf) and leaf range, and the splits that order the lanes: the node's, then its left
-// and its right child's.
-struct MeshWideNode {
-    float lo[3][4], hi[3][4];
-    int wide[4];
-    int begin[4], end[4];
-    int axis[3];
-    float position[3];
-};
-
 struct MeshLeafTriangle {
     vec4 points[3];
 };
@@ -112,9 +99,6 @@ struct MeshBoundTree {
     // tree has none).
     Vector<vec4> planes;
     Vector<MeshLeafTriangle> geometry;
-    // The nodes' grandchildren four at a time, wide node 0 the root's (none for a leaf root);
-    // built with the geometry and refreshed whenever the boxes change.
-    Vector<MeshWideNode> wide;
     int geometry_built = 0;
 };
 

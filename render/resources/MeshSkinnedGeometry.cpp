@@ -324,7 +324,6 @@ void MeshSkinned::update_surface_tree(MeshSkinnedInstance &instance, int surface
         tree.planes[i] = state.planes[tree.leaves[i]];
         tree.geometry[i] = {{state.points[c[0]], state.points[c[1]], state.points[c[2]]}};
     }
-    mesh_tree::build_wide(tree);
 }
 
 MeshSkinnedSurfaceState &MeshSkinned::posed_surface(int surface, int id, bool tree) {

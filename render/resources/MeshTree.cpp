@@ -382,7 +382,6 @@ const Mesh::SurfaceTree *Mesh::create_surface_geometry(MeshSurface &s) {
             tree.planes[i] = t.plane;
             tree.geometry[i] = {{s.points[t.point[0]], s.points[t.point[1]], s.points[t.point[2]]}};
         }
-        mesh_tree::build_wide(tree);
         std::atomic_ref<int>(tree.geometry_built).store(1, std::memory_order_release);
     }
     return ret;

@@ -9,7 +9,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <iterator>
 #include <limits>
 #include <random>
 #include <vector>
@@ -514,36 +513,25 @@ TYPED_TEST(IntersectionTwin, SegmentBoxEdgeCases) {
             << c.p.x << " " << c.p.y << " " << c.d.x << " " << c.d.y;
 }
 
-// Values whose differences and products are exact in float and double: halves and small powers
-// of two, zeros of both signs, infinities (directions only) and NaN, drawn at random.
-struct SlabSampleValues {
-    std::mt19937 random;
-
-    explicit SlabSampleValues(unsigned seed) : random(seed) {}
-
-    float coordinate() {
-        static const float values[] = {-2, -1, -0.5f, -0.0f, 0, 0.5f, 1, 2, std::nanf("")};
-        return values[random() % std::size(values)];
-    }
-    float direction() {
-        const float inf = std::numeric_limits<float>::infinity();
-        static const float values[] = {-2, -1, -0.5f, -0.0f, 0, 0.5f, 1, 2, inf, -inf, std::nanf("")};
-        return values[random() % std::size(values)];
-    }
-};
-
-// The float test runs on lanes, the double one axis by axis. On exact values (boxes turned
-// inside out on some axes included) the two must agree everywhere.
+// The float test runs on lanes, the double one axis by axis. On values whose differences and
+// products are exact in both (halves and small powers of two, zeros of both signs, infinities,
+// NaN, boxes turned inside out on some axes) the two must agree everywhere.
 TEST(SegmentBox, LaneFormAgreesWithTheComponentFormOnExactValues) {
-    SlabSampleValues values(17);
+    const float inf = std::numeric_limits<float>::infinity(), nan = std::nanf("");
+    const float coordinates[] = {-2, -1, -0.5f, -0.0f, 0, 0.5f, 1, 2, nan};
+    const float directions[] = {-2, -1, -0.5f, -0.0f, 0, 0.5f, 1, 2, inf, -inf, nan};
+    std::mt19937 random(17);
+    auto pick = [&](const auto &values) {
+        return values[random() % (sizeof(values) / sizeof(values[0]))];
+    };
     int hits = 0;
     for (int trial = 0; trial < 200000; trial++) {
         vec3 p, d, lo, hi;
         for (int i = 0; i < 3; i++) {
-            p[i] = values.coordinate();
-            d[i] = values.direction();
-            lo[i] = values.coordinate();
-            hi[i] = values.coordinate();
+            p[i] = pick(coordinates);
+            d[i] = pick(directions);
+            lo[i] = pick(coordinates);
+            hi[i] = pick(coordinates);
         }
         vec3 r(1.0f / d.x, 1.0f / d.y, 1.0f / d.z);
         int hit = irayBoundBoxIntersection(p, r, lo, hi);
@@ -554,39 +542,6 @@ TEST(SegmentBox, LaneFormAgreesWithTheComponentFormOnExactValues) {
         hits += hit;
     }
     EXPECT_GT(hits, 10000);
-    EXPECT_LT(hits, 190000);
-}
-
-// The four-box form takes, lane by lane, the one-box form's steps: over the same exact values,
-// boxes turned inside out and NaN bounds included, each bit must be that form's answer.
-TEST(SegmentBox, FourBoxFormAgreesWithTheOneBoxFormLaneByLane) {
-    SlabSampleValues values(23);
-    int hits = 0;
-    for (int trial = 0; trial < 50000; trial++) {
-        vec3 p, r, lo[4], hi[4];
-        for (int k = 0; k < 3; k++) {
-            p[k] = values.coordinate();
-            r[k] = 1.0f / values.direction();
-        }
-        alignas(16) float lanes_lo[3][4], lanes_hi[3][4];
-        for (int box = 0; box < 4; box++) {
-            for (int k = 0; k < 3; k++) {
-                lanes_lo[k][box] = lo[box][k] = values.coordinate();
-                lanes_hi[k][box] = hi[box][k] = values.coordinate();
-            }
-        }
-        const __m128 vlo[3] = {_mm_load_ps(lanes_lo[0]), _mm_load_ps(lanes_lo[1]),
-                               _mm_load_ps(lanes_lo[2])};
-        const __m128 vhi[3] = {_mm_load_ps(lanes_hi[0]), _mm_load_ps(lanes_hi[1]),
-                               _mm_load_ps(lanes_hi[2])};
-        const int meets = segmentBoxesSlabs(p, r, vlo, vhi);
-        for (int box = 0; box < 4; box++) {
-            const int one = hi[box].x >= lo[box].x && segmentBoxSlabs(p, r, lo[box], hi[box]);
-            ASSERT_EQ((meets >> box) & 1, one) << trial << " " << box;
-            hits += one;
-        }
-    }
-    EXPECT_GT(hits, 2000);
     EXPECT_LT(hits, 190000);
 }
 
