@@ -83,6 +83,7 @@ struct MeshBoundNode {
 };
 
 struct MeshLeafTriangle {
+    vec4 plane;
     vec4 points[3];
 };
 
@@ -92,12 +93,9 @@ template <class Item>
 struct MeshBoundTree {
     Vector<MeshBoundNode> nodes;
     Vector<Item> leaves;
-    // A surface tree's leaf entries as segment tests read them, in leaf order: the triangles'
-    // planes, which every entry a segment reaches is tested against, and apart from them the
-    // three points of each, which only an entry whose plane the segment crosses needs. Built by
-    // the first segment test, under the mesh's lock, and published by geometry_built (the mesh
-    // tree has none).
-    Vector<vec4> planes;
+    // A surface tree's leaf entries as segment tests read them, in leaf order: each triangle's
+    // plane and its three points, one record beside the next. Built by the first segment
+    // test, under the mesh's lock, and published by geometry_built (the mesh tree has none).
     Vector<MeshLeafTriangle> geometry;
     int geometry_built = 0;
 };

@@ -313,7 +313,6 @@ void MeshSkinned::update_surface_tree(MeshSkinnedInstance &instance, int surface
     if (!state.tree) {
         state.tree = new MeshBoundTree<int>;
         build_posed_tree(*state.tree, s.triangles, s.num_triangles, state.points);
-        state.tree->planes.resize(state.tree->leaves.size());
         state.tree->geometry.resize(state.tree->leaves.size());
     } else {
         refit_posed_tree(*state.tree, s.triangles, state.points);
@@ -321,8 +320,8 @@ void MeshSkinned::update_surface_tree(MeshSkinnedInstance &instance, int surface
     MeshBoundTree<int> &tree = *state.tree;
     for (int i = 0; i < tree.leaves.size(); i++) {
         const int *c = s.triangles[tree.leaves[i]].point;
-        tree.planes[i] = state.planes[tree.leaves[i]];
-        tree.geometry[i] = {{state.points[c[0]], state.points[c[1]], state.points[c[2]]}};
+        tree.geometry[i] = {state.planes[tree.leaves[i]],
+                            {state.points[c[0]], state.points[c[1]], state.points[c[2]]}};
     }
 }
 

@@ -375,12 +375,11 @@ const Mesh::SurfaceTree *Mesh::create_surface_geometry(MeshSurface &s) {
     SpinLockGuard guard(lock);
     SurfaceTree &tree = *s.tree;
     if (!tree.geometry_built) {
-        tree.planes.resize(tree.leaves.size());
         tree.geometry.resize(tree.leaves.size());
         for (int i = 0; i < tree.leaves.size(); i++) {
             const MeshTriangle &t = *tree.leaves[i];
-            tree.planes[i] = t.plane;
-            tree.geometry[i] = {{s.points[t.point[0]], s.points[t.point[1]], s.points[t.point[2]]}};
+            tree.geometry[i] = {t.plane,
+                                {s.points[t.point[0]], s.points[t.point[1]], s.points[t.point[2]]}};
         }
         std::atomic_ref<int>(tree.geometry_built).store(1, std::memory_order_release);
     }
@@ -545,7 +544,7 @@ int Mesh::intersect(const vec3 &p0, const vec3 &p1, int surface, int any, float 
         return 0;
     hit = tree->leaves[entry];
     if (plane != nullptr)
-        *plane = tree->planes[entry];
+        *plane = tree->geometry[entry].plane;
     return 1;
 }
 

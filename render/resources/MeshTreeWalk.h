@@ -5,8 +5,8 @@
  * Rules of use:
  * - Builds never recurse (a heap stack); walks use a stack of 128 entries inside the call, which
  *   a tree built by splitting ranges in two cannot exceed for any index range of int.
- * - The segment walk reads each leaf entry's plane and points from the tree's plane and
- *   geometry lists, which must hold one record per leaf entry.
+ * - The segment walk reads each leaf entry's plane and points from the tree's geometry list,
+ *   which must hold one record per leaf entry.
  */
 
 #pragma once
@@ -106,10 +106,13 @@ struct Segment {
 
     void setEnd(const vec3 &p1) {
         end = p1;
-        // The three reciprocals in one division, then std::clamp's two comparisons, which keep
-        // a NaN.
-        const __m128 r = _mm_div_ps(_mm_set1_ps(1.0f),
-                                    _mm_sub_ps(_mm_load_ps(&p1.x), _mm_load_ps(&p0.x)));
+        // The three reciprocals in one division (the pad lane divides 1 by 1, so that whatever
+        // the pads hold cannot slow it), then std::clamp's two comparisons, which keep a NaN.
+        const __m128 xyz = _mm_castsi128_ps(_mm_set_epi32(0, -1, -1, -1));
+        const __m128 d = _mm_or_ps(
+            _mm_and_ps(xyz, _mm_sub_ps(_mm_load_ps(&p1.x), _mm_load_ps(&p0.x))),
+            _mm_andnot_ps(xyz, _mm_set1_ps(1.0f)));
+        const __m128 r = _mm_div_ps(_mm_set1_ps(1.0f), d);
         _mm_store_ps(&idirection.x,
                      _mm_max_ps(_mm_set1_ps(-1e9f), _mm_min_ps(_mm_set1_ps(1e9f), r)));
         box.set(min(p0, p1), max(p0, p1));
@@ -142,13 +145,13 @@ void segment_walk(const MeshBoundTree<Item> &tree, const vec3 &p0, const vec3 &p
         tree.nodes, [&](const MeshBoundNode &node) { return segment.passes(node.box); },
         [&](int begin, int end) {
             for (int i = begin; i < end; i++) {
-                const vec4 &plane = tree.planes[i];
-                vec3 normal(plane.x, plane.y, plane.z);
+                const MeshLeafTriangle &triangle = tree.geometry[i];
+                vec3 normal(triangle.plane.x, triangle.plane.y, triangle.plane.z);
                 float den = dot(normal, d);
-                float num = -(dot(normal, p0) + plane.w);
+                float num = -(dot(normal, p0) + triangle.plane.w);
                 bool within = den > 0.0f ? 0.0f <= num && num <= den * t
                                          : den * t <= num && num <= 0.0f;
-                const vec4 *c = tree.geometry[i].points;
+                const vec4 *c = triangle.points;
                 if (!within || !rayTriangleIntersection(p0, d, vec3(c[0].x, c[0].y, c[0].z),
                                                         vec3(c[1].x, c[1].y, c[1].z),
                                                         vec3(c[2].x, c[2].y, c[2].z)))
