@@ -531,21 +531,16 @@ int Mesh::intersect(const vec3 &p0, const vec3 &p1, int surface, int any, float 
     const SurfaceTree *tree = create_surface_geometry(surfaces[surface]);
     if (!tree)
         return 0;
-    // The last entry crossed is the answer; only its records are read.
-    int entry = -1;
-    mesh_tree::segment_walk(*tree, p0, p1, t, [&](int crossed, float fraction) {
-        entry = crossed;
+    mesh_tree::segment_walk(*tree, p0, p1, t, [&](int entry, float fraction) {
+        hit = tree->leaves[entry];
+        if (plane != nullptr)
+            *plane = tree->geometry[entry].plane;
         if (any)
             return false;
         t = fraction;
         return true;
     });
-    if (entry < 0)
-        return 0;
-    hit = tree->leaves[entry];
-    if (plane != nullptr)
-        *plane = tree->geometry[entry].plane;
-    return 1;
+    return hit != nullptr;
 }
 
 int Mesh::getIntersection(const vec3 &p0, const vec3 &p1, int surface) {
