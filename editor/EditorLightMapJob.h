@@ -81,7 +81,11 @@ private:
     int tile_height;
 };
 
-// Part p of num: the triangles p k .. (p + 1) k - 1 of each surface, k = ceil(n / num).
+// Part p of num: the runs of LIGHT_MAP_RUN triangles numbered p, p + num, p + 2 num ... of each
+// surface, so that every part takes its share of every region of the surface, however unevenly
+// the shading's cost spreads over it.
+constexpr int LIGHT_MAP_RUN = 4;
+
 template <class State>
 void editorLightMapPart(int part, int num, Object *object, const int *surfaces, int num_surfaces,
                         int tile_width, int tile_height, State *states) {
@@ -92,21 +96,22 @@ void editorLightMapPart(int part, int num, Object *object, const int *surfaces, 
         state.setSurface(object, surfaces[i]);
         EditorLightMapTriangles triangles(object, surfaces[i], tile_width, tile_height);
         int n = state.material != nullptr ? triangles.size() : 0;
-        int k = (n + num - 1) / num;
-        int end = n < (part + 1) * k ? n : (part + 1) * k;
-        for (int t = part * k; t < end; t++) {
-            EditorLightMapVertex corners[3];
-            if (!triangles.get(t, corners))
-                continue;
-            int order = base + t;
-            EditorLightMap::rasterize(
-                corners[0], corners[1], corners[2], tile_width, tile_height,
-                [&](const EditorLightMapTexel &texel, const EditorLightMapVertex *const *v) {
-                    if (frame.covering)
-                        frame.claim(texel.x, texel.y, order);
-                    else if (frame.isOwner(texel.x, texel.y, order))
-                        state.shade(texel, v);
-                });
+        for (int first = part * LIGHT_MAP_RUN; first < n; first += num * LIGHT_MAP_RUN) {
+            int end = n < first + LIGHT_MAP_RUN ? n : first + LIGHT_MAP_RUN;
+            for (int t = first; t < end; t++) {
+                EditorLightMapVertex corners[3];
+                if (!triangles.get(t, corners))
+                    continue;
+                int order = base + t;
+                EditorLightMap::rasterize(
+                    corners[0], corners[1], corners[2], tile_width, tile_height,
+                    [&](const EditorLightMapTexel &texel, const EditorLightMapVertex *const *v) {
+                        if (frame.covering)
+                            frame.claim(texel.x, texel.y, order);
+                        else if (frame.isOwner(texel.x, texel.y, order))
+                            state.shade(texel, v);
+                    });
+            }
         }
         base += n;
     }

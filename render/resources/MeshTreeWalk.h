@@ -106,9 +106,15 @@ struct Segment {
 
     void setEnd(const vec3 &p1) {
         end = p1;
-        vec3 d = p1 - p0;
-        for (int i = 0; i < 3; i++)
-            idirection[i] = std::clamp(1.0f / d[i], -1e9f, 1e9f);
+        // The three reciprocals in one division (the pad lane divides 1 by 1, so that whatever
+        // the pads hold cannot slow it), then std::clamp's two comparisons, which keep a NaN.
+        const __m128 xyz = _mm_castsi128_ps(_mm_set_epi32(0, -1, -1, -1));
+        const __m128 d = _mm_or_ps(
+            _mm_and_ps(xyz, _mm_sub_ps(_mm_load_ps(&p1.x), _mm_load_ps(&p0.x))),
+            _mm_andnot_ps(xyz, _mm_set1_ps(1.0f)));
+        const __m128 r = _mm_div_ps(_mm_set1_ps(1.0f), d);
+        _mm_store_ps(&idirection.x,
+                     _mm_max_ps(_mm_set1_ps(-1e9f), _mm_min_ps(_mm_set1_ps(1e9f), r)));
         box.set(min(p0, p1), max(p0, p1));
     }
 

@@ -49,22 +49,44 @@ float lightMapStep(float value) {
 }
 
 // A plane of side `side` in z = 0 around the origin, facing +z, its light-map coordinates (and
-// first coordinates) running over [0, 1] with x and y; two triangles.
-Mesh *lightMapPlane(float side) {
+// first coordinates) running over [0, 1] with x and y; cells x cells quads of two triangles, each
+// quad with its own four corners.
+Mesh *lightMapPlane(float side, int cells = 1) {
     float h = side * 0.5f;
-    auto vertex = [&](float s, float t) {
-        MeshVertex v{};
-        v.position = vec3(-h + side * s, -h + side * t, 0.0f);
-        v.normal = vec3(0.0f, 0.0f, 1.0f);
-        v.tangent = vec4(1.0f, 0.0f, 0.0f, 1.0f);
-        v.texcoord = vec4(s, t, s, t);
-        return v;
-    };
-    MeshVertex vertices[4] = {vertex(0, 0), vertex(1, 0), vertex(1, 1), vertex(0, 1)};
-    int indices[6] = {0, 1, 2, 0, 2, 3};
+    std::vector<MeshVertex> vertices;
+    std::vector<int> indices;
+    for (int j = 0; j < cells; j++) {
+        for (int i = 0; i < cells; i++) {
+            const int base = int(vertices.size());
+            for (const auto &[a, b] : {std::pair{i, j}, {i + 1, j}, {i + 1, j + 1}, {i, j + 1}}) {
+                const float s = float(a) / float(cells), t = float(b) / float(cells);
+                MeshVertex v{};
+                v.position = vec3(-h + side * s, -h + side * t, 0.0f);
+                v.normal = vec3(0.0f, 0.0f, 1.0f);
+                v.tangent = vec4(1.0f, 0.0f, 0.0f, 1.0f);
+                v.texcoord = vec4(s, t, s, t);
+                vertices.push_back(v);
+            }
+            for (int k : {0, 1, 2, 0, 2, 3})
+                indices.push_back(base + k);
+        }
+    }
     Mesh *mesh = new Mesh();
-    mesh->addSurface("plane", vertices, 4, indices, 6);
+    mesh->addSurface("plane", vertices.data(), int(vertices.size()), indices.data(),
+                     int(indices.size()));
     return mesh;
+}
+
+// The image's texels, every channel's bits in row order.
+std::vector<uint16_t> lightMapTexelBits(const Image &image) {
+    std::vector<uint16_t> bits;
+    for (int y = 0; y < image.getHeight(); y++) {
+        for (int x = 0; x < image.getWidth(); x++) {
+            for (int ch = 0; ch < 4; ch++)
+                bits.push_back(uint16_t(image.get2D(x, y).i[ch]));
+        }
+    }
+    return bits;
 }
 
 // The nodes' world of the editor tests with one property, "solid", which segments hit.
@@ -744,6 +766,28 @@ TEST_F(EditorLightMapTest, OverlapsTakeTheLastTriangleForAnyNumberOfWorkers) {
     EXPECT_GT(raised_texels, 1000);
 }
 
+// A plane of 16 x 16 quads under two boxes: every part of the bake takes runs of its triangles
+// from all over the plane, and 1, 2 and 8 workers give the same bytes, shadows included.
+TEST_F(EditorLightMapTest, ManyTrianglesBakeTheSameOnAnyNumberOfWorkers) {
+    ObjectMesh *plane = addMesh("plane", lightMapPlane(10.0f, 16));
+    addMesh("box", editorBoxes({{vec3(-2.0f, 1.0f, 3.0f), vec3(1.0f)},
+                                {vec3(2.0f, -1.5f, 2.0f), vec3(1.5f, 0.5f, 1.0f)}}));
+    light(std::make_unique<LightOmni>(vec4(1.0f), vec3(15.0f)), translate(1.0f, 0.5f, 6.0f));
+    std::vector<std::vector<uint16_t>> images;
+    for (int cores : {1, 2, 8}) {
+        ASSERT_EQ(CPUExt::init(cores), 1);
+        Image image;
+        ASSERT_EQ(bake(plane, {0}, 64, 64, image), 1);
+        CPUExt::shutdown();
+        images.push_back(lightMapTexelBits(image));
+    }
+    EXPECT_EQ(images[0], images[1]);
+    EXPECT_EQ(images[0], images[2]);
+    // Not a flat image: the light's falloff and the boxes' shadows give many values.
+    std::set<uint16_t> levels(images[0].begin(), images[0].end());
+    EXPECT_GT(levels.size(), 100u);
+}
+
 // A turned omni light with a cube image of six colours lights each texel with the colour of the
 // face numpy picks along the light's own axes, from the light towards the texel; a proj light
 // with an ImageMagick image, red on the left and blue on the right, gives numpy's terms with the
@@ -1223,14 +1267,7 @@ TEST_F(EditorLightMapIndirectTest, ImagesAreTheSameForAnyNumberOfWorkers) {
         Image image;
         ASSERT_EQ(bakeIndirect(plane, 16, 4.0f, 32, image), 1);
         CPUExt::shutdown();
-        std::vector<uint16_t> bytes;
-        for (int y = 0; y < 32; y++) {
-            for (int x = 0; x < 32; x++) {
-                for (int ch = 0; ch < 4; ch++)
-                    bytes.push_back(uint16_t(image.get2D(x, y).i[ch]));
-            }
-        }
-        images.push_back(bytes);
+        images.push_back(lightMapTexelBits(image));
     }
     EXPECT_EQ(images[0], images[1]);
     EXPECT_EQ(images[0], images[2]);
