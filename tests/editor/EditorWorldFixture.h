@@ -82,8 +82,12 @@ protected:
         EXPECT_EQ(result.status, 0) << name;
         return result.output;
     }
+    // Appended to, not summed: GCC 12 warns falsely about the sum's copies at -O2.
     static std::string fixture(const char *name) {
-        return std::string(VELORIN_SOURCE_DIR) + "/tests/editor/data/" + name;
+        std::string path = VELORIN_SOURCE_DIR;
+        path += "/tests/editor/data/";
+        path += name;
+        return path;
     }
 
     EngineGlobals saved;
