@@ -77,9 +77,36 @@ inline int distance(const Colour &a, const Colour &b, const ImageFormat::Weights
     return weights.red * dr * dr + weights.green * dg * dg + weights.blue * db * db;
 }
 
+/* The pairs i < j of sixteen colours in index order, and for the farthest pair's search each
+ * pair's key lane: distance << 7 | (127 - pair number) makes the largest key the first pair at
+ * the largest distance. Row i, quarter q holds the lanes of colours 4q to 4q + 3: the pair's
+ * 127 - number where j > i, and -1 (every bit, so the key stays -1) elsewhere.
+ */
+struct FarthestPairTables {
+    unsigned char first[120], second[120];
+    alignas(16) int lanes[15][4][4];
+};
+
+constexpr FarthestPairTables FARTHEST_PAIR_TABLES = [] {
+    FarthestPairTables tables{};
+    int number = 0;
+    for (int i = 0; i < 15; i++)
+        for (int j = 0; j < 16; j++) {
+            int &lane = tables.lanes[i][j / 4][j % 4];
+            lane = -1;
+            if (j <= i)
+                continue;
+            tables.first[number] = static_cast<unsigned char>(i);
+            tables.second[number] = static_cast<unsigned char>(j);
+            lane = 127 - number++;
+        }
+    return tables;
+}();
+
 /* The pair at the largest weighted distance, in index order; while every pair so far is at
  * distance 0 each later pair replaces it. That is the first pair at the largest distance, or
- * the last pair when every distance is 0. The colours are 8-bit, for laneDistances.
+ * the last pair when every distance is 0. The colours are 8-bit, for laneDistances; with
+ * weights of at most 64 a distance stays below 2^24, so its key fits an int.
  */
 inline void farthestPair(const Colour colours[16], const ImageFormat::Weights &weights, Colour &e0,
                          Colour &e1) {
@@ -93,41 +120,27 @@ inline void farthestPair(const Colour colours[16], const ImageFormat::Weights &w
         for (int c = 0; c < 3; c++)
             halves[half][c] =
                 _mm_load_si128(reinterpret_cast<const __m128i *>(lanes[c] + 8 * half));
-    // Row i holds the distances from colour i to colours i + 1 to 15, and -1 elsewhere.
-    __m128i rows[15][4], largest = _mm_set1_epi32(-1);
-    for (int i = 8; i < 15; i++)
-        rows[i][0] = rows[i][1] = largest;
+    __m128i largest = _mm_set1_epi32(-1);
     for (int i = 0; i < 15; i++)
-        for (int half = i < 8 ? 0 : 1; half < 2; half++) {
+        for (int half = i < 7 ? 0 : 1; half < 2; half++) {
             const __m128i colour[3] = {_mm_set1_epi16(lanes[0][i]), _mm_set1_epi16(lanes[1][i]),
                                        _mm_set1_epi16(lanes[2][i])};
             __m128i distances[2];
             laneDistances(halves[half], w, colour, distances);
             for (int q = 0; q < 2; q++) {
-                int first = 8 * half + 4 * q;
-                __m128i later = _mm_cmpgt_epi32(
-                    _mm_setr_epi32(first, first + 1, first + 2, first + 3), _mm_set1_epi32(i));
-                __m128i row = _mm_or_si128(_mm_and_si128(later, distances[q]),
-                                           _mm_andnot_si128(later, _mm_set1_epi32(-1)));
-                rows[i][2 * half + q] = row;
-                largest = maximum(largest, row);
+                const __m128i tie = _mm_load_si128(
+                    reinterpret_cast<const __m128i *>(FARTHEST_PAIR_TABLES.lanes[i][2 * half + q]));
+                largest = maximum(largest, _mm_or_si128(_mm_slli_epi32(distances[q], 7), tie));
             }
         }
     largest = maximum(largest, _mm_shuffle_epi32(largest, _MM_SHUFFLE(1, 0, 3, 2)));
     largest = maximum(largest, _mm_shuffle_epi32(largest, _MM_SHUFFLE(2, 3, 0, 1)));
-    int first = 14, second = 15;
-    if (_mm_cvtsi128_si32(largest) > 0)
-        for (int i = 0; i < 15; i++) {
-            int hits = 0;
-            for (int q = 0; q < 4; q++)
-                hits |= _mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(rows[i][q], largest)))
-                        << (4 * q);
-            if (hits) {
-                first = i;
-                second = std::countr_zero(unsigned(hits));
-                break;
-            }
-        }
+    int key = _mm_cvtsi128_si32(largest), first = 14, second = 15;
+    if (key >> 7 > 0) {
+        int number = 127 - (key & 127);
+        first = FARTHEST_PAIR_TABLES.first[number];
+        second = FARTHEST_PAIR_TABLES.second[number];
+    }
     e0 = colours[first];
     e1 = colours[second];
 }
@@ -281,17 +294,23 @@ public:
     uint32_t nearest(int r, int g, int b, const int order[4]) const {
         const int(&tr)[4][16] = tables[0][r], (&tg)[4][16] = tables[1][g],
               (&tb)[4][16] = tables[2][b];
-        int keys[16];
-        for (int i = 0; i < 16; i++)
-            keys[i] = INT32_MAX;
-        for (int k = 0; k < 4; k++) {
-            int row = order[k];
-            for (int i = 0; i < 16; i++)
-                keys[i] = std::min(keys[i], (tr[row][i] + tg[row][i] + tb[row][i]) << 2 | k);
-        }
+        auto at = [](const int *row, int j) {
+            return _mm_loadu_si128(reinterpret_cast<const __m128i *>(row + 4 * j));
+        };
         uint32_t indices = 0;
-        for (int i = 0; i < 16; i++)
-            indices |= uint32_t(keys[i] & 3) << (2 * i);
+        for (int j = 0; j < 4; j++) {
+            __m128i keys = _mm_set1_epi32(INT32_MAX);
+            for (int k = 0; k < 4; k++) {
+                int row = order[k];
+                __m128i sum = _mm_add_epi32(_mm_add_epi32(at(tr[row], j), at(tg[row], j)),
+                                            at(tb[row], j));
+                keys = minimum(keys, _mm_or_si128(_mm_slli_epi32(sum, 2), _mm_set1_epi32(k)));
+            }
+            alignas(16) int lanes[4];
+            _mm_store_si128(reinterpret_cast<__m128i *>(lanes), keys);
+            for (int i = 0; i < 4; i++)
+                indices |= uint32_t(lanes[i] & 3) << (2 * (4 * j + i));
+        }
         return indices;
     }
 
@@ -299,10 +318,14 @@ private:
     // The pair's index, or the channel's count for a new pair. Neighbouring coordinates mostly
     // share a pair, so the search starts from the newest.
     int find(int channel, const Pair &pair) const {
-        int key = keyOf(pair);
-        for (int which = counts[channel] - 1; which >= 0; which--)
-            if (keys[channel][which] == key)
-                return which;
+        const __m128i key = _mm_set1_epi32(keyOf(pair));
+        for (int base = 0; base < counts[channel]; base += 4) {
+            __m128i lanes = _mm_loadu_si128(reinterpret_cast<const __m128i *>(keys[channel] + base));
+            unsigned hits = unsigned(_mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(lanes, key))));
+            hits &= (1u << std::min(counts[channel] - base, 4)) - 1;
+            if (hits)
+                return base + std::countr_zero(hits);
+        }
         return counts[channel];
     }
 
@@ -343,7 +366,7 @@ private:
     int counts[3] = {0, 0, 0};
     int index[3][MAX_PAIRS];
     Pair pairs[3][MAX_PAIRS];
-    int keys[3][MAX_PAIRS];
+    int keys[3][MAX_PAIRS + 3];
     int bounds[3][MAX_PAIRS][2];
     int tables[3][MAX_PAIRS][4][16];
 };
