@@ -134,8 +134,9 @@ public:
     EngineExpression *getExpression() const { return expression; }
 
     // The world's part of a saved state, with the name of the state file for the messages; a
-    // failed restore keeps the world that was loaded (see the rules of use). A restore steps no
-    // node: the next update steps the restored update list once, as the frame after the save did.
+    // failed restore keeps the world that was loaded (see the rules of use). A restore that
+    // succeeds gives the nodes of the restored update list the update and flush they were saved
+    // waiting for; the list stays, and the update of the same frame does not take them again.
     int saveState(Stream *stream, const char *file);
     int restoreState(Stream *stream, const char *file);
 
@@ -247,6 +248,7 @@ private:
     void fill_part(Vector<Node *> &part, Node *node, int frame);
     void update_part(int part, int num, float ifps);
     void flush_update_list(float ifps);
+    void update_restored_list();
     void run_callbacks();
     void render_spatial();
     void clear_lists();

@@ -653,6 +653,9 @@ protected:
             engine.game.setIFps(1.0f / 30.0f);
             world->addUpdateNode(smoke());
         }
+        return positions();
+    }
+    std::vector<float> positions() const {
         std::vector<float> bits;
         for (int i = 0; i < smoke()->getNumParticles(); i++) {
             const vec3 &p = smoke()->getParticlePosition(i);
@@ -667,16 +670,21 @@ protected:
     EngineRenderHost host;
 };
 
-// A state is taken between frames: restored, the smoke goes on exactly as it went on after the
-// save, and the frame of the restore steps it once, not twice.
+// A state is taken between frames and restored at the start of a frame, before the world's
+// update, as the state commands run: the restore itself gives the listed smoke the step it was
+// saved waiting for, the update of that frame does not step it again, and it goes on exactly as
+// it went on after the save.
 TEST_F(WorldSmokeStateTest, RestoredSmokeGoesOnAsItDidAfterTheSave) {
     frames(20);
     ASSERT_GT(smoke()->getNumParticles(), 10);
     const std::string state = save();
     const std::vector<float> once = frames(1);
     const std::vector<float> later = frames(9);
+    engine_globals.frame++;
     ASSERT_EQ(restore(state), 1) << log.errors;
-    EXPECT_EQ(frames(1), once);
+    EXPECT_EQ(positions(), once);
+    world->update();
+    EXPECT_EQ(frames(0), once);
     EXPECT_EQ(frames(9), later);
 }
 
