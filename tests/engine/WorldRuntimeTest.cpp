@@ -9,12 +9,14 @@
 #include "engine/Engine.h"
 #include "engine/EngineInterpreter.h"
 #include "engine/EngineRenderHost.h"
+#include "engine/EngineRenderSceneHost.h"
 #include "engine/Game.h"
 #include "engine/World.h"
 #include "engine/seams/RenderSeams.h"
 #include "math/MathLib.h"
 #include "math/Projection.h"
 #include "math/Transform.h"
+#include "objects/ObjectDummy.h"
 #include "objects/ObjectMeshDynamic.h"
 #include "objects/ObjectParticles.h"
 #include "objects/WorldClutter.h"
@@ -204,20 +206,28 @@ TEST_F(WorldRuntimeTest, EachListedNodeIsUpdatedOnceAndDeletedNodesNever) {
 // it, and what they do not see is not. A node whose update came before the world's in the
 // frame, as the game's player's does, is not updated again, whether a view or the script
 // listed it; a node the script lists that has had no update yet still has it. Before a world
-// is loaded the views list nothing.
+// is loaded neither the views nor the shadow casters the renderer gathers list anything.
 TEST_F(WorldRuntimeTest, SeenNodesAreUpdatedOnceInTheNextFrame) {
     ASSERT_EQ(CPUExt::init(4), 1);
     BoundFrustum frustum(perspective(90.0f, 1.0f, 0.1f, 50.0f), mat4_identity);
     mat4 modelview =
         lookAt(vec3(0.0f, 0.0f, 10.0f), vec3(0.0f, 0.0f, 0.0f), vec3(0.0f, 1.0f, 0.0f));
+    EngineRenderSceneHost scene_host;
+    ObjectDummy caster;
+    Vector<Object *> casters;
+    casters.append(&caster);
     {
         RuntimeNode early_seen(Node::WORLD_TRANSFORM);
         world->updateSpatial();
         Vector<Node *> nodes;
         ASSERT_TRUE(world->getVisibleNodes(frustum, modelview, nodes));
+        scene_host.addUpdateNodes(casters);
         EXPECT_EQ(world->getNumUpdateNodes(), 0);
     }
     load();
+    scene_host.addUpdateNodes(casters);
+    ASSERT_EQ(world->getNumUpdateNodes(), 1);
+    EXPECT_EQ(world->getUpdateNode(0), &caster);
     for (int mode : {0, 1}) {
         threaded.set(mode);
         RuntimeNode seen(Node::WORLD_TRANSFORM), unseen(Node::WORLD_TRANSFORM);
