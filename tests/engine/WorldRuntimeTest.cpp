@@ -682,11 +682,12 @@ protected:
 
 // A state is taken between frames and restored at the start of a frame, before the world's
 // update, as the state commands run: the restore itself gives the listed smoke the step it was
-// saved waiting for, the update of that frame does not step it again, and it goes on exactly as
-// it went on after the save.
+// saved waiting for (once, though it is listed twice), the update of that frame does not step it
+// again, and it goes on exactly as it went on after the save.
 TEST_F(WorldSmokeStateTest, RestoredSmokeGoesOnAsItDidAfterTheSave) {
     frames(20);
     ASSERT_GT(smoke()->getNumParticles(), 10);
+    world->addUpdateNode(smoke());
     const std::string state = save();
     const std::vector<float> once = frames(1);
     const std::vector<float> later = frames(9);
