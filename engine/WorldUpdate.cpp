@@ -258,12 +258,15 @@ void World::flush_update_list(float ifps) {
  * then flushed once with the game's frame time, in the order of the frame's update (latest nodes
  * last), on this thread. The list itself stays as restored, so that a state saved now holds it
  * again; its nodes carry this frame's stamp, which keeps the frame's own update from taking
- * them again. The nodes run from a copy: an update may list more.
+ * them again. A listed node that the restore did not make anew and that has had its passes in
+ * this frame already is left out, as the frame's update leaves it out. The nodes run from a
+ * copy: an update may list more.
  */
 void World::update_restored_list() {
+    int frame = engine_globals.frame;
     Vector<Node *> nodes;
     for (Node *node : update_list) {
-        if (dead_nodes.find(node) == nullptr)
+        if (dead_nodes.find(node) == nullptr && node->getFrame() != frame)
             nodes.append(node);
     }
     worldupdate_sort(nodes);

@@ -632,6 +632,27 @@ TEST_F(WorldStateTest, ARestoredStateBringsBackTheWorldAndItsNodes) {
     EXPECT_EQ(save(), state);
 }
 
+// Listed nodes that outlive a restore (the test's own, as a host's camera would): one already
+// updated in the restore's frame, as the game updates its player, is not updated again; one not
+// yet updated has its update and flush from the restore; the frame's update repeats neither.
+TEST_F(WorldStateTest, ARestoreGivesEachListedNodeOnePassInItsFrame) {
+    load();
+    RuntimeNode early, waiting;
+    world->addUpdateNode(&early);
+    world->addUpdateNode(&waiting);
+    const std::string state = save();
+    engine_globals.frame++;
+    early.update(0.0f);
+    ASSERT_EQ(restore(state), 1) << log.errors;
+    for (int frame_update = 0; frame_update < 2; frame_update++) {
+        EXPECT_EQ(early.updates, 1) << frame_update;
+        EXPECT_EQ(waiting.updates, 1) << frame_update;
+        EXPECT_EQ(waiting.flushes, 1) << frame_update;
+        world->update();
+    }
+    EXPECT_EQ(world->getNumUpdateNodes(), 0);
+}
+
 // Smoke puffing 30 particles a second.
 const char *const SMOKE_WORLD = R"(<world version="1.17"><editor>
   <node type="ObjectParticles" name="smoke">
