@@ -658,10 +658,8 @@ void EngineRenderSceneHost::getShadowObjects(const BoundFrustum &bf, const vec3 
 }
 
 void EngineRenderSceneHost::addUpdateNodes(const Vector<Object *> &objects) {
-    if (engine_globals.world == nullptr)
-        return;
-    for (Object *object : objects)
-        engine_globals.world->addUpdateNode(object);
+    if (engine_globals.world != nullptr)
+        engine_globals.world->addRenderedNodes(objects);
 }
 
 void EngineRenderSceneHost::setShadow(Node *node) {

@@ -134,14 +134,27 @@ public:
     EngineExpression *getExpression() const { return expression; }
 
     // The world's part of a saved state, with the name of the state file for the messages; a
-    // failed restore keeps the world that was loaded (see the rules of use). A restore steps no
-    // node: the next update steps the restored update list once, as the frame after the save did.
+    // failed restore keeps the world that was loaded (see the rules of use). A restore that
+    // succeeds gives the nodes of the restored update list the update and flush they were saved
+    // waiting for; the list stays, and the update of the same frame does not take them again.
     int saveState(Stream *stream, const char *file);
     int restoreState(Stream *stream, const char *file);
 
+    // What the renderer finds for a frame (what a view sees, what casts a shadow into it) is
+    // updated in the next frame. While no world is loaded no update takes the list, which would
+    // only grow until the next load empties it: then nothing is listed, and 0 is returned.
+    template <class Found>
+    int addRenderedNodes(const Vector<Found *> &found) {
+        if (!loaded)
+            return 0;
+        for (Node *node : found)
+            addUpdateNode(node);
+        return 1;
+    }
+
     // Visibility (engine/WorldVisibility.cpp): the nodes the renderer draws for a view, the
     // frustum moved into the world by transform, each visible sector followed by its nodes and
-    // the objects of its surfaces; while a world is loaded all of them join the update list.
+    // the objects of its surfaces; all of them are rendered nodes (addRenderedNodes).
     // The debug drawing follows while the visualizer is on and an editor is loaded. The
     // occluder form also drops what the occluder hides. 1 when any.
     int getVisibleNodes(const BoundFrustum &frustum, const mat4 &transform, Vector<Node *> &nodes);
@@ -247,6 +260,7 @@ private:
     void fill_part(Vector<Node *> &part, Node *node, int frame);
     void update_part(int part, int num, float ifps);
     void flush_update_list(float ifps);
+    void update_restored_list();
     void run_callbacks();
     void render_spatial();
     void clear_lists();

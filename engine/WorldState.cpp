@@ -165,9 +165,12 @@ int World::restore_state(Stream &stream, const char *file) {
         clear();
         return 0;
     }
-    // A state is taken between frames, and the restored update list is the one the frame after
-    // the save stepped: the world's next update steps it once, as it did then. Stepping it here
-    // as well would put every listed node (particles, skinned meshes) a frame ahead.
+    // A state is taken between frames, with the update list the next frame takes; a restore runs
+    // at the start of a frame (the state commands run before the world's update). Its listed
+    // nodes have their pass now, so that what a node sets up in its first update (a water's
+    // surface) is there from this frame on; their stamp keeps the frame's update from repeating
+    // it, which would put them (particles, skinned meshes) a frame ahead.
+    update_restored_list();
     loaded = 1;
     editable = 1;
     return 1;

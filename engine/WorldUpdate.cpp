@@ -5,8 +5,8 @@
  * (to update), a node the threaded pass has taken is marked F, and Node::update and flush stamp
  * F again when they run, so each runs once. A listed node that already carries F when the world
  * takes it has had its passes in this frame before the world's update (the game's player, the
- * editor's camera, the nodes of a world loaded in this frame) and leaves the list instead: marking
- * it again would run it twice.
+ * editor's camera, the nodes of a world loaded or of a state restored in this frame) and leaves
+ * the list instead: marking it again would run it twice.
  */
 
 #include "engine/World.h"
@@ -96,6 +96,17 @@ void worldupdate_run_queue(Vector<World::QueuedCallback> &queue, int node_argume
             entry.callback->run(node_argument ? entry.node : entry.trigger);
     }
     queue.remove(0, count);
+}
+
+/* Marks the nodes to be taken, then runs the pass on each: a node listed twice runs once, as
+ * the base operations stamp the frame.
+ */
+void worldupdate_pass(const Vector<Node *> &nodes, void (Node::*pass)(float), float ifps) {
+    int mark = engine_globals.frame + 1;
+    for (Node *node : nodes)
+        node->setFrame(mark);
+    for (Node *node : nodes)
+        (node->*pass)(ifps);
 }
 
 } // namespace
@@ -241,6 +252,27 @@ void World::flush_update_list(float ifps) {
         node->flush(ifps);
     }
     update_list.clear();
+}
+
+/* The pass a restored update list was saved waiting for: each live listed node is updated and
+ * then flushed once with the game's frame time, in the order of the frame's update (latest nodes
+ * last), on this thread. The list itself stays as restored, so that a state saved now holds it
+ * again; its nodes carry this frame's stamp, which keeps the frame's own update from taking
+ * them again. A listed node that the restore did not make anew and that has had its passes in
+ * this frame already is left out, as the frame's update leaves it out. The nodes run from a
+ * copy: an update may list more.
+ */
+void World::update_restored_list() {
+    int frame = engine_globals.frame;
+    Vector<Node *> nodes;
+    for (Node *node : update_list) {
+        if (dead_nodes.find(node) == nullptr && node->getFrame() != frame)
+            nodes.append(node);
+    }
+    worldupdate_sort(nodes);
+    float ifps = worldupdate_ifps();
+    worldupdate_pass(nodes, &Node::update, ifps);
+    worldupdate_pass(nodes, &Node::flush, ifps);
 }
 
 void World::run_callbacks() {

@@ -34,17 +34,14 @@ int World::getVisibleNodes(const BoundFrustum &frustum, const Occluder &occluder
     return schedule_visible(frustum, transform, nodes);
 }
 
-// Every node a view sees is updated in the next frame, however many views see it. Without a
-// loaded world there is no update to take the lists, and they would only grow until the next
-// load empties them.
+// Every node a view sees is updated in the next frame, however many views see it; its clusters
+// and clutters are refilled then, under the same rule.
 int World::schedule_visible(const BoundFrustum &frustum, const mat4 &transform,
                             Vector<Node *> &nodes) {
     world_render_visibility(visibility);
     add_sector_nodes(nodes);
-    if (loaded) {
-        addUpdateNodes(nodes);
+    if (addRenderedNodes(nodes))
         view_updates.addView(nodes, frustum, transform);
-    }
     return nodes.size() > 0;
 }
 

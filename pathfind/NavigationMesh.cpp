@@ -15,6 +15,7 @@
 #include "render/resources/VertexMerger.h"
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 #include <vector>
 
@@ -195,15 +196,24 @@ void NavigationMesh::setHeight(float value) {
     update_bounds();
 }
 
+// The measure only orders the nodes that hold a point: a mesh whose area times height passes
+// the float range measures the largest float, as the largest sectors do, and stays a number
+// that orders it after every smaller node.
 float NavigationMesh::getMeasure() const {
-    return area * height;
+    return std::min(area * height, FLT_MAX);
 }
 
+/* Heron's formula passes the float range for triangles with sides beyond some 6e9 (the fourth
+ * power of the side), and a sum of large areas can pass it too: the area then stays at the
+ * largest float, so that the measure is a number even at zero height and a saved state (which
+ * refuses an area that is not finite) brings the mesh back.
+ */
 float NavigationMesh::triangles_area() const {
     float sum = 0.0f;
     for (int i = 0; i + 2 < indices.size(); i += 3)
-        sum += getTriangleArea(vertices[indices[i]], vertices[indices[i + 1]],
-                               vertices[indices[i + 2]]);
+        sum = std::min(sum + getTriangleArea(vertices[indices[i]], vertices[indices[i + 1]],
+                                             vertices[indices[i + 2]]),
+                       FLT_MAX);
     return sum;
 }
 

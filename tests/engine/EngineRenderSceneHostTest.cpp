@@ -155,9 +155,9 @@ TEST(EngineRenderSceneHost, PortalPathsAreKeptAsideAndPutBack) {
     parent.removeChild(&child);
 }
 
-// The shadow caster questions: the world's objects by sphere and frustum, queued for the update;
-// which object types cast at all; a surface's shadow flags, masks and split limit as the object
-// keeps them.
+// The shadow caster questions: the world's objects by sphere and frustum, queued for the update
+// only while a world is loaded (this one is not); which object types cast at all; a surface's
+// shadow flags, masks and split limit as the object keeps them.
 TEST(EngineRenderSceneHost, ShadowCasterAnswers) {
     NullRenderScope scope;
     World world;
@@ -183,7 +183,7 @@ TEST(EngineRenderSceneHost, ShadowCasterAnswers) {
     host.getShadowObjects(ahead, vec3(0.0f), 1000.0f, objects);
     ASSERT_EQ(objects.size(), 2);
     host.addUpdateNodes(objects);
-    EXPECT_EQ(world.getNumUpdateNodes(), 2);
+    EXPECT_EQ(world.getNumUpdateNodes(), 0);
 
     EXPECT_EQ(host.isShadowCaster(&caster), 1);
     EXPECT_EQ(host.isShadowCaster(&volume), 0);

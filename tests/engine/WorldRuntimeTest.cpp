@@ -9,12 +9,14 @@
 #include "engine/Engine.h"
 #include "engine/EngineInterpreter.h"
 #include "engine/EngineRenderHost.h"
+#include "engine/EngineRenderSceneHost.h"
 #include "engine/Game.h"
 #include "engine/World.h"
 #include "engine/seams/RenderSeams.h"
 #include "math/MathLib.h"
 #include "math/Projection.h"
 #include "math/Transform.h"
+#include "objects/ObjectDummy.h"
 #include "objects/ObjectMeshDynamic.h"
 #include "objects/ObjectParticles.h"
 #include "objects/WorldClutter.h"
@@ -204,20 +206,28 @@ TEST_F(WorldRuntimeTest, EachListedNodeIsUpdatedOnceAndDeletedNodesNever) {
 // it, and what they do not see is not. A node whose update came before the world's in the
 // frame, as the game's player's does, is not updated again, whether a view or the script
 // listed it; a node the script lists that has had no update yet still has it. Before a world
-// is loaded the views list nothing.
+// is loaded neither the views nor the shadow casters the renderer gathers list anything.
 TEST_F(WorldRuntimeTest, SeenNodesAreUpdatedOnceInTheNextFrame) {
     ASSERT_EQ(CPUExt::init(4), 1);
     BoundFrustum frustum(perspective(90.0f, 1.0f, 0.1f, 50.0f), mat4_identity);
     mat4 modelview =
         lookAt(vec3(0.0f, 0.0f, 10.0f), vec3(0.0f, 0.0f, 0.0f), vec3(0.0f, 1.0f, 0.0f));
+    EngineRenderSceneHost scene_host;
+    ObjectDummy caster;
+    Vector<Object *> casters;
+    casters.append(&caster);
     {
         RuntimeNode early_seen(Node::WORLD_TRANSFORM);
         world->updateSpatial();
         Vector<Node *> nodes;
         ASSERT_TRUE(world->getVisibleNodes(frustum, modelview, nodes));
+        scene_host.addUpdateNodes(casters);
         EXPECT_EQ(world->getNumUpdateNodes(), 0);
     }
     load();
+    scene_host.addUpdateNodes(casters);
+    ASSERT_EQ(world->getNumUpdateNodes(), 1);
+    EXPECT_EQ(world->getUpdateNode(0), &caster);
     for (int mode : {0, 1}) {
         threaded.set(mode);
         RuntimeNode seen(Node::WORLD_TRANSFORM), unseen(Node::WORLD_TRANSFORM);
@@ -622,6 +632,27 @@ TEST_F(WorldStateTest, ARestoredStateBringsBackTheWorldAndItsNodes) {
     EXPECT_EQ(save(), state);
 }
 
+// Listed nodes that outlive a restore (the test's own, as a host's camera would): one already
+// updated in the restore's frame, as the game updates its player, is not updated again; one not
+// yet updated has its update and flush from the restore; the frame's update repeats neither.
+TEST_F(WorldStateTest, ARestoreGivesEachListedNodeOnePassInItsFrame) {
+    load();
+    RuntimeNode early, waiting;
+    world->addUpdateNode(&early);
+    world->addUpdateNode(&waiting);
+    const std::string state = save();
+    engine_globals.frame++;
+    early.update(0.0f);
+    ASSERT_EQ(restore(state), 1) << log.errors;
+    for (int frame_update = 0; frame_update < 2; frame_update++) {
+        EXPECT_EQ(early.updates, 1) << frame_update;
+        EXPECT_EQ(waiting.updates, 1) << frame_update;
+        EXPECT_EQ(waiting.flushes, 1) << frame_update;
+        world->update();
+    }
+    EXPECT_EQ(world->getNumUpdateNodes(), 0);
+}
+
 // Smoke puffing 30 particles a second.
 const char *const SMOKE_WORLD = R"(<world version="1.17"><editor>
   <node type="ObjectParticles" name="smoke">
@@ -653,6 +684,9 @@ protected:
             engine.game.setIFps(1.0f / 30.0f);
             world->addUpdateNode(smoke());
         }
+        return positions();
+    }
+    std::vector<float> positions() const {
         std::vector<float> bits;
         for (int i = 0; i < smoke()->getNumParticles(); i++) {
             const vec3 &p = smoke()->getParticlePosition(i);
@@ -667,16 +701,22 @@ protected:
     EngineRenderHost host;
 };
 
-// A state is taken between frames: restored, the smoke goes on exactly as it went on after the
-// save, and the frame of the restore steps it once, not twice.
+// A state is taken between frames and restored at the start of a frame, before the world's
+// update, as the state commands run: the restore itself gives the listed smoke the step it was
+// saved waiting for (once, though it is listed twice), the update of that frame does not step it
+// again, and it goes on exactly as it went on after the save.
 TEST_F(WorldSmokeStateTest, RestoredSmokeGoesOnAsItDidAfterTheSave) {
     frames(20);
     ASSERT_GT(smoke()->getNumParticles(), 10);
+    world->addUpdateNode(smoke());
     const std::string state = save();
     const std::vector<float> once = frames(1);
     const std::vector<float> later = frames(9);
+    engine_globals.frame++;
     ASSERT_EQ(restore(state), 1) << log.errors;
-    EXPECT_EQ(frames(1), once);
+    EXPECT_EQ(positions(), once);
+    world->update();
+    EXPECT_EQ(frames(0), once);
     EXPECT_EQ(frames(9), later);
 }
 

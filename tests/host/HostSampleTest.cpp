@@ -23,9 +23,11 @@
 
 #include "tests/host/HostFolder.h"
 #include "tests/host/OpenGLRuns.h"
+#include "tests/support/ImageMagickCount.h"
 #include "tests/support/ScopedVariable.h"
 #include "tests/support/XvfbServer.h"
 
+#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -230,6 +232,14 @@ std::string text(const Point &p) {
     return std::to_string(p.x) + " " + std::to_string(p.y) + " " + std::to_string(p.z);
 }
 
+// The pixels of a picture within 1 % of a colour in each channel; -1 on failure.
+long samplePixelsOfColour(const std::string &picture, const char *colour) {
+    return imageMagickCount({"convert", picture, "-alpha", "off", "-fuzz", "1%", "-fill", "black",
+                             "+opaque", colour, "-fill", "white", "-opaque", colour, "-format",
+                             "%[fx:round(mean*w*h)]", "info:"},
+                            0);
+}
+
 class HostSample : public testing::Test {
 public:
     static void SetUpTestSuite() { server.start(); }
@@ -261,13 +271,9 @@ protected:
     static long differingPixels(const std::string &first, const std::string &second,
                                 const char *fuzz, const SampleRegion &region) {
         const std::string crop = sampleCrop(region);
-        ProcessResult compared = runProgram(
-            {"compare", "-metric", "AE", "-fuzz", fuzz, first + crop, second + crop, "null:"},
-            {.errors_too = true});
         // compare exits with 1 when the pictures differ at all, 2 on a failure.
-        if (compared.status == 2 || compared.output.empty())
-            return -1;
-        return std::stol(compared.output);
+        return imageMagickCount(
+            {"compare", "-metric", "AE", "-fuzz", fuzz, first + crop, second + crop, "null:"}, 1);
     }
 
     ProcessResult runSample() {
@@ -306,26 +312,10 @@ protected:
                                const char *fuzz, const SampleRegion &region) {
         const std::string crop = sampleCrop(region);
         // Minus_Src keeps first - second, clamped at 0: what the second picture lost.
-        ProcessResult counted = runProgram(
-            {"convert", first + crop, second + crop, "-compose", "Minus_Src", "-composite",
-             "-colorspace", "gray", "-threshold", fuzz, "-format", "%[fx:round(mean*w*h)]",
-             "info:"},
-            {.errors_too = true});
-        if (counted.status != 0 || counted.output.empty())
-            return -1;
-        return std::stol(counted.output);
-    }
-
-    // The pixels of a picture within 1 % of a colour in each channel; -1 on failure.
-    static long pixelsOfColour(const std::string &picture, const char *colour) {
-        ProcessResult counted =
-            runProgram({"convert", picture, "-alpha", "off", "-fuzz", "1%", "-fill", "black",
-                        "+opaque", colour, "-fill", "white", "-opaque", colour, "-format",
-                        "%[fx:round(mean*w*h)]", "info:"},
-                       {.errors_too = true});
-        if (counted.status != 0 || counted.output.empty())
-            return -1;
-        return std::stol(counted.output);
+        return imageMagickCount({"convert", first + crop, second + crop, "-compose", "Minus_Src",
+                                 "-composite", "-colorspace", "gray", "-threshold", fuzz,
+                                 "-format", "%[fx:round(mean*w*h)]", "info:"},
+                                0);
     }
 
     static XvfbServer server;
@@ -416,12 +406,60 @@ TEST_F(HostSample, EverySubsystemRunsInOneWorldAndComesBackFromItsState) {
                   entry.changed)
             << entry.name << " switched: the " << entry.region;
     }
-    EXPECT_GE(pixelsOfColour(shots + "off_smoke.png", SAMPLE_MOVIE_FIELD), SAMPLE_MOVIE_PIXELS)
+    EXPECT_GE(samplePixelsOfColour(shots + "off_smoke.png", SAMPLE_MOVIE_FIELD), SAMPLE_MOVIE_PIXELS)
         << "the panel";
     long darkened = darkenedPixels(shots + "off_smoke.png", shots + "on_smoke.png",
                                    SAMPLE_SMOKE_DARKENING, sampleRegion("smoke"));
     EXPECT_GE(darkened, 0);
     EXPECT_LE(darkened, SAMPLE_SMOKE_DARKENED) << "pixels the smoke darkens";
+}
+
+// A 4 x 4 red PNG whose text chunk fails its CRC, written with python's zlib: ImageMagick reads
+// the picture and warns about the chunk.
+const char *const SAMPLE_WARNING_PNG =
+    "import struct, sys, zlib\n"
+    "def chunk(kind, data, crc):\n"
+    "    return struct.pack('>I', len(data)) + kind + data + struct.pack('>I', crc)\n"
+    "def good(kind, data):\n"
+    "    return chunk(kind, data, zlib.crc32(kind + data))\n"
+    "rows = b''.join(b'\\0' + b'\\xff\\0\\0' * 4 for _ in range(4))\n"
+    "open(sys.argv[1], 'wb').write(b'\\x89PNG\\r\\n\\x1a\\n'"
+    " + good(b'IHDR', struct.pack('>IIBBBBB', 4, 4, 8, 2, 0, 0, 0))"
+    " + chunk(b'tEXt', b'a\\0b', 0) + good(b'IDAT', zlib.compress(rows)) + good(b'IEND', b''))\n";
+
+// The counts ImageMagick prints are read past the warnings it prints with them (before the
+// count, or right after it), and in exponent form; a run that prints none fails the test with
+// the command and what it printed.
+TEST(HostSamplePictures, CountsAreReadPastImageMagickWarnings) {
+    const std::string picture = testing::TempDir() + "sample_warning_" +
+                                std::to_string(getpid()) + ".png";
+    ProcessResult written =
+        runProgram({"/usr/bin/python3", "-c", SAMPLE_WARNING_PNG, picture}, {.errors_too = true});
+    ASSERT_EQ(written.status, 0) << written.output;
+    EXPECT_EQ(samplePixelsOfColour(picture, "#FF0000"), 16);
+    EXPECT_EQ(samplePixelsOfColour(picture, "#0000FF"), 0);
+    std::filesystem::remove(picture);
+
+    const struct {
+        const char *output;
+        long count;
+    } outputs[] = {
+        {"16", 16},
+        {"2e+06", 2000000},
+        {"4compare-im6.q16: tEXt: CRC error `a.png' @ warning/png.c/MagickPNGWarningHandler/1671.\n",
+         4},
+        {"convert: tEXt: CRC error `a.png' @ warning/png.c/MagickPNGWarningHandler/1671.\n16\n",
+         16},
+        {"compare-im6.q16: unable to open image `a.png': No such file or directory @ "
+         "error/blob.c/OpenBlob/3014.\n",
+         -1},
+        {"", -1},
+    };
+    for (const auto &entry : outputs)
+        EXPECT_EQ(imageMagickCountIn(entry.output), entry.count) << entry.output;
+    EXPECT_NONFATAL_FAILURE(
+        EXPECT_EQ(imageMagickCount({"compare", "-metric", "AE", picture, picture, "null:"}, 1), -1),
+        "no pixel count from \"compare -metric AE");
 }
 
 // The sample's Physics button switched off before the first step: frame 60 shows the pile where

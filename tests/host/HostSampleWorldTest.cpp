@@ -8,6 +8,7 @@
 #include "tests/host/HostFolder.h"
 #include "tests/host/HostWindow.h"
 #include "tests/host/OpenGLRuns.h"
+#include "tests/support/ImageMagickCount.h"
 #include "tests/support/XvfbServer.h"
 
 #include <gtest/gtest.h>
@@ -93,13 +94,10 @@ protected:
      * (a rounding step on another build of the same Mesa); -1 when compare failed.
      */
     long sampleWorldDifference(const std::string &screenshot, const std::string &kept) {
-        ProcessResult compared = hostWindowTool(
-            {"compare", "-metric", "AE", "-fuzz", "2%", folder.path + "screenshots/" + screenshot,
-             kept, "null:"});
         // compare exits with 1 when the pictures differ at all, 2 on a failure.
-        if (compared.status == 2 || compared.output.empty())
-            return -1;
-        return std::stol(compared.output);
+        return imageMagickCount({"compare", "-metric", "AE", "-fuzz", "2%",
+                                 folder.path + "screenshots/" + screenshot, kept, "null:"},
+                                1);
     }
 
     bool screenshotsEqual(const std::string &first, const std::string &second) {

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cfloat>
 #include <cmath>
 #include <functional>
 #include <set>
@@ -407,6 +408,36 @@ TEST(NavigationMesh, HeightBoundsAndFactory) {
         EXPECT_STREQ(node->getTypeName(), "NavigationMesh");
         EXPECT_EQ(static_cast<NavigationMesh *>(node.get())->getHeight(), 1.0f);
     }
+}
+
+// Meshes past the float range of their measure: a square as wide as the largest node box, whose
+// triangles pass it in Heron's formula, and a small mesh of a huge height. Each measures the
+// largest float (at zero height nothing), as the largest sectors do, and the wide one's area is
+// the largest float too, so that its state brings it back.
+TEST(NavigationMesh, MeshesPastTheFloatRangeMeasureTheLargestFloat) {
+    TriangleSoup wide;
+    const float side = 1e18f;
+    wide.quad(wide.shared(vec3(0.0f)), wide.shared(vec3(side, 0.0f, 0.0f)),
+              wide.shared(vec3(side, side, 0.0f)), wide.shared(vec3(0.0f, side, 0.0f)), true);
+    std::unique_ptr<NavigationMesh> mesh = loadTriangles(wide);
+    ASSERT_GT(mesh->getNumPolygons(), 0);
+    EXPECT_EQ(mesh->getArea(), FLT_MAX);
+    EXPECT_EQ(mesh->getMeasure(), FLT_MAX);
+    mesh->setHeight(0.0f);
+    EXPECT_EQ(mesh->getMeasure(), 0.0f);
+    Buffer state;
+    ASSERT_TRUE(mesh->saveState(state));
+    mesh.reset();
+    state.seekSet(0);
+    NavigationMesh restored;
+    ASSERT_TRUE(restored.restoreState(state));
+    EXPECT_EQ(restored.getArea(), FLT_MAX);
+
+    std::unique_ptr<NavigationMesh> tall = loadTriangles(unitSquares({{0, 0}, {1, 0}}));
+    tall->setHeight(3e38f);
+    EXPECT_EQ(tall->getMeasure(), FLT_MAX);
+    tall->setHeight(1e37f);
+    EXPECT_EQ(tall->getMeasure(), tall->getArea() * 1e37f) << "within the range: area x height";
 }
 
 // The tree's leaves hold every polygon once, at most 3 each; boxes hold their polygons; nodes

@@ -15,6 +15,7 @@
 #include "render/gl/GLRenderState.h"
 #include "render/gl/GLShader.h"
 #include "tests/render/gl/GLLlvmpipeFixture.h"
+#include "tests/support/ImageMagickCount.h"
 #include "tests/support/Process.h"
 
 #include <gtest/gtest.h>
@@ -114,16 +115,13 @@ inline long differingPixels(const std::vector<PixelFrame> &frames, int width, in
     std::ofstream(drawn_path, std::ios::binary).write(drawn.data(), std::streamsize(drawn.size()));
     std::string size = std::to_string(width) + "x" + std::to_string(height * int(frames.size()));
     // compare exits with 1 when the images differ, and prints the count either way.
-    ProcessResult compare =
-        runProgram({"compare", "-metric", "AE", "-fuzz", "2%", "-size", size, "-depth", "8",
-                    "rgb:" + expected_path, "rgb:" + drawn_path, "null:"},
-                   {.errors_too = true});
+    long count = imageMagickCount({"compare", "-metric", "AE", "-fuzz", "2%", "-size", size,
+                                   "-depth", "8", "rgb:" + expected_path, "rgb:" + drawn_path,
+                                   "null:"},
+                                  1);
     std::remove(expected_path.c_str());
     std::remove(drawn_path.c_str());
-    EXPECT_TRUE(compare.status == 0 || compare.status == 1) << compare.output;
-    if (oracle.status != 0 || (compare.status != 0 && compare.status != 1))
-        return -1;
-    return std::strtol(compare.output.c_str(), nullptr, 10);
+    return oracle.status != 0 ? -1 : count;
 }
 
 class GLMeshPixels : public GLRenderLlvmpipe {
