@@ -11,6 +11,7 @@
 #include "platform/App.h"
 #include "tests/host/HostFolder.h"
 #include "tests/host/OpenGLRuns.h"
+#include "tests/support/ImageMagickCount.h"
 #include "tests/support/XvfbServer.h"
 
 #include <gtest/gtest.h>
@@ -240,7 +241,8 @@ protected:
                 ProcessResult compared =
                     hostGuiTool({"compare", "-metric", "AE", "-fuzz", "3%", shot, model, "null:"});
                 last = compared.output;
-                if (compared.status >= 0 && compared.status <= 1 && std::stod(last) < allowed)
+                long count = imageMagickCountIn(last);
+                if (compared.status >= 0 && compared.status <= 1 && count >= 0 && count < allowed)
                     return true;
             }
             return false;
@@ -1169,7 +1171,9 @@ TEST_F(HostGui, SpriteLayersAndCanvasItemsAsDrawn) {
     ProcessResult compared = hostGuiTool(
         {"compare", "-metric", "AE", "-fuzz", "2%", shot + "[" + place + "]", model, "null:"});
     ASSERT_TRUE(compared.status == 0 || compared.status == 1) << compared.output;
-    EXPECT_LT(std::stod(compared.output), 0.005 * w * h) << compared.output;
+    long count = imageMagickCountIn(compared.output);
+    ASSERT_GE(count, 0) << "no pixel count in compare's output:\n" << compared.output;
+    EXPECT_LT(count, 0.005 * w * h) << compared.output;
 }
 
 /* The list box, the tree box and the edit text under the real keyboard, mouse and clipboard: a

@@ -9,6 +9,7 @@
 
 #include "tests/host/HostFolder.h"
 #include "tests/host/OpenGLRuns.h"
+#include "tests/support/ImageMagickCount.h"
 #include "tests/support/XvfbServer.h"
 #include "world/LightProb.h"
 
@@ -94,10 +95,11 @@ double referenceMetric(const std::vector<std::string> &options, const std::strin
     args.insert(args.end(), {first, second, "null:"});
     ProcessResult compared = runProgram(args, {.errors_too = true});
     // compare exits with 1 when the images differ at all, 2 on a failure.
-    size_t open = compared.output.find('(');
-    if (compared.status == 2 || compared.output.empty() || (share && open == std::string::npos))
+    std::string numbers = imageMagickNumberLine(compared.output);
+    size_t open = numbers.find('(');
+    if (compared.status == 2 || numbers.empty() || (share && open == std::string::npos))
         return -1.0;
-    return std::stod(share ? compared.output.substr(open + 1) : compared.output);
+    return std::strtod(numbers.c_str() + (share ? open + 1 : 0), nullptr);
 }
 
 // The model's image of the scene in the folder's data, seen by the camera of the variables.

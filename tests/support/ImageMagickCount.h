@@ -23,19 +23,27 @@
 #include <string>
 #include <vector>
 
-// The number that starts the last line of the output that starts with a digit; -1 when no line
-// does, or the number is out of range.
-inline long imageMagickCountIn(const std::string &output) {
-    long count = -1;
+// The last line of the output that starts with a digit (where ImageMagick's numbers are, past
+// its warnings); empty when no line does.
+inline std::string imageMagickNumberLine(const std::string &output) {
+    std::string found;
     for (size_t line = 0; line < output.size();) {
-        if (std::isdigit(static_cast<unsigned char>(output[line]))) {
-            double value = std::strtod(output.c_str() + line, nullptr);
-            count = std::isfinite(value) && value < 1e15 ? std::lround(value) : -1;
-        }
         size_t end = output.find('\n', line);
-        line = end == std::string::npos ? output.size() : end + 1;
+        end = end == std::string::npos ? output.size() : end;
+        if (std::isdigit(static_cast<unsigned char>(output[line])))
+            found = output.substr(line, end - line);
+        line = end + 1;
     }
-    return count;
+    return found;
+}
+
+// The number that starts that line; -1 when there is none, or it is out of range.
+inline long imageMagickCountIn(const std::string &output) {
+    std::string line = imageMagickNumberLine(output);
+    if (line.empty())
+        return -1;
+    double value = std::strtod(line.c_str(), nullptr);
+    return std::isfinite(value) && value < 1e15 ? std::lround(value) : -1;
 }
 
 inline long imageMagickCount(const std::vector<std::string> &command, int highest_status) {

@@ -14,6 +14,7 @@
 #include "tests/render/gl/GLFontOracle.h"
 #include "tests/render/gl/GLLlvmpipeFixture.h"
 #include "tests/support/Process.h"
+#include "tests/support/ImageMagickCount.h"
 
 #include <gtest/gtest.h>
 
@@ -294,11 +295,10 @@ TEST_F(GLFontLlvmpipe, RichTextIsPillowsRunsOverTheGrid) {
     // Pillow renders with FreeType's native hinting, the engine with light auto-hinting: glyph
     // edges differ by up to a quarter of the range (about 250 pixels here by more than 3%, 19
     // by more than 20%), while a word placed one pixel off differs in some 150 pixels by more.
-    ProcessResult compared =
-        runProgram({"compare", "-metric", "AE", "-fuzz", "20%", drawn, expected, "null:"},
-                   {.errors_too = true});
-    ASSERT_NE(compared.status, 2) << compared.output;
-    EXPECT_LT(std::stod(compared.output), 0.005 * TEXT_WIDTH * TEXT_HEIGHT)
+    long differing =
+        imageMagickCount({"compare", "-metric", "AE", "-fuzz", "20%", drawn, expected, "null:"}, 1);
+    ASSERT_GE(differing, 0);
+    EXPECT_LT(differing, 0.005 * TEXT_WIDTH * TEXT_HEIGHT)
         << "pixels that differ; see " << drawn << " and " << expected;
 }
 
