@@ -77,72 +77,79 @@ ParticleLanes::Force ParticleLanes::laneForce(const vec3 &position, const vec3 &
 
 void ParticleLanes::run(Particles::Particle *particles, int num, Vector<int> &dead, vec3 &low,
                         vec3 &high) const {
-    __m128 lo = _mm_set1_ps(INFINITY), hi = _mm_set1_ps(-INFINITY);
-    for (int i = 0; i < num; i += 4) {
-        // A short last group repeats its last record in the lanes past the end; only the real
-        // lanes are stored.
-        const int count = std::min(num - i, 4);
-        Particles::Particle *group[4];
-        for (int j = 0; j < 4; j++)
-            group[j] = &particles[i + std::min(j, count - 1)];
-        const int died = advance(group, count);
-        // The box takes the survivors one by one in list order, as a pass over the records
-        // would, so that even NaN positions leave the same box.
-        for (int j = 0; j < count; j++) {
-            if (died >> j & 1) {
-                dead.append(i + j);
-                continue;
-            }
-            const __m128 position = _mm_load_ps(&group[j]->position.x);
-            lo = _mm_min_ps(lo, position);
-            hi = _mm_max_ps(hi, position);
-        }
-    }
-    _mm_store_ps(&low.x, lo);
-    _mm_store_ps(&high.x, hi);
+    Box box = {_mm_set1_ps(INFINITY), _mm_set1_ps(-INFINITY)};
+    for (int first = 0; first < num; first += BLOCK)
+        advance(particles, first, std::min(num - first, BLOCK), dead, box);
+    _mm_store_ps(&low.x, box.low);
+    _mm_store_ps(&high.x, box.high);
 }
 
-// The lanes' particles through the whole sub-step; a bit per lane that died in it.
-int ParticleLanes::advance(Particles::Particle *const *group, int count) const {
-    Group g;
-    __m128 p[4], v[4];
-    for (int j = 0; j < 4; j++) {
-        p[j] = _mm_load_ps(&group[j]->position.x);
-        v[j] = _mm_load_ps(&group[j]->velocity.x);
-    }
-    _MM_TRANSPOSE4_PS(p[0], p[1], p[2], p[3]);
-    _MM_TRANSPOSE4_PS(v[0], v[1], v[2], v[3]);
-    g.position = {p[0], p[1], p[2], p[3]};
-    g.velocity = {v[0], v[1], v[2], v[3]};
-    g.radius = _mm_setr_ps(group[0]->radius, group[1]->radius, group[2]->radius,
-                           group[3]->radius);
-
+// Each term runs over all of the block's groups before the next term starts, so that the long
+// chains of square roots and divisions of several groups overlap.
+void ParticleLanes::advance(Particles::Particle *particles, int first, int count,
+                            Vector<int> &dead, Box &box) const {
+    Group g[BLOCK / 4];
+    const int groups = (count + 3) / 4;
+    for (int h = 0; h < groups; h++)
+        load(g[h], particles + first, 4 * h, count);
     for (int k = 0; k < num_own_forces; k++)
-        applyForce(g, forces[k]);
+        for (int h = 0; h < groups; h++)
+            applyForce(g[h], forces[k]);
     for (const Wind &wind : winds)
-        applyWind(g, wind);
+        for (int h = 0; h < groups; h++)
+            applyWind(g[h], wind);
     for (int k = num_own_forces; k < forces.size(); k++)
-        applyForce(g, forces[k]);
-    step(g);
+        for (int h = 0; h < groups; h++)
+            applyForce(g[h], forces[k]);
+    for (int h = 0; h < groups; h++) {
+        step(g[h]);
+        store(g[h], particles, first + 4 * h, std::min(count - 4 * h, 4), dead, box);
+    }
+}
 
-    p[0] = g.position.x, p[1] = g.position.y, p[2] = g.position.z, p[3] = g.position.w;
-    v[0] = g.velocity.x, v[1] = g.velocity.y, v[2] = g.velocity.z, v[3] = g.velocity.w;
-    _MM_TRANSPOSE4_PS(p[0], p[1], p[2], p[3]);
-    _MM_TRANSPOSE4_PS(v[0], v[1], v[2], v[3]);
-    int died = 0;
-    for (int j = 0; j < count; j++) {
-        Particles::Particle &q = *group[j];
+// Four records from index j of the block into rows; past the block's end the last record
+// repeats, and only the real lanes are ever stored.
+MATH_INLINE void ParticleLanes::load(Group &g, const Particles::Particle *block, int j,
+                                     int count) {
+    const Particles::Particle *q[4];
+    for (int k = 0; k < 4; k++)
+        q[k] = &block[std::min(j + k, count - 1)];
+    Rows &p = g.position, &v = g.velocity;
+    p = {_mm_load_ps(&q[0]->position.x), _mm_load_ps(&q[1]->position.x),
+         _mm_load_ps(&q[2]->position.x), _mm_load_ps(&q[3]->position.x)};
+    v = {_mm_load_ps(&q[0]->velocity.x), _mm_load_ps(&q[1]->velocity.x),
+         _mm_load_ps(&q[2]->velocity.x), _mm_load_ps(&q[3]->velocity.x)};
+    _MM_TRANSPOSE4_PS(p.x, p.y, p.z, p.w);
+    _MM_TRANSPOSE4_PS(v.x, v.y, v.z, v.w);
+    g.radius = _mm_setr_ps(q[0]->radius, q[1]->radius, q[2]->radius, q[3]->radius);
+}
+
+// Back into the lanes' records from index first, with the scalar step. The dead join the list
+// and the survivors the box one by one in list order, as a pass over the records takes them,
+// so that even NaN positions leave the same box.
+MATH_INLINE void ParticleLanes::store(Group &g, Particles::Particle *particles, int first,
+                                      int lanes, Vector<int> &dead, Box &box) const {
+    Rows &p = g.position, &v = g.velocity;
+    _MM_TRANSPOSE4_PS(p.x, p.y, p.z, p.w);
+    _MM_TRANSPOSE4_PS(v.x, v.y, v.z, v.w);
+    const __m128 position[4] = {p.x, p.y, p.z, p.w}, velocity[4] = {v.x, v.y, v.z, v.w};
+    for (int j = 0; j < lanes; j++) {
+        Particles::Particle &q = particles[first + j];
         if (substep == 0)
             q.old_position = q.position;
-        _mm_store_ps(&q.position.x, p[j]);
-        _mm_store_ps(&q.velocity.x, v[j]);
-        died |= stepScalars(q) << j;
+        _mm_store_ps(&q.position.x, position[j]);
+        _mm_store_ps(&q.velocity.x, velocity[j]);
+        if (stepScalars(q)) {
+            dead.append(first + j);
+            continue;
+        }
+        box.low = _mm_min_ps(box.low, position[j]);
+        box.high = _mm_max_ps(box.high, position[j]);
     }
-    return died;
 }
 
 // A positive attractor pushes away from the force's position; the rotator turns around its axis.
-void ParticleLanes::applyForce(Group &g, const Force &f) {
+MATH_INLINE void ParticleLanes::applyForce(Group &g, const Force &f) {
     const __m128 eps = _mm_set1_ps(LANES_EPSILON);
     Rows &vel = g.velocity;
     const __m128 vx = _mm_sub_ps(g.position.x, f.position.x);
@@ -183,7 +190,7 @@ void ParticleLanes::applyForce(Group &g, const Force &f) {
 
 // Inside the box the velocity is pulled towards the wind's by a share that grows with the
 // particle's cross-section, at most all the way.
-void ParticleLanes::applyWind(Group &g, const Wind &wind) const {
+MATH_INLINE void ParticleLanes::applyWind(Group &g, const Wind &wind) const {
     const Rows &p = g.position;
     auto local = [&](const Rows &row) {
         __m128 sum = _mm_add_ps(_mm_mul_ps(row.x, p.x), _mm_mul_ps(row.y, p.y));
@@ -206,7 +213,7 @@ void ParticleLanes::applyWind(Group &g, const Wind &wind) const {
 }
 
 // v = v * kl + g * kl * dt, p += v * dt, the pad lanes included.
-void ParticleLanes::step(Group &g) const {
+MATH_INLINE void ParticleLanes::step(Group &g) const {
     auto move = [&](__m128 &velocity, __m128 &position, __m128 acceleration) {
         velocity = _mm_add_ps(_mm_mul_ps(velocity, kl), acceleration);
         position = _mm_add_ps(position, _mm_mul_ps(velocity, dt4));
@@ -218,7 +225,7 @@ void ParticleLanes::step(Group &g) const {
 }
 
 // The damped spin, growth and ageing; 1 when the particle dies of them.
-int ParticleLanes::stepScalars(Particles::Particle &p) const {
+MATH_INLINE int ParticleLanes::stepScalars(Particles::Particle &p) const {
     p.angular_velocity *= ka;
     p.growth *= kg;
     p.angle += p.angular_velocity * dt;

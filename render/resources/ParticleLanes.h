@@ -69,12 +69,23 @@ private:
         __m128 coefficient;
     };
 
+    struct Box {
+        __m128 low, high;
+    };
+
+    // Particles a pass takes at a time: four groups of four.
+    static constexpr int BLOCK = 16;
+
     static Rows broadcast(const vec3 &v);
     static Force laneForce(const vec3 &position, const vec3 &axis, float iradius,
                            float attenuation, float attractor, float rotator, float scale);
     static void applyForce(Group &g, const Force &f);
     void applyWind(Group &g, const Wind &wind) const;
-    int advance(Particles::Particle *const *group, int count) const;
+    void advance(Particles::Particle *particles, int first, int count, Vector<int> &dead,
+                 Box &box) const;
+    static void load(Group &g, const Particles::Particle *block, int j, int count);
+    void store(Group &g, Particles::Particle *particles, int first, int lanes, Vector<int> &dead,
+               Box &box) const;
     void step(Group &g) const;
     int stepScalars(Particles::Particle &p) const;
 
