@@ -101,10 +101,13 @@ void ParticleLanes::advance(Particles::Particle *particles, int first, int count
     for (int k = num_own_forces; k < forces.size(); k++)
         for (int h = 0; h < groups; h++)
             applyForce(g[h], forces[k]);
+    // A copy of the box that the records' stores cannot alias stays in registers.
+    Box local = box;
     for (int h = 0; h < groups; h++) {
         step(g[h]);
-        store(g[h], particles, first + 4 * h, std::min(count - 4 * h, 4), dead, box);
+        store(g[h], particles, first + 4 * h, std::min(count - 4 * h, 4), dead, local);
     }
+    box = local;
 }
 
 // Four records from index j of the block into rows; past the block's end the last record
