@@ -32,10 +32,10 @@ ParticleLanes::ParticleLanes(const Settings &s, const Vector<Particles::Force> &
                              const Particles::Winds &winds, const Particles::Fields &fields)
     : ka(std::exp(-s.angular_damping * s.ifps)), kg(std::exp(-s.growth_damping * s.ifps)),
       dt(s.ifps), substep(s.substep) {
-    const float kl1 = std::exp(-s.linear_damping * s.ifps);
-    kl = _mm_set1_ps(kl1);
+    const float linear = std::exp(-s.linear_damping * s.ifps);
+    kl = _mm_set1_ps(linear);
     dt4 = _mm_set1_ps(dt);
-    gravity = broadcast(s.gravity * kl1 * s.ifps);
+    gravity = broadcast(s.gravity * linear * s.ifps);
     const float im = s.ifps * s.iphysical_mass;
     impi = im * 3.1415927f;
 
@@ -49,11 +49,10 @@ ParticleLanes::ParticleLanes(const Settings &s, const Vector<Particles::Force> &
 
     for (const ParticlesWorldBase::Wind &w : winds) {
         Wind lanes;
-        for (int r = 0; r < 3; r++)
+        for (int r = 0; r < 3; r++) {
             lanes.row[r] = broadcast(w.itransform.getRow3(r));
-        lanes.row[0].w = _mm_set1_ps(w.itransform.element(0, 3));
-        lanes.row[1].w = _mm_set1_ps(w.itransform.element(1, 3));
-        lanes.row[2].w = _mm_set1_ps(w.itransform.element(2, 3));
+            lanes.row[r].w = _mm_set1_ps(w.itransform.element(r, 3));
+        }
         lanes.size = broadcast(w.size);
         lanes.velocity = broadcast(w.velocity);
         lanes.coefficient = _mm_set1_ps(w.coefficient);

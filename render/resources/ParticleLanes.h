@@ -61,7 +61,8 @@ private:
         float attenuation;
     };
 
-    // A wind box: the inverse transform's first three rows, the half size and the velocity.
+    // A wind box: the inverse transform's first three rows (the translation in w), the half
+    // size and the velocity.
     struct Wind {
         Rows row[3];
         Rows size;
