@@ -113,9 +113,9 @@ void ParticleLanes::advance(Particles::Particle *particles, int first, int count
 // repeats, and only the real lanes are ever stored.
 MATH_INLINE void ParticleLanes::load(Group &g, const Particles::Particle *block, int j,
                                      int count) {
-    const Particles::Particle *q[4];
-    for (int k = 0; k < 4; k++)
-        q[k] = &block[std::min(j + k, count - 1)];
+    const int last = std::min(count - 1 - j, 3);
+    const Particles::Particle *const q[4] = {block + j, block + j + std::min(1, last),
+                                             block + j + std::min(2, last), block + j + last};
     Rows &p = g.position, &v = g.velocity;
     p = {_mm_load_ps(&q[0]->position.x), _mm_load_ps(&q[1]->position.x),
          _mm_load_ps(&q[2]->position.x), _mm_load_ps(&q[3]->position.x)};
