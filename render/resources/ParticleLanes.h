@@ -19,6 +19,7 @@
 #pragma once
 
 #include "corelib/Vector.h"
+#include "corelib/VectorStack.h"
 #include "render/resources/Particles.h"
 
 #include <xmmintrin.h>
@@ -90,9 +91,10 @@ private:
     void step(Group &g) const;
     int stepScalars(Particles::Particle &p) const;
 
-    Vector<Force> forces; // the own forces first, then the world's fields
+    // Inline room for the usual few, so that a sub-step allocates nothing.
+    VectorStack<Force, 8> forces; // the own forces first, then the world's fields
     int num_own_forces = 0;
-    Vector<Wind> winds;
+    VectorStack<Wind, 4> winds;
     Rows gravity; // g * kl * dt, 0 in the pad lane
     __m128 kl, dt4;
     float ka, kg, dt, impi;
