@@ -60,9 +60,9 @@ ParticleLanes::ParticleLanes(const Settings &s, const Vector<Particles::Force> &
     }
 }
 
-ParticleLanes::Force ParticleLanes::laneForce(const vec3 &position, const vec3 &axis,
-                                              float iradius, float attenuation, float attractor,
-                                              float rotator, float scale) {
+ParticleLanes::Force ParticleLanes::laneForce(const vec3 &position, const vec3 &axis, float iradius,
+                                              float attenuation, float attractor, float rotator,
+                                              float scale) {
     Force f;
     f.position = broadcast(position);
     f.axis = broadcast(axis);
@@ -85,8 +85,8 @@ void ParticleLanes::run(Particles::Particle *particles, int num, Vector<int> &de
 
 // Each term runs over all of the block's groups before the next term starts, so that the long
 // chains of square roots and divisions of several groups overlap.
-void ParticleLanes::advance(Particles::Particle *particles, int first, int count,
-                            Vector<int> &dead, Box &box) const {
+void ParticleLanes::advance(Particles::Particle *particles, int first, int count, Vector<int> &dead,
+                            Box &box) const {
     Group g[BLOCK / 4];
     const int groups = (count + 3) / 4;
     for (int h = 0; h < groups; h++)
@@ -111,8 +111,7 @@ void ParticleLanes::advance(Particles::Particle *particles, int first, int count
 
 // Four records from index j of the block into rows; past the block's end the last record
 // repeats, and only the real lanes are ever stored.
-MATH_INLINE void ParticleLanes::load(Group &g, const Particles::Particle *block, int j,
-                                     int count) {
+MATH_INLINE void ParticleLanes::load(Group &g, const Particles::Particle *block, int j, int count) {
     const int last = std::min(count - 1 - j, 3);
     const Particles::Particle *const q[4] = {block + j, block + j + std::min(1, last),
                                              block + j + std::min(2, last), block + j + last};

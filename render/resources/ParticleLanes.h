@@ -79,8 +79,8 @@ private:
     static constexpr int BLOCK = 16;
 
     static Rows broadcast(const vec3 &v);
-    static Force laneForce(const vec3 &position, const vec3 &axis, float iradius,
-                           float attenuation, float attractor, float rotator, float scale);
+    static Force laneForce(const vec3 &position, const vec3 &axis, float iradius, float attenuation,
+                           float attractor, float rotator, float scale);
     static void applyForce(Group &g, const Force &f);
     void applyWind(Group &g, const Wind &wind) const;
     void advance(Particles::Particle *particles, int first, int count, Vector<int> &dead,

@@ -308,9 +308,8 @@ vec3 Particles::emitterPosition(float fraction) {
 // particles read from memory once. The same pass takes the box of the particles that outlive it
 // (step_min, step_max), which the update keeps when nothing moves them later.
 void Particles::simulate(const Winds &winds, const Fields &fields, int substep, float ifps) {
-    const ParticleLanes::Settings settings = {linear_damping, angular_damping, growth_damping,
-                                              gravity,        substep,         ifps,
-                                              iphysical_mass};
+    const ParticleLanes::Settings settings = {
+        linear_damping, angular_damping, growth_damping, gravity, substep, ifps, iphysical_mass};
     const ParticleLanes lanes(settings, forces, winds, fields);
     dead.clear();
     lanes.run(particles.begin(), particles.size(), dead, step_min, step_max);

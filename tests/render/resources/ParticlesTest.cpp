@@ -498,8 +498,7 @@ std::string hexFloats(const char *name, std::initializer_list<float> values) {
 
 std::string particleValues(const char *name, const Particles::Particle &q) {
     return hexFloats(name, {q.position.x, q.position.y, q.position.z, q.velocity.x, q.velocity.y,
-                            q.velocity.z, q.angle, q.angular_velocity, q.radius, q.growth,
-                            q.life});
+                            q.velocity.z, q.angle, q.angular_velocity, q.radius, q.growth, q.life});
 }
 
 // A force, two wind boxes and a force field on particles that take every branch (at the force, on
@@ -539,8 +538,8 @@ TEST(Particles, ForcesWindsAndFieldsMatchFloat32Arithmetic) {
     Particles::Fields fields;
     fields.append({at(-2.0f, 0.0f, 1.0f), at(0.6f, 0.8f, 0.0f), 0.125f, 2.5f, -0.4f, 0.9f});
 
-    const vec3 special[] = {at(1.0f, 2.0f, 3.0f), at(1.0f, 2.0f, 9.0f), at(30.0f, 0.0f, 0.0f),
-                            at(NAN, 0.0f, 0.0f), at(-2.0f, 0.0f, 1.0f), at(12.5f, 2.0f, 3.0f)};
+    const vec3 special[] = {at(1.0f, 2.0f, 3.0f), at(1.0f, 2.0f, 9.0f),  at(30.0f, 0.0f, 0.0f),
+                            at(NAN, 0.0f, 0.0f),  at(-2.0f, 0.0f, 1.0f), at(12.5f, 2.0f, 3.0f)};
     for (const vec3 &position : special)
         p.place(position);
     // On the second wind box's face: inside, as a point at the half size is.
@@ -558,18 +557,18 @@ TEST(Particles, ForcesWindsAndFieldsMatchFloat32Arithmetic) {
     const float im = dt * 0.5f;
     std::string text = hexFloats("step", {dt, im, kl, ka, kg, gravity.x, gravity.y, gravity.z});
     const vec3 fp = p.getForceTransform(f).getColumn3(3);
-    text += hexFloats("force", {fp.x, fp.y, fp.z, 0.0f, 0.0f, 1.0f, 1.0f / 12.0f, 1.0f, 0.7f,
-                                1.3f, dt});
+    text += hexFloats("force",
+                      {fp.x, fp.y, fp.z, 0.0f, 0.0f, 1.0f, 1.0f / 12.0f, 1.0f, 0.7f, 1.3f, dt});
     for (const ParticlesWorldBase::Wind &w : winds) {
         const mat4 &m = w.itransform;
-        text += hexFloats("wind", {m.element(0, 0), m.element(0, 1), m.element(0, 2),
-                                   m.element(0, 3), m.element(1, 0), m.element(1, 1),
-                                   m.element(1, 2), m.element(1, 3), m.element(2, 0),
-                                   m.element(2, 1), m.element(2, 2), m.element(2, 3), 6.0f, 5.0f,
-                                   4.0f, 3.0f, -1.0f, 0.5f, 0.3f});
+        text +=
+            hexFloats("wind", {m.element(0, 0), m.element(0, 1), m.element(0, 2), m.element(0, 3),
+                               m.element(1, 0), m.element(1, 1), m.element(1, 2), m.element(1, 3),
+                               m.element(2, 0), m.element(2, 1), m.element(2, 2), m.element(2, 3),
+                               6.0f, 5.0f, 4.0f, 3.0f, -1.0f, 0.5f, 0.3f});
     }
-    text += hexFloats("force", {-2.0f, 0.0f, 1.0f, 0.6f, 0.8f, 0.0f, 0.125f, 2.5f, -0.4f, 0.9f,
-                                im});
+    text +=
+        hexFloats("force", {-2.0f, 0.0f, 1.0f, 0.6f, 0.8f, 0.0f, 0.125f, 2.5f, -0.4f, 0.9f, im});
     for (int i = 0; i < p.getNumParticles(); i++)
         text += particleValues("in", p.getParticle(i));
     p.simulate(winds, fields, 0, dt);
