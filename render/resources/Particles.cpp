@@ -3,12 +3,11 @@
 #include "corelib/Clamp.h"
 #include "corelib/Log.h"
 #include "math/Intersection.h"
+#include "render/resources/ParticleLanes.h"
 #include "render/resources/RandomDraw.h"
 
 #include <algorithm>
 #include <cmath>
-
-#include <xmmintrin.h>
 
 namespace {
 
@@ -304,105 +303,17 @@ vec3 Particles::emitterPosition(float fraction) {
 
 /* Simulation. */
 
-namespace {
-
-// One particle's damped step: in SSE lanes v = v * kl + g * kl * dt, p += v * dt, then the
-// scalar values. Lanes repeat the scalar operations one for one, so the result is the same bits.
-class Step {
-public:
-    Step(float linear_damping, float angular_damping, float growth_damping, const vec3 &gravity,
-         int substep, float dt)
-        : ka(std::exp(-angular_damping * dt)), kg(std::exp(-growth_damping * dt)), dt(dt),
-          substep(substep) {
-        const float kl = std::exp(-linear_damping * dt);
-        const vec3 g3 = gravity * kl * dt;
-        vkl = _mm_set1_ps(kl);
-        vdt = _mm_set1_ps(dt);
-        g = _mm_setr_ps(g3.x, g3.y, g3.z, 0.0f);
-    }
-
-    void operator()(Particles::Particle &p) const {
-        __m128 position = _mm_load_ps(&p.position.x);
-        if (substep == 0)
-            _mm_store_ps(&p.old_position.x, position);
-        __m128 velocity = _mm_add_ps(_mm_mul_ps(_mm_load_ps(&p.velocity.x), vkl), g);
-        _mm_store_ps(&p.velocity.x, velocity);
-        _mm_store_ps(&p.position.x, _mm_add_ps(position, _mm_mul_ps(velocity, vdt)));
-        p.angular_velocity *= ka;
-        p.growth *= kg;
-        p.angle += p.angular_velocity * dt;
-        p.radius += p.growth * dt;
-        p.life -= dt;
-    }
-
-private:
-    __m128 vkl, vdt, g;
-    float ka, kg, dt;
-    int substep;
-};
-
-} // namespace
-
 // Forces, winds, force fields and the step each change only the particle they act on, so one
-// pass applies all of them to a particle in their order: the same arithmetic as a pass per
-// kind, with the particles read from memory once. The same pass takes the box of the particles
-// that outlive it (step_min, step_max), which the update keeps when nothing moves them later.
+// pass applies all of them to a particle in their order, four particles at a time, with the
+// particles read from memory once. The same pass takes the box of the particles that outlive it
+// (step_min, step_max), which the update keeps when nothing moves them later.
 void Particles::simulate(const Winds &winds, const Fields &fields, int substep, float ifps) {
-    const float im = ifps * iphysical_mass;
-    const Step step(linear_damping, angular_damping, growth_damping, gravity, substep, ifps);
+    const ParticleLanes::Settings settings = {
+        linear_damping, angular_damping, growth_damping, gravity, substep, ifps, iphysical_mass};
+    const ParticleLanes lanes(settings, forces, winds, fields);
     dead.clear();
-    __m128 low = _mm_set1_ps(INFINITY), high = _mm_set1_ps(-INFINITY);
-    const int num = particles.size();
-    for (int i = 0; i < num; i++) {
-        Particle &p = particles[i];
-        for (const Force &f : forces)
-            applyForce(p, f.world_position, f.world_axis, f.iradius, f.attenuation, f.attractor,
-                       f.rotator, ifps);
-        applyWinds(p, winds, im);
-        for (const ParticlesWorldBase::Force &f : fields)
-            applyForce(p, f.position, f.axis, f.iradius, f.attenuation, f.attractor, f.rotator,
-                       im);
-        step(p);
-        if (p.radius < PARTICLE_EPSILON || p.life < PARTICLE_EPSILON) {
-            dead.append(i);
-            continue;
-        }
-        const __m128 position = _mm_load_ps(&p.position.x);
-        low = _mm_min_ps(low, position);
-        high = _mm_max_ps(high, position);
-    }
-    _mm_store_ps(&step_min.x, low);
-    _mm_store_ps(&step_max.x, high);
+    lanes.run(particles.begin(), particles.size(), dead, step_min, step_max);
     removeDead();
-}
-
-// A positive attractor pushes away from the force's position; the rotator turns around its axis.
-void Particles::applyForce(Particle &p, const vec3 &position, const vec3 &axis, float iradius,
-                           float attenuation, float attractor, float rotator, float scale) {
-    vec3 v = p.position - position;
-    float dist = length(v);
-    if (dist < PARTICLE_EPSILON)
-        return;
-    float falloff = std::max(1.0f - dist * iradius, 0.0f);
-    // pow(x, 1) is exactly x: the common linear falloff skips the library call.
-    float a = scale * (attenuation == 1.0f ? falloff : std::pow(falloff, attenuation));
-    if (a < PARTICLE_EPSILON)
-        return;
-    p.velocity += v * (a * attractor / dist);
-    vec3 c = cross(v, axis);
-    if (length2(c) > PARTICLE_EPSILON)
-        p.velocity += normalize(c) * (a * rotator);
-}
-
-void Particles::applyWinds(Particle &p, const Winds &winds, float im) {
-    for (const ParticlesWorldBase::Wind &wind : winds) {
-        vec3 l = wind.itransform * p.position;
-        if (std::fabs(l.x) > wind.size.x || std::fabs(l.y) > wind.size.y ||
-            std::fabs(l.z) > wind.size.z)
-            continue;
-        float k = std::min(im * 3.1415927f * p.radius * p.radius * wind.coefficient, 1.0f);
-        p.velocity += (wind.velocity - p.velocity) * k;
-    }
 }
 
 // Chains keep their order; every other type fills a hole with the last particle.

@@ -348,9 +348,6 @@ protected:
     Particle &appendParticle();
     void initParticle(Particle &p, float fraction, float step);
     vec3 emitterPosition(float fraction);
-    void applyForce(Particle &p, const vec3 &position, const vec3 &axis, float iradius,
-                    float attenuation, float attractor, float rotator, float scale);
-    void applyWinds(Particle &p, const Winds &winds, float im);
     void removeDead();
     void createChain(Vertex *vertex, const vec3 &camera) const;
     // Collision passes over the whole update's motion, and the response at a plane.

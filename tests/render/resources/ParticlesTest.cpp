@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <fstream>
@@ -467,7 +468,7 @@ TEST(Particles, MotionMatchesTheClosedForm) {
         p.setLinearDamping(c.damping);
         p.update(FRAME);
         p.setEmitterEnabled(0);
-        // Five particles: four go through the four-wide loop, the last through the remainder.
+        // Five particles: four fill a group of lanes, the last a short group of its own.
         ASSERT_EQ(p.getNumParticles(), 5);
         std::string starts;
         for (int i = 0; i < 5; i++)
@@ -483,6 +484,98 @@ TEST(Particles, MotionMatchesTheClosedForm) {
             text += line("end", p.getParticlePosition(i), p.getParticleVelocity(i));
         EXPECT_EQ(oracle("motion", text), "") << c.damping;
     }
+}
+
+std::string hexFloats(const char *name, std::initializer_list<float> values) {
+    std::string text = name;
+    char number[32];
+    for (float v : values) {
+        snprintf(number, sizeof(number), " %a", double(v));
+        text += number;
+    }
+    return text + "\n";
+}
+
+std::string particleValues(const char *name, const Particles::Particle &q) {
+    return hexFloats(name, {q.position.x, q.position.y, q.position.z, q.velocity.x, q.velocity.y,
+                            q.velocity.z, q.angle, q.angular_velocity, q.radius, q.growth, q.life});
+}
+
+// A force, two wind boxes and a force field on particles that take every branch (at the force, on
+// its axis, beyond its radius, outside a wind box, on its face, NaN), in a full group of
+// four, a short one and a second block: every value must be the bits of plain float32
+// arithmetic done particle by particle.
+TEST(Particles, ForcesWindsAndFieldsMatchFloat32Arithmetic) {
+    PlacedParticles p;
+    const float dt = FRAME, kl = std::exp(-0.3f * dt), ka = std::exp(-0.5f * dt);
+    const float kg = std::exp(-0.2f * dt);
+    const vec3 gravity = at(0.5f, -1.0f, -9.8f);
+    p.setLinearDamping(0.3f);
+    p.setAngularDamping(0.5f);
+    p.setGrowthDamping(0.2f);
+    p.setGravity(gravity);
+    p.setPhysicalMass(2.0f);
+    const int f = p.addForce();
+    p.setForceAttached(f, 0);
+    p.setForceTransform(f, translation(at(1.0f, 2.0f, 3.0f)));
+    p.setForceRadius(f, 12.0f);
+    p.setForceAttractor(f, 0.7f);
+    p.setForceRotator(f, 1.3f);
+    p.runForces();
+
+    Particles::Winds winds;
+    ParticlesWorldBase::Wind wind = {};
+    mat4 rotation;
+    rotation.setRotate(at(0.2f, 0.3f, 1.0f), 35.0f);
+    wind.itransform = rotation * translation(at(-1.0f, 0.5f, 2.0f));
+    wind.size = at(6.0f, 5.0f, 4.0f);
+    wind.velocity = at(3.0f, -1.0f, 0.5f);
+    wind.coefficient = 0.3f;
+    winds.append(wind);
+    ParticlesWorldBase::Wind square = wind;
+    square.itransform = translation(at(-1.0f, 0.5f, 2.0f));
+    winds.append(square);
+    Particles::Fields fields;
+    fields.append({at(-2.0f, 0.0f, 1.0f), at(0.6f, 0.8f, 0.0f), 0.125f, 2.5f, -0.4f, 0.9f});
+
+    const vec3 special[] = {at(1.0f, 2.0f, 3.0f), at(1.0f, 2.0f, 9.0f),  at(30.0f, 0.0f, 0.0f),
+                            at(NAN, 0.0f, 0.0f),  at(-2.0f, 0.0f, 1.0f), at(12.5f, 2.0f, 3.0f)};
+    for (const vec3 &position : special)
+        p.place(position);
+    // On the second wind box's face: inside, as a point at the half size is.
+    p.place(at(7.0f, -0.5f, -2.0f));
+    for (int i = 0; i < 12; i++)
+        p.place(at(float(i % 4) * 2.5f - 4.0f, float(i / 4) * 3.0f - 3.0f, 0.7f * float(i)));
+    for (int i = 0; i < p.getNumParticles(); i++) {
+        Particles::Particle &q = p.particle(i);
+        q.velocity = at(0.1f * float(i), -0.2f, 0.3f * float(i % 3));
+        q.angular_velocity = 0.25f * float(i);
+        q.growth = 0.01f * float(i);
+    }
+    ASSERT_EQ(p.getNumParticles(), 19);
+
+    const float im = dt * 0.5f;
+    std::string text = hexFloats("step", {dt, im, kl, ka, kg, gravity.x, gravity.y, gravity.z});
+    const vec3 fp = p.getForceTransform(f).getColumn3(3);
+    text += hexFloats("force",
+                      {fp.x, fp.y, fp.z, 0.0f, 0.0f, 1.0f, 1.0f / 12.0f, 1.0f, 0.7f, 1.3f, dt});
+    for (const ParticlesWorldBase::Wind &w : winds) {
+        const mat4 &m = w.itransform;
+        text +=
+            hexFloats("wind", {m.element(0, 0), m.element(0, 1), m.element(0, 2), m.element(0, 3),
+                               m.element(1, 0), m.element(1, 1), m.element(1, 2), m.element(1, 3),
+                               m.element(2, 0), m.element(2, 1), m.element(2, 2), m.element(2, 3),
+                               6.0f, 5.0f, 4.0f, 3.0f, -1.0f, 0.5f, 0.3f});
+    }
+    text +=
+        hexFloats("force", {-2.0f, 0.0f, 1.0f, 0.6f, 0.8f, 0.0f, 0.125f, 2.5f, -0.4f, 0.9f, im});
+    for (int i = 0; i < p.getNumParticles(); i++)
+        text += particleValues("in", p.getParticle(i));
+    p.simulate(winds, fields, 0, dt);
+    ASSERT_EQ(p.getNumParticles(), 19);
+    for (int i = 0; i < p.getNumParticles(); i++)
+        text += particleValues("out", p.getParticle(i));
+    EXPECT_EQ(oracle("forces", text), "");
 }
 
 TEST(Particles, SpawnDirectionsAndLivesFollowTheirDistributions) {

@@ -22,6 +22,7 @@ public:
     }
     Particle &particle(int num) { return particles[num]; }
 
+    void runForces() { updateForces(); }
     void runDeflectors() { updateDeflectors(); }
     void runIntersections() { updateIntersections(); }
     void runContacts(float ifps) { updateContacts(ifps); }

@@ -6,6 +6,13 @@ pairs of "start px py pz vx vy vz" and "end px py pz vx vy vz", one per particle
 v' = (v + g dt) k, p' = p + v' dt with k = exp(-D dt), after n steps, must match the end state
 within 1e-5.
 
+particles_oracle.py forces FILE: lines "step dt im kl ka kg gx gy gz", then the terms in the
+order they act, "force px py pz ax ay az iradius attenuation attractor rotator scale" and "wind"
+with the inverse transform's first three rows (12 values), the half size, the velocity and the
+coefficient, then "in" and "out" lines, one pair per particle: position, velocity, angle, angular
+velocity, radius, growth, life, as C hexadecimal floats. Each particle is advanced here in
+float32, operation by operation; every out value must have the same bits (NaN matching NaN).
+
 particles_oracle.py spawn FILE: lines "life mean spread", then "p life vx vy vz" per particle.
 Lives must be uniform on [mean - spread, mean + spread); directions must follow the normalised
 uniform cube vector (compared with numpy's own samples).
@@ -55,6 +62,72 @@ def motion(rows):
         if err > 1e-5:
             print("motion: closed form", got, "engine", want, "error", err)
             failed = 1
+    return failed
+
+
+F32 = np.float32
+EPS = F32(1e-6)
+ONE = F32(1)
+
+
+def push(p, v, f):
+    """One force point or field: the push along the offset, then the turn around the axis."""
+    at, axis, iradius, attenuation, attractor, rotator, scale = f[0:3], f[3:6], *f[6:]
+    d = [p[i] - at[i] for i in range(3)]
+    dist = np.sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2])
+    if dist < EPS:
+        return v
+    falloff = ONE - dist * iradius
+    falloff = F32(0) if falloff < 0 else falloff
+    a = scale * (falloff if attenuation == ONE else np.power(falloff, attenuation))
+    if a < EPS:
+        return v
+    k = a * attractor / dist
+    v = [v[i] + d[i] * k for i in range(3)]
+    c = [d[1] * axis[2] - d[2] * axis[1], d[2] * axis[0] - d[0] * axis[2],
+         d[0] * axis[1] - d[1] * axis[0]]
+    c2 = c[0] * c[0] + c[1] * c[1] + c[2] * c[2]
+    if c2 > EPS:
+        n, r = ONE / np.sqrt(c2), a * rotator
+        v = [v[i] + (c[i] * n) * r for i in range(3)]
+    return v
+
+
+def blow(p, v, w, radius, im):
+    """One wind box: inside it the velocity is pulled towards the wind's."""
+    rows, size, velocity, coefficient = [w[4 * r:4 * r + 4] for r in range(3)], w[12:15], \
+        w[15:18], w[18]
+    local = [((m[0] * p[0] + m[1] * p[1]) + m[2] * p[2]) + m[3] for m in rows]
+    if any(abs(local[i]) > size[i] for i in range(3)):
+        return v
+    k = im * F32(3.1415927) * radius * radius * coefficient
+    k = ONE if ONE < k else k
+    return [v[i] + (velocity[i] - v[i]) * k for i in range(3)]
+
+
+def forces(rows):
+    def values(r):
+        return [F32(float.fromhex(x)) for x in r[1:]]
+    dt, im, kl, ka, kg, *g = next(values(r) for r in rows if r[0] == "step")
+    g = [g[i] * kl * dt for i in range(3)]
+    terms = [(r[0], values(r)) for r in rows if r[0] in ("force", "wind")]
+    ins = [values(r) for r in rows if r[0] == "in"]
+    outs = [values(r) for r in rows if r[0] == "out"]
+    failed = 0
+    for num, (q, want) in enumerate(zip(ins, outs)):
+        p, v, (angle, spin, radius, growth, life) = q[0:3], q[3:6], q[6:]
+        with np.errstate(all="ignore"):
+            for kind, term in terms:
+                v = push(p, v, term) if kind == "force" else blow(p, v, term, radius, im)
+            v = [v[i] * kl + g[i] for i in range(3)]
+            p = [p[i] + v[i] * dt for i in range(3)]
+            spin, growth = spin * ka, growth * kg
+            got = p + v + [angle + spin * dt, spin, radius + growth * dt, growth, life - dt]
+        for i, (a, b) in enumerate(zip(got, want)):
+            same = (np.isnan(a) and np.isnan(b)) or F32(a).view(np.uint32) == b.view(np.uint32)
+            if not same:
+                print("particle", num, "value", i, "is", b, "float32 arithmetic gives", a)
+                failed = 1
     return failed
 
 
@@ -176,4 +249,4 @@ if __name__ == "__main__":
         with open(sys.argv[3], "rb") as f:
             binary = f.read()
         sys.exit({"vertices": vertices, "state": state}[mode](read(sys.argv[2]), binary))
-    sys.exit({"motion": motion, "spawn": spawn}[mode](read(sys.argv[2])))
+    sys.exit({"motion": motion, "spawn": spawn, "forces": forces}[mode](read(sys.argv[2])))
