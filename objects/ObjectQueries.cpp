@@ -21,14 +21,47 @@ int object_query_surfaces(const Object &object, Vector<int> &surfaces, Meets mee
 
 } // namespace
 
+// A cleared box is invalid (its maximum below its minimum), so the pads of the last record
+// never answer.
+void Object::update_surface_boxes() {
+    const BoundBox cleared;
+    const int num = getNumSurfaces();
+    surface_boxes.resize((num + 3) / 4);
+    for (int i = 0; i < surface_boxes.size() * 4; i++) {
+        const BoundBox &bb = i < num ? getBoundBox(i) : cleared;
+        SegmentBoxLanes &lanes = surface_boxes[i / 4];
+        for (int axis = 0; axis < 3; axis++) {
+            lanes.lo[axis][i % 4] = bb.getMin()[axis];
+            lanes.hi[axis][i % 4] = bb.getMax()[axis];
+        }
+    }
+    surface_boxes_on = 1;
+}
+
 // The reciprocal direction that BoundBox::rayIntersection takes for each box, taken once, and
-// its test inline.
+// its test inline; with the copy of the boxes, four at a time. A box is valid when its x
+// extent is not negative, as BoundBox::isValid says.
 int Object::getIntersectionSurfaces(const vec3 &p0, const vec3 &p1, Vector<int> &surfaces) const {
     const vec3 d = p1 - p0;
     const vec3 idirection(1.0f / d.x, 1.0f / d.y, 1.0f / d.z);
-    return object_query_surfaces(*this, surfaces, [&](const BoundBox &bb) {
-        return bb.isValid() && segmentBoxSlabs(p0, idirection, bb.getMin(), bb.getMax());
-    });
+    if (!surface_boxes_on) {
+        return object_query_surfaces(*this, surfaces, [&](const BoundBox &bb) {
+            return bb.isValid() && segmentBoxSlabs(p0, idirection, bb.getMin(), bb.getMax());
+        });
+    }
+    surfaces.clear();
+    for (int group = 0; group < surface_boxes.size(); group++) {
+        const SegmentBoxLanes &lanes = surface_boxes[group];
+        const int valid = _mm_movemask_ps(
+            _mm_cmpge_ps(_mm_loadu_ps(lanes.hi[0]), _mm_loadu_ps(lanes.lo[0])));
+        for (int met = valid & segmentBoxesSlabs(p0, idirection, lanes); met != 0;
+             met &= met - 1) {
+            const int i = group * 4 + __builtin_ctz(unsigned(met));
+            if (surface_distances[i].enabled)
+                surfaces.append(i);
+        }
+    }
+    return surfaces.size() > 0;
 }
 
 int Object::getIntersectionSurfaces(const BoundFrustum &bf, Vector<int> &surfaces) const {

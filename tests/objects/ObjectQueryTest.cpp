@@ -145,3 +145,50 @@ TEST_F(ObjectQueryTest, NearestHitsMatchEmbree) {
     }
     EXPECT_GT(hits, 500);
 }
+
+// The segment scan reads a copy of the surface boxes, four to a record. It must answer as the
+// boxes themselves over two records and a pad, an empty surface and a disabled one, for random
+// segments with axis-parallel and zero-length ones among them; and updateMesh must carry a
+// surface's move into the copy, or the scan would miss the surface where it now is.
+TEST_F(ObjectQueryTest, SurfaceBoxCopyAnswersAsTheBoxes) {
+    MeshSurfacesObject object;
+    for (int i = 0; i < 7; i++) {
+        if (i == 4)
+            object.mesh.addSurface("empty", nullptr, 0, nullptr, 0);
+        else
+            object.mesh.addBoxSurface(vec3(1.0f));
+        object.mesh.setSurfaceTransform(translate(2.0f * i, 0.0f, 0.0f), i);
+    }
+    object.updateMesh();
+    object.setEnabled(0, 5);
+    ASSERT_FALSE(object.getBoundBox(4).isValid());
+    Random random;
+    random.setSeed(23);
+    Vector<int> surfaces;
+    for (int trial = 0; trial < 3000; trial++) {
+        vec3 p0(random.getFloat(-2, 14), random.getFloat(-1, 1), random.getFloat(-1, 1));
+        vec3 p1(random.getFloat(-2, 14), random.getFloat(-1, 1), random.getFloat(-1, 1));
+        if (trial % 3 == 1)
+            p1 = vec3(p1.x, p0.y, p0.z);
+        else if (trial % 3 == 2)
+            p1 = p0;
+        const vec3 d = p1 - p0, r(1.0f / d.x, 1.0f / d.y, 1.0f / d.z);
+        std::vector<int> expected;
+        for (int s = 0; s < object.getNumSurfaces(); s++) {
+            const BoundBox &bb = object.getBoundBox(s);
+            if (object.isEnabled(s) && bb.isValid() &&
+                irayBoundBoxIntersection(p0, r, bb.getMin(), bb.getMax()))
+                expected.push_back(s);
+        }
+        EXPECT_EQ(object.getIntersectionSurfaces(p0, p1, surfaces), !expected.empty());
+        ASSERT_EQ(std::vector<int>(surfaces.begin(), surfaces.end()), expected) << trial;
+    }
+
+    const vec3 above0(6.0f, -3.0f, 5.0f), above1(6.0f, 3.0f, 5.0f);
+    object.getIntersectionSurfaces(above0, above1, surfaces);
+    EXPECT_EQ(surfaces.size(), 0);
+    object.mesh.setSurfaceTransform(translate(0.0f, 0.0f, 5.0f), 3);
+    object.updateMesh();
+    object.getIntersectionSurfaces(above0, above1, surfaces);
+    EXPECT_EQ(std::vector<int>(surfaces.begin(), surfaces.end()), std::vector<int>{3});
+}
