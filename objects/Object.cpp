@@ -79,6 +79,7 @@ void Object::update_surfaces() {
     surface_distances.clear();
     surface_bounds.clear();
     surface_boxes.clear();
+    surface_box_unions.clear();
     surface_boxes_on = 0;
     int num = get_num_surfaces();
     surface_options.resize(num);

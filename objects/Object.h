@@ -420,8 +420,10 @@ private:
     int save_surface(Xml *xml, int surface) const;
     int restore_surface(Stream &stream, int surface);
 
-    // The copy of update_surface_boxes, four surfaces a record, pads cleared.
+    // The copy of update_surface_boxes, four surfaces a record, pads cleared, and the unions of
+    // the records' boxes, four records a record.
     Vector<SegmentBoxLanes> surface_boxes;
+    Vector<SegmentBoxLanes> surface_box_unions;
     unsigned char surface_boxes_on = 0;
     Body *body = nullptr;
     SpinLock decal_lock;
