@@ -21,10 +21,6 @@ int object_query_surfaces(const Object &object, Vector<int> &surfaces, Meets mee
     return surfaces.size() > 0;
 }
 
-} // namespace
-
-namespace {
-
 void object_lanes_set(SegmentBoxLanes &lanes, int lane, const BoundBox &bb) {
     for (int axis = 0; axis < 3; axis++) {
         lanes.lo[axis][lane] = bb.getMin()[axis];
@@ -40,9 +36,10 @@ int object_lanes_met(const SegmentBoxLanes &lanes, const vec3 &p, const vec3 &r)
 }
 
 // The union of a record's valid boxes; the whole space when one holds a NaN, cleared when none
-// is valid. For finite segment ends, each entry of the union is at most the member's and each
-// exit at least its (the products keep the order of the faces, and so do the substitutes of
-// 0 times infinity), so a record whose union the segment misses holds no box it meets.
+// is valid. For a finite start and reciprocals neither 0 nor NaN, each entry of the union is at
+// most the member's and each exit at least its (the products keep the order of the faces, and
+// so does the substitute of 0 times infinity), so a record whose union the segment misses holds
+// no box it meets.
 BoundBox object_lanes_union(const SegmentBoxLanes &lanes) {
     BoundBox bb;
     for (int lane = 0; lane < 4; lane++) {
@@ -59,8 +56,12 @@ BoundBox object_lanes_union(const SegmentBoxLanes &lanes) {
     return bb;
 }
 
-int object_finite(const vec3 &p) {
-    return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z);
+int object_unions_hold(const vec3 &p, const vec3 &r) {
+    for (int axis = 0; axis < 3; axis++) {
+        if (!std::isfinite(p[axis]) || std::isnan(r[axis]) || r[axis] == 0.0f)
+            return 0;
+    }
+    return 1;
 }
 
 } // namespace
@@ -81,7 +82,7 @@ void Object::update_surface_boxes() {
 }
 
 // The reciprocal direction that BoundBox::rayIntersection takes for each box, taken once, and
-// its test inline; with the copy of the boxes, four at a time, and for finite segment ends
+// its test inline; with the copy of the boxes, four at a time, and where the unions hold
 // only the records whose union the segment meets.
 int Object::getIntersectionSurfaces(const vec3 &p0, const vec3 &p1, Vector<int> &surfaces) const {
     const vec3 d = p1 - p0;
@@ -100,7 +101,7 @@ int Object::getIntersectionSurfaces(const vec3 &p0, const vec3 &p1, Vector<int> 
                 surfaces.append(i);
         }
     };
-    if (!object_finite(p0) || !object_finite(p1)) {
+    if (!object_unions_hold(p0, idirection)) {
         for (int record = 0; record < surface_boxes.size(); record++)
             scan(record);
         return surfaces.size() > 0;

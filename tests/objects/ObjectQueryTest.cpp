@@ -164,8 +164,9 @@ public:
 
 // The segment scan reads a copy of the surface boxes, four to a record, and skips the records
 // whose union the segment misses. It must answer as the boxes themselves: over three records
-// and pads, boxes cleared, inside out on y, unbounded or with a NaN, a disabled surface, and
-// segments parallel to an axis, of zero length or with ends at infinity or NaN.
+// and pads, boxes cleared, inside out on y, unbounded, flat at infinity or with a NaN, a
+// disabled surface, and segments parallel to an axis, of zero length, with ends at infinity or
+// NaN or so far apart that their difference overflows.
 TEST_F(ObjectQueryTest, SurfaceBoxCopyAnswersAsTheBoxes) {
     const float inf = INFINITY, nan = NAN;
     Random random;
@@ -176,14 +177,15 @@ TEST_F(ObjectQueryTest, SurfaceBoxCopyAnswersAsTheBoxes) {
         boxes.push_back(BoundBox(c - vec3(random.getFloat(0, 1)), c + vec3(random.getFloat(0, 1))));
     }
     boxes.insert(boxes.begin() + 2, BoundBox(vec3(2, nan, 2), vec3(3)));
+    boxes.insert(boxes.begin() + 5, BoundBox(vec3(-1, -inf, -1), vec3(1, -inf, 1)));
     boxes.push_back(BoundBox());
     boxes.push_back(BoundBox(vec3(-1, 1, -1), vec3(1, -1, 1)));
     boxes.push_back(BoundBox(vec3(-inf), vec3(inf, inf, -3)));
     ObjectQueryBoxes object(boxes);
     object.setEnabled(0, 2);
-    const float ends[] = {-5, -0.0f, 0, 1, 5, inf, -inf, nan};
+    const float ends[] = {-5, -0.0f, 0, 1, 5, 3e38f, -3e38f, inf, -inf, nan};
     auto coordinate = [&](int trial) {
-        return trial % 4 == 0 ? ends[random.getInt(0, 8)] : random.getFloat(-6, 6);
+        return trial % 4 == 0 ? ends[random.getInt(0, 10)] : random.getFloat(-6, 6);
     };
     Vector<int> surfaces;
     for (int trial = 0; trial < 6000; trial++) {
