@@ -170,6 +170,46 @@ inline int segmentBoxSlabs(const vec3 &p, const vec3 &r, const vec3 &lo, const v
         _mm_and_ps(_mm_cmpgt_ps(leave, _mm_setzero_ps()), _mm_cmplt_ps(enter, _mm_set1_ps(1.0f))));
     return (_mm_movemask_ps(meets) & 7) == 7;
 }
+
+// Four boxes at once, their corners held axis by axis (lo[axis][box], hi[axis][box]): bit i of
+// the answer is segmentBoxSlabs for box i, each lane taking the same products, substitutes and
+// comparisons, so that a box answers as it does alone.
+struct SegmentBoxLanes {
+    float lo[3][4];
+    float hi[3][4];
+};
+
+// One axis of four boxes: the entries and exits of segmentBoxSlabs. Which face a lane enters
+// by depends on r alone, so the faces are chosen before the products, which are the same
+// numbers. maxps and minps answer their second operand for a NaN, the substitutes of the
+// one-box test.
+struct SegmentBoxAxis {
+    __m128 enter, leave;
+
+    SegmentBoxAxis(float p, float r, const float *lo, const float *hi) {
+        const int ahead = r >= 0.0f;
+        const __m128 vp = _mm_set1_ps(p), vr = _mm_set1_ps(r);
+        const __m128 inf = _mm_set1_ps(__builtin_inff());
+        enter = _mm_max_ps(_mm_mul_ps(_mm_sub_ps(_mm_loadu_ps(ahead ? lo : hi), vp), vr),
+                           _mm_sub_ps(_mm_setzero_ps(), inf));
+        leave = _mm_min_ps(_mm_mul_ps(_mm_sub_ps(_mm_loadu_ps(ahead ? hi : lo), vp), vr), inf);
+    }
+
+    // The entries before the other two axes' exits, the exits beyond 0 and the entries before 1.
+    __m128 meets(const SegmentBoxAxis &j, const SegmentBoxAxis &k) const {
+        return _mm_and_ps(
+            _mm_and_ps(_mm_cmple_ps(enter, j.leave), _mm_cmple_ps(enter, k.leave)),
+            _mm_and_ps(_mm_cmpgt_ps(leave, _mm_setzero_ps()), _mm_cmplt_ps(enter, _mm_set1_ps(1.0f))));
+    }
+};
+
+inline int segmentBoxesSlabs(const vec3 &p, const vec3 &r, const SegmentBoxLanes &boxes) {
+    const SegmentBoxAxis x(p.x, r.x, boxes.lo[0], boxes.hi[0]);
+    const SegmentBoxAxis y(p.y, r.y, boxes.lo[1], boxes.hi[1]);
+    const SegmentBoxAxis z(p.z, r.z, boxes.lo[2], boxes.hi[2]);
+    return _mm_movemask_ps(_mm_and_ps(_mm_and_ps(x.meets(y, z), y.meets(z, x)), z.meets(x, y)));
+}
+
 template <GeometryPoint V>
 void getClosestPointOnSegment(const V &point, const V &p0, const V &p1, V &ret);
 // 1 only when both points come from the general solution of two non-parallel segments.

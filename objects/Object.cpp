@@ -78,6 +78,9 @@ void Object::update_surfaces() {
     surface_options.clear();
     surface_distances.clear();
     surface_bounds.clear();
+    surface_boxes.clear();
+    surface_box_unions.clear();
+    surface_boxes_on = 0;
     int num = get_num_surfaces();
     surface_options.resize(num);
     surface_distances.resize(num);

@@ -32,6 +32,7 @@
 #include "corelib/ShortVector.h"
 #include "corelib/SpinLock.h"
 #include "math/BoundBox.h"
+#include "math/Intersection.h"
 #include "physics/Body.h"
 #include "world/ObjectBase.h"
 
@@ -364,6 +365,11 @@ protected:
 
     // The number of surfaces the type defines now.
     virtual int get_num_surfaces() const = 0;
+    // Turns the segment scan's copy of the surfaces' local bound boxes on, or brings it up to
+    // date. A type may call it only when every change of a surface box passes through its own
+    // code, and must call it again after each such change: the scan then reads the copy in
+    // place of getBoundBox. update_surfaces turns the copy off.
+    void update_surface_boxes();
     void update_surfaces();
     void update_distances();
     // Copies the object's part into a clone its type has just made; returns the clone.
@@ -414,6 +420,11 @@ private:
     int save_surface(Xml *xml, int surface) const;
     int restore_surface(Stream &stream, int surface);
 
+    // The copy of update_surface_boxes, four surfaces a record, pads cleared, and the unions of
+    // the records' boxes, four records a record.
+    Vector<SegmentBoxLanes> surface_boxes;
+    Vector<SegmentBoxLanes> surface_box_unions;
+    unsigned char surface_boxes_on = 0;
     Body *body = nullptr;
     SpinLock decal_lock;
     unsigned char uses_parent_levels = 0;

@@ -65,6 +65,7 @@ int compare_vertex(const ObjectMeshDynamic::Vertex &a, const ObjectMeshDynamic::
 ObjectMeshDynamic::ObjectMeshDynamic(int usage)
     : Object(OBJECT_MESH_DYNAMIC), mesh(createMesh(usage)) {
     update_surfaces();
+    update_surface_boxes();
 }
 
 ObjectMeshDynamic::~ObjectMeshDynamic() = default;
@@ -84,6 +85,7 @@ void ObjectMeshDynamic::share(const ObjectMeshDynamic *source) {
     bound_box = source->bound_box;
     bound_sphere = source->bound_sphere;
     update_surfaces();
+    update_surface_boxes();
     update_spatial();
 }
 
@@ -137,6 +139,7 @@ int ObjectMeshDynamic::get_range(int surface, int &begin, int &end, int &m) cons
 void ObjectMeshDynamic::clearSurfaces() {
     surfaces.clear();
     update_surfaces();
+    update_surface_boxes();
 }
 
 void ObjectMeshDynamic::addSurface(const char *name) {
@@ -378,6 +381,7 @@ void ObjectMeshDynamic::addPoints(int num) {
 void ObjectMeshDynamic::setBounds(const vec3 &min, const vec3 &max) {
     bound_box.set(min, max);
     bound_sphere.set(bound_box);
+    update_surface_boxes();
     update_spatial();
 }
 
@@ -401,6 +405,7 @@ void ObjectMeshDynamic::updateBounds() {
         }
     }
     bound_sphere.set(bound_box);
+    update_surface_boxes();
     update_spatial();
 }
 

@@ -19,7 +19,9 @@
  * - A mesh holds at most MAX_VERTEX vertices: vertices, indices and patterns that would pass
  *   it are refused with an error (16-bit indices would wrap). Vertex, index and surface numbers
  *   are checked; a bad one is logged, setters change nothing and getters answer zero.
- * - Edits stay on the CPU until flush(); bounds follow only updateBounds and setBounds.
+ * - Edits stay on the CPU until flush(); bounds follow only updateBounds and setBounds. Every
+ *   change of a surface box (those two, files, states, shares and surface lists) refreshes
+ *   the copy of the boxes that the segment scan reads.
  * - Indices may name vertices not yet added and surfaces may outlast their indices while the
  *   geometry is being built: the readers (bounds, normals, tangents, merging, queries, save)
  *   then do nothing after an error, and queries answer 0.

@@ -200,6 +200,7 @@ void ObjectMeshDynamic::take(Geometry &g) {
     mesh->setVertexArray(g.vertices.get(), g.vertices.size());
     mesh->setIndexArray(g.indices.get(), g.indices.size());
     update_surfaces();
+    update_surface_boxes();
 }
 
 /******************************************************************************\
@@ -452,6 +453,7 @@ int ObjectMeshDynamic::restore_geometry(Stream &stream, Geometry &g) {
     take(g);
     bound_box.set(min, max);
     bound_sphere.set(bound_box);
+    update_surface_boxes();
     update_spatial();
     flush();
     return 1;

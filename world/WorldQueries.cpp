@@ -1,5 +1,6 @@
 #include "world/WorldQueries.h"
 
+#include "corelib/VectorStack.h"
 #include "math/BoundFrustum.h"
 #include "world/Node.h"
 #include "world/ObjectBase.h"
@@ -216,7 +217,7 @@ ObjectBase *WorldQueries::getIntersection(const Vector<Node *> &candidates, cons
 ObjectBase *WorldQueries::intersect(const vec3 &p0, const vec3 &p1, int mask,
                                     const Vector<Node *> *exclude, int nearest, vec3 *point,
                                     vec3 *normal, vec4 *texcoord, int *surface) const {
-    Vector<Node *> candidates;
+    VectorStack<Node *, 256> candidates;
     if (mask == 0 || spatial == nullptr || !spatial->getIntersectionNodes(p0, p1, candidates))
         return nullptr;
     return intersect_candidates(candidates, p0, p1, mask, exclude, nearest, point, normal, texcoord,
@@ -232,7 +233,7 @@ ObjectBase *WorldQueries::intersect_candidates(const Vector<Node *> &candidates,
     ObjectBase *result = nullptr;
     int hit_surface = -1;
     ObjectIntersection best{p1, vec3(0.0f), vec4(0.0f)};
-    Vector<int> surfaces;
+    VectorStack<int, 256> surfaces;
     for (Node *node : candidates) {
         ObjectBase *object = ObjectBase::cast(node);
         if (object == nullptr || query_excluded(exclude, node))

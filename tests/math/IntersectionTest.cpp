@@ -513,9 +513,10 @@ TYPED_TEST(IntersectionTwin, SegmentBoxEdgeCases) {
             << c.p.x << " " << c.p.y << " " << c.d.x << " " << c.d.y;
 }
 
-// The float test runs on lanes, the double one axis by axis. On values whose differences and
-// products are exact in both (halves and small powers of two, zeros of both signs, infinities,
-// NaN, boxes turned inside out on some axes) the two must agree everywhere.
+// The float test runs on lanes, the double one axis by axis, and the four-box form holds four
+// boxes a lane each. On values whose differences and products are exact in both (halves and
+// small powers of two, zeros of both signs, infinities, NaN, boxes turned inside out on some
+// axes) they must all agree everywhere.
 TEST(SegmentBox, LaneFormAgreesWithTheComponentFormOnExactValues) {
     const float inf = std::numeric_limits<float>::infinity(), nan = std::nanf("");
     const float coordinates[] = {-2, -1, -0.5f, -0.0f, 0, 0.5f, 1, 2, nan};
@@ -525,21 +526,30 @@ TEST(SegmentBox, LaneFormAgreesWithTheComponentFormOnExactValues) {
         return values[random() % (sizeof(values) / sizeof(values[0]))];
     };
     int hits = 0;
-    for (int trial = 0; trial < 200000; trial++) {
-        vec3 p, d, lo, hi;
+    for (int trial = 0; trial < 50000; trial++) {
+        vec3 p, d;
         for (int i = 0; i < 3; i++) {
             p[i] = pick(coordinates);
             d[i] = pick(directions);
-            lo[i] = pick(coordinates);
-            hi[i] = pick(coordinates);
         }
         vec3 r(1.0f / d.x, 1.0f / d.y, 1.0f / d.z);
-        int hit = irayBoundBoxIntersection(p, r, lo, hi);
-        ASSERT_EQ(hit, irayBoundBoxIntersection(point<dvec3>(p), point<dvec3>(r), point<dvec3>(lo),
-                                                point<dvec3>(hi)))
-            << trial;
-        ASSERT_EQ(rayBoundBoxIntersection(p, d, lo, hi), hit) << trial;
-        hits += hit;
+        SegmentBoxLanes lanes;
+        int lane_hits = 0;
+        for (int box = 0; box < 4; box++) {
+            vec3 lo, hi;
+            for (int i = 0; i < 3; i++) {
+                lanes.lo[i][box] = lo[i] = pick(coordinates);
+                lanes.hi[i][box] = hi[i] = pick(coordinates);
+            }
+            int hit = irayBoundBoxIntersection(p, r, lo, hi);
+            ASSERT_EQ(hit, irayBoundBoxIntersection(point<dvec3>(p), point<dvec3>(r),
+                                                    point<dvec3>(lo), point<dvec3>(hi)))
+                << trial;
+            ASSERT_EQ(rayBoundBoxIntersection(p, d, lo, hi), hit) << trial;
+            lane_hits |= hit << box;
+            hits += hit;
+        }
+        ASSERT_EQ(segmentBoxesSlabs(p, r, lanes), lane_hits) << trial;
     }
     EXPECT_GT(hits, 10000);
     EXPECT_LT(hits, 190000);

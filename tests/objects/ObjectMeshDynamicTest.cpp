@@ -132,6 +132,45 @@ TEST_F(ObjectMeshDynamicTest, NamedSurfacesSplitTheIndexList) {
     EXPECT_EQ(object.getSurfaceEnd(0), 9);
 }
 
+// The segment scan reads a copy of the surface boxes: each change of a box (updateBounds after
+// an edit, also after a box set by hand, setBounds, a clone's share) must reach it, or the scan
+// misses the surface where it now lies.
+TEST_F(ObjectMeshDynamicTest, SegmentScanFollowsEveryBoxChange) {
+    ObjectMeshDynamic object;
+    for (int i = 0; i < 6; i++)
+        object.addVertex(vec3(float(i % 3), float(i / 3), 0.0f));
+    object.addTriangles(0);
+    for (int i = 0; i < 3; i++)
+        object.addIndex(i);
+    object.addSurface("a");
+    for (int i = 3; i < 6; i++)
+        object.addIndex(i);
+    object.addSurface("b");
+    Vector<int> surfaces;
+    auto met = [&](const ObjectMeshDynamic &o, float x, float y) {
+        o.getIntersectionSurfaces(vec3(x, y, -1.0f), vec3(x, y, 1.0f), surfaces);
+        return std::vector<int>(surfaces.begin(), surfaces.end());
+    };
+    EXPECT_EQ(met(object, 1.0f, 1.0f), std::vector<int>{1});
+    EXPECT_EQ(met(object, 1.0f, 5.0f), std::vector<int>{});
+    object.setBounds(vec3(-1.0f), vec3(9.0f));
+    for (int i = 3; i < 6; i++)
+        object.setVertex(i, vec3(float(i % 3), 5.0f, 0.0f));
+    EXPECT_EQ(met(object, 1.0f, 5.0f), std::vector<int>{}) << "bounds wait for updateBounds";
+    object.updateBounds();
+    EXPECT_EQ(met(object, 1.0f, 5.0f), std::vector<int>{1});
+    EXPECT_EQ(met(object, 1.0f, 1.0f), std::vector<int>{});
+
+    std::unique_ptr<Node> clone(object.clone());
+    EXPECT_EQ(met(static_cast<ObjectMeshDynamic &>(*clone), 1.0f, 5.0f), std::vector<int>{1});
+
+    object.clearSurfaces();
+    object.setBounds(vec3(7.0f), vec3(8.0f));
+    EXPECT_EQ(met(object, 7.5f, 7.5f), std::vector<int>{});
+    object.getIntersectionSurfaces(vec3(7.5f, 7.5f, 0.0f), vec3(7.5f, 7.5f, 9.0f), surfaces);
+    EXPECT_EQ(std::vector<int>(surfaces.begin(), surfaces.end()), std::vector<int>{0});
+}
+
 // Points and lines never intersect and give no random point; triangles do.
 TEST_F(ObjectMeshDynamicTest, OnlyTriangleSurfacesAnswerQueries) {
     ObjectMeshDynamic object;

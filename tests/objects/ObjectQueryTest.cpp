@@ -145,3 +145,79 @@ TEST_F(ObjectQueryTest, NearestHitsMatchEmbree) {
     }
     EXPECT_GT(hits, 500);
 }
+
+namespace {
+
+// Surfaces with boxes of the test's choosing, whose copy the segment scan reads.
+class ObjectQueryBoxes : public SurfaceObject {
+public:
+    explicit ObjectQueryBoxes(std::vector<BoundBox> list)
+        : SurfaceObject(std::vector<std::string>(list.size(), "s")), boxes(std::move(list)) {
+        update_surface_boxes();
+    }
+    const BoundBox &getBoundBox(int surface) const override { return boxes[surface]; }
+
+    std::vector<BoundBox> boxes;
+};
+
+} // namespace
+
+// The segment scan reads a copy of the surface boxes, four to a record, and skips the records
+// whose union the segment misses. It must answer as the boxes themselves: over three records
+// and pads, boxes cleared, inside out on y, unbounded, flat at infinity or with a NaN, a
+// disabled surface, and segments parallel to an axis, of zero length, with ends at infinity or
+// NaN or so far apart that their difference overflows.
+TEST_F(ObjectQueryTest, SurfaceBoxCopyAnswersAsTheBoxes) {
+    const float inf = INFINITY, nan = NAN;
+    Random random;
+    random.setSeed(23);
+    std::vector<BoundBox> boxes;
+    for (int i = 0; i < 7; i++) {
+        vec3 c(random.getFloat(-4, 4), random.getFloat(-4, 4), random.getFloat(-4, 4));
+        boxes.push_back(BoundBox(c - vec3(random.getFloat(0, 1)), c + vec3(random.getFloat(0, 1))));
+    }
+    boxes.insert(boxes.begin() + 2, BoundBox(vec3(2, nan, 2), vec3(3)));
+    boxes.insert(boxes.begin() + 5, BoundBox(vec3(-1, -inf, -1), vec3(1, -inf, 1)));
+    boxes.push_back(BoundBox());
+    boxes.push_back(BoundBox(vec3(-1, 1, -1), vec3(1, -1, 1)));
+    boxes.push_back(BoundBox(vec3(-inf), vec3(inf, inf, -3)));
+    ObjectQueryBoxes object(boxes);
+    object.setEnabled(0, 2);
+    const float ends[] = {-5, -0.0f, 0, 1, 5, 3e38f, -3e38f, inf, -inf, nan};
+    auto coordinate = [&](int trial) {
+        return trial % 4 == 0 ? ends[random.getInt(0, 10)] : random.getFloat(-6, 6);
+    };
+    Vector<int> surfaces;
+    for (int trial = 0; trial < 6000; trial++) {
+        vec3 p0(coordinate(trial), coordinate(trial), coordinate(trial));
+        vec3 p1(coordinate(trial), coordinate(trial), coordinate(trial));
+        if (trial % 3 == 1)
+            p1 = vec3(p1.x, p0.y, p0.z);
+        else if (trial % 5 == 2)
+            p1 = p0;
+        const vec3 d = p1 - p0, r(1.0f / d.x, 1.0f / d.y, 1.0f / d.z);
+        std::vector<int> expected;
+        for (int s = 0; s < object.getNumSurfaces(); s++) {
+            const BoundBox &bb = boxes[s];
+            if (object.isEnabled(s) && bb.isValid() &&
+                irayBoundBoxIntersection(p0, r, bb.getMin(), bb.getMax()))
+                expected.push_back(s);
+        }
+        EXPECT_EQ(object.getIntersectionSurfaces(p0, p1, surfaces), !expected.empty());
+        ASSERT_EQ(std::vector<int>(surfaces.begin(), surfaces.end()), expected) << trial;
+    }
+}
+
+// updateMesh carries a surface's move into the copy, or the scan would miss the surface where
+// it now lies.
+TEST_F(ObjectQueryTest, SurfaceBoxCopyFollowsTheMesh) {
+    ThreeShapesObject object;
+    Vector<int> surfaces;
+    const vec3 above0(3.0f, -3.0f, 5.0f), above1(3.0f, 3.0f, 5.0f);
+    object.getIntersectionSurfaces(above0, above1, surfaces);
+    EXPECT_EQ(surfaces.size(), 0);
+    object.mesh.setSurfaceTransform(translate(0.0f, 0.0f, 5.0f), 1);
+    object.updateMesh();
+    object.getIntersectionSurfaces(above0, above1, surfaces);
+    EXPECT_EQ(std::vector<int>(surfaces.begin(), surfaces.end()), std::vector<int>{1});
+}

@@ -3,7 +3,8 @@
  *
  * Rules of use:
  * - Fill the mesh, then call updateMesh: the object takes the mesh's surfaces (each with the
- *   defaults of a new surface) and its bounds. Change the mesh only through this sequence.
+ *   defaults of a new surface), its bounds and the copy of its surface boxes that the segment
+ *   scan reads. Change the mesh only through this sequence.
  * - It cannot be cloned (clone gives null).
  */
 
@@ -18,6 +19,7 @@ public:
 
     void updateMesh() {
         update_surfaces();
+        update_surface_boxes();
         update_spatial();
     }
 
