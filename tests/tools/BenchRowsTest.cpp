@@ -83,6 +83,8 @@ protected:
         sched_getaffinity(0, sizeof(allowed), &allowed);
         while (!CPU_ISSET(core, &allowed))
             core++;
+        all_cores = "cores " + runProgram({"sh", "-c", "grep Cpus_allowed_list /proc/self/status "
+                                                       "| cut -f2"}).output;
     }
     void TearDown() override { std::filesystem::remove_all(folder); }
 
@@ -139,7 +141,7 @@ protected:
         return lines;
     }
 
-    std::string folder, commit;
+    std::string folder, commit, all_cores;
     int core = 0;
 };
 
@@ -149,7 +151,7 @@ TEST_F(BenchRows, TabulatesMediansRatiosAndAims) {
     ASSERT_EQ(result.status, 0) << result.output;
     for (const char *line : {
              "| A | a rate | 1.91 MB/s | 3.81 MB/s | the peer 7.63 MB/s / 7.63 MB/s | 4.00 → 2.00 "
-             "| ≤ 2 | met | 1.5 → 1.25 / 2 |",
+             "| ≤ 2 | met | 1.500 → 1.250 / 2.000 |",
              "| B | new in the after build | not in the old build | 3.00 ms | new peer – / 1.00 ms "
              "| – → 3.00 | ≤ 1.5 | 2.00 times over |  |",
              "| C | threads | 20.0 ms | 10.0 ms | one thread 30.0 ms / 30.0 ms "
@@ -180,7 +182,11 @@ TEST_F(BenchRows, RunsEachProgramThreeTimesABuildWithItsFiltersJoined) {
                 << run;
             EXPECT_EQ(run.substr(run.size() - pinned.size()), pinned) << run;
         }
-        EXPECT_EQ(calls(build, "bench_threads").size(), 3u) << build;
+        std::vector<std::string> unpinned = calls(build, "bench_threads");
+        ASSERT_EQ(unpinned.size(), 3u) << build;
+        for (const std::string &run : unpinned)
+            EXPECT_NE(run.find(all_cores.substr(0, all_cores.size() - 1)), std::string::npos)
+                << run << " may run on " << all_cores;
     }
 }
 
