@@ -190,6 +190,13 @@ TEST_F(BenchRows, RunsEachProgramThreeTimesABuildWithItsFiltersJoined) {
     }
 }
 
+TEST_F(BenchRows, NamesTheBuildTargetsOfItsPrograms) {
+    ProcessResult result = runProgram(
+        {VELORIN_SOURCE_DIR "/tools/bench-rows", "--targets", "--rows", folder + "rows.txt"});
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.output, "bench/bench_pair bench/bench_threads\n");
+}
+
 TEST_F(BenchRows, RefusesWhatItCannotMeasureBeforeRunningAnything) {
     struct {
         const char *rows, *message;
