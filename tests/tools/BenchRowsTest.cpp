@@ -150,20 +150,32 @@ TEST_F(BenchRows, TabulatesMediansRatiosAndAims) {
     ProcessResult result = benchRows();
     ASSERT_EQ(result.status, 0) << result.output;
     for (const char *line : {
-             "| A | a rate | 1.91 MB/s | 3.81 MB/s | the peer 7.63 MB/s / 7.63 MB/s | 4.00 → 2.00 "
-             "| ≤ 2 | met | 1.500 → 1.250 / 2.000 |",
-             "| B | new in the after build | not in the old build | 3.00 ms | new peer – / 1.00 ms "
-             "| – → 3.00 | ≤ 1.5 | 2.00 times over |  |",
-             "| C | threads | 20.0 ms | 10.0 ms | one thread 30.0 ms / 30.0 ms "
-             "| speed-up 1.50 → 3.00 | speed-up ≥ 4 | 1.33 times short |  |",
-             "| D | a call | 4.00 µs | 3.00 µs | one thread 30.0 ms / 30.0 ms |  | ≤ 2 µs "
-             "| 1.50 times over |  |"})
+             "| A | a rate | 1.91 | 3.81 | the peer 7.63 / 7.63 | 4.00 → 2.00 | ≤ 2 | met "
+             "| 1.50 → 1.25 / 2.00 |",
+             "| B | new in the after build | – | 3.00 ms | new peer – / 1.00 ms | – → 3.00 | ≤ 1.5 "
+             "| 2.00× over |  |",
+             "| C | threads | 20.0 ms | 10.0 ms | one thread 30.0 / 30.0 ms | 1.50 → 3.00 | ≥ 4 "
+             "| 1.33× short |  |",
+             "| D | a call | 4.00 µs | 3.00 µs | one thread 30.0 / 30.0 ms |  | ≤ 2 µs "
+             "| 1.50× over |  |",
+             "\"–\" before: not in the old build (B)."})
         EXPECT_NE(result.output.find(line), std::string::npos) << line << "\n" << result.output;
-    EXPECT_NE(result.output.find("commit `" + commit + "`"), std::string::npos) << result.output;
+    EXPECT_NE(result.output.find("`" + commit + "`"), std::string::npos) << result.output;
     std::ifstream table(folder + "out/table.md");
     std::stringstream kept;
     kept << table.rdbuf();
     EXPECT_NE(result.output.find(kept.str()), std::string::npos) << "the table is kept";
+
+    // The kept run tabulated again under a new description, without running anything.
+    std::string rows = STAND_IN_ROWS;
+    std::ofstream(folder + "rows.txt") << rows.replace(rows.find("a rate"), 6, "BC1 MB/s");
+    ProcessResult again = runProgram({VELORIN_SOURCE_DIR "/tools/bench-rows", "--again",
+                                      folder + "out", "--rows", folder + "rows.txt"},
+                                     {.errors_too = true});
+    EXPECT_EQ(again.status, 0) << again.output;
+    EXPECT_NE(again.output.find("| A | BC1 MB/s | 1.91 | 3.81 |"), std::string::npos)
+        << again.output;
+    EXPECT_EQ(calls("after", "bench_pair").size(), 3u) << "ran nothing more";
 }
 
 TEST_F(BenchRows, RunsEachProgramThreeTimesABuildWithItsFiltersJoined) {
