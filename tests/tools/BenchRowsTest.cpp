@@ -219,6 +219,8 @@ TEST_F(BenchRows, RefusesWhatItCannotMeasureBeforeRunningAnything) {
          "rows.txt:1: \"how\" is \"x\""},
         {"# a comment\nA | a | bench_pair | p | Ours/0 | Peer/0 | peer | cpu | at most 2 | |\n",
          "rows.txt:2: the aim \"at most 2\""},
+        {"A | a | bench_pair | p | Ours/0 | Peer/0 | peer | cpu | <= 0 | |\n",
+         "rows.txt:1: the aim \"<= 0\""},
         {"A | a | bench_pair | p | Ours/0 | Peer/0 | peer | cpu | <= 2 | |\n"
          "A | b | bench_pair | p | Ours/0 | Peer/0 | peer | cpu | <= 2 | |\n",
          "the label \"A\" is used twice"},
