@@ -3,11 +3,13 @@
 // index and the boxes' mesh trees, then the shading of the four tiles), on one worker and on
 // eight. Indirect: a 256 x 256 bake under one light probe with 64 occlusion rays of length 2 a
 // texel, on one worker. Each next to Embree's rtcOccluded1 over the same boxes for the bake's own
-// rays.
+// rays. The direct bake's counter shadow_rmse is its error against Embree: each texel's shadow
+// factor against the share of its nine rays that Embree finds unblocked.
 
 #include "corelib/CPUExt.h"
 #include "editor/Editor.h"
 #include "image/Image.h"
+#include "math/Half.h"
 #include "math/Random.h"
 #include "math/Transform.h"
 #include "objects/ObjectMesh.h"
@@ -198,6 +200,42 @@ BakeBench &bench() {
     return *instance;
 }
 
+// The bake's error against Embree: each texel's shadow factor (the shadowed bake's normal term
+// over the same bake without shadows, both RGBA16F) against the share of the texel's nine rays
+// that Embree finds unblocked, as a root mean square over the lit texels. Baked once a process,
+// on the workers the benchmark started.
+double bakeShadowError(const Image &shadowed) {
+    static double error = -1.0;
+    if (error >= 0.0)
+        return error;
+    BakeBench &b = bench();
+    Vector<int> surfaces;
+    surfaces.append(0);
+    Image unshadowed;
+    b.light->setShadow(0);
+    b.editor.renderLightMapDirect(b.plane, surfaces, 0, BAKE_SIZE, BAKE_SIZE, unshadowed);
+    b.light->setShadow(1);
+    int tile = BAKE_SIZE / 2;
+    double sum = 0.0;
+    int lit = 0;
+    for (int y = 0; y < tile; y++) {
+        for (int x = 0; x < tile; x++) {
+            float open = 0.0f;
+            for (int i = 0; i < 9; i++)
+                open += b.embree.occluded(b.rays[size_t((y * tile + x) * 9 + i)], BAKE_LIGHT) ? 0.0f
+                                                                                           : 1.0f;
+            float light = half_to_float(uint16_t(unshadowed.get2D(x, y).i[0]));
+            if (light < 1e-3f)
+                continue;
+            double factor = half_to_float(uint16_t(shadowed.get2D(x, y).i[0])) / light;
+            sum += (factor - open / 9.0f) * (factor - open / 9.0f);
+            lit++;
+        }
+    }
+    error = lit ? std::sqrt(sum / lit) : 0.0;
+    return error;
+}
+
 // The argument is the number of processors the workers are started for: 1 is the calling
 // thread alone, 8 the calling thread and seven sync workers.
 void BM_LightMapDirect(benchmark::State &state) {
@@ -210,6 +248,7 @@ void BM_LightMapDirect(benchmark::State &state) {
         b.editor.renderLightMapDirect(b.plane, surfaces, 0, BAKE_SIZE, BAKE_SIZE, image);
         benchmark::DoNotOptimize(image.getPixels());
     }
+    state.counters["shadow_rmse"] = bakeShadowError(image);
     CPUExt::shutdown();
     state.SetItemsProcessed(state.iterations() * int64_t(b.rays.size()));
 }
