@@ -4,15 +4,16 @@
  * expressions) owns one script Interpreter and twelve binding modules, created in a fixed
  * order: GUI, world, sound, light, decal, object, controls, player, render, game, physics,
  * file system. Each module registers its script functions, constants and classes into the
- * owner's Interpreter when it is constructed and hears of the owner's life through nine hooks:
- * its destructor, clear, begin, end, add_defines, the two run_callbacks, saveState and
- * restoreState. The modules live in the subsystems they bind, which cannot reach the engine
+ * owner's Interpreter when it is constructed and hears of the owner's life through seven hooks:
+ * its destructor, clear, add_defines, the two run_callbacks, saveState and restoreState. The modules live in the subsystems they bind, which cannot reach the engine
  * core, so they see their owner through EngineInterpreterOwner only.
  *
  * EngineInterpreterInstance<T> is the base of a module whose script functions must find "their"
  * module: the one of the interpreter whose code runs now. begin and end keep a class-wide stack
  * of modules of class T, so that a run of one interpreter inside another's (a cross-interpreter
- * call) finds its own module on top and the caller finds its own again afterwards.
+ * call) finds its own module on top and the caller finds its own again afterwards. Only these
+ * modules hear begin and end (through their common base EngineInterpreterTracked): an owner
+ * brackets every run of its code, and the modules without such a stack have nothing to do there.
  *
  * Rules of use:
  * - Main thread only: the stacks and the lists of live modules take no lock.
@@ -52,9 +53,6 @@ public:
 
     // The program is dropped: forget the callbacks queued and what scripts added through it.
     virtual void clear() {}
-    // Around every run of the owner's script code.
-    virtual void begin() {}
-    virtual void end() {}
     // Before each load: the module's preprocessor defines.
     virtual void add_defines() {}
     // Before and after a script function when the caller asks for hooks; 0 is failure.
@@ -73,11 +71,29 @@ protected:
     EngineInterpreterOwner *owner;
 };
 
+/* EngineInterpreterTracked: a module on a class-wide stack of runs. Around every run of the
+ * owner's script code, begin puts the module on top of its class's stack and end takes the top
+ * off again. Not virtual: an owner brackets each of its runs, nested ones too.
+ */
+class EngineInterpreterTracked : public EngineInterpreterBase {
+public:
+    void begin() { runs->append(this); }
+    void end() { runs->remove(runs->size() - 1, 1); }
+
+protected:
+    EngineInterpreterTracked(EngineInterpreterOwner *owner,
+                             Vector<EngineInterpreterTracked *> *runs)
+        : EngineInterpreterBase(owner), runs(runs) {}
+
+private:
+    Vector<EngineInterpreterTracked *> *runs;
+};
+
 template <class T>
-class EngineInterpreterInstance : public EngineInterpreterBase {
+class EngineInterpreterInstance : public EngineInterpreterTracked {
 public:
     explicit EngineInterpreterInstance(EngineInterpreterOwner *owner)
-        : EngineInterpreterBase(owner) {
+        : EngineInterpreterTracked(owner, &stack()) {
         live().append(this);
     }
     ~EngineInterpreterInstance() override {
@@ -85,11 +101,8 @@ public:
         modules.remove(int(modules.find(this) - modules.begin()), 1);
     }
 
-    void begin() override { stack().append(static_cast<T *>(this)); }
-    void end() override { stack().remove(stack().size() - 1, 1); }
-
     // The module of the innermost interpreter between its begin and end, null outside.
-    static T *get() { return stack().size() ? *stack().last() : nullptr; }
+    static T *get() { return stack().size() ? static_cast<T *>(*stack().last()) : nullptr; }
     // get(), or with the stack empty the module of the interpreter whose code runs now.
     static T *current() {
         if (T *top = get())
@@ -98,8 +111,8 @@ public:
     }
 
 private:
-    static Vector<T *> &stack() {
-        static Vector<T *> instances;
+    static Vector<EngineInterpreterTracked *> &stack() {
+        static Vector<EngineInterpreterTracked *> instances;
         return instances;
     }
     static Vector<EngineInterpreterBase *> &live() {
