@@ -96,22 +96,31 @@ public:
         Pushed pushed(this, target);
         ::Interpreter *interpreter = pushed.interpreter;
         ::Variable ret;
-        if (num_args == 0) {
+        if (num_args == 0)
             interpreter->runFunction(ret, name);
-        } else {
-            VectorStack<::Variable, NUM_EXPORT_ARGUMENTS> values;
-            values.resize(num_args);
-            for (int i = 0; i < num_args; i++)
-                toScript(values[i], interpreter, *args[i], "Velorin::Engine::runFunction");
-            int id = interpreter->getFunction(name, num_args);
-            if (id != 0)
-                interpreter->runFunction(ret, id, values);
-        }
+        else if (num_args <= FEW_ARGUMENTS)
+            runWith<FEW_ARGUMENTS>(ret, interpreter, name, num_args, args);
+        else
+            runWith<NUM_EXPORT_ARGUMENTS>(ret, interpreter, name, num_args, args);
         fromScript(exportResult(), interpreter, ret);
         return exportResult();
     }
 
 private:
+    // Most calls pass few arguments; the values' slots are made and dropped with every call.
+    static constexpr int FEW_ARGUMENTS = 4;
+
+    template <int N>
+    static void runWith(::Variable &ret, ::Interpreter *interpreter, const char *name,
+                        int num_args, const Variable *const *args) {
+        VectorStack<::Variable, N> values(num_args);
+        for (int i = 0; i < num_args; i++)
+            toScript(values[i], interpreter, *args[i], "Velorin::Engine::runFunction");
+        int id = interpreter->getFunction(name, num_args);
+        if (id != 0)
+            interpreter->runFunction(ret, id, values);
+    }
+
     struct SaveStack {
         static constexpr int SIZE = 32;
         EngineInterpreter *saved[SIZE];
