@@ -182,11 +182,13 @@ int Interpreter::run_function(Variable &ret, int id, const Vector<Variable> *arg
         for (int i = args != nullptr ? args->size() - 1 : -1; i >= 0; i--) {
             stack.push((*args)[i]);
         }
-        // The slot lets go of what it held, as an assignment would, before the value moves in.
+        // The value moves in and the argument lets go of what the slot held, as an assignment
+        // would have. Swapping first reads the slot before anything writes it: a slot written
+        // just before its wide read stalls the load.
         for (int i = taken != nullptr ? taken->size() - 1 : -1; i >= 0; i--) {
-            Variable &slot = stack.push();
-            slot.setInt(0);
-            slot.swap((*taken)[i]);
+            Variable &argument = (*taken)[i];
+            stack.push().swap(argument);
+            argument.setInt(0);
         }
         NameSpace::FunctionDecl *f = findScriptFunction(scopes, id);
         if (id < 0 && -1 - id < extern_functions.size()) {
