@@ -19,12 +19,38 @@
 #include "script/Interpreter.h"
 #include "script/ScriptError.h"
 
+#include <algorithm>
+#include <array>
+#include <utility>
+
 namespace Velorin {
 
 namespace {
 
 const char *const FAMILY_NAMES[] = {"System", "World", "Editor"};
 const char *const FAMILY_WORDS[] = {"system", "world", "editor"};
+
+// A call by name with its arguments copied into script values. The values' slots are made and
+// dropped with every call, so a call makes as many as it passes arguments: RUN_WITH_VALUES[n - 1]
+// holds n (more grow onto the heap).
+template <int N>
+void runWithValues(::Variable &ret, ::Interpreter *interpreter, const char *name, int num_args,
+                   const Variable *const *args) {
+    VectorStack<::Variable, N> values(num_args);
+    for (int i = 0; i < num_args; i++)
+        toScript(values[i], interpreter, *args[i], "Velorin::Engine::runFunction");
+    int id = interpreter->getFunction(name, num_args);
+    if (id != 0)
+        interpreter->runFunction(ret, id, values);
+}
+
+template <int... Counts>
+constexpr auto valueRunners(std::integer_sequence<int, Counts...>) {
+    return std::array{&runWithValues<Counts + 1>...};
+}
+
+constexpr auto RUN_WITH_VALUES =
+    valueRunners(std::make_integer_sequence<int, NUM_EXPORT_ARGUMENTS>());
 
 class EngineScripts final : public ExportScripts {
 public:
@@ -98,29 +124,14 @@ public:
         ::Variable ret;
         if (num_args == 0)
             interpreter->runFunction(ret, name);
-        else if (num_args <= FEW_ARGUMENTS)
-            runWith<FEW_ARGUMENTS>(ret, interpreter, name, num_args, args);
         else
-            runWith<NUM_EXPORT_ARGUMENTS>(ret, interpreter, name, num_args, args);
+            RUN_WITH_VALUES[std::min(num_args, NUM_EXPORT_ARGUMENTS) - 1](ret, interpreter, name,
+                                                                          num_args, args);
         fromScript(exportResult(), interpreter, ret);
         return exportResult();
     }
 
 private:
-    // Most calls pass few arguments; the values' slots are made and dropped with every call.
-    static constexpr int FEW_ARGUMENTS = 4;
-
-    template <int N>
-    static void runWith(::Variable &ret, ::Interpreter *interpreter, const char *name,
-                        int num_args, const Variable *const *args) {
-        VectorStack<::Variable, N> values(num_args);
-        for (int i = 0; i < num_args; i++)
-            toScript(values[i], interpreter, *args[i], "Velorin::Engine::runFunction");
-        int id = interpreter->getFunction(name, num_args);
-        if (id != 0)
-            interpreter->runFunction(ret, id, values);
-    }
-
     struct SaveStack {
         static constexpr int SIZE = 32;
         EngineInterpreter *saved[SIZE];
@@ -131,8 +142,8 @@ private:
     struct Pushed {
         Pushed(EngineScripts *scripts, int target) : scripts(scripts), target(target) {
             scripts->push(target);
-            interpreter = scripts->stacks[target].saved[scripts->stacks[target].depth - 1]
-                              ->getInterpreter();
+            interpreter =
+                scripts->stacks[target].saved[scripts->stacks[target].depth - 1]->getInterpreter();
         }
         ~Pushed() { scripts->pop(target); }
         Pushed(const Pushed &) = delete;

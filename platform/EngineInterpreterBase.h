@@ -5,8 +5,9 @@
  * order: GUI, world, sound, light, decal, object, controls, player, render, game, physics,
  * file system. Each module registers its script functions, constants and classes into the
  * owner's Interpreter when it is constructed and hears of the owner's life through seven hooks:
- * its destructor, clear, add_defines, the two run_callbacks, saveState and restoreState. The modules live in the subsystems they bind, which cannot reach the engine
- * core, so they see their owner through EngineInterpreterOwner only.
+ * its destructor, clear, add_defines, the two run_callbacks, saveState and restoreState. The
+ * modules live in the subsystems they bind, which cannot reach the engine core, so they see their
+ * owner through EngineInterpreterOwner only.
  *
  * EngineInterpreterInstance<T> is the base of a module whose script functions must find "their"
  * module: the one of the interpreter whose code runs now. begin and end keep a class-wide stack

@@ -401,7 +401,8 @@ protected:
         "int take(Thing t) { return thingValue(t) + 1; }\n"
         "int bump(int a, int b, int c) { count++; return count; }\n"
         "int makeUser() { count += 10; return userValue(); }\n"
-        "int modules() { int before = inWorldModules(); int system = engine.system.call(\"inner\");\n"
+        "int modules() { int before = inWorldModules();\n"
+        "                int system = engine.system.call(\"inner\");\n"
         "                return (before * 10 + system) * 10 + inWorldModules(); }\n";
 
     EngineInterpreter *system = nullptr;
