@@ -39,9 +39,7 @@ void runWithValues(::Variable &ret, ::Interpreter *interpreter, const char *name
     VectorStack<::Variable, N> values(num_args);
     for (int i = 0; i < num_args; i++)
         toScript(values[i], interpreter, *args[i], "Velorin::Engine::runFunction");
-    int id = interpreter->getFunction(name, num_args);
-    if (id != 0)
-        interpreter->runFunction(ret, id, values);
+    interpreter->runFunction(ret, name, values);
 }
 
 template <int... Counts>
