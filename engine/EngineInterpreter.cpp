@@ -144,7 +144,7 @@ template <class Module>
 void EngineInterpreter::add_module(Module *module) {
     modules.append(module);
     if constexpr (std::is_base_of_v<EngineInterpreterTracked, Module>)
-        tracked.append(module);
+        tracked.of[module->getSlot()] = module;
 }
 
 void EngineInterpreter::add_modules() {
@@ -205,13 +205,11 @@ int EngineInterpreter::isEditorInterpreter() {
 }
 
 void EngineInterpreter::begin() {
-    for (EngineInterpreterTracked *module : tracked)
-        module->begin();
+    EngineInterpreterTracked::beginRun(tracked);
 }
 
 void EngineInterpreter::end() {
-    for (EngineInterpreterTracked *module : tracked)
-        module->end();
+    EngineInterpreterTracked::endRun();
 }
 
 // The defines the constructor of the script interpreter set are dropped: a program sees the

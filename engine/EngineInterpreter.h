@@ -141,8 +141,8 @@ private:
 
     Interpreter *interpreter;
     Vector<EngineInterpreterBase *> modules;
-    // The modules among them that begin and end bracket.
-    Vector<EngineInterpreterTracked *> tracked;
+    // The modules among them that each run makes current.
+    EngineInterpreterTracked::Modules tracked;
     SpinLock lock;
     Vector<EngineInterpreterCallback> callbacks;
 };

@@ -10,18 +10,21 @@
  * owner through EngineInterpreterOwner only.
  *
  * EngineInterpreterInstance<T> is the base of a module whose script functions must find "their"
- * module: the one of the interpreter whose code runs now. begin and end keep a class-wide stack
- * of modules of class T, so that a run of one interpreter inside another's (a cross-interpreter
- * call) finds its own module on top and the caller finds its own again afterwards. Only these
- * modules hear begin and end (through their common base EngineInterpreterTracked): an owner
- * brackets every run of its code, and the modules without such a stack have nothing to do there.
+ * module: the one of the interpreter whose code runs now. Every run of an owner's code pushes one
+ * record of its modules of these classes and pops it afterwards (EngineInterpreterTracked), so
+ * that a run of one interpreter inside another's (a cross-interpreter call) finds its own modules
+ * on top and the caller finds its own again afterwards. A class the owner has no module of keeps
+ * the module of the run below, as if each class kept a stack of its own. The other modules have
+ * nothing to do around runs and hear nothing of them.
  *
  * Rules of use:
- * - Main thread only: the stacks and the lists of live modules take no lock.
+ * - Main thread only: the records and the lists of live modules take no lock.
  * - get() is null outside every run; current() falls back to the module of the interpreter
  *   whose code runs (a call made by an entry point that did not bracket itself with the
  *   owner's begin and end), and is null only when no interpreter runs code.
- * - The stack grows as needed: interpreters may nest as deeply as the script machine lets them.
+ * - Runs begin and end in nested order; the records grow as needed, as deeply as the script
+ *   machine lets interpreters nest.
+ * - At most EngineInterpreterTracked::MAX_CLASSES classes of modules are tracked.
  */
 
 #pragma once
@@ -72,29 +75,50 @@ protected:
     EngineInterpreterOwner *owner;
 };
 
-/* EngineInterpreterTracked: a module on a class-wide stack of runs. Around every run of the
- * owner's script code, begin puts the module on top of its class's stack and end takes the top
- * off again. Not virtual: an owner brackets each of its runs, nested ones too.
+/* EngineInterpreterTracked: a module that the runs of its owner's code make current. Each class
+ * of such modules has a number of its own (its slot) in the records of the runs.
  */
 class EngineInterpreterTracked : public EngineInterpreterBase {
 public:
-    void begin() { runs->append(this); }
-    void end() { runs->remove(runs->size() - 1, 1); }
+    static constexpr int MAX_CLASSES = 4;
+    // One module of each tracked class, by slot; null for a class the owner has none of.
+    struct Modules {
+        EngineInterpreterTracked *of[MAX_CLASSES] = {};
+    };
+
+    // Around every run of an owner's code: the owner's modules become current, and afterwards
+    // those of the run below again.
+    static void beginRun(const Modules &modules);
+    static void endRun() { runs.remove(runs.size() - 1, 1); }
+    // The same for an owner of this module alone.
+    void begin();
+    void end() { endRun(); }
+
+    int getSlot() const { return slot; }
 
 protected:
-    EngineInterpreterTracked(EngineInterpreterOwner *owner,
-                             Vector<EngineInterpreterTracked *> *runs)
-        : EngineInterpreterBase(owner), runs(runs) {}
+    EngineInterpreterTracked(EngineInterpreterOwner *owner, int slot)
+        : EngineInterpreterBase(owner), slot(slot) {}
+
+    // The current module of the class in that slot, null outside every run.
+    static EngineInterpreterTracked *running(int slot) {
+        return runs.size() ? runs.last()->of[slot] : nullptr;
+    }
+    // A slot for a new class of modules.
+    static int claimSlot();
 
 private:
-    Vector<EngineInterpreterTracked *> *runs;
+    // The records of the runs, innermost last.
+    static inline Vector<Modules> runs;
+
+    int slot;
 };
 
 template <class T>
 class EngineInterpreterInstance : public EngineInterpreterTracked {
 public:
     explicit EngineInterpreterInstance(EngineInterpreterOwner *owner)
-        : EngineInterpreterTracked(owner, &stack()) {
+        : EngineInterpreterTracked(owner, classSlot()) {
         live().append(this);
     }
     ~EngineInterpreterInstance() override {
@@ -103,7 +127,7 @@ public:
     }
 
     // The module of the innermost interpreter between its begin and end, null outside.
-    static T *get() { return stack().size() ? static_cast<T *>(*stack().last()) : nullptr; }
+    static T *get() { return static_cast<T *>(running(classSlot())); }
     // get(), or with the stack empty the module of the interpreter whose code runs now.
     static T *current() {
         if (T *top = get())
@@ -112,9 +136,9 @@ public:
     }
 
 private:
-    static Vector<EngineInterpreterTracked *> &stack() {
-        static Vector<EngineInterpreterTracked *> instances;
-        return instances;
+    static int classSlot() {
+        static const int number = claimSlot();
+        return number;
     }
     static Vector<EngineInterpreterBase *> &live() {
         static Vector<EngineInterpreterBase *> modules;

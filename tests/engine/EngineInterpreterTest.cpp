@@ -422,6 +422,29 @@ TEST_F(CrossCalls, EngineObjectsPassByReferenceAndOutliveTheReceiver) {
     EXPECT_EQ(log.texts("we"), std::vector<std::string>());
 }
 
+// A module that begins alone (its owner has no others) is current for its class only; the
+// other classes keep the modules of the run below.
+TEST_F(CrossCalls, AModuleBegunAloneLeavesTheOtherClassesToTheRunBelow) {
+    EngineInterpreter *world_interpreter = world.getInterpreter();
+    world_interpreter->begin();
+    GuiInterpreter *world_gui = GuiInterpreter::get();
+    world_interpreter->end();
+    ASSERT_NE(world_gui, nullptr);
+    system->begin();
+    world_gui->begin();
+    EXPECT_EQ(GuiInterpreter::get(), world_gui);
+    auto ownerOf = [](const EngineInterpreterBase *module) {
+        return module != nullptr ? module->getOwner() : nullptr;
+    };
+    EXPECT_EQ(ownerOf(WorldInterpreter::get()), system);
+    EXPECT_EQ(ownerOf(PhysicsInterpreter::get()), system);
+    world_gui->end();
+    EXPECT_EQ(inSystemModules(), 1);
+    system->end();
+    EXPECT_EQ(GuiInterpreter::get(), nullptr);
+    EXPECT_EQ(WorldInterpreter::get(), nullptr);
+}
+
 TEST_F(CrossCalls, ScriptClassInstancesAreRefusedBetweenInterpreters) {
     struct Case {
         const char *function;
