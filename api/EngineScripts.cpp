@@ -19,12 +19,36 @@
 #include "script/Interpreter.h"
 #include "script/ScriptError.h"
 
+#include <algorithm>
+#include <array>
+#include <utility>
+
 namespace Velorin {
 
 namespace {
 
 const char *const FAMILY_NAMES[] = {"System", "World", "Editor"};
 const char *const FAMILY_WORDS[] = {"system", "world", "editor"};
+
+// A call by name with its arguments copied into script values. The values' slots are made and
+// dropped with every call, so a call makes as many as it passes arguments: RUN_WITH_VALUES[n - 1]
+// holds n (more grow onto the heap).
+template <int N>
+void runWithValues(::Variable &ret, ::Interpreter *interpreter, const char *name, int num_args,
+                   const Variable *const *args) {
+    VectorStack<::Variable, N> values(num_args);
+    for (int i = 0; i < num_args; i++)
+        toScript(values[i], interpreter, *args[i], "Velorin::Engine::runFunction");
+    interpreter->runFunction(ret, name, values);
+}
+
+template <int... Counts>
+constexpr auto valueRunners(std::integer_sequence<int, Counts...>) {
+    return std::array{&runWithValues<Counts + 1>...};
+}
+
+constexpr auto RUN_WITH_VALUES =
+    valueRunners(std::make_integer_sequence<int, NUM_EXPORT_ARGUMENTS>());
 
 class EngineScripts final : public ExportScripts {
 public:
@@ -96,17 +120,11 @@ public:
         Pushed pushed(this, target);
         ::Interpreter *interpreter = pushed.interpreter;
         ::Variable ret;
-        if (num_args == 0) {
+        if (num_args == 0)
             interpreter->runFunction(ret, name);
-        } else {
-            VectorStack<::Variable, NUM_EXPORT_ARGUMENTS> values;
-            values.resize(num_args);
-            for (int i = 0; i < num_args; i++)
-                toScript(values[i], interpreter, *args[i], "Velorin::Engine::runFunction");
-            int id = interpreter->getFunction(name, num_args);
-            if (id != 0)
-                interpreter->runFunction(ret, id, values);
-        }
+        else
+            RUN_WITH_VALUES[std::min(num_args, NUM_EXPORT_ARGUMENTS) - 1](ret, interpreter, name,
+                                                                          num_args, args);
         fromScript(exportResult(), interpreter, ret);
         return exportResult();
     }
@@ -122,8 +140,8 @@ private:
     struct Pushed {
         Pushed(EngineScripts *scripts, int target) : scripts(scripts), target(target) {
             scripts->push(target);
-            interpreter = scripts->stacks[target].saved[scripts->stacks[target].depth - 1]
-                              ->getInterpreter();
+            interpreter =
+                scripts->stacks[target].saved[scripts->stacks[target].depth - 1]->getInterpreter();
         }
         ~Pushed() { scripts->pop(target); }
         Pushed(const Pushed &) = delete;

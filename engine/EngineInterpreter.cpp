@@ -28,6 +28,8 @@
 #include "engine/World.h"
 #include "script/Interpreter.h"
 
+#include <type_traits>
+
 namespace {
 
 // The live engine interpreters, whose queues removeCallbacks walks.
@@ -138,19 +140,26 @@ EngineInterpreter::~EngineInterpreter() {
     delete interpreter;
 }
 
+template <class Module>
+void EngineInterpreter::add_module(Module *module) {
+    modules.append(module);
+    if constexpr (std::is_base_of_v<EngineInterpreterTracked, Module>)
+        tracked.of[module->getSlot()] = module;
+}
+
 void EngineInterpreter::add_modules() {
-    modules.append(new GuiInterpreter(this, &addScreenExterns));
-    modules.append(new WorldInterpreter(this));
-    modules.append(new SoundInterpreter(this));
-    modules.append(new LightInterpreter(this));
-    modules.append(new DecalInterpreter(this));
-    modules.append(new ObjectInterpreter(this));
-    modules.append(new ControlsInterpreter(this));
-    modules.append(new PlayerInterpreter(this));
-    modules.append(new RenderInterpreter(this));
-    modules.append(new GameInterpreter(this));
-    modules.append(new PhysicsInterpreter(this));
-    modules.append(new FileSystemInterpreter(this));
+    add_module(new GuiInterpreter(this, &addScreenExterns));
+    add_module(new WorldInterpreter(this));
+    add_module(new SoundInterpreter(this));
+    add_module(new LightInterpreter(this));
+    add_module(new DecalInterpreter(this));
+    add_module(new ObjectInterpreter(this));
+    add_module(new ControlsInterpreter(this));
+    add_module(new PlayerInterpreter(this));
+    add_module(new RenderInterpreter(this));
+    add_module(new GameInterpreter(this));
+    add_module(new PhysicsInterpreter(this));
+    add_module(new FileSystemInterpreter(this));
 }
 
 /* Each interpreter owns clones; the registry keeps the bindings it was given. A clone that the
@@ -196,13 +205,11 @@ int EngineInterpreter::isEditorInterpreter() {
 }
 
 void EngineInterpreter::begin() {
-    for (EngineInterpreterBase *module : modules)
-        module->begin();
+    EngineInterpreterTracked::beginRun(tracked);
 }
 
 void EngineInterpreter::end() {
-    for (EngineInterpreterBase *module : modules)
-        module->end();
+    EngineInterpreterTracked::endRun();
 }
 
 // The defines the constructor of the script interpreter set are dropped: a program sees the

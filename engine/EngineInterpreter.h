@@ -125,6 +125,8 @@ private:
     void add_externs();
     static void add_cross_externs(Interpreter *interpreter);
     void add_modules();
+    template <class Module>
+    void add_module(Module *module);
     void add_registry_externs();
 
     int run_hooks(int result);
@@ -139,6 +141,8 @@ private:
 
     Interpreter *interpreter;
     Vector<EngineInterpreterBase *> modules;
+    // The modules among them that each run makes current.
+    EngineInterpreterTracked::Modules tracked;
     SpinLock lock;
     Vector<EngineInterpreterCallback> callbacks;
 };

@@ -242,6 +242,9 @@ public:
     // The same with values made for this run alone: they move onto the stack (and are left as
     // int 0) instead of being copied, so an object reference is not taken a second time.
     const Variable &runFunction(Variable &ret, int id, Vector<Variable> &&args);
+    // The function of that name taking as many arguments as there are values, found and run as
+    // one entry point: getFunction and runFunction(ret, id, args) in one.
+    const Variable &runFunction(Variable &ret, const char *name, const Vector<Variable> &args);
     // runFunction(ret, id) that also answers whether the run succeeded (1) or failed (0, after
     // the logged error): for a caller that must tell a failure from a result of int 0.
     int runFunctionChecked(Variable &ret, int id);
@@ -635,6 +638,8 @@ private:
     // args are copied onto the stack; taken ones move there.
     int run_function(Variable &ret, int id, const Vector<Variable> *args,
                      Vector<Variable> *taken = nullptr);
+    void run_entered(Variable &ret, int id, const Vector<Variable> *args, Vector<Variable> *taken);
+    int find_function(const char *name, int num_args);
     void collect_arguments(Vector<Variable> &values, int id, int num_args, const char *types,
                            va_list args);
     void push_argument(Variable &value, const char *type, int index, va_list &args);

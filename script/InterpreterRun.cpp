@@ -57,33 +57,37 @@ int Interpreter::isFunction(const char *name, int num_args) {
 
 int Interpreter::getFunction(const char *name, int num_args) {
     int id = 0;
-    entry_point([&] {
-        if (global == nullptr) {
-            script_error("Interpreter::getFunction(): global namespace is NULL\n");
-        }
-        FoundFunction &found = found_function;
-        if (found.serial == functions_serial && found.num_args == num_args && found.name == name) {
-            id = found.id;
-            return;
-        }
-        StringStack<256> key = cacheKey(name, num_args);
-        if (auto *cached = function_cache.find(key)) {
-            id = cached->data;
+    entry_point([&] { id = find_function(name, num_args); });
+    return id;
+}
+
+// getFunction inside an entry point: a script error when there is no such function.
+int Interpreter::find_function(const char *name, int num_args) {
+    if (global == nullptr) {
+        script_error("Interpreter::getFunction(): global namespace is NULL\n");
+    }
+    FoundFunction &found = found_function;
+    if (found.serial == functions_serial && found.num_args == num_args && found.name == name) {
+        return found.id;
+    }
+    StringStack<256> key = cacheKey(name, num_args);
+    int id = 0;
+    if (auto *cached = function_cache.find(key)) {
+        id = cached->data;
+    } else {
+        if (global->isFunction(name, num_args)) {
+            id = global->getFunctionID(name, num_args) + 1;
+        } else if (has_extern_function(name)) {
+            id = -1 - get_extern_function(name, num_args, 0);
         } else {
-            if (global->isFunction(name, num_args)) {
-                id = global->getFunctionID(name, num_args) + 1;
-            } else if (has_extern_function(name)) {
-                id = -1 - get_extern_function(name, num_args, 0);
-            } else {
-                script_error("Interpreter::getFunction(): can't find \"%s\" function\n", name);
-            }
-            function_cache.append(key)->data = id;
+            script_error("Interpreter::getFunction(): can't find \"%s\" function\n", name);
         }
-        found.name = name;
-        found.num_args = num_args;
-        found.id = id;
-        found.serial = functions_serial;
-    });
+        function_cache.append(key)->data = id;
+    }
+    found.name = name;
+    found.num_args = num_args;
+    found.id = id;
+    found.serial = functions_serial;
     return id;
 }
 
@@ -120,6 +124,19 @@ const Variable &Interpreter::runFunction(Variable &ret, int id, const Vector<Var
 
 const Variable &Interpreter::runFunction(Variable &ret, int id, Vector<Variable> &&args) {
     run_function(ret, id, nullptr, &args);
+    return ret;
+}
+
+// The lookup and the run share one entry. A function that is not found is logged as
+// getFunction logs it and leaves ret and the wait state as they were, as no run took place.
+const Variable &Interpreter::runFunction(Variable &ret, const char *name,
+                                         const Vector<Variable> &args) {
+    entry_point([&] {
+        int id = find_function(name, args.size());
+        ret.setInt(0);
+        suspended = 0;
+        run_entered(ret, id, &args, nullptr);
+    });
     return ret;
 }
 
@@ -173,48 +190,54 @@ int Interpreter::run_function(Variable &ret, int id, const Vector<Variable> *arg
                               Vector<Variable> *taken) {
     ret.setInt(0);
     suspended = 0;
-    return entry_point([&] {
-        if (global == nullptr) {
-            script_error("Interpreter::runFunction(): global namespace is NULL\n");
-        }
-        int stack_depth = stack.getDepth();
-        int object_depth = objects.getDepth();
-        for (int i = args != nullptr ? args->size() - 1 : -1; i >= 0; i--) {
-            stack.push((*args)[i]);
-        }
-        // The slot lets go of what it held, as an assignment would, before the value moves in.
-        for (int i = taken != nullptr ? taken->size() - 1 : -1; i >= 0; i--) {
-            Variable &slot = stack.push();
-            slot.setInt(0);
-            slot.swap((*taken)[i]);
-        }
-        NameSpace::FunctionDecl *f = findScriptFunction(scopes, id);
-        if (id < 0 && -1 - id < extern_functions.size()) {
-            getExternFunction(-1 - id)->run(stack);
-        } else if (f != nullptr && f->entry != -1) {
-            int scoped = id - 1;
-            machine->run(scopes[scoped & 0xffff]->getFunctionAddresses()[scoped >> 16], scoped,
-                         Machine::ENTRY);
-        } else {
-            script_error("Interpreter::runFunction(): bad function id %d\n", id);
-        }
-        int waited = calls.top().wait;
-        if (waited) {
-            waits.append(SuspendedFrame());
-        }
-        ret.swap(stack.pop());
-        if (id > 0) {
-            start_threads();
-        }
-        if (stack.getDepth() != stack_depth) {
-            script_error("Interpreter::runFunction(): depth of stack is not zero\n");
-        }
-        if (objects.getDepth() != object_depth) {
-            script_error("Interpreter::runFunction(): depth of instances is not zero\n");
-        }
-        collect_objects();
-        suspended = waited;
-    });
+    return entry_point([&] { run_entered(ret, id, args, taken); });
+}
+
+// The run inside its entry point.
+void Interpreter::run_entered(Variable &ret, int id, const Vector<Variable> *args,
+                              Vector<Variable> *taken) {
+    if (global == nullptr) {
+        script_error("Interpreter::runFunction(): global namespace is NULL\n");
+    }
+    int stack_depth = stack.getDepth();
+    int object_depth = objects.getDepth();
+    for (int i = args != nullptr ? args->size() - 1 : -1; i >= 0; i--) {
+        stack.push((*args)[i]);
+    }
+    // The value moves in and the argument lets go of what the slot held, as an assignment
+    // would have. Swapping first reads the slot before anything writes it: a slot written
+    // just before its wide read stalls the load.
+    for (int i = taken != nullptr ? taken->size() - 1 : -1; i >= 0; i--) {
+        Variable &argument = (*taken)[i];
+        stack.push().swap(argument);
+        argument.setInt(0);
+    }
+    NameSpace::FunctionDecl *f = findScriptFunction(scopes, id);
+    if (id < 0 && -1 - id < extern_functions.size()) {
+        getExternFunction(-1 - id)->run(stack);
+    } else if (f != nullptr && f->entry != -1) {
+        int scoped = id - 1;
+        machine->run(scopes[scoped & 0xffff]->getFunctionAddresses()[scoped >> 16], scoped,
+                     Machine::ENTRY);
+    } else {
+        script_error("Interpreter::runFunction(): bad function id %d\n", id);
+    }
+    int waited = calls.top().wait;
+    if (waited) {
+        waits.append(SuspendedFrame());
+    }
+    ret.swap(stack.pop());
+    if (id > 0) {
+        start_threads();
+    }
+    if (stack.getDepth() != stack_depth) {
+        script_error("Interpreter::runFunction(): depth of stack is not zero\n");
+    }
+    if (objects.getDepth() != object_depth) {
+        script_error("Interpreter::runFunction(): depth of instances is not zero\n");
+    }
+    collect_objects();
+    suspended = waited;
 }
 
 // One value per argument of the function, of the type that types names for it.

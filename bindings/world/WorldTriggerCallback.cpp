@@ -1,15 +1,15 @@
 #include "bindings/world/WorldTriggerCallback.h"
 
 #include "corelib/DestroyListeners.h"
+#include "corelib/SpinLock.h"
 #include "world/WorldTrigger.h"
-
-#include <mutex>
 
 namespace {
 
-// The callbacks with waiting nodes, in which a destroyed node is looked for.
+// The callbacks with waiting nodes, in which a destroyed node is looked for. Each event takes
+// the lock twice (queued, then handed to the script), for a few pointer updates each time.
 struct Waiting {
-    std::mutex mutex;
+    SpinLock lock;
     Vector<WorldTriggerCallback *> callbacks;
 };
 
@@ -42,7 +42,7 @@ void WorldTriggerCallback::listen() {
 
 void WorldTriggerCallback::node_destroyed(const void *object) {
     Waiting &waiting = waiting_callbacks();
-    std::lock_guard<std::mutex> lock(waiting.mutex);
+    SpinLockGuard guard(waiting.lock);
     for (WorldTriggerCallback *callback : waiting.callbacks) {
         for (Node *&node : callback->nodes) {
             if (node == object) {
@@ -54,12 +54,12 @@ void WorldTriggerCallback::node_destroyed(const void *object) {
 }
 
 Vector<Node *> WorldTriggerCallback::getNodes() const {
-    std::lock_guard<std::mutex> lock(waiting_callbacks().mutex);
+    SpinLockGuard guard(waiting_callbacks().lock);
     return nodes;
 }
 
 Node *WorldTriggerCallback::waiting(int num, int &end) const {
-    std::lock_guard<std::mutex> lock(waiting_callbacks().mutex);
+    SpinLockGuard guard(waiting_callbacks().lock);
     end = num >= nodes.size();
     return end ? nullptr : nodes[num];
 }
@@ -68,7 +68,7 @@ void WorldTriggerCallback::run(Node *argument) {
     if (argument == nullptr || (nodes.size() == 0 && !enqueue()))
         return;
     Waiting &waiting = waiting_callbacks();
-    std::lock_guard<std::mutex> lock(waiting.mutex);
+    SpinLockGuard guard(waiting.lock);
     if (nodes.size() == 0)
         waiting.callbacks.append(this);
     nodes.append(argument);
@@ -77,7 +77,7 @@ void WorldTriggerCallback::run(Node *argument) {
 
 void WorldTriggerCallback::reset() {
     Waiting &waiting = waiting_callbacks();
-    std::lock_guard<std::mutex> lock(waiting.mutex);
+    SpinLockGuard guard(waiting.lock);
     if (nodes.size() == 0)
         return;
     for (Node *node : nodes) {

@@ -4,6 +4,8 @@
 
 #include "engine/EngineInterpreter.h"
 #include "bindings/gui/GuiInterpreter.h"
+#include "bindings/physics/PhysicsInterpreter.h"
+#include "bindings/world/WorldInterpreter.h"
 #include "corelib/Buffer.h"
 #include "engine/Engine.h"
 #include "engine/World.h"
@@ -38,15 +40,23 @@ int thingValue(const Thing *thing) {
     return thing != nullptr ? thing->value : -1;
 }
 
+// Whether every module that its script functions find by the running interpreter is the one
+// of that owner.
+int inModulesOf(const EngineInterpreterOwner *owner) {
+    auto ownedBy = [owner](const EngineInterpreterBase *module) {
+        return module != nullptr && module->getOwner() == owner;
+    };
+    return owner != nullptr && ownedBy(GuiInterpreter::get()) && ownedBy(WorldInterpreter::get()) &&
+           ownedBy(PhysicsInterpreter::get());
+}
+
 // Whether the binding modules in place now are those of the system or the world interpreter.
 int inSystemModules() {
-    return GuiInterpreter::get() != nullptr &&
-           GuiInterpreter::get()->getOwner() == engine_globals.interpreter;
+    return inModulesOf(engine_globals.interpreter);
 }
 
 int inWorldModules() {
-    return GuiInterpreter::get() != nullptr && engine_globals.world != nullptr &&
-           GuiInterpreter::get()->getOwner() == engine_globals.world->getInterpreter();
+    return engine_globals.world != nullptr && inModulesOf(engine_globals.world->getInterpreter());
 }
 
 // Images that scripts hand to engine.app: 0 empty, 1 RGBA8 32 x 16, 2 RGB8 16 x 16, 3 RGBA8
@@ -370,6 +380,7 @@ protected:
         "int editor() { engine.editor.get(\"x\"); return 1; }\n"
         "int nested() { int world = engine.world.call(\"modules\"); return world * 10 + "
         "inSystemModules(); }\n"
+        "int inner() { return inSystemModules(); }\n"
         "int unnamed(int kind) {\n"
         "  if(kind == 0) engine.system.call(0);\n"
         "  if(kind == 1) engine.system.get(0);\n"
@@ -390,7 +401,9 @@ protected:
         "int take(Thing t) { return thingValue(t) + 1; }\n"
         "int bump(int a, int b, int c) { count++; return count; }\n"
         "int makeUser() { count += 10; return userValue(); }\n"
-        "int modules() { return inWorldModules(); }\n";
+        "int modules() { int before = inWorldModules();\n"
+        "                int system = engine.system.call(\"inner\");\n"
+        "                return (before * 10 + system) * 10 + inWorldModules(); }\n";
 
     EngineInterpreter *system = nullptr;
     World world;
@@ -400,10 +413,36 @@ TEST_F(CrossCalls, EngineObjectsPassByReferenceAndOutliveTheReceiver) {
     EXPECT_EQ(system->runFunction("held", 0), 4242);
     EXPECT_EQ(system->runFunction("give", 0), 43);
     EXPECT_EQ(shared_thing.value, 42);
-    // A call runs inside the world's modules and comes back to the system's.
-    EXPECT_EQ(system->runFunction("nested", 0), 11);
+    // A call runs inside the world's modules, a call back from there inside the system's, and
+    // each comes back to its caller's.
+    EXPECT_EQ(system->runFunction("nested", 0), 1111);
     EXPECT_EQ(GuiInterpreter::get(), nullptr);
+    EXPECT_EQ(WorldInterpreter::get(), nullptr);
+    EXPECT_EQ(PhysicsInterpreter::get(), nullptr);
     EXPECT_EQ(log.texts("we"), std::vector<std::string>());
+}
+
+// A module that begins alone (its owner has no others) is current for its class only; the
+// other classes keep the modules of the run below.
+TEST_F(CrossCalls, AModuleBegunAloneLeavesTheOtherClassesToTheRunBelow) {
+    EngineInterpreter *world_interpreter = world.getInterpreter();
+    world_interpreter->begin();
+    GuiInterpreter *world_gui = GuiInterpreter::get();
+    world_interpreter->end();
+    ASSERT_NE(world_gui, nullptr);
+    system->begin();
+    world_gui->begin();
+    EXPECT_EQ(GuiInterpreter::get(), world_gui);
+    auto ownerOf = [](const EngineInterpreterBase *module) {
+        return module != nullptr ? module->getOwner() : nullptr;
+    };
+    EXPECT_EQ(ownerOf(WorldInterpreter::get()), system);
+    EXPECT_EQ(ownerOf(PhysicsInterpreter::get()), system);
+    world_gui->end();
+    EXPECT_EQ(inSystemModules(), 1);
+    system->end();
+    EXPECT_EQ(GuiInterpreter::get(), nullptr);
+    EXPECT_EQ(WorldInterpreter::get(), nullptr);
 }
 
 TEST_F(CrossCalls, ScriptClassInstancesAreRefusedBetweenInterpreters) {
