@@ -16,6 +16,7 @@
 #include "render/resources/Mesh.h"
 
 #include <algorithm>
+#include <bit>
 #include <vector>
 
 #include <emmintrin.h>
@@ -118,51 +119,148 @@ struct Segment {
         box.set(min(p0, p1), max(p0, p1));
     }
 
-    // The segment's box overlaps the node's (BoundBox::inside, three lanes at a time) and the
-    // node's slabs let the segment through (irayBoundBoxIntersection).
     bool passes(const BoundBox &bb) const {
-        const __m128 lo = _mm_load_ps(&bb.getMin().x), hi = _mm_load_ps(&bb.getMax().x);
+        return passes(_mm_load_ps(&bb.getMin().x), _mm_load_ps(&bb.getMax().x));
+    }
+
+    // The segment's box overlaps the box lo .. hi (BoundBox::inside, three lanes at a time)
+    // and its slabs let the segment through (irayBoundBoxIntersection); the fourth lanes take
+    // no part.
+    bool passes(__m128 lo, __m128 hi) const {
         const __m128 box_lo = _mm_load_ps(&box.getMin().x), box_hi = _mm_load_ps(&box.getMax().x);
-        return bb.isValid() && box.isValid() &&
+        return _mm_comige_ss(hi, lo) && box.isValid() &&
                (_mm_movemask_ps(_mm_and_ps(_mm_cmple_ps(box_lo, hi), _mm_cmple_ps(lo, box_hi))) &
                 7) == 7 &&
-               segmentBoxSlabs(p0, idirection, bb.getMin(), bb.getMax());
+               segmentBoxSlabs(_mm_load_ps(&p0.x), _mm_load_ps(&idirection.x), lo, hi);
     }
 
     bool nearLeft(const MeshBoundNode &node) const { return node.position > p0[node.axis]; }
 };
 
+// Fills tree.records from its nodes: record 0 holds the root as its left child and a child
+// that no segment passes as its right one, then one record per inner node in pre-order. Leaves
+// hold at most 16383 entries.
+template <class Item>
+void build_walk_records(MeshBoundTree<Item> &tree) {
+    const Vector<MeshBoundNode> &nodes = tree.nodes;
+    std::vector<int> record(size_t(nodes.size()), 0);
+    int count = 1;
+    for (int i = 0; i < nodes.size(); i++) {
+        if (nodes[i].left != -1)
+            record[size_t(i)] = count++;
+    }
+    tree.records.resize(count);
+    const BoundBox none;
+    // Writes a child's box and reference and returns its size's bits.
+    auto place = [&](MeshWalkRecord &r, int side, const BoundBox *box, int node) {
+        int ref = -1, size = 0;
+        if (box == nullptr) {
+            box = &none;
+        } else if (nodes[node].left != -1) {
+            ref = record[size_t(node)];
+        } else {
+            ref = ~nodes[node].begin;
+            size = nodes[node].end - nodes[node].begin;
+        }
+        for (int k = 0; k < 3; k++) {
+            r.lo[side][k] = box->getMin()[k];
+            r.hi[side][k] = box->getMax()[k];
+        }
+        r.lo[side][3] = std::bit_cast<float>(ref);
+        return size << (2 + 15 * side);
+    };
+    MeshWalkRecord &root = tree.records[0];
+    root.hi[0][3] = 0.0f;
+    root.hi[1][3] = std::bit_cast<float>(nodes.size() > 0 ? place(root, 0, &nodes[0].box, 0)
+                                                          : place(root, 0, nullptr, -1));
+    place(root, 1, nullptr, -1);
+    for (int i = 0; i < nodes.size(); i++) {
+        const MeshBoundNode &node = nodes[i];
+        if (node.left == -1)
+            continue;
+        MeshWalkRecord &r = tree.records[record[size_t(i)]];
+        int bits = node.axis | place(r, 0, &nodes[node.left].box, node.left) |
+                   place(r, 1, &nodes[node.right].box, node.right);
+        r.hi[0][3] = node.position;
+        r.hi[1][3] = std::bit_cast<float>(bits);
+    }
+}
+
+// Asks for the cache lines of a record's children: each inner child's record, each leaf child's
+// entries.
+template <class Item>
+void prefetch_children(const MeshBoundTree<Item> &tree, const MeshWalkRecord &node) {
+    const int bits = std::bit_cast<int>(node.hi[1][3]);
+    for (int side = 0; side < 2; side++) {
+        const int ref = std::bit_cast<int>(node.lo[side][3]);
+        if (ref >= 0) {
+            __builtin_prefetch(&tree.records[ref]);
+            continue;
+        }
+        const int size = (bits >> (2 + 15 * side)) & 0x7fff;
+        for (int i = ~ref; i < ~ref + size; i++)
+            __builtin_prefetch(&tree.geometry[i]);
+    }
+}
+
 // Walks the leaves the segment p0 .. p1 reaches and tests each entry whose plane the segment
 // crosses within 0 .. t against its triangle. hit(entry, fraction) is called for every triangle
 // crossed, may change t (later nodes are then tested against p0 .. p0 + d * t) and returns
-// false to end the walk.
+// false to end the walk. The nodes are met and tested in the order, and against the segment,
+// of walk() with segment.nearLeft; each test reads the node's box from its parent's record.
 template <class Item, class Hit>
 void segment_walk(const MeshBoundTree<Item> &tree, const vec3 &p0, const vec3 &p1, float &t,
                   Hit hit) {
     const vec3 d = p1 - p0;
     Segment segment(p0, p1);
-    walk(
-        tree.nodes, [&](const MeshBoundNode &node) { return segment.passes(node.box); },
-        [&](int begin, int end) {
-            for (int i = begin; i < end; i++) {
-                const MeshLeafTriangle &triangle = tree.geometry[i];
-                vec3 normal(triangle.plane.x, triangle.plane.y, triangle.plane.z);
-                float den = dot(normal, d);
-                float num = -(dot(normal, p0) + triangle.plane.w);
-                bool within = den > 0.0f ? 0.0f <= num && num <= den * t
-                                         : den * t <= num && num <= 0.0f;
-                const vec4 *c = triangle.points;
-                if (!within || !rayTriangleIntersection(p0, d, vec3(c[0].x, c[0].y, c[0].z),
-                                                        vec3(c[1].x, c[1].y, c[1].z),
-                                                        vec3(c[2].x, c[2].y, c[2].z)))
-                    continue;
-                if (!hit(i, num / den))
-                    return false;
-                segment.setEnd(p0 + d * t);
+    auto leaf = [&](int begin, int end) {
+        for (int i = begin; i < end; i++) {
+            const MeshLeafTriangle &triangle = tree.geometry[i];
+            vec3 normal(triangle.plane.x, triangle.plane.y, triangle.plane.z);
+            float den = dot(normal, d);
+            float num = -(dot(normal, p0) + triangle.plane.w);
+            bool within =
+                den > 0.0f ? 0.0f <= num && num <= den * t : den * t <= num && num <= 0.0f;
+            const vec4 *c = triangle.points;
+            if (!within || !rayTriangleIntersection(p0, d, vec3(c[0].x, c[0].y, c[0].z),
+                                                    vec3(c[1].x, c[1].y, c[1].z),
+                                                    vec3(c[2].x, c[2].y, c[2].z)))
+                continue;
+            if (!hit(i, num / den))
+                return false;
+            segment.setEnd(p0 + d * t);
+        }
+        return true;
+    };
+    const MeshWalkRecord *records = tree.records.get();
+    const __m128 xyz = _mm_castsi128_ps(_mm_set_epi32(0, -1, -1, -1));
+    VectorStack<int, 128> stack;
+    // A child to test: its parent's record times two, plus one for the right child.
+    int child = 0;
+    while (true) {
+        const MeshWalkRecord &r = records[child >> 1];
+        const int side = child & 1;
+        if (segment.passes(_mm_and_ps(xyz, _mm_load_ps(r.lo[side])),
+                           _mm_and_ps(xyz, _mm_load_ps(r.hi[side])))) {
+            const int ref = std::bit_cast<int>(r.lo[side][3]);
+            if (ref >= 0) {
+                const MeshWalkRecord &node = records[ref];
+                prefetch_children(tree, node);
+                const int bits = std::bit_cast<int>(node.hi[1][3]);
+                const bool left = node.hi[0][3] > p0[bits & 3];
+                stack.append(ref * 2 + (left ? 1 : 0));
+                child = ref * 2 + (left ? 0 : 1);
+                continue;
             }
-            return true;
-        },
-        [&segment](const MeshBoundNode &node) { return segment.nearLeft(node); });
+            const int size = (std::bit_cast<int>(r.hi[1][3]) >> (2 + 15 * side)) & 0x7fff;
+            if (!leaf(~ref, ~ref + size))
+                return;
+        }
+        if (stack.size() == 0)
+            return;
+        child = *stack.last();
+        stack.resize(stack.size() - 1);
+    }
 }
 
 }  // namespace mesh_tree
