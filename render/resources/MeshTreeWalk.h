@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cmath>
 #include <vector>
 
 #include <emmintrin.h>
@@ -102,6 +103,8 @@ inline bool left_first(const MeshBoundNode &) {
 struct Segment {
     vec3 p0, end, idirection;
     BoundBox box;
+    // p0, end and end - p0 are finite: no slab product is then a NaN.
+    bool finite = false;
 
     Segment(const vec3 &p0, const vec3 &p1) : p0(p0) { setEnd(p1); }
 
@@ -117,6 +120,11 @@ struct Segment {
         _mm_store_ps(&idirection.x,
                      _mm_max_ps(_mm_set1_ps(-1e9f), _mm_min_ps(_mm_set1_ps(1e9f), r)));
         box.set(min(p0, p1), max(p0, p1));
+        auto zero_less = [](__m128 v) { return _mm_cmpeq_ps(_mm_sub_ps(v, v), _mm_setzero_ps()); };
+        finite = (_mm_movemask_ps(_mm_and_ps(
+                      _mm_and_ps(zero_less(_mm_load_ps(&p0.x)), zero_less(_mm_load_ps(&p1.x))),
+                      zero_less(d))) &
+                  7) == 7;
     }
 
     bool passes(const BoundBox &bb) const {
@@ -134,12 +142,42 @@ struct Segment {
                segmentBoxSlabs(_mm_load_ps(&p0.x), _mm_load_ps(&idirection.x), lo, hi);
     }
 
+    // passes(lo, hi) for a finite segment and a box finite and ordered on every axis: no
+    // product is then a NaN, and each axis's entry is the smaller of its two products, its
+    // exit the larger (equal products compare alike whichever is taken).
+    bool passesOrdered(__m128 lo, __m128 hi) const {
+        const __m128 vp = _mm_load_ps(&p0.x), vr = _mm_load_ps(&idirection.x);
+        const __m128 overlap = _mm_and_ps(_mm_cmple_ps(_mm_load_ps(&box.getMin().x), hi),
+                                          _mm_cmple_ps(lo, _mm_load_ps(&box.getMax().x)));
+        const __m128 a = _mm_mul_ps(_mm_sub_ps(lo, vp), vr);
+        const __m128 b = _mm_mul_ps(_mm_sub_ps(hi, vp), vr);
+        const __m128 enter = _mm_min_ps(a, b), leave = _mm_max_ps(a, b);
+        const __m128 turned1 = _mm_shuffle_ps(leave, leave, _MM_SHUFFLE(3, 0, 2, 1));
+        const __m128 turned2 = _mm_shuffle_ps(leave, leave, _MM_SHUFFLE(3, 1, 0, 2));
+        const __m128 meets = _mm_and_ps(
+            _mm_and_ps(_mm_cmple_ps(enter, turned1), _mm_cmple_ps(enter, turned2)),
+            _mm_and_ps(_mm_cmpgt_ps(leave, _mm_setzero_ps()),
+                       _mm_cmplt_ps(enter, _mm_set1_ps(1.0f))));
+        return (_mm_movemask_ps(_mm_and_ps(overlap, meets)) & 7) == 7;
+    }
+
     bool nearLeft(const MeshBoundNode &node) const { return node.position > p0[node.axis]; }
 };
 
+// A node box that is finite and ordered on every axis.
+inline bool ordered_box(const MeshBoundNode &node) {
+    for (int k = 0; k < 3; k++) {
+        const float lo = node.box.getMin()[k], hi = node.box.getMax()[k];
+        if (!(lo <= hi) || !std::isfinite(lo) || !std::isfinite(hi))
+            return false;
+    }
+    return true;
+}
+
 // Fills tree.records from its nodes: record 0 holds the root as its left child and a child
-// that no segment passes as its right one, then one record per inner node in pre-order. Leaves
-// hold at most 16383 entries.
+// that no segment passes as its right one, then one record per inner node in pre-order; its
+// split position is 1 when every node box is ordered_box, else 0. Leaves hold at most 16383
+// entries.
 template <class Item>
 void build_walk_records(MeshBoundTree<Item> &tree) {
     const Vector<MeshBoundNode> &nodes = tree.nodes;
@@ -170,7 +208,7 @@ void build_walk_records(MeshBoundTree<Item> &tree) {
         return size << (2 + 15 * side);
     };
     MeshWalkRecord &root = tree.records[0];
-    root.hi[0][3] = 0.0f;
+    root.hi[0][3] = std::all_of(nodes.begin(), nodes.end(), ordered_box) ? 1.0f : 0.0f;
     root.hi[1][3] = std::bit_cast<float>(nodes.size() > 0 ? place(root, 0, &nodes[0].box, 0)
                                                           : place(root, 0, nullptr, -1));
     place(root, 1, nullptr, -1);
@@ -194,7 +232,10 @@ void prefetch_children(const MeshBoundTree<Item> &tree, const MeshWalkRecord &no
     for (int side = 0; side < 2; side++) {
         const int ref = std::bit_cast<int>(node.lo[side][3]);
         if (ref >= 0) {
+            // An inner child's left child, when inner too, has the next record.
             __builtin_prefetch(&tree.records[ref]);
+            if (ref + 1 < tree.records.size())
+                __builtin_prefetch(&tree.records[ref + 1]);
             continue;
         }
         const int size = (bits >> (2 + 15 * side)) & 0x7fff;
@@ -233,26 +274,31 @@ void segment_walk(const MeshBoundTree<Item> &tree, const vec3 &p0, const vec3 &p
         return true;
     };
     const MeshWalkRecord *records = tree.records.get();
+    const bool ordered = records[0].hi[0][3] != 0.0f;
     const __m128 xyz = _mm_castsi128_ps(_mm_set_epi32(0, -1, -1, -1));
-    VectorStack<int, 128> stack;
     // A child to test: its parent's record times two, plus one for the right child.
+    auto test = [&](int child) {
+        const MeshWalkRecord &r = records[child >> 1];
+        const __m128 lo = _mm_and_ps(xyz, _mm_load_ps(r.lo[child & 1]));
+        const __m128 hi = _mm_and_ps(xyz, _mm_load_ps(r.hi[child & 1]));
+        return ordered && segment.finite ? segment.passesOrdered(lo, hi) : segment.passes(lo, hi);
+    };
+    VectorStack<int, 128> stack;
     int child = 0;
     while (true) {
-        const MeshWalkRecord &r = records[child >> 1];
-        const int side = child & 1;
-        if (segment.passes(_mm_and_ps(xyz, _mm_load_ps(r.lo[side])),
-                           _mm_and_ps(xyz, _mm_load_ps(r.hi[side])))) {
-            const int ref = std::bit_cast<int>(r.lo[side][3]);
+        if (test(child)) {
+            const MeshWalkRecord &r = records[child >> 1];
+            const int ref = std::bit_cast<int>(r.lo[child & 1][3]);
             if (ref >= 0) {
                 const MeshWalkRecord &node = records[ref];
                 prefetch_children(tree, node);
                 const int bits = std::bit_cast<int>(node.hi[1][3]);
-                const bool left = node.hi[0][3] > p0[bits & 3];
-                stack.append(ref * 2 + (left ? 1 : 0));
-                child = ref * 2 + (left ? 0 : 1);
+                const int near = ref * 2 + (node.hi[0][3] > p0[bits & 3] ? 0 : 1);
+                stack.append(near ^ 1);
+                child = near;
                 continue;
             }
-            const int size = (std::bit_cast<int>(r.hi[1][3]) >> (2 + 15 * side)) & 0x7fff;
+            const int size = (std::bit_cast<int>(r.hi[1][3]) >> (2 + 15 * (child & 1))) & 0x7fff;
             if (!leaf(~ref, ~ref + size))
                 return;
         }
