@@ -154,10 +154,10 @@ struct Segment {
         const __m128 enter = _mm_min_ps(a, b), leave = _mm_max_ps(a, b);
         const __m128 turned1 = _mm_shuffle_ps(leave, leave, _MM_SHUFFLE(3, 0, 2, 1));
         const __m128 turned2 = _mm_shuffle_ps(leave, leave, _MM_SHUFFLE(3, 1, 0, 2));
-        const __m128 meets = _mm_and_ps(
-            _mm_and_ps(_mm_cmple_ps(enter, turned1), _mm_cmple_ps(enter, turned2)),
-            _mm_and_ps(_mm_cmpgt_ps(leave, _mm_setzero_ps()),
-                       _mm_cmplt_ps(enter, _mm_set1_ps(1.0f))));
+        const __m128 meets =
+            _mm_and_ps(_mm_and_ps(_mm_cmple_ps(enter, turned1), _mm_cmple_ps(enter, turned2)),
+                       _mm_and_ps(_mm_cmpgt_ps(leave, _mm_setzero_ps()),
+                                  _mm_cmplt_ps(enter, _mm_set1_ps(1.0f))));
         return (_mm_movemask_ps(_mm_and_ps(overlap, meets)) & 7) == 7;
     }
 
@@ -244,6 +244,84 @@ void prefetch_children(const MeshBoundTree<Item> &tree, const MeshWalkRecord &no
     }
 }
 
+// Four leaf entries at a time against the segment p .. p + d: each lane's plane terms and
+// rayTriangleIntersection's answer, computed with the same operations in the same order as
+// the one-by-one test (dot products summed x, y, z; no fused operations).
+class LeafLanes {
+public:
+    LeafLanes(const vec3 &p, const vec3 &d)
+        : px(_mm_set1_ps(p.x)), py(_mm_set1_ps(p.y)), pz(_mm_set1_ps(p.z)), dx(_mm_set1_ps(d.x)),
+          dy(_mm_set1_ps(d.y)), dz(_mm_set1_ps(d.z)) {}
+
+    // Stores each of the n (1 to 4) entries' den = dot(normal, d) and num = -(dot(normal, p)
+    // + w), and returns the mask of those whose plane the segment crosses within 0 .. t and
+    // whose triangle the line meets. A shorter segment crosses no plane this one does not.
+    int test(const MeshLeafTriangle *entries, int n, float t, float *den, float *num) const {
+        __m128 rows[4][4];
+        for (int k = 0; k < 4; k++)
+            rows[0][k] = _mm_load_ps(&entries[k < n ? k : 0].plane.x);
+        _MM_TRANSPOSE4_PS(rows[0][0], rows[0][1], rows[0][2], rows[0][3]);
+        const __m128 *plane = rows[0];
+        const __m128 vden = dot(plane[0], plane[1], plane[2], dx, dy, dz);
+        const __m128 vnum =
+            _mm_xor_ps(_mm_set1_ps(-0.0f),
+                       _mm_add_ps(dot(plane[0], plane[1], plane[2], px, py, pz), plane[3]));
+        const __m128 zero = _mm_setzero_ps(), reach = _mm_mul_ps(vden, _mm_set1_ps(t));
+        const __m128 ahead = _mm_cmpgt_ps(vden, zero);
+        const __m128 within = _mm_or_ps(
+            _mm_and_ps(ahead, _mm_and_ps(_mm_cmple_ps(zero, vnum), _mm_cmple_ps(vnum, reach))),
+            _mm_andnot_ps(ahead, _mm_and_ps(_mm_cmple_ps(reach, vnum), _mm_cmple_ps(vnum, zero))));
+        const int crossed = _mm_movemask_ps(within) & ((1 << n) - 1);
+        if (crossed == 0)
+            return 0;
+        _mm_store_ps(den, vden);
+        _mm_store_ps(num, vnum);
+        for (int k = 0; k < 4; k++) {
+            const MeshLeafTriangle &e = entries[k < n ? k : 0];
+            for (int c = 0; c < 3; c++)
+                rows[c + 1][k] = _mm_load_ps(&e.points[c].x);
+        }
+        for (int c = 1; c < 4; c++)
+            _MM_TRANSPOSE4_PS(rows[c][0], rows[c][1], rows[c][2], rows[c][3]);
+        return inside(rows[1], rows[2], rows[3]) & crossed;
+    }
+
+private:
+    static __m128 dot(__m128 ax, __m128 ay, __m128 az, __m128 bx, __m128 by, __m128 bz) {
+        return _mm_add_ps(_mm_add_ps(_mm_mul_ps(ax, bx), _mm_mul_ps(ay, by)), _mm_mul_ps(az, bz));
+    }
+
+    static __m128 cross_term(__m128 a1, __m128 b2, __m128 a2, __m128 b1) {
+        return _mm_sub_ps(_mm_mul_ps(a1, b2), _mm_mul_ps(a2, b1));
+    }
+
+    // insideAlong(p, a, b, c, d): the signs of the unscaled barycentric terms.
+    int inside(const __m128 *a, const __m128 *b, const __m128 *c) const {
+        const __m128 e1x = _mm_sub_ps(b[0], a[0]), e1y = _mm_sub_ps(b[1], a[1]),
+                     e1z = _mm_sub_ps(b[2], a[2]);
+        const __m128 e2x = _mm_sub_ps(c[0], a[0]), e2y = _mm_sub_ps(c[1], a[1]),
+                     e2z = _mm_sub_ps(c[2], a[2]);
+        const __m128 pvx = cross_term(dy, e2z, dz, e2y), pvy = cross_term(dz, e2x, dx, e2z),
+                     pvz = cross_term(dx, e2y, dy, e2x);
+        const __m128 det = dot(e1x, e1y, e1z, pvx, pvy, pvz);
+        const __m128 tx = _mm_sub_ps(px, a[0]), ty = _mm_sub_ps(py, a[1]),
+                     tz = _mm_sub_ps(pz, a[2]);
+        const __m128 u = dot(tx, ty, tz, pvx, pvy, pvz);
+        const __m128 v = dot(dx, dy, dz, cross_term(ty, e1z, tz, e1y), cross_term(tz, e1x, tx, e1z),
+                             cross_term(tx, e1y, ty, e1x));
+        const __m128 zero = _mm_setzero_ps(), uv = _mm_add_ps(u, v);
+        const __m128 ahead = _mm_and_ps(_mm_and_ps(_mm_cmpge_ps(u, zero), _mm_cmple_ps(u, det)),
+                                        _mm_and_ps(_mm_cmpge_ps(v, zero), _mm_cmple_ps(uv, det)));
+        const __m128 behind = _mm_and_ps(_mm_and_ps(_mm_cmple_ps(u, zero), _mm_cmpge_ps(u, det)),
+                                         _mm_and_ps(_mm_cmple_ps(v, zero), _mm_cmpge_ps(uv, det)));
+        const __m128 positive = _mm_cmpgt_ps(det, zero);
+        const __m128 side = _mm_or_ps(_mm_and_ps(positive, ahead), _mm_andnot_ps(positive, behind));
+        return _mm_movemask_ps(_mm_andnot_ps(_mm_cmpeq_ps(det, zero), side));
+    }
+
+    __m128 px, py, pz, dx, dy, dz;
+};
+
 // Walks the leaves the segment p0 .. p1 reaches and tests each entry whose plane the segment
 // crosses within 0 .. t against its triangle. hit(entry, fraction) is called for every triangle
 // crossed, may change t (later nodes are then tested against p0 .. p0 + d * t) and returns
@@ -254,22 +332,22 @@ void segment_walk(const MeshBoundTree<Item> &tree, const vec3 &p0, const vec3 &p
                   Hit hit) {
     const vec3 d = p1 - p0;
     Segment segment(p0, p1);
+    const LeafLanes lanes(p0, d);
     auto leaf = [&](int begin, int end) {
-        for (int i = begin; i < end; i++) {
-            const MeshLeafTriangle &triangle = tree.geometry[i];
-            vec3 normal(triangle.plane.x, triangle.plane.y, triangle.plane.z);
-            float den = dot(normal, d);
-            float num = -(dot(normal, p0) + triangle.plane.w);
-            bool within =
-                den > 0.0f ? 0.0f <= num && num <= den * t : den * t <= num && num <= 0.0f;
-            const vec4 *c = triangle.points;
-            if (!within || !rayTriangleIntersection(p0, d, vec3(c[0].x, c[0].y, c[0].z),
-                                                    vec3(c[1].x, c[1].y, c[1].z),
-                                                    vec3(c[2].x, c[2].y, c[2].z)))
-                continue;
-            if (!hit(i, num / den))
-                return false;
-            segment.setEnd(p0 + d * t);
+        for (int first = begin; first < end; first += 4) {
+            alignas(16) float den[4], num[4];
+            int inside =
+                lanes.test(tree.geometry.get() + first, std::min(4, end - first), t, den, num);
+            for (; inside != 0; inside &= inside - 1) {
+                const int k = __builtin_ctz(unsigned(inside));
+                const bool within = den[k] > 0.0f ? 0.0f <= num[k] && num[k] <= den[k] * t
+                                                  : den[k] * t <= num[k] && num[k] <= 0.0f;
+                if (!within)
+                    continue;
+                if (!hit(first + k, num[k] / den[k]))
+                    return false;
+                segment.setEnd(p0 + d * t);
+            }
         }
         return true;
     };
