@@ -103,8 +103,6 @@ inline bool left_first(const MeshBoundNode &) {
 struct Segment {
     vec3 p0, end, idirection;
     BoundBox box;
-    // p0, end and end - p0 are finite: no slab product is then a NaN.
-    bool finite = false;
 
     Segment(const vec3 &p0, const vec3 &p1) : p0(p0) { setEnd(p1); }
 
@@ -120,11 +118,15 @@ struct Segment {
         _mm_store_ps(&idirection.x,
                      _mm_max_ps(_mm_set1_ps(-1e9f), _mm_min_ps(_mm_set1_ps(1e9f), r)));
         box.set(min(p0, p1), max(p0, p1));
+    }
+
+    // p0, end and end - p0 are finite: no slab product is then a NaN.
+    bool finite() const {
         auto zero_less = [](__m128 v) { return _mm_cmpeq_ps(_mm_sub_ps(v, v), _mm_setzero_ps()); };
-        finite = (_mm_movemask_ps(_mm_and_ps(
-                      _mm_and_ps(zero_less(_mm_load_ps(&p0.x)), zero_less(_mm_load_ps(&p1.x))),
-                      zero_less(d))) &
-                  7) == 7;
+        const __m128 a = _mm_load_ps(&p0.x), b = _mm_load_ps(&end.x);
+        return (_mm_movemask_ps(_mm_and_ps(_mm_and_ps(zero_less(a), zero_less(b)),
+                                           zero_less(_mm_sub_ps(b, a)))) &
+                7) == 7;
     }
 
     bool passes(const BoundBox &bb) const {
@@ -256,16 +258,17 @@ public:
     // Stores each of the n (1 to 4) entries' den = dot(normal, d) and num = -(dot(normal, p)
     // + w), and returns the mask of those whose plane the segment crosses within 0 .. t and
     // whose triangle the line meets. A shorter segment crosses no plane this one does not.
-    int test(const MeshLeafTriangle *entries, int n, float t, float *den, float *num) const {
-        __m128 rows[4][4];
-        for (int k = 0; k < 4; k++)
-            rows[0][k] = _mm_load_ps(&entries[k < n ? k : 0].plane.x);
-        _MM_TRANSPOSE4_PS(rows[0][0], rows[0][1], rows[0][2], rows[0][3]);
-        const __m128 *plane = rows[0];
-        const __m128 vden = dot(plane[0], plane[1], plane[2], dx, dy, dz);
+    [[gnu::always_inline]] int test(const MeshLeafTriangle *entries, int n, float t, float *den,
+                                    float *num) const {
+        // Lanes past the n entries repeat the first one and are masked off.
+        const MeshLeafTriangle *e[4] = {entries, entries + (n > 1 ? 1 : 0),
+                                        entries + (n > 2 ? 2 : 0), entries + (n > 3 ? 3 : 0)};
+        __m128 nx = _mm_load_ps(&e[0]->plane.x), ny = _mm_load_ps(&e[1]->plane.x),
+               nz = _mm_load_ps(&e[2]->plane.x), w = _mm_load_ps(&e[3]->plane.x);
+        _MM_TRANSPOSE4_PS(nx, ny, nz, w);
+        const __m128 vden = dot(nx, ny, nz, dx, dy, dz);
         const __m128 vnum =
-            _mm_xor_ps(_mm_set1_ps(-0.0f),
-                       _mm_add_ps(dot(plane[0], plane[1], plane[2], px, py, pz), plane[3]));
+            _mm_xor_ps(_mm_set1_ps(-0.0f), _mm_add_ps(dot(nx, ny, nz, px, py, pz), w));
         const __m128 zero = _mm_setzero_ps(), reach = _mm_mul_ps(vden, _mm_set1_ps(t));
         const __m128 ahead = _mm_cmpgt_ps(vden, zero);
         const __m128 within = _mm_or_ps(
@@ -276,27 +279,30 @@ public:
             return 0;
         _mm_store_ps(den, vden);
         _mm_store_ps(num, vnum);
-        for (int k = 0; k < 4; k++) {
-            const MeshLeafTriangle &e = entries[k < n ? k : 0];
-            for (int c = 0; c < 3; c++)
-                rows[c + 1][k] = _mm_load_ps(&e.points[c].x);
+        __m128 corners[3][4];
+        for (int c = 0; c < 3; c++) {
+            __m128 x = _mm_load_ps(&e[0]->points[c].x), y = _mm_load_ps(&e[1]->points[c].x),
+                   z = _mm_load_ps(&e[2]->points[c].x), pad = _mm_load_ps(&e[3]->points[c].x);
+            _MM_TRANSPOSE4_PS(x, y, z, pad);
+            corners[c][0] = x;
+            corners[c][1] = y;
+            corners[c][2] = z;
         }
-        for (int c = 1; c < 4; c++)
-            _MM_TRANSPOSE4_PS(rows[c][0], rows[c][1], rows[c][2], rows[c][3]);
-        return inside(rows[1], rows[2], rows[3]) & crossed;
+        return inside(corners[0], corners[1], corners[2]) & crossed;
     }
 
 private:
-    static __m128 dot(__m128 ax, __m128 ay, __m128 az, __m128 bx, __m128 by, __m128 bz) {
+    [[gnu::always_inline]] static __m128 dot(__m128 ax, __m128 ay, __m128 az, __m128 bx, __m128 by,
+                                             __m128 bz) {
         return _mm_add_ps(_mm_add_ps(_mm_mul_ps(ax, bx), _mm_mul_ps(ay, by)), _mm_mul_ps(az, bz));
     }
 
-    static __m128 cross_term(__m128 a1, __m128 b2, __m128 a2, __m128 b1) {
+    [[gnu::always_inline]] static __m128 cross_term(__m128 a1, __m128 b2, __m128 a2, __m128 b1) {
         return _mm_sub_ps(_mm_mul_ps(a1, b2), _mm_mul_ps(a2, b1));
     }
 
     // insideAlong(p, a, b, c, d): the signs of the unscaled barycentric terms.
-    int inside(const __m128 *a, const __m128 *b, const __m128 *c) const {
+    [[gnu::always_inline]] int inside(const __m128 *a, const __m128 *b, const __m128 *c) const {
         const __m128 e1x = _mm_sub_ps(b[0], a[0]), e1y = _mm_sub_ps(b[1], a[1]),
                      e1z = _mm_sub_ps(b[2], a[2]);
         const __m128 e2x = _mm_sub_ps(c[0], a[0]), e2y = _mm_sub_ps(c[1], a[1]),
@@ -332,6 +338,9 @@ void segment_walk(const MeshBoundTree<Item> &tree, const vec3 &p0, const vec3 &p
                   Hit hit) {
     const vec3 d = p1 - p0;
     Segment segment(p0, p1);
+    const MeshWalkRecord *records = tree.records.get();
+    const bool ordered = records[0].hi[0][3] != 0.0f;
+    bool fast = ordered && segment.finite();
     const LeafLanes lanes(p0, d);
     auto leaf = [&](int begin, int end) {
         for (int first = begin; first < end; first += 4) {
@@ -347,19 +356,18 @@ void segment_walk(const MeshBoundTree<Item> &tree, const vec3 &p0, const vec3 &p
                 if (!hit(first + k, num[k] / den[k]))
                     return false;
                 segment.setEnd(p0 + d * t);
+                fast = ordered && segment.finite();
             }
         }
         return true;
     };
-    const MeshWalkRecord *records = tree.records.get();
-    const bool ordered = records[0].hi[0][3] != 0.0f;
     const __m128 xyz = _mm_castsi128_ps(_mm_set_epi32(0, -1, -1, -1));
     // A child to test: its parent's record times two, plus one for the right child.
     auto test = [&](int child) {
         const MeshWalkRecord &r = records[child >> 1];
         const __m128 lo = _mm_and_ps(xyz, _mm_load_ps(r.lo[child & 1]));
         const __m128 hi = _mm_and_ps(xyz, _mm_load_ps(r.hi[child & 1]));
-        return ordered && segment.finite ? segment.passesOrdered(lo, hi) : segment.passes(lo, hi);
+        return fast ? segment.passesOrdered(lo, hi) : segment.passes(lo, hi);
     };
     VectorStack<int, 128> stack;
     int child = 0;
