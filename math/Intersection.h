@@ -147,10 +147,9 @@ int irayBoundBoxIntersection(const V &p, const V &idirection, const V &min, cons
 // orders like a negative one), and 0 times infinity (a line within a face's plane) is -inf at
 // the entry and +inf at the exit, so that the closed slab contains it. The lanes' pads take no
 // part.
-inline int segmentBoxSlabs(const vec3 &p, const vec3 &r, const vec3 &lo, const vec3 &hi) {
-    const __m128 vp = _mm_load_ps(&p.x), vr = _mm_load_ps(&r.x);
-    const __m128 a = _mm_mul_ps(_mm_sub_ps(_mm_load_ps(&lo.x), vp), vr);
-    const __m128 b = _mm_mul_ps(_mm_sub_ps(_mm_load_ps(&hi.x), vp), vr);
+MATH_INLINE int segmentBoxSlabs(__m128 vp, __m128 vr, __m128 lo, __m128 hi) {
+    const __m128 a = _mm_mul_ps(_mm_sub_ps(lo, vp), vr);
+    const __m128 b = _mm_mul_ps(_mm_sub_ps(hi, vp), vr);
     const __m128 ahead = _mm_cmpge_ps(vr, _mm_setzero_ps());
     __m128 enter = _mm_or_ps(_mm_and_ps(ahead, a), _mm_andnot_ps(ahead, b));
     __m128 leave = _mm_or_ps(_mm_and_ps(ahead, b), _mm_andnot_ps(ahead, a));
@@ -169,6 +168,10 @@ inline int segmentBoxSlabs(const vec3 &p, const vec3 &r, const vec3 &lo, const v
         _mm_and_ps(_mm_cmple_ps(enter, turned1), _mm_cmple_ps(enter, turned2)),
         _mm_and_ps(_mm_cmpgt_ps(leave, _mm_setzero_ps()), _mm_cmplt_ps(enter, _mm_set1_ps(1.0f))));
     return (_mm_movemask_ps(meets) & 7) == 7;
+}
+MATH_INLINE int segmentBoxSlabs(const vec3 &p, const vec3 &r, const vec3 &lo, const vec3 &hi) {
+    return segmentBoxSlabs(_mm_load_ps(&p.x), _mm_load_ps(&r.x), _mm_load_ps(&lo.x),
+                           _mm_load_ps(&hi.x));
 }
 
 // Four boxes at once, their corners held axis by axis (lo[axis][box], hi[axis][box]): bit i of

@@ -43,6 +43,7 @@
 #include "math/Vec4.h"
 
 #include <atomic>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -82,9 +83,31 @@ struct MeshBoundNode {
     float position = 0.0f;
 };
 
-struct MeshLeafTriangle {
+// A leaf entry's triangle as the segment test reads it, in one cache line: its plane and its
+// three points, the first point's fourth lane carrying the triangle's number.
+struct alignas(64) MeshLeafTriangle {
     vec4 plane;
     vec4 points[3];
+
+    MeshLeafTriangle() = default;
+    MeshLeafTriangle(const vec4 &plane, const vec4 &p0, const vec4 &p1, const vec4 &p2,
+                     int triangle)
+        : plane(plane), points{p0, p1, p2} {
+        points[0].w = std::bit_cast<float>(triangle);
+    }
+
+    int triangle() const { return std::bit_cast<int>(points[0].w); }
+};
+
+// An inner node as the segment walk reads it, in one cache line: both children's boxes, so
+// that a child the segment misses is never loaded, with the node's split and where each child
+// is. The boxes' fourth lanes carry the rest: lo[0] the left child's reference, lo[1] the
+// right one's, hi[0] the split position and hi[1] the axis and the leaf children's sizes (bits
+// 2 .. 16 the left, 17 .. 31 the right). A reference of 0 or more is the child's record, a
+// negative one ~begin of a leaf child's range.
+struct alignas(64) MeshWalkRecord {
+    float lo[2][4];
+    float hi[2][4];
 };
 
 // A bound tree stored in pre-order (node 0 the root, then its left subtree, then its right
@@ -94,9 +117,12 @@ struct MeshBoundTree {
     Vector<MeshBoundNode> nodes;
     Vector<Item> leaves;
     // A surface tree's leaf entries as segment tests read them, in leaf order: each triangle's
-    // plane and its three points, one record beside the next. Built by the first segment
-    // test, under the mesh's lock, and published by geometry_built (the mesh tree has none).
+    // plane and its three points, one record beside the next; and the inner nodes as the
+    // segment walk reads them, record 0 holding the root as its left child. Built by the first
+    // segment test, under the mesh's lock, and published by geometry_built (the mesh tree has
+    // neither).
     Vector<MeshLeafTriangle> geometry;
+    Vector<MeshWalkRecord> records;
     int geometry_built = 0;
 };
 

@@ -320,9 +320,10 @@ void MeshSkinned::update_surface_tree(MeshSkinnedInstance &instance, int surface
     MeshBoundTree<int> &tree = *state.tree;
     for (int i = 0; i < tree.leaves.size(); i++) {
         const int *c = s.triangles[tree.leaves[i]].point;
-        tree.geometry[i] = {state.planes[tree.leaves[i]],
-                            {state.points[c[0]], state.points[c[1]], state.points[c[2]]}};
+        tree.geometry[i] = {state.planes[tree.leaves[i]], state.points[c[0]], state.points[c[1]],
+                            state.points[c[2]], tree.leaves[i]};
     }
+    mesh_tree::build_walk_records(tree);
 }
 
 MeshSkinnedSurfaceState &MeshSkinned::posed_surface(int surface, int id, bool tree) {
@@ -359,7 +360,7 @@ int MeshSkinned::nearest_hit(const vec3 &p0, const vec3 &p1, float &t, int surfa
     if (!tree || tree->nodes.size() == 0)
         return ret;
     mesh_tree::segment_walk(*tree, p0, p1, t, [&](int entry, float fraction) {
-        int triangle = tree->leaves[entry];
+        int triangle = tree->geometry[entry].triangle();
         if (fraction < t || (fraction == t && triangle > ret)) {
             t = fraction;
             ret = triangle;

@@ -378,9 +378,10 @@ const Mesh::SurfaceTree *Mesh::create_surface_geometry(MeshSurface &s) {
         tree.geometry.resize(tree.leaves.size());
         for (int i = 0; i < tree.leaves.size(); i++) {
             const MeshTriangle &t = *tree.leaves[i];
-            tree.geometry[i] = {t.plane,
-                                {s.points[t.point[0]], s.points[t.point[1]], s.points[t.point[2]]}};
+            tree.geometry[i] = {t.plane, s.points[t.point[0]], s.points[t.point[1]],
+                                s.points[t.point[2]], int(&t - s.triangles)};
         }
+        mesh_tree::build_walk_records(tree);
         std::atomic_ref<int>(tree.geometry_built).store(1, std::memory_order_release);
     }
     return ret;
@@ -531,8 +532,9 @@ int Mesh::intersect(const vec3 &p0, const vec3 &p1, int surface, int any, float 
     const SurfaceTree *tree = create_surface_geometry(surfaces[surface]);
     if (!tree)
         return 0;
+    const MeshTriangle *triangles = surfaces[surface].triangles;
     mesh_tree::segment_walk(*tree, p0, p1, t, [&](int entry, float fraction) {
-        hit = tree->leaves[entry];
+        hit = &triangles[tree->geometry[entry].triangle()];
         if (plane != nullptr)
             *plane = tree->geometry[entry].plane;
         if (any)

@@ -5,7 +5,9 @@
 #include "tests/support/MeshImporter.h"
 
 #include "math/BoundFrustum.h"
+#include "math/Intersection.h"
 #include "math/Mat4.h"
+#include "math/Transform.h"
 #include "render/resources/Mesh.h"
 #include "render/resources/VertexMerger.h"
 
@@ -580,6 +582,87 @@ TEST(MeshIntersection, HitExactlyAtTheEndWritesButReturnsZero) {
     EXPECT_EQ(triangle, 0);
     EXPECT_NEAR(point.z, 0.0f, 1e-6f);
     EXPECT_EQ(mesh.getIntersection(vec3(0.5f, 0.25f, 1.0f), vec3(0.5f, 0.25f, 0.0f), 0), 1);
+}
+
+// A rolling height field of side x side cells, and, when far is set, one more triangle with a
+// corner at infinity, which leaves the surface's tree with an unbounded box.
+int addRollingField(Mesh &mesh, int side, bool far) {
+    std::vector<MeshVertex> vertices;
+    std::vector<int> indices;
+    for (int y = 0; y <= side; y++) {
+        for (int x = 0; x <= side; x++)
+            vertices.push_back(meshVertex(
+                vec3(float(x), float(y), std::sin(float(x) * 0.7f) * std::cos(float(y) * 0.9f)),
+                vec3(0.0f, 0.0f, 1.0f)));
+    }
+    for (int y = 0; y < side; y++) {
+        for (int x = 0; x < side; x++) {
+            int i = y * (side + 1) + x;
+            indices.insert(indices.end(), {i, i + 1, i + side + 2, i, i + side + 2, i + side + 1});
+        }
+    }
+    if (far) {
+        int first = int(vertices.size());
+        for (vec3 p :
+             {vec3(50.0f, 0.0f, 0.0f), vec3(INFINITY, 1.0f, 0.0f), vec3(50.0f, 2.0f, 0.0f)})
+            vertices.push_back(meshVertex(p, vec3(0.0f, 0.0f, 1.0f)));
+        indices.insert(indices.end(), {first, first + 1, first + 2});
+    }
+    return mesh.addSurface(far ? "far field" : "field", vertices.data(), int(vertices.size()),
+                           indices.data(), int(indices.size()));
+}
+
+// The nearest hit is the smallest fraction that any triangle of the surface gives, each
+// tested one by one with the plane rule and rayTriangleIntersection, bit for bit, whether the
+// tree's boxes are all bounded or not; the any-hit form answers whether there is one.
+TEST(MeshIntersection, NearestHitIsTheSmallestFractionOfAnyTriangle) {
+    Mesh mesh;
+    addRollingField(mesh, 12, false);
+    addRollingField(mesh, 12, true);
+    mesh.addSphereSurface(4.0f, 10, 14);
+    mesh.setSurfaceTransform(translate(vec3(6.0f, 6.0f, 0.0f)), 2);
+    std::mt19937 random(11);
+    std::uniform_real_distribution<float> place(-1.0f, 13.0f), lean(-3.0f, 3.0f);
+    for (int surface = 0; surface < mesh.getNumSurfaces(); surface++) {
+        const MeshSurface &s = mesh.getSurface(surface);
+        const MeshTriangle *triangles = mesh.getSurfaceTriangles(surface);
+        int num = mesh.getNumSurfaceTriangles(surface);
+        for (int i = 0; i < 1000; i++) {
+            vec3 p0(place(random), place(random), 5.0f);
+            vec3 p1 = i % 3 ? p0 + vec3(lean(random), lean(random), -10.0f)
+                            : vec3(place(random), place(random), place(random) - 6.0f);
+            vec3 d = p1 - p0;
+            float nearest = INFINITY;
+            for (int k = 0; k < num; k++) {
+                const MeshTriangle &t = triangles[k];
+                vec3 n = xyz(t.plane);
+                float den = dot(n, d), num_k = -(dot(n, p0) + t.plane.w);
+                bool within =
+                    den > 0.0f ? 0.0f <= num_k && num_k <= den : den <= num_k && num_k <= 0.0f;
+                if (within &&
+                    rayTriangleIntersection(p0, d, xyz(s.points[t.point[0]]),
+                                            xyz(s.points[t.point[1]]), xyz(s.points[t.point[2]])))
+                    nearest = std::min(nearest, num_k / den);
+            }
+            vec3 point;
+            vec4 plane;
+            int triangle = -1;
+            int hit = mesh.getIntersection(p0, p1, point, plane, triangle, surface);
+            ASSERT_EQ(mesh.getIntersection(p0, p1, surface), nearest <= 1.0f)
+                << surface << " " << i;
+            ASSERT_EQ(hit, nearest < 1.0f) << surface << " " << i;
+            if (nearest > 1.0f)
+                continue;
+            ASSERT_GE(triangle, 0);
+            const MeshTriangle &t = triangles[triangle];
+            EXPECT_EQ(-(dot(xyz(t.plane), p0) + t.plane.w) / dot(xyz(t.plane), d), nearest);
+            EXPECT_EQ(point, p0 + d * nearest) << surface << " " << i;
+            EXPECT_EQ(plane, t.plane);
+        }
+    }
+    // The bounded trees take the slab test of finite boxes, the other the general one.
+    EXPECT_NE(mesh.getSurface(0).tree->records[0].hi[0][3], 0.0f);
+    EXPECT_EQ(mesh.getSurface(1).tree->records[0].hi[0][3], 0.0f);
 }
 
 TEST(MeshIntersection, NearestOfStackedBoxesIsTheOuterOne) {
