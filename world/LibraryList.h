@@ -76,7 +76,8 @@ public:
     Item *findItem(const char *name) const {
         if (name == nullptr)
             return nullptr;
-        auto *entry = names.find(String(name));
+        // A key on the stack: a lookup allocates nothing for names of up to 255 bytes.
+        auto *entry = names.find(StringStack<256>(name));
         return entry != nullptr ? entry->data : nullptr;
     }
     // The first library listing the item, or -1.
@@ -100,7 +101,7 @@ public:
 
     void add(int library, Item *item) {
         libraries[library]->items.append(item);
-        names.append(String(item->getName()))->data = item;
+        names.append(StringStack<256>(item->getName()))->data = item;
     }
     // Out of its library's list and the name map; the item itself stays.
     void take(Item *item) {
