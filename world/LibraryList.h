@@ -103,6 +103,16 @@ public:
         libraries[library]->items.append(item);
         names.append(StringStack<256>(item->getName()))->data = item;
     }
+    // add() for an item whose name no item holds yet, with one walk of the name map; 0, and
+    // nothing changed, when the name is taken.
+    int addUnique(int library, Item *item) {
+        auto *entry = names.append(StringStack<256>(item->getName()));
+        if (entry->data != nullptr)
+            return 0;
+        entry->data = item;
+        libraries[library]->items.append(item);
+        return 1;
+    }
     // Out of its library's list and the name map; the item itself stays.
     void take(Item *item) {
         int library = findItemLibrary(item);
