@@ -119,12 +119,12 @@ public:
         if (library != -1)
             libraries[library]->items.remove(findItemIndex(library, item), 1);
         if (findItem(item->getName()) == item)
-            delete names.remove(String(item->getName()));
+            names.release(names.remove(StringStack<256>(item->getName())));
     }
     void rename(Item *item, const char *name) {
-        delete names.remove(String(item->getName()));
+        names.release(names.remove(StringStack<256>(item->getName())));
         item->setName(name);
-        names.append(String(name))->data = item;
+        names.append(StringStack<256>(name))->data = item;
     }
 
     Vector<Item *> childs(const Item *item) const {
@@ -164,5 +164,6 @@ public:
 
 private:
     Vector<Library *> libraries;
-    Map<String, Item *> names;
+    // Its nodes come from slabs of its own, not a heap block per name.
+    Map<String, Item *, true> names;
 };
