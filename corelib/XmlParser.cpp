@@ -447,7 +447,7 @@ void Xml::setArgs(ParseContext &context) {
         context.store(arg.value, texts[i].valueBegin, texts[i].valueEnd);
         arg.used = 0;
         for (int j = 0; j < i; j++) {
-            if (args[j].name == arg.name) {
+            if (args[j].name[0] == arg.name[0] && args[j].name == arg.name) {
                 Log::warning("Xml::read_args(): \"%s\" argument is already defined with \"%s\" "
                              "value\n",
                              arg.name.get(), args[j].value.get());
