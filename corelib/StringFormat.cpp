@@ -489,6 +489,33 @@ locale_t numberLocale() {
     return locale;
 }
 
+// A plain decimal of at most 15 digits without an exponent is its digits (an integer below
+// 2^53, held exactly) over a power of ten that a double also holds exactly: the one correctly
+// rounded division is then the nearest double, which is what the C library's conversion gives.
+// Anything else is left to that conversion.
+bool exactDecimal(const char *begin, const char *end, double &value) {
+    static constexpr double powers[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                        1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    long long digits = 0;
+    int count = 0;
+    int fraction = -1;
+    for (const char *s = begin; s < end; s++) {
+        if (*s == '.') {
+            fraction = 0;
+            continue;
+        }
+        if (!String::isdigit(*s) || ++count > 15)
+            return false;
+        digits = digits * 10 + (*s - '0');
+        if (fraction >= 0)
+            fraction++;
+    }
+    if (count == 0)
+        return false;
+    value = static_cast<double>(digits) / powers[fraction > 0 ? fraction : 0];
+    return true;
+}
+
 } // namespace
 
 /* The number's text is picked out first (digits, a point and digits, an exponent of at least one
@@ -522,11 +549,14 @@ double String::atod(const char *str) {
             }
         }
     }
-    StringStack<64> text;
-    text.copy(str, int(end - str));
-    locale_t locale = numberLocale();
-    double value = locale != locale_t(0) ? strtod_l(text.get(), nullptr, locale)
-                                         : strtod(text.get(), nullptr);
+    double value;
+    if (!exactDecimal(str, end, value)) {
+        StringStack<64> text;
+        text.copy(str, int(end - str));
+        locale_t locale = numberLocale();
+        value = locale != locale_t(0) ? strtod_l(text.get(), nullptr, locale)
+                                      : strtod(text.get(), nullptr);
+    }
     return negative ? -value : value;
 }
 

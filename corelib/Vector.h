@@ -167,11 +167,12 @@ private:
         reserved = Capacity(n) | OwnedBit;
     }
 
-    // The value may live in the storage that growing frees, so it is kept aside first.
+    // The value may live in the storage that growing frees, so it is kept aside first and
+    // then moved into place: one copy of the value, not two.
     void appendGrowing(const Type &value) {
         Type kept = value;
         reserve(checkedCount(length + 1LL));
-        data[length++] = kept;
+        data[length++] = static_cast<Type &&>(kept);
     }
 
     Length length = 0;

@@ -297,9 +297,13 @@ int Xml::isChild(const char *name) const {
 *
 \******************************************************************************/
 
+// Loaders ask for many names a node lacks: the first byte settles most of them without a call.
 const Xml::Arg *Xml::findArg(const char *name) const {
+    if (name == nullptr) {
+        return nullptr;
+    }
     for (const Arg &arg : args) {
-        if (arg.name == name) {
+        if (arg.name[0] == name[0] && strcmp(arg.name.get(), name) == 0) {
             return &arg;
         }
     }

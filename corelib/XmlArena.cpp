@@ -10,17 +10,13 @@ XmlArena::~XmlArena() {
     }
 }
 
-char *XmlArena::allocate(size_t size) {
-    if (blocks == nullptr || blocks->size - blocks->used < size) {
-        size_t grown = blocks != nullptr ? std::min(blocks->size * 2, LARGEST_BLOCK) : FIRST_BLOCK;
-        size_t blockSize = std::max(grown, size);
-        Block *block = reinterpret_cast<Block *>(new char[sizeof(Block) + blockSize]);
-        *block = {blocks, blockSize, 0};
-        blocks = block;
-    }
-    char *text = reinterpret_cast<char *>(blocks + 1) + blocks->used;
-    blocks->used += size;
-    return text;
+char *XmlArena::allocateBlock(size_t size) {
+    size_t grown = blocks != nullptr ? std::min(blocks->size * 2, LARGEST_BLOCK) : FIRST_BLOCK;
+    size_t blockSize = std::max(grown, size);
+    Block *block = reinterpret_cast<Block *>(new char[sizeof(Block) + blockSize]);
+    *block = {blocks, blockSize, size};
+    blocks = block;
+    return reinterpret_cast<char *>(block + 1);
 }
 
 size_t XmlArena::getMemory() const {

@@ -24,8 +24,14 @@ public:
     XmlArena &operator=(const XmlArena &) = delete;
     ~XmlArena();
 
-    // size bytes, without alignment: texts only.
-    char *allocate(size_t size);
+    // size bytes, without alignment: texts only. Most requests fit the current block.
+    char *allocate(size_t size) {
+        if (blocks == nullptr || blocks->size - blocks->used < size)
+            return allocateBlock(size);
+        char *text = reinterpret_cast<char *>(blocks + 1) + blocks->used;
+        blocks->used += size;
+        return text;
+    }
     // count default-constructed objects, aligned for their type; the caller destroys them
     // before the arena goes.
     template <class Type>
@@ -50,6 +56,9 @@ private:
 
     static constexpr size_t FIRST_BLOCK = 64 * 1024;
     static constexpr size_t LARGEST_BLOCK = 16 * 1024 * 1024;
+
+    // A new block that takes the request first.
+    char *allocateBlock(size_t size);
 
     Block *blocks = nullptr;
 };

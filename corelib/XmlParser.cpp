@@ -60,6 +60,11 @@ struct TokenEnds {
 
 constexpr TokenEnds isTokenEnd;
 
+// The bytes that end an argument list: the terminator and strchr's set "<>/=".
+bool endsArgs(char c) {
+    return c == '\0' || c == '<' || c == '>' || c == '/' || c == '=';
+}
+
 const char *skipSpaces(const char *s) {
     while (xmlIsSpace(*s)) {
         s++;
@@ -190,7 +195,7 @@ int Xml::read_args(const char *str, ShortVector<Arg> &dest) {
     }
     const char *s = str + skip_spaces(str);
     StringStack<256> token;
-    while (*s != '\0' && strchr("<>/=", *s) == nullptr) {
+    while (!endsArgs(*s)) {
         Arg arg;
         s += read_string(s, token);
         decode_string(token.get(), token.size(), arg.name);
@@ -406,7 +411,7 @@ int Xml::parse_args(const char *str, ParseContext &context) {
     texts.clear();
     const char *s = skipSpaces(str);
     try {
-        while (*s != '\0' && strchr("<>/=", *s) == nullptr) {
+        while (!endsArgs(*s)) {
             ParseContext::ArgText text = {};
             s = scanToken(s, text.nameBegin, text.nameEnd);
             if (*s == '=') {
@@ -442,7 +447,7 @@ void Xml::setArgs(ParseContext &context) {
         context.store(arg.value, texts[i].valueBegin, texts[i].valueEnd);
         arg.used = 0;
         for (int j = 0; j < i; j++) {
-            if (args[j].name == arg.name) {
+            if (args[j].name[0] == arg.name[0] && args[j].name == arg.name) {
                 Log::warning("Xml::read_args(): \"%s\" argument is already defined with \"%s\" "
                              "value\n",
                              arg.name.get(), args[j].value.get());

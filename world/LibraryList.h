@@ -76,7 +76,8 @@ public:
     Item *findItem(const char *name) const {
         if (name == nullptr)
             return nullptr;
-        auto *entry = names.find(String(name));
+        // A key on the stack: a lookup allocates nothing for names of up to 255 bytes.
+        auto *entry = names.find(StringStack<256>(name));
         return entry != nullptr ? entry->data : nullptr;
     }
     // The first library listing the item, or -1.
@@ -100,7 +101,17 @@ public:
 
     void add(int library, Item *item) {
         libraries[library]->items.append(item);
-        names.append(String(item->getName()))->data = item;
+        names.append(StringStack<256>(item->getName()))->data = item;
+    }
+    // add() for an item whose name no item holds yet, with one walk of the name map; 0, and
+    // nothing changed, when the name is taken.
+    int addUnique(int library, Item *item) {
+        auto *entry = names.append(StringStack<256>(item->getName()));
+        if (entry->data != nullptr)
+            return 0;
+        entry->data = item;
+        libraries[library]->items.append(item);
+        return 1;
     }
     // Out of its library's list and the name map; the item itself stays.
     void take(Item *item) {
@@ -108,12 +119,12 @@ public:
         if (library != -1)
             libraries[library]->items.remove(findItemIndex(library, item), 1);
         if (findItem(item->getName()) == item)
-            delete names.remove(String(item->getName()));
+            names.release(names.remove(StringStack<256>(item->getName())));
     }
     void rename(Item *item, const char *name) {
-        delete names.remove(String(item->getName()));
+        names.release(names.remove(StringStack<256>(item->getName())));
         item->setName(name);
-        names.append(String(name))->data = item;
+        names.append(StringStack<256>(name))->data = item;
     }
 
     Vector<Item *> childs(const Item *item) const {
@@ -153,5 +164,6 @@ public:
 
 private:
     Vector<Library *> libraries;
-    Map<String, Item *> names;
+    // Its nodes come from slabs of its own, not a heap block per name.
+    Map<String, Item *, true> names;
 };

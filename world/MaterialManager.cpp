@@ -103,11 +103,10 @@ void MaterialManager::load_material(const Xml *xml, int library, int &shaders) {
         Log::error("MaterialManager::load(): can't load \"%s\" material from \"%s\" file\n",
                    name != nullptr ? name : "", libraries[library]->name.get());
         delete material;
-    } else if (isMaterial(name)) {
+    } else if (!libraries.addUnique(library, material)) {
         Log::error("MaterialManager::load(): \"%s\" material is already defined\n", name);
         delete material;
     } else {
-        libraries.add(library, material);
         shaders += material->getNumShaders();
     }
 }

@@ -111,6 +111,7 @@ void Material::copy_states() {
     const Material *holder = state_holder_above();
     if (holder == nullptr)
         return;
+    states.allocate(states.size() + holder->states.size());
     for (const State &state : holder->states) {
         states.append(state);
         states.last()->flags &= ~STATE_OVERRIDDEN;
@@ -123,6 +124,7 @@ void Material::copy_parameters() {
     const Material *holder = parameter_holder_above();
     if (holder == nullptr)
         return;
+    parameters.allocate(parameters.size() + holder->parameters.size());
     for (const Parameter &parameter : holder->parameters) {
         parameters.append(parameter);
         Parameter &copy = *parameters.last();

@@ -62,21 +62,23 @@ int Material::load(const Xml *xml) {
 
 void Material::load_child(const Xml *xml) {
     const String &kind = xml->getName();
-    if (kind == "blend") {
+    // The first byte rules out most of the element names without comparing the texts.
+    auto is = [&kind](const char *word) { return kind[0] == word[0] && kind == word; };
+    if (is("blend")) {
         load_blend(xml);
-    } else if (kind == "options") {
+    } else if (is("options")) {
         load_options(xml);
-    } else if (kind == "state") {
+    } else if (is("state")) {
         load_state(xml);
-    } else if (kind == "shader") {
+    } else if (is("shader")) {
         if (states.size() == 0)
             copy_states();
         load_shader(xml);
-    } else if (kind == "bind") {
+    } else if (is("bind")) {
         load_bind(xml);
-    } else if (kind == "texture") {
+    } else if (is("texture")) {
         load_texture(xml);
-    } else if (kind == "parameter") {
+    } else if (is("parameter")) {
         load_parameter(xml);
     } else {
         Log::error("Material::load(): unknown node \"%s\" in \"%s\" material\n", kind.get(),

@@ -263,41 +263,42 @@ void Material::make_shader_lists() {
     forget_shader_holders();
 }
 
+// The options first, then the material's own states, each looked up as an attribute in
+// turn without a list of the names to ask for.
 int Material::load_conditions(const Xml *xml, Vector<Condition> &conditions) const {
-    struct Named {
-        const char *name;
-        signed char option;
-        signed char state;
-    };
-    Vector<Named> names;
-    for (int option = FIRST_OPTION; option < NUM_OPTIONS; option++)
-        names.append({getOptionName(option), static_cast<signed char>(option), -1});
-    for (int state = 0; state < states.size(); state++)
-        names.append({states[state].name.get(), -1, static_cast<signed char>(state)});
-    for (const Named &named : names) {
-        if (!xml->isArg(named.name))
-            continue;
-        const char *kind = named.option != -1 ? "option" : "state";
+    auto read = [&](const char *name, int option, int state) {
+        if (!xml->isArg(name))
+            return 1;
+        const char *kind = option != -1 ? "option" : "state";
         Vector<int> values;
-        if (!xml->getIntArrayArg(named.name, values)) {
+        if (!xml->getIntArrayArg(name, values)) {
             Log::error("Material::load_conditions(): can't load conditions for \"%s\" %s in "
                        "\"%s\" material\n",
-                       named.name, kind, getName() ? getName() : "");
+                       name, kind, getName() ? getName() : "");
             return 0;
         }
         if (values.size() > MAX_CONDITION_VALUES) {
             Log::error("Material::load_conditions(): can't load conditions values for \"%s\" %s "
                        "in \"%s\" material\n",
-                       named.name, kind, getName() ? getName() : "");
+                       name, kind, getName() ? getName() : "");
             return 0;
         }
         Condition condition;
-        condition.option = named.option;
-        condition.state = named.state;
+        condition.option = static_cast<signed char>(option);
+        condition.state = static_cast<signed char>(state);
         condition.count = static_cast<signed char>(values.size());
         for (int i = 0; i < values.size(); i++)
             condition.values[i] = static_cast<signed char>(values[i]);
         conditions.append(condition);
+        return 1;
+    };
+    for (int option = FIRST_OPTION; option < NUM_OPTIONS; option++) {
+        if (!read(getOptionName(option), option, -1))
+            return 0;
+    }
+    for (int state = 0; state < states.size(); state++) {
+        if (!read(states[state].name.get(), -1, state))
+            return 0;
     }
     return 1;
 }

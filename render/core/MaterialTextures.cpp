@@ -111,6 +111,7 @@ void Material::copy_textures() {
     const Material *holder = texture_holder_above();
     if (holder == nullptr)
         return;
+    textures.allocate(textures.size() + holder->textures.size());
     for (const TextureRecord &texture : holder->textures) {
         textures.append(texture);
         textures.last()->flags &= ~TEXTURE_OVERRIDDEN;

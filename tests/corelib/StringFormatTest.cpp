@@ -5,9 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -304,6 +307,21 @@ TEST(StringNumbers, Parsing) {
         EXPECT_DOUBLE_EQ(String::atod(c.text), c.value) << c.text;
     }
     EXPECT_FLOAT_EQ(String::atof("0.25"), 0.25f);
+
+    // Short decimals take a path of their own: the same bits as the C library's conversion,
+    // for every digit count and position of the point up to 17 digits, halves included.
+    std::mt19937_64 random(11);
+    for (int i = 0; i < 20000; i++) {
+        int digits = 1 + i % 17;
+        std::string text = std::to_string(random() % 100000000000000000ULL);
+        text = text.substr(0, static_cast<size_t>(std::min<int>(digits, int(text.size()))));
+        text.insert(random() % (text.size() + 1), ".");
+        if (i % 3 == 0)
+            text += "5";
+        double expected = strtod(text.c_str(), nullptr);
+        double value = String::atod(text.c_str());
+        EXPECT_EQ(std::memcmp(&value, &expected, sizeof(double)), 0) << text;
+    }
 }
 
 } // namespace

@@ -28,6 +28,20 @@ struct Tracked {
     int value;
 };
 
+// Counts the copies made of it; moves are free.
+struct VectorCopyCounted {
+    static inline int copies = 0;
+
+    VectorCopyCounted() = default;
+    VectorCopyCounted(const VectorCopyCounted &) { copies++; }
+    VectorCopyCounted(VectorCopyCounted &&) = default;
+    VectorCopyCounted &operator=(const VectorCopyCounted &) {
+        copies++;
+        return *this;
+    }
+    VectorCopyCounted &operator=(VectorCopyCounted &&) = default;
+};
+
 // Values of every element type from small integers. Strings are long enough to live on the
 // heap, so a bytewise copy of a class-type element would show as a double free under ASan.
 template <class Type>
@@ -234,6 +248,17 @@ TEST(Vector, GrowingMovesTheElements) {
         vector.append(String("another text on the heap"));
     EXPECT_EQ(vector[0].get(), text);
     EXPECT_STREQ(vector[0].get(), "a text that lives on the heap");
+}
+
+// A value that makes the vector grow is kept aside and then moved in: copied once, like a value
+// that fits.
+TEST(Vector, AnAppendCopiesTheValueOnce) {
+    Vector<VectorCopyCounted> vector;
+    VectorCopyCounted value;
+    VectorCopyCounted::copies = 0;
+    for (int i = 0; i < 5; i++)
+        vector.append(value);
+    EXPECT_EQ(VectorCopyCounted::copies, 5);
 }
 
 TEST(ShortVector, OwnedBitIsBit15) {
