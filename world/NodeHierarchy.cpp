@@ -220,6 +220,8 @@ void Node::setWorldTransform(const mat4 &transform) {
 // While physics writes simulated transforms back, objects with a body stay where the
 // simulation put them. Children are visited by index: a hook may rearrange the hierarchy.
 void Node::update_childs() {
+    if (childs.size() == 0)
+        return;
     NodeWorld *node_world = NodeWorld::get();
     int flushing = node_world != nullptr && node_world->isPhysicsFlushing();
     for (int i = 0; i < childs.size(); i++) {
