@@ -9,6 +9,8 @@
 #include "world/SpatialDistance.h"
 #include "world/SpatialItem.h"
 
+#include <algorithm>
+
 namespace {
 
 // Which side of a split plane a point lies on: 1 for left.
@@ -91,8 +93,10 @@ void SpatialTree::get_split_plane(SpatialItem *const *list, int count) {
 
 // The items are a range of one array that the build reorders in place: the large ones leave
 // it for the node, and the rest splits into its left part and its right part, each in the
-// order it had, for the two children.
-SpatialTree *SpatialTree::build(SpatialTree *parent, SpatialItem **list, int count) {
+// order it had, for the two children. The right part waits in `spare` while the left one
+// moves up: each centre is tested once.
+SpatialTree *SpatialTree::build(SpatialTree *parent, SpatialItem **list, int count,
+                                Vector<SpatialItem *> &spare) {
     SpatialTree *n = new SpatialTree();
     n->parent = parent;
     for (int i = 0; i < count; i++)
@@ -113,24 +117,20 @@ SpatialTree *SpatialTree::build(SpatialTree *parent, SpatialItem **list, int cou
     }
     if (count > MAX_LEAF_ITEMS) {
         n->get_split_plane(list, count);
-        // Tree changes run on one thread at a time; the split only borrows the copy.
-        thread_local Vector<SpatialItem *> copy;
-        copy.clear();
-        for (int i = 0; i < count; i++)
-            copy.append(list[i]);
-        int num_left = 0;
-        for (SpatialItem *item : copy) {
+        spare.resize(count);
+        SpatialItem **right = spare.get();
+        int num_left = 0, num_right = 0;
+        for (int i = 0; i < count; i++) {
+            SpatialItem *item = list[i];
             if (isLeft(n->plane, item->bound_sphere.getCenter()))
                 list[num_left++] = item;
+            else
+                right[num_right++] = item;
         }
-        if (num_left != 0 && num_left != count) {
-            int right = num_left;
-            for (SpatialItem *item : copy) {
-                if (!isLeft(n->plane, item->bound_sphere.getCenter()))
-                    list[right++] = item;
-            }
-            n->left = build(n, list, num_left);
-            n->right = build(n, list + num_left, count - num_left);
+        if (num_left != 0 && num_right != 0) {
+            std::copy(right, right + num_right, list + num_left);
+            n->left = build(n, list, num_left, spare);
+            n->right = build(n, list + num_left, num_right, spare);
             return n;
         }
     }
@@ -146,6 +146,15 @@ void SpatialTree::get_items(Vector<SpatialItem *> &out) const {
         left->get_items(out);
         right->get_items(out);
     }
+}
+
+// The nodes alone: the items, about to be added to other nodes, keep their links until then.
+void SpatialTree::discard(SpatialTree *n) {
+    if (n == nullptr)
+        return;
+    discard(n->left);
+    discard(n->right);
+    delete n;
 }
 
 void SpatialTree::destroy(SpatialTree *&root) {
@@ -176,7 +185,8 @@ SpatialTree *SpatialTree::find(SpatialTree *p, const SpatialItem *item) {
 
 SpatialTree *SpatialTree::insert(SpatialTree *&root, SpatialItem *item) {
     if (root == nullptr) {
-        root = build(nullptr, &item, 1);
+        Vector<SpatialItem *> unused;
+        root = build(nullptr, &item, 1, unused);
         return root;
     }
     SpatialTree *p = find(root, item);
@@ -198,16 +208,17 @@ SpatialTree *SpatialTree::insert(SpatialTree *&root, SpatialItem *item) {
     return rebuild(root, p, item);
 }
 
-// The subtree at p is built again with the new item, in p's place.
+// The subtree at p is built again with the new item, in p's place, every one of its items
+// added anew. Tree changes run on one thread at a time; the lists are only borrowed.
 SpatialTree *SpatialTree::rebuild(SpatialTree *&root, SpatialTree *p, SpatialItem *item) {
-    thread_local Vector<SpatialItem *> list;
+    thread_local Vector<SpatialItem *> list, spare;
     list.clear();
     p->get_items(list);
     list.append(item);
     SpatialTree *q = p->parent;
     SpatialTree **link = q == nullptr ? &root : (q->left == p ? &q->left : &q->right);
-    destroy(*link);
-    *link = build(q, list.get(), list.size());
+    discard(*link);
+    *link = build(q, list.get(), list.size(), spare);
     (*link)->update_bounds();
     if (q != nullptr)
         q->mark();
