@@ -11,6 +11,8 @@
 
 #include <algorithm>
 
+#include <xmmintrin.h>
+
 namespace {
 
 // Which side of a split plane a point lies on: 1 for left.
@@ -25,6 +27,28 @@ int lessEqual3(const vec3 &a, const vec3 &b) {
 // Overlap on x, y and z, with touching faces overlapping; a cleared box meets nothing.
 int treeOverlaps(const BoundBox &a, const BoundBox &b) {
     return lessEqual3(a.getMin(), b.getMax()) && lessEqual3(b.getMin(), a.getMax());
+}
+
+// What expanding a cleared box by each item's box in turn gives: the first valid box, then
+// the lanes' minimum and maximum, as BoundBox::expand takes them, without a call per item.
+BoundBox itemsBox(SpatialItem *const *list, int count) {
+    __m128 lo = _mm_setzero_ps(), hi = _mm_setzero_ps();
+    int found = 0;
+    for (int i = 0; i < count; i++) {
+        const BoundBox &bb = list[i]->getBoundBox();
+        if (!bb.isValid())
+            continue;
+        const __m128 min = _mm_load_ps(&bb.getMin().x), max = _mm_load_ps(&bb.getMax().x);
+        lo = found ? _mm_min_ps(lo, min) : min;
+        hi = found ? _mm_max_ps(hi, max) : max;
+        found = 1;
+    }
+    if (!found)
+        return BoundBox();
+    vec3 min, max;
+    _mm_store_ps(&min.x, lo);
+    _mm_store_ps(&max.x, hi);
+    return BoundBox(min, max);
 }
 
 } // namespace
@@ -99,8 +123,7 @@ SpatialTree *SpatialTree::build(SpatialTree *parent, SpatialItem **list, int cou
                                 Vector<SpatialItem *> &spare) {
     SpatialTree *n = new SpatialTree();
     n->parent = parent;
-    for (int i = 0; i < count; i++)
-        n->bound_box.expand(list[i]->bound_box);
+    n->bound_box = itemsBox(list, count);
     n->bound_sphere.set(n->bound_box);
     vec3 center = (n->bound_box.getMin() + n->bound_box.getMax()) * 0.5f;
     vec3 reach = (n->bound_box.getMax() - n->bound_box.getMin()) * 0.75f;
