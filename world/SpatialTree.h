@@ -138,14 +138,15 @@ private:
     void remove_item(SpatialItem *item);
     int check_node() const;
 
+    // What a descent reads first, together: half the nodes hold it in one cache line.
     vec4 plane;
-    SpatialTree *parent = nullptr;
+    BoundSphere bound_sphere;
     SpatialTree *left = nullptr;
     SpatialTree *right = nullptr;
-    int num_items = 0;
+    SpatialTree *parent = nullptr;
     SpatialItem *items = nullptr;
+    int num_items = 0;
     unsigned char dirty = 0;
     BoundBox bound_box;
-    BoundSphere bound_sphere;
     BoundBox enlarged_box;
 };
