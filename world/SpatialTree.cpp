@@ -29,27 +29,31 @@ int treeOverlaps(const BoundBox &a, const BoundBox &b) {
     return lessEqual3(a.getMin(), b.getMax()) && lessEqual3(b.getMin(), a.getMax());
 }
 
-// What expanding a cleared box by each item's box in turn gives: the first valid box, then
-// the lanes' minimum and maximum, as BoundBox::expand takes them, without a call per item.
-BoundBox itemsBox(SpatialItem *const *list, int count) {
-    __m128 lo = _mm_setzero_ps(), hi = _mm_setzero_ps();
-    int found = 0;
-    for (int i = 0; i < count; i++) {
-        const BoundBox &bb = list[i]->getBoundBox();
+// What expanding a cleared box by each box in turn gives: the first valid box, then the
+// lanes' minimum and maximum, as BoundBox::expand takes them, without a call per box.
+class BoxUnion {
+public:
+    void add(const BoundBox &bb) {
         if (!bb.isValid())
-            continue;
+            return;
         const __m128 min = _mm_load_ps(&bb.getMin().x), max = _mm_load_ps(&bb.getMax().x);
         lo = found ? _mm_min_ps(lo, min) : min;
         hi = found ? _mm_max_ps(hi, max) : max;
         found = 1;
     }
-    if (!found)
-        return BoundBox();
-    vec3 min, max;
-    _mm_store_ps(&min.x, lo);
-    _mm_store_ps(&max.x, hi);
-    return BoundBox(min, max);
-}
+    BoundBox get() const {
+        if (!found)
+            return BoundBox();
+        vec3 min, max;
+        _mm_store_ps(&min.x, lo);
+        _mm_store_ps(&max.x, hi);
+        return BoundBox(min, max);
+    }
+
+private:
+    __m128 lo = _mm_setzero_ps(), hi = _mm_setzero_ps();
+    int found = 0;
+};
 
 } // namespace
 
@@ -87,15 +91,15 @@ void SpatialTree::mark() {
 }
 
 void SpatialTree::update_bounds() {
-    BoundBox bb;
+    BoxUnion bb;
     for (const SpatialItem *item = items; item != nullptr; item = item->next)
-        bb.expand(item->bound_box);
+        bb.add(item->bound_box);
     if (left != nullptr) {
-        bb.expand(left->bound_box);
-        bb.expand(right->bound_box);
+        bb.add(left->bound_box);
+        bb.add(right->bound_box);
     }
-    bound_box = bb;
-    bound_sphere.set(bb);
+    bound_box = bb.get();
+    bound_sphere.set(bound_box);
     dirty = 0;
 }
 
@@ -123,7 +127,10 @@ SpatialTree *SpatialTree::build(SpatialTree *parent, SpatialItem **list, int cou
                                 Vector<SpatialItem *> &spare) {
     SpatialTree *n = new SpatialTree();
     n->parent = parent;
-    n->bound_box = itemsBox(list, count);
+    BoxUnion bb;
+    for (int i = 0; i < count; i++)
+        bb.add(list[i]->bound_box);
+    n->bound_box = bb.get();
     n->bound_sphere.set(n->bound_box);
     vec3 center = (n->bound_box.getMin() + n->bound_box.getMax()) * 0.5f;
     vec3 reach = (n->bound_box.getMax() - n->bound_box.getMin()) * 0.75f;
