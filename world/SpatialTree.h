@@ -138,15 +138,14 @@ private:
     void remove_item(SpatialItem *item);
     int check_node() const;
 
-    // What a descent reads first, together: half the nodes hold it in one cache line.
     vec4 plane;
-    BoundSphere bound_sphere;
+    SpatialTree *parent = nullptr;
     SpatialTree *left = nullptr;
     SpatialTree *right = nullptr;
-    SpatialTree *parent = nullptr;
-    SpatialItem *items = nullptr;
     int num_items = 0;
+    SpatialItem *items = nullptr;
     unsigned char dirty = 0;
     BoundBox bound_box;
+    BoundSphere bound_sphere;
     BoundBox enlarged_box;
 };
