@@ -152,13 +152,13 @@ struct Adjugate {
         const __m128 odd = _mm_setr_ps(0.0f, -0.0f, 0.0f, -0.0f);
         const __m128 even = _mm_setr_ps(-0.0f, 0.0f, -0.0f, 0.0f);
         column[0] = cofactors(row1, lower, odd);
-        column[1] = cofactors(row0, lower, even);
-        column[2] = cofactors(row3, upper, odd);
-        column[3] = cofactors(row2, upper, even);
         const __m128 terms = _mm_mul_ps(row0, column[0]);
         det = _mm_cvtss_f32(terms) + _mm_cvtss_f32(_mm_shuffle_ps(terms, terms, 1)) +
               _mm_cvtss_f32(_mm_shuffle_ps(terms, terms, 2)) +
               _mm_cvtss_f32(_mm_shuffle_ps(terms, terms, 3));
+        column[1] = cofactors(row0, lower, even);
+        column[2] = cofactors(row3, upper, odd);
+        column[3] = cofactors(row2, upper, even);
     }
 };
 
