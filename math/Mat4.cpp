@@ -137,30 +137,35 @@ __m128 cofactors(__m128 row, const Minors &m, __m128 negated) {
     return _mm_add_ps(_mm_add_ps(xp, yq), zr);
 }
 
+// The transposed cofactor matrix, column by column, from 2 x 2 sub-determinants of the lower
+// and upper row pairs, and the determinant: the first row dotted with its cofactors, summed
+// lane 0 to 3 in turn. Kept in registers: the inverse scales the columns before storing them.
+struct Adjugate {
+    __m128 column[4];
+    float det;
+
+    MATH_INLINE explicit Adjugate(const mat4 &m) {
+        __m128 row0 = _mm_load_ps(&m.mat[0]), row1 = _mm_load_ps(&m.mat[4]);
+        __m128 row2 = _mm_load_ps(&m.mat[8]), row3 = _mm_load_ps(&m.mat[12]);
+        _MM_TRANSPOSE4_PS(row0, row1, row2, row3);
+        const Minors upper(row0, row1), lower(row2, row3);
+        const __m128 odd = _mm_setr_ps(0.0f, -0.0f, 0.0f, -0.0f);
+        const __m128 even = _mm_setr_ps(-0.0f, 0.0f, -0.0f, 0.0f);
+        column[0] = cofactors(row1, lower, odd);
+        const __m128 terms = _mm_mul_ps(row0, column[0]);
+        det = _mm_cvtss_f32(terms) + _mm_cvtss_f32(_mm_shuffle_ps(terms, terms, 1)) +
+              _mm_cvtss_f32(_mm_shuffle_ps(terms, terms, 2)) +
+              _mm_cvtss_f32(_mm_shuffle_ps(terms, terms, 3));
+        column[1] = cofactors(row0, lower, even);
+        column[2] = cofactors(row3, upper, odd);
+        column[3] = cofactors(row2, upper, even);
+    }
+};
+
 } // namespace
 
-// The transposed cofactor matrix from 2 x 2 sub-determinants of the lower and upper row pairs;
-// returns the determinant, the first row dotted with its cofactors in that order.
-static float adjugate(mat4 &ret, const mat4 &m) {
-    __m128 row0 = _mm_load_ps(&m.mat[0]), row1 = _mm_load_ps(&m.mat[4]);
-    __m128 row2 = _mm_load_ps(&m.mat[8]), row3 = _mm_load_ps(&m.mat[12]);
-    _MM_TRANSPOSE4_PS(row0, row1, row2, row3);
-    const Minors upper(row0, row1), lower(row2, row3);
-    const __m128 odd = _mm_setr_ps(0.0f, -0.0f, 0.0f, -0.0f);
-    const __m128 even = _mm_setr_ps(-0.0f, 0.0f, -0.0f, 0.0f);
-    __m128 column0 = cofactors(row1, lower, odd);
-    _mm_store_ps(&ret.mat[0], column0);
-    _mm_store_ps(&ret.mat[4], cofactors(row0, lower, even));
-    _mm_store_ps(&ret.mat[8], cofactors(row3, upper, odd));
-    _mm_store_ps(&ret.mat[12], cofactors(row2, upper, even));
-    alignas(16) float terms[4];
-    _mm_store_ps(terms, _mm_mul_ps(row0, column0));
-    return terms[0] + terms[1] + terms[2] + terms[3];
-}
-
 float determinant4(const mat4 &m) {
-    mat4 adjugateMatrix;
-    return adjugate(adjugateMatrix, m);
+    return Adjugate(m).det;
 }
 
 mat4 &mul4(mat4 &ret, const mat4 &a, const mat4 &b) {
@@ -194,9 +199,13 @@ mat4 &rotation(mat4 &ret, const mat4 &m) {
     return ret;
 }
 
+// Each element of the adjugate times the determinant's reciprocal, as the scalar product.
 mat4 &inverse(mat4 &ret, const mat4 &m) {
-    float det = adjugate(ret, m);
-    return mul(ret, ret, fast_rcp(det));
+    const Adjugate adjugate(m);
+    const __m128 k = _mm_set1_ps(fast_rcp(adjugate.det));
+    for (int c = 0; c < 4; c++)
+        _mm_store_ps(&ret.mat[4 * c], _mm_mul_ps(adjugate.column[c], k));
+    return ret;
 }
 
 mat4 &inverse4(mat4 &ret, const mat4 &m) {

@@ -64,7 +64,9 @@ float fast_asin(float x) {
 
 float fast_rcp(float x) {
 #if defined(__SSE__)
-    float r = _mm_cvtss_f32(_mm_rcp_ss(_mm_set_ss(x)));
+    // Every lane holds x: the estimate reads lane 0 only, and filling all four is one shuffle
+    // where a zeroed vector would take a round trip through an integer register.
+    float r = _mm_cvtss_f32(_mm_rcp_ss(_mm_set1_ps(x)));
     for (int i = 0; i < 2; i++)
         r = 2.0f * r - x * r * r;
     return r;

@@ -12,6 +12,8 @@
 #include <atomic>
 #include <cstring>
 
+#include <xmmintrin.h>
+
 /******************************************************************************\
 *
 * Hierarchy
@@ -217,12 +219,28 @@ void Node::setWorldTransform(const mat4 &transform) {
     });
 }
 
+namespace {
+
+// The next child's lines are asked for while this one is placed: a node is several cache lines,
+// and its siblings need not lie one after another.
+void askForNode(const Node *node) {
+    const char *bytes = reinterpret_cast<const char *>(node);
+    for (size_t line = 0; line < sizeof(Node); line += 64)
+        _mm_prefetch(bytes + line, _MM_HINT_T0);
+}
+
+} // namespace
+
 // While physics writes simulated transforms back, objects with a body stay where the
 // simulation put them. Children are visited by index: a hook may rearrange the hierarchy.
 void Node::update_childs() {
+    if (childs.size() == 0)
+        return;
     NodeWorld *node_world = NodeWorld::get();
     int flushing = node_world != nullptr && node_world->isPhysicsFlushing();
     for (int i = 0; i < childs.size(); i++) {
+        if (i + 1 < childs.size())
+            askForNode(childs[i + 1]);
         Node *child = childs[i];
         child->place(flushing && ObjectBase::bodyOf(child) != nullptr);
     }

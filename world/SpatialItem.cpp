@@ -78,8 +78,7 @@ void SpatialItem::update_bounds() {
 }
 
 int SpatialItem::refresh_bounds() {
-    BoundBox bb;
-    get_bound_box(bb);
+    const BoundBox bb = get_bound_box();
     if (!isUsable(bb)) {
         if (enabled)
             clear_bounds();
@@ -88,7 +87,7 @@ int SpatialItem::refresh_bounds() {
     if (bb.compare(bound_box))
         return 0;
     bound_box = bb;
-    get_bound_sphere(bound_sphere);
+    bound_sphere = get_bound_sphere();
     return 1;
 }
 
@@ -107,12 +106,13 @@ void SpatialItem::clear_bounds() {
     bound_sphere.clear();
 }
 
-void SpatialItem::get_bound_box(BoundBox &bb) const {
-    bb = node->calcWorldBoundBox();
+BoundBox SpatialItem::get_bound_box() const {
+    BoundBox bb = node->calcWorldBoundBox();
     if (BodyBase *body = ObjectBase::bodyOf(node))
         bb.expand(body->getWorldBoundBox());
+    return bb;
 }
 
-void SpatialItem::get_bound_sphere(BoundSphere &bs) const {
-    bs = node->calcWorldBoundSphere();
+BoundSphere SpatialItem::get_bound_sphere() const {
+    return node->calcWorldBoundSphere();
 }

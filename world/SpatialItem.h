@@ -60,8 +60,8 @@ public:
     int getStamp() const { return stamp; }
     void setStamp(int value) { stamp = value; }
 
-    void get_bound_box(BoundBox &bb) const;
-    void get_bound_sphere(BoundSphere &bs) const;
+    BoundBox get_bound_box() const;
+    BoundSphere get_bound_sphere() const;
 
 private:
     friend class SpatialTree;

@@ -9,6 +9,10 @@
 #include "world/SpatialDistance.h"
 #include "world/SpatialItem.h"
 
+#include <algorithm>
+
+#include <xmmintrin.h>
+
 namespace {
 
 // Which side of a split plane a point lies on: 1 for left.
@@ -24,6 +28,32 @@ int lessEqual3(const vec3 &a, const vec3 &b) {
 int treeOverlaps(const BoundBox &a, const BoundBox &b) {
     return lessEqual3(a.getMin(), b.getMax()) && lessEqual3(b.getMin(), a.getMax());
 }
+
+// What expanding a cleared box by each box in turn gives: the first valid box, then the
+// lanes' minimum and maximum, as BoundBox::expand takes them, without a call per box.
+class BoxUnion {
+public:
+    void add(const BoundBox &bb) {
+        if (!bb.isValid())
+            return;
+        const __m128 min = _mm_load_ps(&bb.getMin().x), max = _mm_load_ps(&bb.getMax().x);
+        lo = found ? _mm_min_ps(lo, min) : min;
+        hi = found ? _mm_max_ps(hi, max) : max;
+        found = 1;
+    }
+    BoundBox get() const {
+        if (!found)
+            return BoundBox();
+        vec3 min, max;
+        _mm_store_ps(&min.x, lo);
+        _mm_store_ps(&max.x, hi);
+        return BoundBox(min, max);
+    }
+
+private:
+    __m128 lo = _mm_setzero_ps(), hi = _mm_setzero_ps();
+    int found = 0;
+};
 
 } // namespace
 
@@ -61,15 +91,15 @@ void SpatialTree::mark() {
 }
 
 void SpatialTree::update_bounds() {
-    BoundBox bb;
+    BoxUnion bb;
     for (const SpatialItem *item = items; item != nullptr; item = item->next)
-        bb.expand(item->bound_box);
+        bb.add(item->bound_box);
     if (left != nullptr) {
-        bb.expand(left->bound_box);
-        bb.expand(right->bound_box);
+        bb.add(left->bound_box);
+        bb.add(right->bound_box);
     }
-    bound_box = bb;
-    bound_sphere.set(bb);
+    bound_box = bb.get();
+    bound_sphere.set(bound_box);
     dirty = 0;
 }
 
@@ -91,12 +121,16 @@ void SpatialTree::get_split_plane(SpatialItem *const *list, int count) {
 
 // The items are a range of one array that the build reorders in place: the large ones leave
 // it for the node, and the rest splits into its left part and its right part, each in the
-// order it had, for the two children.
-SpatialTree *SpatialTree::build(SpatialTree *parent, SpatialItem **list, int count) {
+// order it had, for the two children. The right part waits in `spare` while the left one
+// moves up: each centre is tested once.
+SpatialTree *SpatialTree::build(SpatialTree *parent, SpatialItem **list, int count,
+                                Vector<SpatialItem *> &spare) {
     SpatialTree *n = new SpatialTree();
     n->parent = parent;
+    BoxUnion bb;
     for (int i = 0; i < count; i++)
-        n->bound_box.expand(list[i]->bound_box);
+        bb.add(list[i]->bound_box);
+    n->bound_box = bb.get();
     n->bound_sphere.set(n->bound_box);
     vec3 center = (n->bound_box.getMin() + n->bound_box.getMax()) * 0.5f;
     vec3 reach = (n->bound_box.getMax() - n->bound_box.getMin()) * 0.75f;
@@ -113,24 +147,20 @@ SpatialTree *SpatialTree::build(SpatialTree *parent, SpatialItem **list, int cou
     }
     if (count > MAX_LEAF_ITEMS) {
         n->get_split_plane(list, count);
-        // Tree changes run on one thread at a time; the split only borrows the copy.
-        thread_local Vector<SpatialItem *> copy;
-        copy.clear();
-        for (int i = 0; i < count; i++)
-            copy.append(list[i]);
-        int num_left = 0;
-        for (SpatialItem *item : copy) {
+        spare.resize(count);
+        SpatialItem **right = spare.get();
+        int num_left = 0, num_right = 0;
+        for (int i = 0; i < count; i++) {
+            SpatialItem *item = list[i];
             if (isLeft(n->plane, item->bound_sphere.getCenter()))
                 list[num_left++] = item;
+            else
+                right[num_right++] = item;
         }
-        if (num_left != 0 && num_left != count) {
-            int right = num_left;
-            for (SpatialItem *item : copy) {
-                if (!isLeft(n->plane, item->bound_sphere.getCenter()))
-                    list[right++] = item;
-            }
-            n->left = build(n, list, num_left);
-            n->right = build(n, list + num_left, count - num_left);
+        if (num_left != 0 && num_right != 0) {
+            std::copy(right, right + num_right, list + num_left);
+            n->left = build(n, list, num_left, spare);
+            n->right = build(n, list + num_left, num_right, spare);
             return n;
         }
     }
@@ -146,6 +176,15 @@ void SpatialTree::get_items(Vector<SpatialItem *> &out) const {
         left->get_items(out);
         right->get_items(out);
     }
+}
+
+// The nodes alone: the items, about to be added to other nodes, keep their links until then.
+void SpatialTree::discard(SpatialTree *n) {
+    if (n == nullptr)
+        return;
+    discard(n->left);
+    discard(n->right);
+    delete n;
 }
 
 void SpatialTree::destroy(SpatialTree *&root) {
@@ -176,7 +215,8 @@ SpatialTree *SpatialTree::find(SpatialTree *p, const SpatialItem *item) {
 
 SpatialTree *SpatialTree::insert(SpatialTree *&root, SpatialItem *item) {
     if (root == nullptr) {
-        root = build(nullptr, &item, 1);
+        Vector<SpatialItem *> unused;
+        root = build(nullptr, &item, 1, unused);
         return root;
     }
     SpatialTree *p = find(root, item);
@@ -198,16 +238,17 @@ SpatialTree *SpatialTree::insert(SpatialTree *&root, SpatialItem *item) {
     return rebuild(root, p, item);
 }
 
-// The subtree at p is built again with the new item, in p's place.
+// The subtree at p is built again with the new item, in p's place, every one of its items
+// added anew. Tree changes run on one thread at a time; the lists are only borrowed.
 SpatialTree *SpatialTree::rebuild(SpatialTree *&root, SpatialTree *p, SpatialItem *item) {
-    thread_local Vector<SpatialItem *> list;
+    thread_local Vector<SpatialItem *> list, spare;
     list.clear();
     p->get_items(list);
     list.append(item);
     SpatialTree *q = p->parent;
     SpatialTree **link = q == nullptr ? &root : (q->left == p ? &q->left : &q->right);
-    destroy(*link);
-    *link = build(q, list.get(), list.size());
+    discard(*link);
+    *link = build(q, list.get(), list.size(), spare);
     (*link)->update_bounds();
     if (q != nullptr)
         q->mark();

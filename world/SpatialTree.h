@@ -125,7 +125,9 @@ private:
     SpatialTree() = default;
     ~SpatialTree() = default;
 
-    static SpatialTree *build(SpatialTree *parent, SpatialItem **items, int count);
+    static SpatialTree *build(SpatialTree *parent, SpatialItem **items, int count,
+                              Vector<SpatialItem *> &spare);
+    static void discard(SpatialTree *n);
     static SpatialTree *find(SpatialTree *p, const SpatialItem *item);
     static SpatialTree *rebuild(SpatialTree *&root, SpatialTree *p, SpatialItem *item);
     static void collapse(SpatialTree *q, SpatialTree *sibling);

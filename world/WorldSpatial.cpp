@@ -15,6 +15,8 @@
 #include <algorithm>
 #include <cassert>
 
+#include <xmmintrin.h>
+
 namespace {
 
 ConsoleVariableBool world_show_spatial("world_show_spatial",
@@ -24,6 +26,14 @@ ConsoleVariableBool world_show_spatial("world_show_spatial",
                                        1, 0);
 
 constexpr int OBJECT_TREES[] = {6, 7, 8};
+
+// The walks over items in the order of their radii ask this many items ahead for the memory
+// they will read: items and nodes lie in the order they were made, not in this one.
+constexpr int ITEMS_AHEAD = 8;
+
+void askForMemory(const void *p) {
+    _mm_prefetch(static_cast<const char *>(p), _MM_HINT_T0);
+}
 
 // The render's view distances, each times the distance scale; unlimited without a render.
 struct Distances {
@@ -232,7 +242,10 @@ void WorldSpatial::update_items() {
     // the node changes in between: an item whose first refresh took the node's bounds as they
     // are takes the same again, so it is only listed, its descent starting where the insert
     // left it.
-    for (const PendingKey &key : pending_keys) {
+    for (int i = 0; i < pending_keys.size(); i++) {
+        if (i + ITEMS_AHEAD < pending_keys.size())
+            askForMemory(pending_keys[i + ITEMS_AHEAD].item);
+        const PendingKey &key = pending_keys[i];
         SpatialItem *item = key.item;
         if (!item->enabled || item->tree != nullptr)
             continue;
@@ -256,13 +269,20 @@ void WorldSpatial::update() {
     }
     // Hooks may move items again: those wait for the next update. A hook that deletes a node
     // takes its entries out of the list first.
+    // An entry ahead is either null or a live item: a deletion clears its entries first.
     int num = moved.size();
     for (int i = 0; i < num; i++) {
+        if (i + 2 * ITEMS_AHEAD < num && moved[i + 2 * ITEMS_AHEAD] != nullptr)
+            askForMemory(moved[i + 2 * ITEMS_AHEAD]);
+        if (SpatialItem *ahead = i + ITEMS_AHEAD < num ? moved[i + ITEMS_AHEAD] : nullptr)
+            askForMemory(ahead->node);
         SpatialItem *item = moved[i];
         if (item != nullptr && item->enabled)
             item->node->update_transform();
     }
     for (int i = 0; i < num; i++) {
+        if (i + ITEMS_AHEAD < num && moved[i + ITEMS_AHEAD] != nullptr)
+            askForMemory(moved[i + ITEMS_AHEAD]);
         if (SpatialItem *item = moved[i]; item != nullptr && item->moved_last < num)
             item->moved_last = -1;
     }

@@ -121,6 +121,31 @@ TEST_F(SpatialTest, LargeItemsStayHighAndSmallOnesSplit) {
     expectConsistent();
 }
 
+// A tree as text: each node's items in list order, then its two children.
+std::string spatialShape(const SpatialTree *n) {
+    if (n == nullptr)
+        return "";
+    std::string text = "(";
+    for (const SpatialItem *item = n->getItems(); item != nullptr; item = item->getNext())
+        text += item->getNode()->getName();
+    if (n->getLeft() != nullptr)
+        text += " " + spatialShape(n->getLeft()) + " " + spatialShape(n->getRight());
+    return text + ")";
+}
+
+// Items go in from the smallest, each full leaf or item outside its node's reach rebuilding a
+// subtree; the shape and each list's order decide the order of every query's answers.
+TEST_F(SpatialTest, RebuildsKeepTheShapeAndOrderOfTheirItems) {
+    const float xs[] = {0, 100, 10, 90, 20, 80, 30, 70, 40, 60, 5, 95, 15, 85, 25, 75, 35};
+    for (int i = 0; i < 17; i++) {
+        const char name[] = {char('a' + i), '\0'};
+        add(boxAt(vec3(xs[i], 0.0f, 0.0f), 1.0f + 0.01f * float(i)), name);
+    }
+    spatial->update();
+    EXPECT_EQ(spatialShape(spatial->getRoot(6)), "( ( (cakm) (qgeio)) (pnljbdfh))");
+    expectConsistent();
+}
+
 TEST_F(SpatialTest, RemovingTheLastItemOfALeafCollapsesItsSibling) {
     std::vector<SpatialNode *> west, east;
     for (int i = 0; i < 8; i++) {
