@@ -117,9 +117,9 @@ public:
     int addWorld(const char *path);
     int saveWorld();
 
-    int loadNodes(const char *path, Vector<Node *> &nodes);
-    int saveNodes(const char *path, const Vector<Node *> &nodes);
-    Node *loadNode(const char *path);
+    int loadNodes(const char *path, Vector<Node *> &nodes) override;
+    int saveNodes(const char *path, const Vector<Node *> &nodes) override;
+    Node *loadNode(const char *path) override;
     int saveNode(const char *path, Node *node);
     int clearNode(const char *path);
 
