@@ -424,7 +424,7 @@ struct FirstBytes {
                 markAll();
                 return -1;
             }
-            map['\n'] = 1;
+            map[static_cast<unsigned char>('\n')] = 1;
             emptyMatch = emptyMatch == 1 ? 1 : 2;
             return -1;
         case LineStart:

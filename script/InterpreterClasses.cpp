@@ -75,7 +75,7 @@ void Interpreter::user_class_constructor(Variable &ret, int class_id, int num_ar
         }
         chain[count++] = part;
     }
-    auto constructor = [this](UserClass *part, int n) {
+    auto constructor = [](UserClass *part, int n) {
         NameSpace *scope = part->getScope();
         String name = String("__") + scope->getName() + "__";
         int index = scope->findFunction(name.get(), n, false);

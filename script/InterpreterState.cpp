@@ -192,7 +192,7 @@ void Interpreter::save_layout(Stream *s) const {
 }
 
 void Interpreter::check_layout(Stream *s) const {
-    auto differs = [s](bool different, const char *message) {
+    auto differs = [](bool different, const char *message) {
         if (different) {
             script_error("Interpreter::restore_state(): %s\n", message);
         }
@@ -219,7 +219,7 @@ void Interpreter::check_layout(Stream *s) const {
 }
 
 void Interpreter::check_class_layout(Stream *s, int type) const {
-    auto differs = [s](bool different, const char *message) {
+    auto differs = [](bool different, const char *message) {
         if (different) {
             script_error("Interpreter::restore_state(): %s\n", message);
         }
