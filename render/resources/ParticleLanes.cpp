@@ -5,8 +5,6 @@
 
 namespace {
 
-constexpr float LANES_EPSILON = 1e-6f;
-
 // mask ? a : b, lane by lane.
 __m128 laneSelect(__m128 mask, __m128 a, __m128 b) {
     return _mm_or_ps(_mm_and_ps(mask, a), _mm_andnot_ps(mask, b));
@@ -151,7 +149,7 @@ MATH_INLINE void ParticleLanes::store(Group &g, Particles::Particle *particles, 
 
 // A positive attractor pushes away from the force's position; the rotator turns around its axis.
 MATH_INLINE void ParticleLanes::applyForce(Group &g, const Force &f) {
-    const __m128 eps = _mm_set1_ps(LANES_EPSILON);
+    const __m128 eps = _mm_set1_ps(Particles::EPSILON);
     Rows &vel = g.velocity;
     const __m128 vx = _mm_sub_ps(g.position.x, f.position.x);
     const __m128 vy = _mm_sub_ps(g.position.y, f.position.y);
@@ -232,5 +230,5 @@ MATH_INLINE int ParticleLanes::stepScalars(Particles::Particle &p) const {
     p.angle += p.angular_velocity * dt;
     p.radius += p.growth * dt;
     p.life -= dt;
-    return p.radius < LANES_EPSILON || p.life < LANES_EPSILON;
+    return p.radius < Particles::EPSILON || p.life < Particles::EPSILON;
 }

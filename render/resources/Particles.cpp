@@ -12,7 +12,6 @@
 namespace {
 
 constexpr float PARTICLE_DEG2RAD = 0.017453292f;
-constexpr float PARTICLE_EPSILON = 1e-6f;
 
 float clamp01(float value) {
     return clampRange(value, 0.0f, 1.0f);
@@ -60,7 +59,7 @@ void Particles::update(float ifps) {
 
     Winds winds;
     Fields fields;
-    if (world && physical_mass > PARTICLE_EPSILON) {
+    if (world && physical_mass > Particles::EPSILON) {
         world->getWinds(winds);
         world->getForces(fields);
     }
@@ -83,7 +82,7 @@ void Particles::update(float ifps) {
         updateForces();
         simulate(winds, fields, substep, step);
         time += step;
-        if (total - time <= PARTICLE_EPSILON)
+        if (total - time <= Particles::EPSILON)
             break;
     }
     if (spawned)
@@ -194,7 +193,7 @@ void Particles::spawnRandom(int num, float time, float step, float total) {
 }
 
 void Particles::spawnSparks(int num, float step) {
-    const float inv = spawn_threshold > PARTICLE_EPSILON ? 1.0f / spawn_threshold : 1e9f;
+    const float inv = spawn_threshold > Particles::EPSILON ? 1.0f / spawn_threshold : 1e9f;
     const mat4 saved = transform;
     for (const Spark &spark : sparks) {
         int count = int(clamp01(length(spark.velocity) * inv) * float(num));
@@ -266,7 +265,7 @@ void Particles::initParticle(Particle &p, float fraction, float step) {
 }
 
 float Particles::drawPositive(const Distribution &d) {
-    return drawAtLeast(random, d.mean, d.spread, PARTICLE_EPSILON);
+    return drawAtLeast(random, d.mean, d.spread, Particles::EPSILON);
 }
 
 // A point of the emitter's shape, swept from the old to the new transform when continuous.
@@ -446,7 +445,7 @@ void Particles::setDuration(float mean, float spread) {
 }
 
 void Particles::setLife(float mean, float spread) {
-    life = {clampAtLeast(mean, PARTICLE_EPSILON), spread};
+    life = {clampAtLeast(mean, Particles::EPSILON), spread};
     update_bounds();
 }
 
@@ -464,7 +463,7 @@ void Particles::setRotation(float mean, float spread) {
 }
 
 void Particles::setRadius(float mean, float spread) {
-    radius = {clampAtLeast(mean, PARTICLE_EPSILON), spread};
+    radius = {clampAtLeast(mean, Particles::EPSILON), spread};
     update_bounds();
 }
 
@@ -499,7 +498,7 @@ void Particles::setForceRadius(int num, float radius) {
 }
 
 void Particles::setForceAttenuation(int num, float attenuation) {
-    forces[num].attenuation = clampAtLeast(attenuation, PARTICLE_EPSILON);
+    forces[num].attenuation = clampAtLeast(attenuation, Particles::EPSILON);
 }
 
 int Particles::addDeflector() {

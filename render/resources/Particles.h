@@ -81,6 +81,8 @@ public:
     static constexpr float MAX_STEP = 0.033333335f;
     static constexpr int MAX_WARMING_STEPS = 10000;
     static constexpr int NUM_TEXTURE_ROWS = 28;
+    // Below it a distance, force, radius or life counts as none.
+    static constexpr float EPSILON = 1e-6f;
 
     // One corner of a particle quad, as the back ends' shaders read it.
     struct Vertex {
